@@ -1,0 +1,47 @@
+# Shared build helpers for engine areas, tests and benchmarks.
+
+# Include roots every target sees: src/ for the engine, the repository root for game/, jsglue/, plugins/ and the rest.
+add_library(lyr_includes INTERFACE)
+target_include_directories(lyr_includes INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+target_compile_options(lyr_includes INTERFACE -Wall -Wextra)
+
+set(LYR_SANITIZER_DIR ${PROJECT_SOURCE_DIR}/tests/sanitizers)
+set(LYR_TEST_ENV
+  "LYR_NONINTERACTIVE=1"
+  "ALSOFT_DRIVERS=null"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  "LSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${LYR_SANITIZER_DIR}/ubsan.supp"
+  "TSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/tsan.supp")
+
+# lyr_add_library(name SOURCES ... [PUBLIC libs] [PRIVATE libs])
+function(lyr_add_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_link_libraries(${name} PUBLIC lyr_includes ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+endfunction()
+
+# lyr_add_test(name SOURCES ... LIBS ... [GL] [WORKING_DIRECTORY dir] [ENV k=v ...])
+# GL also registers the test a second time on the fixed-function driver path.
+function(lyr_add_test name)
+  cmake_parse_arguments(T "GL" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LYR_TEST_ENV};${T_ENV}")
+  if(T_GL)
+    add_test(NAME ${name}_gl21 COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${name}_gl21 PROPERTIES
+      ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120")
+  endif()
+endfunction()
+
+# lyr_add_benchmark(name SOURCES ... LIBS ...): built with the project, run by hand.
+function(lyr_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE lyr_includes ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the release configuration and runs the game on the bundled content.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+lyr_install_deps scripts/packages.txt
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLYR_TESTS=OFF -DLYR_BENCHMARKS=OFF
+cmake --build "$build" -j"$(nproc)"
+
+game="$build/runtime/bin/zelt"
+if [ ! -x "$game" ]; then
+  echo "The engine libraries are built, but the game itself is not built yet: there is nothing to run."
+  exit 0
+fi
+cd "$(dirname "$game")"
+exec ./zelt "$@"
