@@ -1,0 +1,20 @@
+#pragma once
+
+namespace lyr {
+namespace os {
+
+/// Takes one reference on SDL's video subsystem, initialising it on first use.
+/// Returns false (and takes nothing) when no video driver can start, e.g. without a display.
+bool acquireVideo();
+
+/// Gives back a reference taken by a successful acquireVideo().
+void releaseVideo();
+
+/// Whether a display seems reachable (DISPLAY or WAYLAND_DISPLAY set, or SDL video already running).
+bool displayAvailable();
+
+/// Whether LYR_NONINTERACTIVE=1 is set: nothing may wait for a user.
+bool nonInteractive();
+
+}  // namespace os
+}  // namespace lyr

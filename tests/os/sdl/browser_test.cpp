@@ -1,0 +1,97 @@
+#include "os/sdl/browser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct UrlCase {
+    const char* name;
+    const char* url;
+    bool openable;
+};
+
+TEST(Browser, OnlyWebAndMailUrlsAreOpenable)
+{
+    const UrlCase cases[] = {
+        {"http", "http://example.org/a?b=1&c=2", true},
+        {"https upper-case scheme", "HTTPS://example.org", true},
+        {"mailto", "mailto:someone@example.org", true},
+        {"javascript", "javascript:alert(1)", false},
+        {"file", "file:///etc/passwd", false},
+        {"bare word", "example.org", false},
+        {"option-like", "--help", false},
+        {"scheme only", "http://", false},
+        {"line feed", "http://a\nb", false},
+        {"empty", "", false},
+        {"null", nullptr, false},
+    };
+    for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyr::os::isOpenableUrl(c.url), c.openable);
+    }
+}
+
+TEST(Browser, NullUrlOpensNothingAndReturnsZero)
+{
+    EXPECT_EQ(lyr::openInBrowser(nullptr), 0);
+}
+
+TEST(Browser, RefusedUrlReturnsNonZero)
+{
+    EXPECT_NE(lyr::openInBrowser("javascript:alert(1)"), 0);
+}
+
+// A stub handler on PATH records its arguments, one per line, and reports how many it got.
+class BrowserStub : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() / ("lyr_browser_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        m_out = m_dir / "args.txt";
+        const auto stub = m_dir / "xdg-open";
+        std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << m_out.string()
+                            << "'; done\nexit $#\n";
+        std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        m_old_path = path ? path : "";
+        setenv("PATH", (m_dir.string() + ":" + m_old_path).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_old_path.c_str(), 1);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string recorded() const
+    {
+        std::ifstream in(m_out);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path m_dir;
+    std::filesystem::path m_out;
+    std::string m_old_path;
+};
+
+TEST_F(BrowserStub, UrlWithShellCharactersArrivesAsOneArgument)
+{
+    const char* url = "http://example.org/?q=a&b\"c$(touch x);d";
+    EXPECT_EQ(lyr::os::spawnUrlHandler("xdg-open", url, true), 1);  // exit code = argument count
+    EXPECT_EQ(recorded(), std::string(url) + "\n");
+}
+
+TEST_F(BrowserStub, MissingHandlerIsReported)
+{
+    EXPECT_EQ(lyr::os::spawnUrlHandler("lyr-no-such-url-handler", "http://example.org", true), -1);
+}
+
+}  // namespace
