@@ -1,4 +1,6 @@
+#include "core/arcuptr.h"
 #include "core/hash.h"
+#include "core/linkedlist.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/tuples.h"
@@ -225,6 +227,104 @@ TEST(TuplesTest, AggregatesByPosition) {
     copy.fourth = 5;
     EXPECT_EQ(q.fourth, 4);
     EXPECT_NE(copy, q);
+}
+
+TEST(LinkedListTest, AddLookupAndPop) {
+    lyr::LinkedList<String> list;
+    list.add("a").add("b").add("c");
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.cachedIndex(), 2);
+
+    auto* middle = list.getNode(1);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(*middle->value, "b");
+    EXPECT_EQ(list.cachedNode(), middle);
+    EXPECT_EQ(middle->previous, list.first());
+    EXPECT_EQ(middle->next, list.last());
+    EXPECT_EQ(list.getNode(3), nullptr);
+    EXPECT_EQ(list.getNode(-1), nullptr);
+
+    EXPECT_EQ(list.popFront(), "a");
+    EXPECT_EQ(list.first(), middle);
+    EXPECT_EQ(middle->previous, nullptr);
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.cachedNode(), middle);
+    EXPECT_EQ(list.cachedIndex(), 0);
+
+    EXPECT_EQ(list.popFront(), "b");
+    EXPECT_EQ(list.popFront(), "c");
+    EXPECT_EQ(list.first(), nullptr);
+    EXPECT_EQ(list.popFront(), "");  // empty list
+}
+
+TEST(LinkedListTest, LookupFromEveryStartReachesTheSameNode) {
+    lyr::LinkedList<int> list;
+    for (int i = 0; i < 10; ++i) list.add(i);
+    // Visit in an order that starts walks from the first, last and cached node, both ways.
+    const int32_t order[] = {0, 9, 5, 6, 4, 1, 8, 2, 7, 3};
+    for (int32_t index : order) {
+        SCOPED_TRACE(index);
+        ASSERT_NE(list.getNode(index), nullptr);
+        EXPECT_EQ(*list.getNode(index)->value, index);
+        EXPECT_EQ(list.cachedIndex(), index);
+    }
+}
+
+TEST(LinkedListTest, MakeClearResetsEveryField) {
+    lyr::LinkedList<int> list;
+    list.makeClear();
+    EXPECT_EQ(list.count(), 0);
+    list.add(1).add(2);
+    list.makeClear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.first(), nullptr);
+    EXPECT_EQ(list.last(), nullptr);
+    EXPECT_EQ(list.cachedNode(), nullptr);
+    EXPECT_EQ(list.cachedIndex(), 0);
+}
+
+struct Counted : lyr::RefCountable {
+    explicit Counted(int* deaths = nullptr) : deaths(deaths) {}
+    ~Counted() override {
+        if (deaths) ++*deaths;
+    }
+    int* deaths;
+};
+
+TEST(ARCUPtrTest, HoldsOneReference) {
+    Counted* shared = nullptr;
+    {
+        lyr::ARCUPtr<Counted> ptr;
+        shared = ptr.get();
+        EXPECT_EQ(shared->refsCount(), 1);
+        shared->addRef();
+    }
+    EXPECT_EQ(shared->refsCount(), 1);  // alive: somebody else holds a reference
+    int deaths = 0;
+    shared->deaths = &deaths;
+    shared->delRef();
+    EXPECT_EQ(deaths, 1);
+
+    {
+        lyr::ARCUPtr<Counted> owned(new Counted(&deaths));
+    }
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(UtilClearReferencedTest, ReleasesEveryElementAndEmpties) {
+    int deaths = 0;
+    Counted* kept = new Counted(&deaths);
+    kept->addRef();
+    kept->addRef();
+    Counted* dropped = new Counted(&deaths);
+    dropped->addRef();
+    lyr::Vector<Counted*> v{kept, dropped};
+    lyr::util::clear_referenced(v);
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(kept->refsCount(), 1);
+    kept->delRef();
+    EXPECT_EQ(deaths, 2);
 }
 
 }  // namespace
