@@ -1,0 +1,38 @@
+#pragma once
+
+#include "log/target.h"
+
+#include <cstdio>
+
+namespace lyr::log
+{
+
+/// Writes one formatted line per message to a file, each line flushed at once.
+class FileTarget : public Target
+{
+public:
+    explicit FileTarget(const String& format = DefaultFormat, int minimalPriority = 0);
+    ~FileTarget() override;
+
+    /// Closes an open file, then creates or truncates path; true when the file is open.
+    bool open(const String& path);
+    virtual void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    void receive(const Message& message) override;
+    virtual std::string formatSubsystem(const Message& message);
+    virtual std::string formatFileLine(const Message& message);
+
+    int minimalPriority() const { return m_minimal_priority; }
+    const String& format() const { return m_format; }
+
+private:
+    void writeLine(const std::string& line);
+
+    std::FILE* m_file = nullptr;
+    int m_minimal_priority;
+    String m_format;
+    bool m_format_error_reported = false;
+};
+
+}

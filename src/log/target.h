@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/refcountable.h"
+#include "log/message.h"
+
+#include <string>
+
+namespace lyr::log
+{
+
+/// Receives every message a log broadcasts; called under the log's mutex.
+class Target : public RefCountable
+{
+public:
+    ~Target() override;
+    virtual void receive(const Message& message) = 0;
+};
+
+/// The default line format: time, priority, source position, subsystem, text.
+extern const char* const DefaultFormat;
+
+/// Formats a line: {0} time, {1} priority name, {2} subsystem part, {3} source part, {4} text.
+/// Throws fmt::format_error for a format the formatting library rejects.
+std::string formatLine(const String& format, const Message& message, const std::string& subsystem,
+                       const std::string& fileline);
+
+/// The subsystem name followed by ": ", or nothing.
+std::string defaultSubsystemPart(const Message& message);
+/// "[" + fileline + "] ", or nothing without a source file.
+std::string defaultFileLinePart(const Message& message);
+
+}
+
+namespace lyr::log
+{
+
+/// formatLine with a fallback: a format the library rejects gives the line in DefaultFormat and sets error to
+/// a description of the fault; error is left empty otherwise.
+std::string formatLineOrFallback(const String& format, const Message& message, const std::string& subsystem,
+                                 const std::string& fileline, std::string& error);
+
+}
