@@ -1,0 +1,262 @@
+#pragma once
+
+#include "core/accessorproxies.h"
+#include "core/lyrstring.h"
+#include "db/dbobject.h"
+#include "db/dbtypename.h"
+#include "db/dbvariant.h"
+#include "db/json.h"
+#include "db/jsonreaders.h"
+
+namespace lyr::db
+{
+
+/// One typed value of an object as a schema sees it under a name. A property with a default
+/// value is optional when objects are loaded. The schema holds the name, not the property.
+class Property
+{
+public:
+    Property() = default;
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+    virtual ~Property();
+
+    virtual const lyr::String& baseType() const { return m_base_type; }
+    virtual bool typeIsKindOfLyrObject() const { return m_is_object; }
+    virtual int pointerStarsCount() const { return m_pointer_stars; }
+    /// A new property of the same kind, type and default; the caller owns it.
+    virtual Property* clone() const = 0;
+    /// Writes the variant's value (converted when the types differ); false when it does not convert
+    /// or the object is needed and null.
+    virtual bool set(lyr::db::Object* object, const Variant& value) = 0;
+    /// The same as set here; a property holding an owned object stores a copy.
+    virtual bool copyAndSet(lyr::db::Object* object, const Variant& value) { return set(object, value); }
+    /// Fills the variant with a copy of the value; a null object leaves it untouched where one is
+    /// needed.
+    virtual void get(const lyr::db::Object* object, Variant& value) const = 0;
+    /// Whether json is an object whose member key is present, not null and readable as the type.
+    virtual bool check(const lyr::String& key, const picojson::value& json);
+    /// Whether set would accept the variant.
+    virtual bool couldBeSetFrom(const Variant& value) = 0;
+    /// The default value, or null when the property is required.
+    virtual Variant* defaultValue() const { return m_default_value; }
+
+    /// Same base type, object flag and stars.
+    bool hasEqualTypeAs(const Property* other) const;
+    /// The base type, then for pointers a blank and one star per level ("lyr::Label **").
+    lyr::String serializableType() const;
+    /// Takes value as the default when it could be set; false (and value stays the caller's)
+    /// for null or an incompatible value.
+    bool makeNonRequiredWithDefaultValue(Variant* value);
+    /// Drops the default; returns true.
+    bool makeRequired();
+    bool hasDefaultValue() const { return m_default_value != nullptr; }
+
+protected:
+    /// Copies this property's default (a deep copy) into a clone.
+    void copyDefaultTo(Property* clone) const;
+
+    int m_pointer_stars = 0;
+    bool m_is_object = false;
+    lyr::String m_base_type;
+    Variant* m_default_value = nullptr;
+};
+
+/// A property of type T shared by the three kinds: type description, reading a variant, check.
+template <typename T>
+class TypedProperty : public Property
+{
+public:
+    TypedProperty()
+    {
+        m_base_type = TypeName<T>::baseName();
+        m_is_object = TypeName<T>::isLyrObject();
+        m_pointer_stars = TypeName<T>::pointerStarsCount();
+    }
+
+    bool couldBeSetFrom(const Variant& value) override { return value.get<T>().exists(); }
+
+    bool check(const lyr::String& key, const picojson::value& json) override
+    {
+        if (!json.is<picojson::object>()) {
+            return false;
+        }
+        const picojson::value* member = picojson::get_property(json, key);
+        if (!member || member->is<picojson::null>()) {
+            return false;
+        }
+        if constexpr (requires { picojson::ValueToType<T>::get(*member); }) {
+            return picojson::ValueToType<T>::get(*member).exists();
+        } else {
+            // A type without a reader cannot be read from JSON.
+            return false;
+        }
+    }
+};
+
+/// A property over a data member of Obj.
+template <typename Obj, typename T>
+class Field : public TypedProperty<T>
+{
+public:
+    explicit Field(T Obj::*member) : m_member(member) {}
+
+    Property* clone() const override
+    {
+        Field* copy = new Field(m_member);
+        this->copyDefaultTo(copy);
+        return copy;
+    }
+
+    bool set(lyr::db::Object* object, const Variant& value) override
+    {
+        lyr::Maybe<T> read = value.get<T>();
+        Obj* target = cast(object);
+        if (!read.exists() || !target) {
+            return false;
+        }
+        target->*m_member = read.value();
+        return true;
+    }
+
+    void get(const lyr::db::Object* object, Variant& value) const override
+    {
+        if (const Obj* source = cast(object)) {
+            value.set(source->*m_member);
+        }
+    }
+
+private:
+    static Obj* cast(const lyr::db::Object* object)
+    {
+        return const_cast<Obj*>(dynamic_cast<const Obj*>(object));
+    }
+
+    T Obj::*m_member;
+};
+
+/// A new field over the member; the caller owns it.
+template <typename Obj, typename T>
+Field<Obj, T>* define_field(T Obj::*member)
+{
+    return new Field<Obj, T>(member);
+}
+
+/// A property through a getter and a setter of Obj.
+template <typename Obj, typename T>
+class MethodPair : public TypedProperty<T>
+{
+public:
+    /// Takes ownership of both proxies.
+    MethodPair(util::getter::Proxy<Obj, T>* getter, util::setter::Proxy<Obj, T>* setter)
+        : m_getter(getter), m_setter(setter)
+    {
+    }
+    MethodPair(const T& (Obj::*getter)() const, void (Obj::*setter)(const T&))
+        : MethodPair(new util::getter::ProxyCCR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T (Obj::*getter)() const, void (Obj::*setter)(const T&))
+        : MethodPair(new util::getter::ProxyCNR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
+    {
+    }
+    MethodPair(const T& (Obj::*getter)() const, void (Obj::*setter)(T))
+        : MethodPair(new util::getter::ProxyCCR<Obj, T>(getter), new util::setter::ProxyNCNR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T (Obj::*getter)() const, void (Obj::*setter)(T))
+        : MethodPair(new util::getter::ProxyCNR<Obj, T>(getter), new util::setter::ProxyNCNR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T (Obj::*getter)(), void (Obj::*setter)(const T&))
+        : MethodPair(new util::getter::ProxyNCNR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T (Obj::*getter)(), void (Obj::*setter)(T))
+        : MethodPair(new util::getter::ProxyNCNR<Obj, T>(getter), new util::setter::ProxyNCNR<Obj, T>(setter))
+    {
+    }
+    MethodPair(const T& (Obj::*getter)(), void (Obj::*setter)(const T&))
+        : MethodPair(new util::getter::ProxyNCCR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T& (Obj::*getter)(), void (Obj::*setter)(const T&))
+        : MethodPair(new util::getter::ProxyNCMR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
+    {
+    }
+    ~MethodPair() override
+    {
+        delete m_getter;
+        delete m_setter;
+    }
+
+    Property* clone() const override
+    {
+        MethodPair* copy = new MethodPair(m_getter->clone(), m_setter->clone());
+        this->copyDefaultTo(copy);
+        return copy;
+    }
+
+    bool set(lyr::db::Object* object, const Variant& value) override
+    {
+        lyr::Maybe<T> read = value.get<T>();
+        Obj* target = cast(object);
+        if (!read.exists() || !target) {
+            return false;
+        }
+        m_setter->set(target, read.value());
+        return true;
+    }
+
+    void get(const lyr::db::Object* object, Variant& value) const override
+    {
+        if (const Obj* source = cast(object)) {
+            value.set(m_getter->get(source));
+        }
+    }
+
+private:
+    static Obj* cast(const lyr::db::Object* object)
+    {
+        return const_cast<Obj*>(dynamic_cast<const Obj*>(object));
+    }
+
+    util::getter::Proxy<Obj, T>* m_getter;
+    util::setter::Proxy<Obj, T>* m_setter;
+};
+
+/// A property that holds its own value and ignores the object.
+template <typename T>
+class StoredProperty : public TypedProperty<T>
+{
+public:
+    StoredProperty() : m_value() {}
+
+    Property* clone() const override
+    {
+        StoredProperty* copy = new StoredProperty();
+        copy->m_value = m_value;
+        this->copyDefaultTo(copy);
+        return copy;
+    }
+
+    bool set(lyr::db::Object*, const Variant& value) override
+    {
+        lyr::Maybe<T> read = value.get<T>();
+        if (!read.exists()) {
+            return false;
+        }
+        m_value = read.value();
+        return true;
+    }
+
+    void get(const lyr::db::Object*, Variant& value) const override { value.set(m_value); }
+
+    const T& value() const { return m_value; }
+    void setValue(const T& value) { m_value = value; }
+
+private:
+    T m_value;
+};
+
+} // namespace lyr::db
