@@ -150,7 +150,8 @@ public:
     Mode mode() const { return m_mode; }
     std::vector<float> render(std::size_t frames);
 
-    // Under the layer lock, from the instances.
+    // Under the layer lock, before any OpenAL call: makes this device's context current and, for a clocked
+    // device, mixes the time passed since it last did.
     void makeCurrent();
     // Ends a playing instance: a natural end waits for update() to tell its receiver; any other end drops
     // the device's reference at once (which may delete the instance).

@@ -136,6 +136,9 @@ void DeviceImpl::makeCurrent()
 {
     if (m_context && alcGetCurrentContext() != m_context)
         alcMakeContextCurrent(m_context);
+    // A clocked device catches up whenever it is used, so that sounds end in time even without update().
+    if (m_mode == Mode::Clocked)
+        mixElapsed();
 }
 
 SourceImpl* DeviceImpl::findSource(ISoundSource* source) const
@@ -421,8 +424,6 @@ void DeviceImpl::update()
     {
         std::lock_guard guard(layerLock());
         ++m_refs;  // a receiver may drop the device's last other reference
-        if (m_mode == Mode::Clocked)
-            mixElapsed();
         pollEnds();
         ended.swap(m_ended);
     }
