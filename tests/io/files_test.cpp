@@ -1,0 +1,172 @@
+#include "io/files.h"
+
+#include "os/executablepath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A temporary layout: <root>/bin is the executable's folder, <root>/work the working directory.
+class FilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ("lyr_files_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root / "bin" / "data");
+        fs::create_directories(root / "work");
+        previous = fs::current_path();
+        fs::current_path(root / "work");
+        lyr::os::set_executable_folder((root / "bin").string());
+    }
+    void TearDown() override
+    {
+        lyr::os::set_executable_folder("");
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+    static void write(const fs::path& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path root;
+    fs::path previous;
+};
+
+TEST_F(FilesTest, SlurpLooksInTheWorkingDirectoryThenNextToTheExecutable)
+{
+    write(root / "bin" / "only_exe.txt", "exe");
+    write(root / "bin" / "both.txt", "exe");
+    write(root / "work" / "both.txt", "work");
+    write(root / "bin" / "data" / "crlf.txt", "a\r\nb\r\n\rc\r");
+    write(root / "work" / "empty.txt", "");
+
+    const struct
+    {
+        const char* name;
+        bool found;
+        const char* text;
+    } cases[] = {
+        {"only_exe.txt", true, "exe"},
+        {"both.txt", true, "work"},
+        {"data\\crlf.txt", true, "a\nb\n\rc\r"},
+        {"empty.txt", true, ""},
+        {"missing.txt", false, ""},
+        {"data", false, ""},  // a folder is not read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const lyr::Maybe<lyr::String> text = lyr::slurp(c.name);
+        ASSERT_EQ(text.exists(), c.found);
+        if (c.found)
+        {
+            EXPECT_EQ(text.value(), c.text);
+        }
+    }
+    // An absolute name gets no second attempt next to the executable.
+    EXPECT_FALSE(lyr::slurp((root / "work" / "only_exe.txt").string()).exists());
+    EXPECT_TRUE(lyr::slurp((root / "bin" / "only_exe.txt").string()).exists());
+}
+
+TEST_F(FilesTest, SpitWritesNextToTheExecutable)
+{
+    write(root / "work" / "save.json", "old in work");
+    ASSERT_TRUE(lyr::spit("save.json", "new"));
+    EXPECT_EQ(read(root / "bin" / "save.json"), "new");
+    EXPECT_EQ(read(root / "work" / "save.json"), "old in work");
+
+    ASSERT_TRUE(lyr::spit("data\\nested.txt", "a\nb"));
+    EXPECT_EQ(read(root / "bin" / "data" / "nested.txt"), "a\nb");
+
+    const fs::path absolute = root / "work" / "abs.txt";
+    ASSERT_TRUE(lyr::spit(absolute.string(), "x"));
+    EXPECT_EQ(read(absolute), "x");
+
+    EXPECT_FALSE(lyr::spit("no_such_folder/file.txt", "x"));
+    EXPECT_FALSE(lyr::spit("", "x"));
+}
+
+TEST_F(FilesTest, SpitReplacesTheTargetWhole)
+{
+    const fs::path target = root / "bin" / "config.json";
+    write(target, "previous content that is longer");
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(lyr::spit("config.json", "short"));
+    EXPECT_EQ(read(target), "short");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(root / "bin"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no temporary file is left behind";
+
+    // A target that cannot be replaced (a folder) keeps its state and leaves no temporary file.
+    EXPECT_FALSE(lyr::spit("data", "x"));
+    EXPECT_TRUE(fs::is_directory(root / "bin" / "data"));
+    files = 0;
+    for (const auto& entry : fs::directory_iterator(root / "bin"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(FilesTest, SlurpJson)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool parsed;
+    } cases[] = {
+        {"blank", " \n\t\r\n ", false},
+        {"empty", "", false},
+        {"two objects", "{\"a\":1}{\"b\":2}", false},
+        {"syntax error", "{\"a\":}", false},
+        {"object with blanks around", "\n  {\"a\": [1, 2]}  \r\n", true},
+        {"decimal number", "2.5", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        write(root / "work" / "doc.json", c.text);
+        EXPECT_EQ(lyr::slurpJson("doc.json").exists(), c.parsed);
+    }
+    EXPECT_DOUBLE_EQ(lyr::slurpJson("doc.json").value().get<double>(), 2.5);
+    EXPECT_FALSE(lyr::slurpJson("missing.json").exists());
+}
+
+TEST_F(FilesTest, SpitJsonRoundTrip)
+{
+    picojson::object o;
+    o["name"] = picojson::value("zelt");
+    o["score"] = picojson::value(1234.5);
+    ASSERT_TRUE(lyr::spitJson("highscores.json", picojson::value(o)));
+    const std::string text = read(root / "bin" / "highscores.json");
+    EXPECT_NE(text.find("\n"), std::string::npos) << "indented form";
+    const lyr::Maybe<picojson::value> back = lyr::slurpJson("highscores.json");
+    ASSERT_TRUE(back.exists());
+    EXPECT_EQ(back.value().get("name").get<std::string>(), "zelt");
+    EXPECT_DOUBLE_EQ(back.value().get("score").get<double>(), 1234.5);
+}
+
+}
