@@ -1,0 +1,89 @@
+#include "render/mainloop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+TEST(MainLoop, RunsQueuedFunctionsInOrderIncludingThoseQueuedWhileRunning)
+{
+    lyr::MainLoop loop;
+    std::vector<std::string> order;
+    loop.pushDispatch([&] { order.push_back("a"); });
+    loop.pushDispatch([&] {
+        order.push_back("b");
+        // Enough pushes to move the queue's storage while this function runs.
+        auto text = std::make_shared<std::string>("c");
+        for (int i = 0; i < 64; ++i)
+            loop.pushDispatch([&order, text, i] {
+                if (i == 0)
+                    order.push_back(*text);
+            });
+        order.push_back("b-end");
+    });
+    loop.runAndCleanDispatches();
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "b-end", "c"}));
+    EXPECT_EQ(loop.pendingDispatches(), 0u);
+    loop.runAndCleanDispatches();
+    EXPECT_EQ(order.size(), 4u);
+}
+
+TEST(MainLoop, StopFromAQueuedFunction)
+{
+    lyr::MainLoop loop;
+    EXPECT_FALSE(loop.running());
+    loop.pushDispatch([&] { loop.stop(); });
+    loop.runAndCleanDispatches();
+    EXPECT_FALSE(loop.running());
+}
+
+TEST(MainLoop, QueueFromOtherThreads)
+{
+    lyr::MainLoop loop;
+    int calls = 0;  // only the draining thread touches it
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t)
+        producers.emplace_back([&] {
+            for (int i = 0; i < 100; ++i)
+                loop.pushDispatch([&calls] { ++calls; });
+        });
+    while (calls < 400)
+        loop.runAndCleanDispatches();
+    for (auto& t : producers)
+        t.join();
+    loop.runAndCleanDispatches();
+    EXPECT_EQ(calls, 400);
+}
+
+TEST(MainLoop, AThrowingFunctionLeavesTheQueueWithThoseThatRan)
+{
+    lyr::MainLoop loop;
+    int later = 0;
+    loop.pushDispatch([] { throw std::runtime_error("fault"); });
+    loop.pushDispatch([&] { ++later; });
+    EXPECT_THROW(loop.runAndCleanDispatches(), std::runtime_error);
+    EXPECT_EQ(loop.pendingDispatches(), 1u);
+    loop.runAndCleanDispatches();
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(loop.pendingDispatches(), 0u);
+}
+
+TEST(MainLoop, QueuedFunctionsAreDestroyedUncalled)
+{
+    auto token = std::make_shared<int>(0);
+    {
+        lyr::MainLoop loop;
+        loop.pushDispatch([token] { ++*token; });
+        EXPECT_EQ(token.use_count(), 2);
+    }
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(*token, 0);
+}
+
+}
