@@ -1,33 +1,55 @@
 #include "render/mainloop.h"
 
+#include "core/hash.h"
+#include "os/sdl/closesignals.h"
+#include "os/sdl/systemeventdispatcher.h"
+#include "os/sdl/windowimpl.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+#include "render/window.h"
+#include "threads/sleep.h"
+
 #include <cassert>
 
-namespace lyr
+namespace lyr {
+
+namespace {
+
+// The renderer of each engine window (by SDL window id) while its loop is set up.
+lyr::Hash<uint32_t, Renderer*>& registeredRenderers()
 {
+    static lyr::Hash<uint32_t, Renderer*> table;
+    return table;
+}
 
-MainLoop::MainLoop() = default;
+Mutex& registeredRenderersLock()
+{
+    static Mutex lock;
+    return lock;
+}
 
-MainLoop::~MainLoop() = default;
+const int kIdleSleepMs = 50;
+
+}  // namespace
+
+MainLoop::MainLoop() : m_dispatcher(new os::SystemEventDispatcher()) {}
+
+MainLoop::~MainLoop()
+{
+    delete m_dispatcher;
+}
 
 void MainLoop::setRenderer(Renderer* renderer)
 {
     m_renderer = renderer;
+    m_dispatcher->setRenderer(renderer);
 }
 
-Renderer* MainLoop::renderer() const
-{
-    return m_renderer;
-}
+Renderer* MainLoop::renderer() const { return m_renderer; }
+os::SystemEventDispatcher* MainLoop::dispatcher() const { return m_dispatcher; }
 
-void MainLoop::stop()
-{
-    m_running = false;
-}
-
-bool MainLoop::running() const
-{
-    return m_running;
-}
+void MainLoop::stop() { m_running = false; }
+bool MainLoop::running() const { return m_running; }
 
 void MainLoop::pushDispatch(const std::function<void()>& f)
 {
@@ -66,4 +88,119 @@ unsigned long MainLoop::pendingDispatches()
     return m_dispatches.size();
 }
 
+void MainLoop::run(bool once)
+{
+    m_running = true;
+    if (m_renderer == nullptr) {
+        m_running = false;
+        return;
+    }
+    m_renderer->window()->setActive(true);
+    m_dispatcher->reset();
+    while (m_running) {
+        os::pumpSystemEvents(&MainLoop::routeSystemEvent);
+        handlePendingCloseSignal();
+        runAndCleanDispatches();
+        Window* window = m_renderer->window();
+        if (window->hidden() || window->minimized() || !m_running) {
+            forceSchedulerSwitchToOtherProcesses();
+        } else {
+            m_renderer->pipeline()->run();
+        }
+        if (once) {
+            m_running = false;
+        }
+    }
+    m_renderer->window()->setActive(false);
+    m_running = false;
 }
+
+void MainLoop::initMainLoop()
+{
+    tryElevatePriority();
+    trySetEmergencyShutdownHandler();
+    registerRenderer();
+    initKeyboardInput();
+}
+
+void MainLoop::deinitMainLoop()
+{
+    unregisterRenderer();
+    if (registeredRenderers().empty()) {
+        os::removeCloseSignalHandlers();
+    }
+}
+
+void MainLoop::tryElevatePriority() {}
+
+void MainLoop::registerRenderer()
+{
+    if (m_renderer == nullptr) {
+        return;
+    }
+    ScopedLock lock(&registeredRenderersLock());
+    registeredRenderers().insert(m_renderer->window()->handles()->id, m_renderer);
+}
+
+void MainLoop::unregisterRenderer()
+{
+    if (m_renderer == nullptr) {
+        return;
+    }
+    ScopedLock lock(&registeredRenderersLock());
+    // The window may already be gone (emergency shut-down): drop every entry of this renderer.
+    auto& table = registeredRenderers();
+    for (auto it = table.begin(); it != table.end();) {
+        if (it->second == m_renderer) {
+            it = table.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MainLoop::initKeyboardInput() {}
+
+void MainLoop::trySetEmergencyShutdownHandler()
+{
+    os::installCloseSignalHandlers();
+}
+
+void MainLoop::forceSchedulerSwitchToOtherProcesses()
+{
+    lyr::sleep(kIdleSleepMs);
+}
+
+void MainLoop::routeSystemEvent(os::SystemWindowEvent& event)
+{
+    ScopedLock lock(&registeredRenderersLock());
+    auto& table = registeredRenderers();
+    if (event.window == 0) {
+        for (auto& entry : table) {
+            entry.second->mainLoop()->dispatcher()->dispatch(event);
+        }
+        return;
+    }
+    const auto it = table.find(event.window);
+    if (it != table.end()) {
+        it->second->mainLoop()->dispatcher()->dispatch(event);
+    }
+}
+
+void MainLoop::handlePendingCloseSignal()
+{
+    if (!os::takeCloseSignal()) {
+        return;
+    }
+    ScopedLock lock(&registeredRenderersLock());
+    // Copied first: the shut-down does not change the table, but a callback might.
+    lyr::Vector<Renderer*> renderers;
+    for (auto& entry : registeredRenderers()) {
+        renderers.push_back(entry.second);
+    }
+    for (Renderer* renderer : renderers) {
+        renderer->emergencyShutdown();
+    }
+}
+
+}  // namespace lyr

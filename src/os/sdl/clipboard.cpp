@@ -211,15 +211,16 @@ bool clipboard_set_text(clipboard_c* handle, const char* text)
 
 namespace lyr {
 
-Clipboard::Clipboard() : m_handle(clipboard_new(nullptr)) {}
+Clipboard::Clipboard() = default;
 
-Clipboard::Clipboard(const Clipboard&) : m_handle(clipboard_new(nullptr)) {}
+Clipboard::Clipboard(const Clipboard&) {}
 
 Clipboard& Clipboard::operator=(const Clipboard& other)
 {
     if (this != &other) {
         clipboard_free(m_handle);
-        m_handle = clipboard_new(nullptr);
+        m_handle = nullptr;
+        m_opened = false;
     }
     return *this;
 }
@@ -229,28 +230,39 @@ Clipboard::~Clipboard()
     clipboard_free(m_handle);
 }
 
+clipboard_c* Clipboard::handle() const
+{
+    if (!m_opened) {
+        m_opened = true;
+        m_handle = clipboard_new(nullptr);
+    }
+    return m_handle;
+}
+
 bool Clipboard::set(const lyr::String& text)
 {
-    if (m_handle == nullptr) {
+    clipboard_c* h = handle();
+    if (h == nullptr) {
         return false;
     }
-    return clipboard_set_text_ex(m_handle, text.c_str(), -1);
+    return clipboard_set_text_ex(h, text.c_str(), -1);
 }
 
 lyr::String Clipboard::get() const
 {
-    char* text = clipboard_text(m_handle);
+    clipboard_c* h = handle();
+    char* text = clipboard_text(h);
     if (text == nullptr) {
         return lyr::String();
     }
     lyr::String result(text);
-    m_handle->free_fn(text);
+    h->free_fn(text);
     return result;
 }
 
 bool Clipboard::clear()
 {
-    return clipboard_clear(m_handle);
+    return clipboard_clear(handle());
 }
 
 }  // namespace lyr

@@ -66,10 +66,13 @@ public:
     /// Empties the clipboard; false without a handle.
     bool clear();
 
-    clipboard_c* handle() const { return m_handle; }
+    /// The handle, opened on first use (so that owning a clipboard costs nothing until it is used);
+    /// null when the clipboard is unreachable.
+    clipboard_c* handle() const;
 
 private:
-    clipboard_c* m_handle;
+    mutable clipboard_c* m_handle = nullptr;
+    mutable bool m_opened = false;
 };
 
 }  // namespace lyr

@@ -1,15 +1,41 @@
 #include "os/sdl/platformlog.h"
 
+#include "log/log.h"
+#include "log/scope.h"
+#include "render/renderer.h"
+
 namespace lyr {
 namespace os {
 
-// The renderer's log is wired in once the log area exists; until then platform lines are dropped.
-void logInternal(lyr::Renderer*, const lyr::String&, const char*, int) {}
-void logFatal(lyr::Renderer*, const lyr::String&, const char*, int) {}
+void logInternal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line)
+{
+    if (renderer != nullptr && renderer->log() != nullptr) {
+        renderer->log()->lyrixInternal(text.c_str(), file, line);
+    }
+}
 
-struct PlatformScope::Impl {};
+void logFatal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line)
+{
+    if (renderer != nullptr && renderer->log() != nullptr) {
+        renderer->log()->fatal(text.c_str(), file, line);
+    }
+}
 
-PlatformScope::PlatformScope(lyr::Renderer*, const lyr::String&, const char*, int) {}
+struct PlatformScope::Impl {
+    lyr::log::Scope scope;
+    Impl(const lyr::String& name, const char* file, int line, lyr::log::Log* log)
+        : scope(name, file, line, log, true)
+    {
+    }
+};
+
+PlatformScope::PlatformScope(lyr::Renderer* renderer, const lyr::String& name, const char* file, int line)
+{
+    if (renderer != nullptr && renderer->log() != nullptr) {
+        m_impl = std::make_unique<Impl>(name, file, line, renderer->log());
+    }
+}
+
 PlatformScope::~PlatformScope() = default;
 
 }  // namespace os

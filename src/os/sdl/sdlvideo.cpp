@@ -10,8 +10,15 @@ namespace os {
 
 bool acquireVideo()
 {
-    // SDL counts subsystem references itself.
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // SDL counts subsystem references itself. The first success also takes a reference that is never
+    // given back: the display connection and the GL driver then stay loaded for the process, as the
+    // system's own window services would, instead of being reopened for every window or clipboard.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)kept;
+    return true;
 }
 
 void releaseVideo()

@@ -1,0 +1,378 @@
+#include "os/sdl/systemeventdispatcher.h"
+
+#include "input/controls.h"
+#include "input/events.h"
+#include "os/sdl/keydecoder.h"
+#include "os/sdl/windowimpl.h"
+#include "render/mainloop.h"
+#include "render/renderer.h"
+#include "render/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <vector>
+
+namespace lyr {
+namespace os {
+
+namespace {
+
+// Queues a function that posts a copy of the event to the controls when the main loop runs it.
+template <typename E>
+void queueEvent(SystemEventDispatcher* dispatcher, lyr::input::EventType type, const E& event)
+{
+    lyr::Renderer* renderer = dispatcher->renderer();
+    if (renderer == nullptr) {
+        return;
+    }
+    auto copy = std::make_shared<E>(event);
+    renderer->mainLoop()->pushDispatch([dispatcher, type, copy] {
+        if (lyr::Renderer* r = dispatcher->renderer()) {
+            r->controls()->postEvent(type, *copy);
+        }
+    });
+}
+
+uint32_t windowIdOf(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+SystemEventDispatcher::SystemEventDispatcher()
+    : m_press_decoder(new KeyDecoder()), m_release_decoder(new KeyDecoder())
+{
+}
+
+SystemEventDispatcher::~SystemEventDispatcher()
+{
+    delete m_press_decoder;
+    delete m_release_decoder;
+}
+
+void SystemEventDispatcher::setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+lyr::Renderer* SystemEventDispatcher::renderer() const { return m_renderer; }
+
+void SystemEventDispatcher::reset()
+{
+    if (m_renderer == nullptr) {
+        return;
+    }
+    lyr::Maybe<lyr::Point3D> position = m_renderer->cursorPosition();
+    m_mouse_tracked = position.exists();
+    if (m_mouse_tracked) {
+        lyr::input::MouseEnterEvent enter;
+        enter.Point3D = position.value();
+        enter.Point = lyr::Point2D(position.value().x(), position.value().y());
+        queueEvent(this, lyr::input::ET_MouseEnter, enter);
+    }
+    const lyr::Rect2I outer = m_renderer->window()->rect();
+    m_window_size[0] = static_cast<unsigned int>(outer.width());
+    m_window_size[1] = static_cast<unsigned int>(outer.height());
+    m_pressed_texts.clear();
+}
+
+lyr::Point2D SystemEventDispatcher::toClient(const lyr::Point2D& p) const
+{
+    if (m_renderer == nullptr || !m_renderer->window()->valid()) {
+        return p;
+    }
+    const lyr::Point2I offset = m_renderer->window()->implementation()->clientOffset();
+    return lyr::Point2D(p.x() + offset.x(), p.y() + offset.y());
+}
+
+void SystemEventDispatcher::dispatch(SystemWindowEvent& event)
+{
+    if (m_renderer == nullptr || event.event == nullptr) {
+        return;
+    }
+    const SDL_Event& e = *event.event;
+    switch (e.type) {
+    case SDL_QUIT:
+        processQuit();
+        break;
+    case SDL_WINDOWEVENT:
+        processWindowEvent(event);
+        break;
+    case SDL_KEYDOWN:
+        processKeyPress(event);
+        break;
+    case SDL_KEYUP:
+        processKeyRelease(event);
+        break;
+    case SDL_MOUSEMOTION:
+        processMouseMove(event);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        processMouseButton(event, true);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        processMouseButton(event, false);
+        break;
+    case SDL_MOUSEWHEEL:
+        processMouseWheel(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void SystemEventDispatcher::processWindowEvent(const SystemWindowEvent& event)
+{
+    const SDL_WindowEvent& w = event.event->window;
+    lyr::Window* window = m_renderer->window();
+    switch (w.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+        window->setMinimized(true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        window->setMinimized(false);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window->setMinimized(false);
+        processResize(static_cast<unsigned int>(w.data1), static_cast<unsigned int>(w.data2));
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        processActivate();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        processDeactivate();
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        processMouseLeave();
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        processQuit();
+        break;
+    default:
+        break;
+    }
+}
+
+void SystemEventDispatcher::processQuit()
+{
+    if (!m_renderer->running()) {
+        return;
+    }
+    queueEvent(this, lyr::input::ET_Quit, lyr::input::QuitEvent());
+    m_renderer->mainLoop()->stop();
+}
+
+void SystemEventDispatcher::processActivate()
+{
+    lyr::Window* window = m_renderer->window();
+    if (!window->active()) {
+        queueEvent(this, lyr::input::ET_Activate, lyr::input::ActivateEvent());
+        window->setActive(true);
+    }
+}
+
+void SystemEventDispatcher::processDeactivate()
+{
+    lyr::Window* window = m_renderer->window();
+    if (window->active()) {
+        queueEvent(this, lyr::input::ET_Deactivate, lyr::input::DeactivateEvent());
+        window->setActive(false);
+    }
+}
+
+void SystemEventDispatcher::processMouseMove(const SystemWindowEvent& event)
+{
+    const lyr::Point2D p(event.event->motion.x, event.event->motion.y);
+    lyr::input::MouseMoveEvent move;
+    move.Point3D = m_renderer->mapToViewport(p);
+    move.Point = toClient(p);
+    if (!m_mouse_tracked) {
+        m_mouse_tracked = true;
+        lyr::input::MouseEnterEvent enter;
+        enter.Point3D = move.Point3D;
+        enter.Point = move.Point;
+        queueEvent(this, lyr::input::ET_MouseEnter, enter);
+    }
+    queueEvent(this, lyr::input::ET_MouseMove, move);
+}
+
+void SystemEventDispatcher::processMouseLeave()
+{
+    m_mouse_tracked = false;
+    queueEvent(this, lyr::input::ET_MouseLeave, lyr::input::MouseLeaveEvent());
+}
+
+void SystemEventDispatcher::processMouseWheel(const SystemWindowEvent& event)
+{
+    const SDL_MouseWheelEvent& w = event.event->wheel;
+    // The wheel event carries the cursor in client coordinates, like the other mouse events.
+    const lyr::Point2D p(w.mouseX, w.mouseY);
+    lyr::input::MouseWheelEvent wheel;
+    wheel.Point3D = m_renderer->mapToViewport(p);
+    wheel.Point = toClient(p);
+    const double notches = w.y;
+    wheel.Delta = (w.direction == SDL_MOUSEWHEEL_FLIPPED) ? -notches : notches;
+    queueEvent(this, lyr::input::ET_MouseWheel, wheel);
+}
+
+void SystemEventDispatcher::processMouseButton(const SystemWindowEvent& event, bool pressed)
+{
+    const SDL_MouseButtonEvent& b = event.event->button;
+    int32_t button;
+    switch (b.button) {
+    case SDL_BUTTON_LEFT:
+        button = lyr::MouseLeft;
+        break;
+    case SDL_BUTTON_RIGHT:
+        button = lyr::MouseRight;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        button = lyr::MouseMiddle;
+        break;
+    default:
+        return;
+    }
+    const lyr::Point2D p(b.x, b.y);
+    const lyr::Point3D scene = m_renderer->mapToViewport(p);
+    const lyr::Point2D window_point = toClient(p);
+    auto fill = [&](lyr::input::MouseEvent& e) {
+        e.Point3D = scene;
+        e.Point = window_point;
+        e.Button = button;
+    };
+    if (!pressed) {
+        lyr::input::MouseReleaseEvent release;
+        fill(release);
+        queueEvent(this, lyr::input::ET_MouseRelease, release);
+    } else if (b.clicks >= 2 && b.clicks % 2 == 0) {
+        // The second press of a pair is reported as a double click only, never as a press.
+        lyr::input::MouseDoubleClickEvent doubleClick;
+        fill(doubleClick);
+        queueEvent(this, lyr::input::ET_MouseDoubleClick, doubleClick);
+    } else {
+        lyr::input::MousePressEvent press;
+        fill(press);
+        queueEvent(this, lyr::input::ET_MousePress, press);
+    }
+}
+
+void SystemEventDispatcher::processResize(unsigned int width, unsigned int height)
+{
+    if (width == m_window_size[0] && height == m_window_size[1]) {
+        return;
+    }
+    // The old size is the one recorded when the message arrived, so that two size changes queued
+    // in one pass both report it.
+    lyr::input::ResizeEvent resize;
+    resize.OldSize = lyr::Size2I(m_window_size[0], m_window_size[1]);
+    resize.NewSize = lyr::Size2I(width, height);
+    m_renderer->mainLoop()->pushDispatch([this, resize, width, height] {
+        lyr::Renderer* r = renderer();
+        if (r == nullptr) {
+            return;
+        }
+        r->controls()->postEvent(lyr::input::ET_Resize, resize);
+        r->reshape(static_cast<int>(width), static_cast<int>(height));
+        m_window_size[0] = width;
+        m_window_size[1] = height;
+    });
+}
+
+void SystemEventDispatcher::processKeyPress(const SystemWindowEvent& event)
+{
+    processKey(event, true);
+}
+
+void SystemEventDispatcher::processKeyRelease(const SystemWindowEvent& event)
+{
+    processKey(event, false);
+}
+
+void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pressed)
+{
+    const SDL_Keysym& keysym = event.event->key.keysym;
+    const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+    // System keys make no key events: Alt itself, F10, and keys pressed while Alt (without
+    // Control, which AltGr brings along) is held.
+    if (keysym.scancode == SDL_SCANCODE_LALT || keysym.scancode == SDL_SCANCODE_RALT ||
+        keysym.scancode == SDL_SCANCODE_F10 || (alt && !ctrl)) {
+        return;
+    }
+    KeyDecoder* decoder = pressed ? m_press_decoder : m_release_decoder;
+    const int scancode = keysym.scancode;
+    if (pressed) {
+        lyr::input::KeyPressEvent press;
+        press.Key = decoder->decode(&event);
+        press.readableKey = decoder->convert(&event, m_renderer->window());
+        press.altHeld = alt;
+        press.shiftHeld = shift;
+        press.ctrlHeld = ctrl;
+        if (press.readableKey.exists()) {
+            m_pressed_texts.insert(scancode, press.readableKey.value());
+        }
+        queueEvent(this, lyr::input::ET_KeyPress, press);
+        return;
+    }
+    // A release types nothing itself: it reports the text its press typed.
+    const auto it = m_pressed_texts.find(scancode);
+    const lyr::String typed = it != m_pressed_texts.end() ? it->second : lyr::String();
+    if (it != m_pressed_texts.end()) {
+        m_pressed_texts.erase(it);
+    }
+    SystemWindowEvent with_text(event.window, event.event, typed.c_str());
+    lyr::input::KeyReleaseEvent release;
+    release.Key = decoder->decode(&with_text);
+    release.readableKey = decoder->convert(&with_text, m_renderer->window());
+    release.altHeld = alt;
+    release.shiftHeld = shift;
+    release.ctrlHeld = ctrl;
+    queueEvent(this, lyr::input::ET_KeyRelease, release);
+}
+
+void pumpSystemEvents(const std::function<void(SystemWindowEvent&)>& route)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return;
+    }
+    std::vector<SDL_Event> events;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        events.push_back(e);
+    }
+    for (size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& current = events[i];
+        if (current.type == SDL_TEXTINPUT) {
+            continue;  // only the text that follows a key press is used, with that press
+        }
+        const uint32_t id = windowIdOf(current);
+        if (id == 0 && current.type != SDL_QUIT) {
+            continue;
+        }
+        const char* text = nullptr;
+        if (current.type == SDL_KEYDOWN && i + 1 < events.size() && events[i + 1].type == SDL_TEXTINPUT &&
+            events[i + 1].text.windowID == id) {
+            text = events[i + 1].text.text;
+        }
+        SystemWindowEvent event(id, &current, text);
+        route(event);
+    }
+}
+
+}  // namespace os
+}  // namespace lyr
