@@ -1,0 +1,34 @@
+#pragma once
+
+// Test-only host without a window: records log lines.
+
+#include "gl/glhost.h"
+#include "gl/opengl.h"
+
+#include <string>
+#include <vector>
+
+namespace lyr::test
+{
+
+class RecordingHost : public GLHost
+{
+public:
+    struct Line
+    {
+        int priority;
+        std::string text;
+    };
+
+    RecordingHost() { m_opengl.setRenderer(this); }
+    void logLine(int priority, const String& text, const char*, int) override { lines.push_back({priority, text}); }
+    OpenGL* openGLInfo() override { return &m_opengl; }
+    bool drawsWithShaders() const override { return false; }
+
+    std::vector<Line> lines;
+
+private:
+    OpenGL m_opengl;
+};
+
+} // namespace lyr::test
