@@ -1,0 +1,183 @@
+#include "font/ftfixedsizefont.h"
+
+#include "font/ftglyph.h"
+#include "font/ftpacker.h"
+
+#include <GL/gl.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lyr::freetype
+{
+
+Vector<String> textLines(const String& text)
+{
+    String clean = text;
+    std::erase(clean, '\r');
+    return clean.split('\n');
+}
+
+FixedSizeFont::FixedSizeFont(FT_Library library, FT_Face face, uint32_t size)
+    : m_size(static_cast<float>(size)), m_kerning(256 * 256, 0.0f), m_library(library), m_face(face)
+{
+    requestSize(library, face, size);
+    if (face && face->size && face->units_per_EM != 0) {
+        const double ppem = face->size->metrics.y_ppem;
+        const double em = face->units_per_EM;
+        m_line_spacing = static_cast<float>(ppem * (face->bbox.yMax - face->bbox.yMin) / em);
+        m_ascent = static_cast<float>(ppem * face->bbox.yMax / em);
+    }
+    buildGlyphs();
+    computeKerning(face);
+}
+
+FixedSizeFont::~FixedSizeFont() = default;
+
+void FixedSizeFont::requestSize(FT_Library, FT_Face face, uint32_t size)
+{
+    if (!face)
+        return;
+    const long points = static_cast<long>(std::ceil(size / 96.0 * 72.0));
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_BBOX;
+    request.width = points << 6;
+    request.height = points << 6;
+    request.horiResolution = 96;
+    request.vertResolution = 96;
+    FT_Request_Size(face, &request);
+}
+
+void FixedSizeFont::buildGlyphs()
+{
+    Glyph* glyphs[256];
+    for (int c = 0; c < 256; ++c) {
+        m_glyphs[c] = std::make_unique<Glyph>(m_face, static_cast<unsigned char>(c), false);
+        glyphs[c] = m_glyphs[c].get();
+    }
+    std::unique_ptr<Texture> packed(Packer::pack(glyphs));
+    for (auto& glyph : m_glyphs)
+        glyph->freeInnerGlyph();
+    if (m_texture)
+        m_texture->takePixels(*packed); // bindables handed out earlier keep pointing at the same texture
+    else
+        m_texture = std::move(packed);
+}
+
+void FixedSizeFont::computeKerning(FT_Face face)
+{
+    std::fill(m_kerning.begin(), m_kerning.end(), 0.0f);
+    if (!face || !FT_HAS_KERNING(face))
+        return;
+    FT_UInt indexes[256];
+    for (int c = 0; c < 256; ++c)
+        indexes[c] = FT_Get_Char_Index(face, to_wide_char(static_cast<unsigned char>(c)));
+    for (int left = 0; left < 256; ++left)
+        for (int right = 0; right < 256; ++right) {
+            FT_Vector vector{0, 0};
+            if (FT_Get_Kerning(face, indexes[left], indexes[right], FT_KERNING_DEFAULT, &vector) != 0)
+                continue;
+            m_kerning[left * 256 + right] = static_cast<float>(vector.x >> 6);
+        }
+}
+
+void FixedSizeFont::layout(const String& text, const Point2D& point, int flags, float ratio,
+                           Vector<double>& positions, Vector<double>& coordinates) const
+{
+    const Vector<String> lines = textLines(text);
+    const float startX = static_cast<float>(point.x());
+    float y = static_cast<float>(point.y() - m_ascent);
+    const double slant = (flags & Italic) ? m_size * Glyph::tan_20_degrees : 0.0;
+    const bool bold = flags & Bold;
+    positions.reserve(positions.size() + text.size() * (bold ? 36 : 12));
+    coordinates.reserve(coordinates.size() + text.size() * (bold ? 36 : 12));
+    for (const String& line : lines) {
+        double pen = startX;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            const Glyph* glyph = m_glyphs[c].get();
+            glyph->fillGeometries(pen, y, slant, positions, coordinates);
+            if (bold) {
+                pen += 1;
+                glyph->fillGeometries(pen, y, slant, positions, coordinates);
+                pen += 1;
+                glyph->fillGeometries(pen, y, slant, positions, coordinates);
+            }
+            if (i + 1 < line.size())
+                pen += glyph->advanceX() + kerning(c, static_cast<unsigned char>(line[i + 1]));
+        }
+        y -= ratio * m_line_spacing;
+    }
+}
+
+void FixedSizeFont::render(const String& text, const Point2D& point, float ratio, int flags)
+{
+    preparePixels();
+    m_texture->bind();
+    Vector<double> positions;
+    Vector<double> coordinates;
+    layout(text, point, flags, ratio, positions, coordinates);
+    glBegin(GL_TRIANGLES);
+    for (size_t i = 0; i + 1 < positions.size(); i += 2) {
+        glTexCoord2f(static_cast<float>(coordinates[i]), static_cast<float>(coordinates[i + 1]));
+        glVertex2f(static_cast<float>(positions[i]), static_cast<float>(positions[i + 1]));
+    }
+    glEnd();
+}
+
+Size2D FixedSizeFont::size(const String& text, float ratio, int flags) const
+{
+    const Vector<String> lines = textLines(text);
+    if (lines.empty())
+        return Size2D(0, 0);
+    const float slant = (flags & Italic) ? m_size * static_cast<float>(0.36397023426620234) : 0.0f;
+    float width = 0;
+    for (const String& line : lines) {
+        float sum = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            sum += static_cast<float>(m_glyphs[c]->advanceX());
+            if (i + 1 < line.size())
+                sum += kerning(c, static_cast<unsigned char>(line[i + 1]));
+        }
+        if (flags & Bold)
+            sum += 2.0f * static_cast<float>(line.size());
+        sum += slant;
+        width = std::max(width, sum);
+    }
+    double height = 0;
+    if (lines.size() == 1)
+        height = width > 0.001 ? m_line_spacing : 0.0;
+    else
+        height = m_line_spacing + static_cast<double>(lines.size() - 1) * m_line_spacing * ratio;
+    return Size2D(width, height);
+}
+
+void FixedSizeFont::uploadedTextures(Vector<unsigned>& names)
+{
+    if (const unsigned name = m_texture->takeName())
+        names.push_back(name);
+}
+
+void FixedSizeFont::preparePixels()
+{
+    if (m_texture->uploaded() || m_texture->hasPixels())
+        return;
+    requestSize(m_library, m_face, static_cast<uint32_t>(m_size));
+    buildGlyphs();
+}
+
+String FixedSizeFont::dumpGlyphParameters() const
+{
+    FT_Int major = 0, minor = 0, patch = 0;
+    if (m_library)
+        FT_Library_Version(m_library, &major, &minor, &patch);
+    String out(fmt::format("Freetype version: {0}.{1}.{2}\n", major, minor, patch));
+    for (int c = 0; c < 256; ++c)
+        out += fmt::format("{}:", c) + m_glyphs[c]->dumpParameters();
+    return out;
+}
+
+} // namespace lyr::freetype
