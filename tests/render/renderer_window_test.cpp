@@ -1,6 +1,7 @@
 #include "input/controls.h"
 #include "input/events.h"
 #include "input/handlers.h"
+#include "os/sdl/closesignals.h"
 #include "os/sdl/glcontextimpl.h"
 #include "os/sdl/systemeventdispatcher.h"
 #include "os/sdl/windowimpl.h"
@@ -373,6 +374,19 @@ TEST_F(RendererWindow, MapToViewportWithoutSceneGivesDeviceCoordinatesOnTheShade
     EXPECT_NEAR(p.x(), -1.0, 1e-5);
     EXPECT_NEAR(p.y(), -1.0, 1e-5);
     EXPECT_NEAR(p.z(), 0.6, 1e-5);
+}
+
+int g_emergency_calls = 0;
+
+TEST_F(RendererWindow, CloseSignalShutsDownOnTheLoopThread)
+{
+    m_renderer->addEmergencyShutdownCallback([] { ++g_emergency_calls; });
+    lyr::os::raiseCloseSignalFlag();
+    m_renderer->runOnce();
+    EXPECT_EQ(g_emergency_calls, 1);
+    EXPECT_FALSE(m_renderer->hasValidContext());
+    EXPECT_FALSE(m_renderer->window()->valid());
+    EXPECT_FALSE(m_renderer->running());
 }
 
 TEST(RendererWithoutWindow, MapToViewportIsOriginAndQuitDoesNothing)
