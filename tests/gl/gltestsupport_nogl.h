@@ -24,8 +24,10 @@ public:
     void logLine(int priority, const String& text, const char*, int) override { lines.push_back({priority, text}); }
     OpenGL* openGLInfo() override { return &m_opengl; }
     bool drawsWithShaders() const override { return false; }
+    unsigned int totalSceneObjects() const override { return scene_objects; }
 
     std::vector<Line> lines;
+    unsigned int scene_objects = 0;
 
 private:
     OpenGL m_opengl;
