@@ -4,6 +4,7 @@
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/vector.h"
+#include "gl/bindable.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -24,16 +25,16 @@ unsigned next_power_of_two(unsigned n);
 /// Luminance-alpha glyph pixels and the GL texture made from them. The pixels live until the upload;
 /// afterwards only the GL name remains. Every member takes the texture's own lock, so a layout on a
 /// loading thread may refill the pixels while the rendering thread binds.
-class Texture
+class Texture : public lyr::Bindable
 {
 public:
     Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
-    virtual ~Texture() = default;
+    ~Texture() override = default;
 
     /// Binds the GL texture, uploading the pixels first when they are not on the GPU yet.
-    virtual void bind();
+    void bind() override;
     /// Creates the GL texture from the pixels and drops them; nothing when uploaded already.
     void upload();
     /// Deletes the GL texture when uploaded.
