@@ -1,0 +1,72 @@
+#include "resource/paths.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace lyr::resource::paths
+{
+
+bool isAbsolute(const lyr::String& path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '/')
+        return true;
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+lyr::String folderOf(const lyr::String& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.find_last_of('/');
+    if (slash == std::string::npos)
+        return lyr::String();
+    if (slash == 0)
+        return lyr::String("/");
+    return lyr::String(trimmed.substr(0, slash).c_str());
+}
+
+lyr::String join(const lyr::String& folder, const lyr::String& path)
+{
+    if (folder.empty())
+        return path;
+    std::string relative = path;
+    for (char& c : relative)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const std::filesystem::path joined =
+        (std::filesystem::path(std::string(folder)) / std::filesystem::path(relative)).lexically_normal();
+    return lyr::String(joined.generic_string().c_str());
+}
+
+lyr::Maybe<lyr::String> readFile(const lyr::String& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(std::string(path), error))
+        return lyr::Maybe<lyr::String>();
+    std::ifstream in(std::string(path), std::ios::binary);
+    if (!in.is_open())
+        return lyr::Maybe<lyr::String>();
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return lyr::Maybe<lyr::String>();
+    lyr::String result;
+    result.assign(text);
+    return lyr::Maybe<lyr::String>(result);
+}
+
+lyr::Maybe<lyr::String> readFileWithFallback(const lyr::String& path, const lyr::String& fallbackFolder)
+{
+    lyr::Maybe<lyr::String> read = readFile(path);
+    if (read.exists() || path.empty() || isAbsolute(path) || fallbackFolder.empty())
+        return read;
+    return readFile(join(fallbackFolder, path));
+}
+
+} // namespace lyr::resource::paths

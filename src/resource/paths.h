@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/lyrstring.h"
+#include "core/maybe.h"
+
+// Path helpers of the resource layer: "/" separates folders, reads are binary.
+namespace lyr::resource::paths
+{
+
+/// True for "/..." and for a drive-letter form "X:...".
+bool isAbsolute(const lyr::String& path);
+/// The folder part of a path (a trailing separator ignored); empty without one.
+lyr::String folderOf(const lyr::String& path);
+/// The path placed inside the folder, separators normalised; an empty folder gives the path.
+lyr::String join(const lyr::String& folder, const lyr::String& path);
+/// The whole file, or nothing when it cannot be read.
+lyr::Maybe<lyr::String> readFile(const lyr::String& path);
+/// readFile, retrying a relative path inside the folder when the first read fails.
+lyr::Maybe<lyr::String> readFileWithFallback(const lyr::String& path, const lyr::String& fallbackFolder);
+
+} // namespace lyr::resource::paths
