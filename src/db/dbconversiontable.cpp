@@ -114,6 +114,11 @@ void ConversionTable::freeInstance()
     delete m_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+void internal::runConverter(AbstractTypeConverter* converter, void* source, void* destination)
+{
+    converter->convert(source, destination);
+}
+
 bool can_be_casted_from_to(const lyr::String& fromName, bool fromIsObject, int fromStars, const lyr::String& toName,
                            bool toIsObject, int toStars)
 {

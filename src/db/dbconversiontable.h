@@ -115,6 +115,12 @@ private:
     static std::atomic<ConversionTable*> m_instance;
 };
 
+namespace internal
+{
+/// Runs a converter. Kept out of line so that callers' code never guesses the converter's type.
+void runConverter(AbstractTypeConverter* converter, void* source, void* destination);
+} // namespace internal
+
 /// Whether a value described by the first three can be taken as the type described by the last
 /// three: same name and stars; object pointers along the class records; values through the
 /// process-wide table.

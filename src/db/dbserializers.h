@@ -48,7 +48,7 @@ struct Load
         if (!address) {
             throw InvalidPointer();
         }
-        if constexpr (TypeName<T>::IsLyrObject) {
+        if constexpr (TypeName<T>::IsLyrObject && TypeName<T>::pointerStarsCount() <= 1) {
             if constexpr (internal::IsPointer<T>::value) {
                 // The address is the cell holding the pointer: follow it to the object.
                 T object = *static_cast<T*>(address);
@@ -75,7 +75,7 @@ struct Save
         if (!address) {
             throw InvalidPointer();
         }
-        if constexpr (TypeName<T>::IsLyrObject) {
+        if constexpr (TypeName<T>::IsLyrObject && TypeName<T>::pointerStarsCount() <= 1) {
             picojson::value result;
             if constexpr (internal::IsPointer<T>::value) {
                 // A null object pointer is written as a JSON null.

@@ -190,7 +190,7 @@ lyr::Maybe<T> Variant::get(bool ref, ConversionTable* table) const
     if (m_data) {
         if (AbstractTypeConverter* converter = converterTo(TypeName<T>::name(), table)) {
             T converted{};
-            converter->convert(m_data, &converted);
+            internal::runConverter(converter, m_data, &converted);
             result.setValue(converted);
         }
     }

@@ -1,5 +1,6 @@
 #include "db/jsonreaders.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -412,9 +413,14 @@ lyr::Maybe<lyr::Size2I> ValueToType<lyr::Size2I>::get(const value& v)
     if (!read.exists()) {
         return lyr::Maybe<lyr::Size2I>();
     }
+    // Numbers up to 2^32 - 1, as the saver writes them, read back unchanged.
+    auto side = [](double x) {
+        const int64_t wide = std::clamp<int64_t>(truncateToInt64(x), std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<uint32_t>::max());
+        return static_cast<unsigned int>(static_cast<uint64_t>(wide) & 0xFFFFFFFFu);
+    };
     const lyr::Size2D size = read.value();
-    return some(lyr::Size2I(static_cast<unsigned int>(truncateClamped<int32_t>(size.width)),
-                            static_cast<unsigned int>(truncateClamped<int32_t>(size.height))));
+    return some(lyr::Size2I(side(size.width), side(size.height)));
 }
 
 lyr::Maybe<lyr::Rect2D> ValueToType<lyr::Rect2D>::get(const value& v)

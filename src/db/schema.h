@@ -106,7 +106,7 @@ lyr::Maybe<T> lyr::db::Object::getProperty(const lyr::String& name) const
         result.setValue(*static_cast<const T*>(value.data()));
     } else if (AbstractTypeConverter* converter = ConversionTable::ref()->converter(value.typeName(), target)) {
         T converted{};
-        converter->convert(value.data(), &converted);
+        internal::runConverter(converter, value.data(), &converted);
         result.setValue(converted);
     }
     return result;
