@@ -3,6 +3,7 @@
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
+#include "db/dbtypename.h"
 #include "input/keys.h"
 
 #include <cstdint>
@@ -131,3 +132,17 @@ public:
 };
 
 } // namespace lyr::input
+
+LYR_DB_TYPENAME("lyr::input::QuitEvent", false, lyr::input::QuitEvent);
+LYR_DB_TYPENAME("lyr::input::ActivateEvent", false, lyr::input::ActivateEvent);
+LYR_DB_TYPENAME("lyr::input::DeactivateEvent", false, lyr::input::DeactivateEvent);
+LYR_DB_TYPENAME("lyr::input::KeyPressEvent", false, lyr::input::KeyPressEvent);
+LYR_DB_TYPENAME("lyr::input::KeyReleaseEvent", false, lyr::input::KeyReleaseEvent);
+LYR_DB_TYPENAME("lyr::input::MouseMoveEvent", false, lyr::input::MouseMoveEvent);
+LYR_DB_TYPENAME("lyr::input::MouseEnterEvent", false, lyr::input::MouseEnterEvent);
+LYR_DB_TYPENAME("lyr::input::MouseLeaveEvent", false, lyr::input::MouseLeaveEvent);
+LYR_DB_TYPENAME("lyr::input::MousePressEvent", false, lyr::input::MousePressEvent);
+LYR_DB_TYPENAME("lyr::input::MouseReleaseEvent", false, lyr::input::MouseReleaseEvent);
+LYR_DB_TYPENAME("lyr::input::MouseDoubleClickEvent", false, lyr::input::MouseDoubleClickEvent);
+LYR_DB_TYPENAME("lyr::input::MouseWheelEvent", false, lyr::input::MouseWheelEvent);
+LYR_DB_TYPENAME("lyr::input::ResizeEvent", false, lyr::input::ResizeEvent);

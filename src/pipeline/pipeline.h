@@ -5,6 +5,7 @@
 #include "core/temporarilyimmutablecontainer.h"
 #include "core/tuples.h"
 #include "core/vector.h"
+#include "db/dbtypename.h"
 #include "pipeline/step.h"
 
 #include <atomic>
@@ -110,3 +111,5 @@ private:
 };
 
 } // namespace lyr::pipeline
+
+LYR_DB_TYPENAME("lyr::pipeline::Pipeline", false, lyr::pipeline::Pipeline);

@@ -75,6 +75,16 @@ TEST(Events, Defaults)
     EXPECT_EQ(resize.NewSize, lyr::Size2I(0, 0));
 }
 
+TEST(Events, RegisteredTypeNames)
+{
+    using lyr::db::TypeName;
+    EXPECT_EQ(TypeName<lyr::input::QuitEvent>::name(), "lyr::input::QuitEvent");
+    EXPECT_EQ(TypeName<lyr::input::KeyPressEvent>::baseName(), "lyr::input::KeyPressEvent");
+    EXPECT_EQ(TypeName<lyr::input::MouseDoubleClickEvent>::name(), "lyr::input::MouseDoubleClickEvent");
+    EXPECT_EQ(TypeName<lyr::input::ResizeEvent>::name(), "lyr::input::ResizeEvent");
+    EXPECT_FALSE(TypeName<lyr::input::MouseWheelEvent>::isLyrObject());
+}
+
 TEST(Events, SetPointChangesOnlyTheScenePoint)
 {
     lyr::input::MouseMoveEvent event;

@@ -124,6 +124,12 @@ TEST_F(PipelineTest, InsertionsLandInTheirListInOrder)
     }
 }
 
+TEST(PipelineNames, RegisteredTypeName)
+{
+    EXPECT_EQ(lyr::db::TypeName<Pipeline>::name(), "lyr::pipeline::Pipeline");
+    EXPECT_EQ(lyr::db::TypeName<Pipeline>::baseName(), "lyr::pipeline::Pipeline");
+}
+
 TEST_F(PipelineTest, TasksRunOnceProcessesEveryFrameDisabledAreSkipped)
 {
     pipeline.append(task(log, "t"));
