@@ -64,6 +64,29 @@ TEST(ClassMetaData, CheckedCastAdjustsTheAddress)
     EXPECT_EQ(2.0, back->padding[1]);
 }
 
+template <typename T>
+class Force : public lyr::Object
+{
+public:
+    LYR_CLASS_METADATA(lyr::String("lyr::p2d::Force<") + lyr::db::TypeName<T>::name() + ">", lyr::Object)
+};
+
+class Gravity : public Force<double>
+{
+public:
+    LYR_CLASS_METADATA("lyr::p2d::Gravity", Force<double>)
+};
+
+// A template base gets a record named after its argument's type name.
+TEST(ClassMetaData, TemplateBaseRecord)
+{
+    Gravity gravity;
+    EXPECT_EQ("lyr::p2d::Force<double>", Force<double>::globalMetaData()->name());
+    EXPECT_TRUE(gravity.isInstanceOf("lyr::p2d::Force<double>"));
+    EXPECT_FALSE(gravity.isInstanceOf("lyr::p2d::Force<int>"));
+    EXPECT_EQ(static_cast<Force<double>*>(&gravity), lyr::checked_cast<Force<double>>(static_cast<lyr::Object*>(&gravity)));
+}
+
 TEST(ClassMetaData, RegistryGetReportsCreation)
 {
     auto* registry = lyr::ClassMetaDataContainer::ref();
