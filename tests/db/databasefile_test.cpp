@@ -1,0 +1,247 @@
+#include "db/dbdatabase.h"
+#include "db/dbobjectfactory.h"
+#include "db/enginehooks.h"
+#include "storetestclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using lyr::db::Database;
+using lyr::db::Table;
+using storetest::Thing;
+
+namespace
+{
+
+// A file that round-trips byte for byte: ids are set, keys are sorted, layout is the writer's.
+const char* const kGolden = R"({
+    "properties":{
+        "speed":{
+            "type":"double",
+            "value":2.5
+        },
+        "title":{
+            "type":"lyr::String",
+            "value":"Level 1"
+        }
+    },
+    "tables":{
+        "others":[
+            {
+                "active":true,
+                "majorid":3,
+                "minorid":1,
+                "name":"",
+                "type":"storetest::Other"
+            }
+        ],
+        "things":[
+            {
+                "active":true,
+                "majorid":1,
+                "minorid":4,
+                "name":"a",
+                "type":"storetest::Thing",
+                "value":1.5
+            },
+            {
+                "active":true,
+                "majorid":2,
+                "minorid":7,
+                "name":"b",
+                "type":"storetest::Thing",
+                "value":-2
+            }
+        ]
+    }
+})";
+
+void registerTestClasses(Database& db)
+{
+    db.factory()->add("storetest::Thing", Thing::basicSchema(), false, new lyr::db::ObjectFactory::Delegate<Thing>());
+    db.factory()->add("storetest::Other", lyr::db::Object::basicSchema(), false,
+                      new lyr::db::ObjectFactory::Delegate<storetest::Other>());
+}
+
+std::string thing(unsigned long long major, unsigned long long minor, const char* extra = "")
+{
+    return "{\"type\": \"storetest::Thing\", \"majorid\": " + std::to_string(major) +
+           ", \"minorid\": " + std::to_string(minor) + ", \"name\": \"\", \"active\": true" + extra + "}";
+}
+
+class DatabaseFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { registerTestClasses(db); }
+    void TearDown() override
+    {
+        lyr::db::setRendererHooks({});
+        db.setFactory(new lyr::db::ObjectFactory(true));
+    }
+
+    Database db;
+};
+
+} // namespace
+
+TEST_F(DatabaseFile, LoadsAndSavesTheGoldenText)
+{
+    ASSERT_TRUE(db.load(kGolden));
+    EXPECT_EQ(db.snapshotsCount(), 1u);
+    EXPECT_EQ(db.nextMajorId(), 4u);
+    ASSERT_NE(db.table("things"), nullptr);
+    EXPECT_EQ(db.table("things")->objectList().size(), 2u);
+    EXPECT_EQ(db.getProperty<lyr::String>("title").valueOr(""), lyr::String("Level 1"));
+    EXPECT_EQ(db.save(), lyr::String(kGolden));
+}
+
+TEST_F(DatabaseFile, EmptyDatabaseText)
+{
+    EXPECT_EQ(db.save(), lyr::String("{\n    \"properties\":{\n\n    },\n    \"tables\":{\n\n    }\n}"));
+}
+
+TEST_F(DatabaseFile, RootShapes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"empty text", "", false},
+        {"white space", " \t\r\n", false},
+        {"empty object", "{}", false},
+        {"properties only", R"({"properties": {}})", false},
+        {"tables not an object", R"({"properties": {}, "tables": []})", false},
+        {"syntax error", R"({"properties": {}, "tables": {})", false},
+        {"trailing text", R"({"properties": {}, "tables": {}} x)", false},
+        {"empty members", R"({"properties": {}, "tables": {}})", true},
+        {"padded", " \n{\"properties\": {}, \"tables\": {}, \"extra\": 1}\n ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned long before = db.snapshotsCount();
+        EXPECT_EQ(db.load(c.text), c.ok);
+        EXPECT_EQ(db.snapshotsCount(), before + (c.ok ? 1 : 0));
+    }
+}
+
+TEST_F(DatabaseFile, BrokenFileLeavesTheDatabaseAsItWas)
+{
+    ASSERT_TRUE(db.load(kGolden));
+    Table* things = db.table("things");
+    lyr::db::Object* a = things->queryByMajorId(1);
+    const unsigned long long next = db.nextMajorId();
+    const lyr::String before = db.save();
+
+    // Each document would displace object 1 of the current database if it loaded.
+    const std::string tables = "\"tables\": {\"a\": [" + thing(1, 1) + "], \"b\": [";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"unknown type", "{\"properties\": {}, " + tables + R"({"type": "lyr::Nothing"}]}})"},
+        {"missing key", "{\"properties\": {}, " + tables + R"({"type": "storetest::Thing", "majorid": 9}]}})"},
+        {"wrong kind of value", "{\"properties\": {}, " + tables + thing(0, 0, R"(, "value": "high")") + "]}}"},
+        {"table not an array", "{\"properties\": {}, \"tables\": {\"a\": [" + thing(1, 1) + "], \"b\": {}}}"},
+        {"property without value", "{\"properties\": {\"p\": {\"type\": \"int\"}}, " + tables + "]}}"},
+        {"property type not a string", "{\"properties\": {\"p\": {\"type\": 1, \"value\": 1}}, " + tables + "]}}"},
+        {"property type unknown", "{\"properties\": {\"p\": {\"type\": \"lyr::Label\", \"value\": 1}}, " + tables +
+                                      "]}}"},
+        {"property value of the wrong kind",
+         "{\"properties\": {\"p\": {\"type\": \"int\", \"value\": \"x\"}}, " + tables + "]}}"},
+        {"property type without a reader",
+         "{\"properties\": {\"p\": {\"type\": \"lyr::Point3I\", \"value\": {\"x\": 1, \"y\": 2, \"z\": 3}}}, " +
+             tables + "]}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(db.load(lyr::String(c.text)));
+        EXPECT_EQ(db.nextMajorId(), next);
+        EXPECT_EQ(db.snapshotsCount(), 1u);
+        EXPECT_EQ(db.table("things"), things);
+        EXPECT_EQ(db.queryByMajorId(1), a);
+        EXPECT_EQ(a->table(), things);
+        EXPECT_EQ(db.save(), before);
+    }
+}
+
+TEST_F(DatabaseFile, LoadingTwiceReplacesTheObjects)
+{
+    ASSERT_TRUE(db.load(kGolden));
+    lyr::Ref<lyr::db::Object> first(db.queryByMajorId(1));
+    ASSERT_TRUE(db.load(kGolden));
+    EXPECT_EQ(db.snapshotsCount(), 2u);
+    for (unsigned long long id : {1ull, 2ull, 3ull}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(db.queryByMajorId(id), nullptr);
+        EXPECT_EQ(db.queryByMajorId(id)->table(), db.table(id == 3 ? "others" : "things"));
+    }
+    EXPECT_NE(db.queryByMajorId(1), first.get());
+    EXPECT_EQ(first->table(), nullptr);
+}
+
+TEST_F(DatabaseFile, FreshIdsContinueTheNumbering)
+{
+    ASSERT_TRUE(db.load(kGolden));
+    const std::string text = "{\"properties\": {}, \"tables\": {\"t\": [" + thing(0, 0) + "," + thing(10, 0) + "]}}";
+    ASSERT_TRUE(db.load(lyr::String(text)));
+    lyr::Vector<lyr::db::Object*> objects = db.table("t")->objectList();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->majorId(), 4u);
+    EXPECT_EQ(objects[0]->minorId(), 1u);
+    EXPECT_EQ(objects[1]->majorId(), 10u);
+    EXPECT_EQ(db.nextMajorId(), 11u);
+    // Only the ids of the objects read stay registered.
+    EXPECT_EQ(db.queryByMajorId(1), nullptr);
+}
+
+TEST_F(DatabaseFile, InactiveObjectsAreNotSaved)
+{
+    ASSERT_TRUE(db.load(kGolden));
+    Table* things = db.table("things");
+    things->add(new Thing());
+    things->queryByMajorId(1)->setActive(false);
+    const lyr::String text = db.save();
+
+    Database copy;
+    registerTestClasses(copy);
+    ASSERT_TRUE(copy.load(text));
+    lyr::Vector<lyr::db::Object*> objects = copy.table("things")->objectList();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->majorId(), 2u);
+    EXPECT_EQ(objects[0]->minorId(), 7u);
+    EXPECT_EQ(objects[1]->majorId(), 4u);
+    EXPECT_EQ(objects[1]->minorId(), 8u);
+}
+
+TEST_F(DatabaseFile, FilesAndTheExecutableFolder)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lyr_db_file_test";
+    std::filesystem::create_directories(folder);
+    static std::string executableFolder;
+    executableFolder = folder.string();
+    lyr::db::RendererHooks hooks;
+    hooks.executableFolder = [](lyr::Renderer*) { return lyr::String(executableFolder); };
+    lyr::db::setRendererHooks(hooks);
+
+    const std::string name = "lyr_db_file_test_level.json";
+    ASSERT_TRUE(db.load(kGolden));
+    ASSERT_TRUE(db.saveToFile(lyr::String((folder / name).string())));
+    EXPECT_FALSE(std::filesystem::exists(folder / (name + ".tmp")));
+
+    Database other;
+    registerTestClasses(other);
+    // Not in the working directory, but next to the executable.
+    EXPECT_TRUE(other.loadFromFile(lyr::String(name), nullptr));
+    EXPECT_EQ(other.save(), lyr::String(kGolden));
+    EXPECT_TRUE(other.tryLoadFrom(lyr::String(name)));
+    EXPECT_FALSE(other.loadFromFile(lyr::String("/nonexistent/" + name), nullptr));
+    EXPECT_FALSE(other.loadFromFile(lyr::String("missing.json"), nullptr));
+    EXPECT_FALSE(db.saveToFile(lyr::String((folder / "no/such/dir/x.json").string())));
+    std::filesystem::remove_all(folder);
+}
