@@ -2,6 +2,7 @@
 
 #include "font/ftglyph.h"
 #include "font/ftpacker.h"
+#include "gl/fontgeometries.h"
 
 #include <GL/gl.h>
 
@@ -110,6 +111,18 @@ void FixedSizeFont::layout(const String& text, const Point2D& point, int flags, 
         }
         y -= ratio * m_line_spacing;
     }
+}
+
+void FixedSizeFont::fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
+                                   const String& text, const Point2D& point, int flags, float ratio)
+{
+    // The upload waits for the texture's first bind, on the thread whose context is current.
+    preparePixels();
+    Vector<double> positions;
+    Vector<double> coordinates;
+    layout(text, point, flags, ratio, positions, coordinates);
+    if (geometries)
+        geometries->append(data.renderer, m_texture.get(), positions, coordinates, data.hasOwnColor, data.color);
 }
 
 void FixedSizeFont::render(const String& text, const Point2D& point, float ratio, int flags)

@@ -3,6 +3,7 @@
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "font/font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,8 +21,8 @@ class Texture;
 /// Bold and italic bits of the text operations' flags.
 enum FontFlags
 {
-    Bold = 1,
-    Italic = 2,
+    Bold = lyr::Font::Bold,
+    Italic = lyr::Font::Italic,
 };
 
 /// One pixel size of a face: 256 glyphs packed into one texture, and their kerning. Not locked: its
@@ -42,6 +43,9 @@ public:
     /// The vertices and texture coordinates of a text whose top-left corner is point (y grows upward).
     void layout(const String& text, const Point2D& point, int flags, float ratio, Vector<double>& positions,
                 Vector<double>& coordinates) const;
+    /// Appends the laid-out text to a label's geometries as one run over the glyph texture.
+    virtual void fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
+                                const String& text, const Point2D& point, int flags, float ratio);
     /// Draws the text in immediate mode on the rendering thread.
     void render(const String& text, const Point2D& point, float ratio, int flags);
     /// Width and height of the text.

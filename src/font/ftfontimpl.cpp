@@ -2,6 +2,8 @@
 
 #include "font/ftfixedsizefont.h"
 #include "font/ftglyph.h"
+#include "render/mainloop.h"
+#include "render/renderer.h"
 
 #include <GL/gl.h>
 
@@ -121,6 +123,30 @@ Texture* FontImpl::layout(const String& text, const Point2D& point, int flags, f
     font->preparePixels();
     font->layout(text, point, flags, ratio, positions, coordinates);
     return font->texture();
+}
+
+void FontImpl::fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
+                              const String& text, const Point2D& point, int flags, float ratio)
+{
+    ScopedLock lock(&m_lock);
+    if (FixedSizeFont* font = fontForSize(m_current_size))
+        font->fillGeometries(data, geometries, text, point, flags, ratio);
+}
+
+void FontImpl::unload(lyr::Renderer* renderer)
+{
+    Vector<unsigned> names = takeUploadedTextures();
+    if (names.empty())
+        return;
+    if (!renderer || renderer->isOwnThread()) {
+        glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+        return;
+    }
+    // GL names belong to the rendering thread's context.
+    if (renderer->running() && renderer->mainLoop())
+        renderer->mainLoop()->pushDispatch([names]() {
+            glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+        });
 }
 
 Size2D FontImpl::size(const String& text, float ratio, int flags)

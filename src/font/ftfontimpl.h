@@ -4,6 +4,7 @@
 #include "core/hash.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "font/font.h"
 #include "threads/mutex.h"
 
 #include <ft2build.h>
@@ -11,6 +12,11 @@
 
 #include <cstdint>
 #include <limits>
+
+namespace lyr
+{
+class Renderer;
+}
 
 namespace lyr::freetype
 {
@@ -44,12 +50,18 @@ public:
     /// texture to bind, or null without a face.
     virtual class Texture* layout(const String& text, const Point2D& point, int flags, float ratio,
                                   Vector<double>& positions, Vector<double>& coordinates);
+    /// Appends the text at the current size to a label's geometries; nothing without a face.
+    virtual void fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
+                                const String& text, const Point2D& point, int flags, float ratio);
     /// Width and height at the current size; (0, 0) without a face.
     virtual Size2D size(const String& text, float ratio, int flags);
     virtual float ascent();
     float builtinLineSpacing();
     String dumpGlyphParameters();
 
+    /// Releases the glyph textures on the GPU: at once on the renderer's own thread or without a
+    /// renderer, else on the rendering thread while the renderer runs.
+    void unload(lyr::Renderer* renderer);
     /// Takes the GL names of every uploaded glyph texture and marks the textures as not uploaded.
     Vector<unsigned> takeUploadedTextures();
     /// The sizes in the cache, in increasing order.
