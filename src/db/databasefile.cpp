@@ -247,12 +247,14 @@ void Database::save(lyr::String& text)
     for (const auto& [name, table] : m_tables) {
         picojson::value entries{picojson::array()};
         table->save(entries);
-        tables[name] = entries;
+        tables[name] = std::move(entries);
     }
     picojson::object root;
-    root["properties"] = picojson::value(properties);
-    root["tables"] = picojson::value(tables);
-    text = lyr::String(writeIndentedJson(picojson::value(root)));
+    root["properties"] = picojson::value(std::move(properties));
+    root["tables"] = picojson::value(std::move(tables));
+    std::string written;
+    writeIndentedJson(picojson::value(std::move(root)), written);
+    text = lyr::String(std::move(written));
 }
 
 lyr::String Database::save()
