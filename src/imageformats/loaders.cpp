@@ -1,0 +1,199 @@
+#include "imageformats/loader.h"
+
+#include "core/hash.h"
+#include "io/streambufs.h"
+#include "tar7z/tar7z.h"
+#include "texture/texture.h"
+
+
+namespace lyr::imageformats
+{
+
+namespace
+{
+
+// The entry's bytes when they lie inside its archive; false otherwise.
+bool entryBytes(const tar7z::Entry* entry, const char*& begin, std::size_t& size)
+{
+    if (entry == nullptr || entry->archive == nullptr || entry->size < 0)
+        return false;
+    const std::size_t total = entry->archive->size();
+    if (entry->offset > total || uint64_t(entry->size) > total - entry->offset)
+        return false;
+    begin = entry->archive->data() + entry->offset;
+    size = std::size_t(entry->size);
+    return true;
+}
+
+void install(lyr::Texture* texture, DecodedImage& image)
+{
+    texture->setPixels(new lyr::Texture::DefaultBuffer(std::move(image.pixels)), image.width, image.height,
+                       image.bpp, image.format);
+}
+
+bool decodeInto(bool (*decode)(std::streambuf*, DecodedImage&), std::streambuf* in, lyr::Texture* texture)
+{
+    if (in == nullptr || texture == nullptr)
+        return false;
+    DecodedImage image;
+    if (!decode(in, image))
+        return false;
+    install(texture, image);
+    return true;
+}
+
+void installPNG(lyr::Texture* texture, const PNGImage& image)
+{
+    texture->setPixels(new lyr::Texture::PointerBuffer(image.pixels, std::size_t(image.width) * image.height * 4),
+                       image.width, image.height, 32, 0);
+}
+
+} // namespace
+
+bool Loader::load(tar7z::Entry*, lyr::Texture*)
+{
+    return false;
+}
+
+Loader::~Loader() = default;
+
+bool BMPLoader::load(std::FILE* file, lyr::Texture* texture)
+{
+    if (file == nullptr || texture == nullptr)
+        return false;
+    lyr::util::FileIStreamBuf buf(file, 256, 8);
+    return load(&buf, texture);
+}
+
+bool BMPLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+{
+    const char* begin = nullptr;
+    std::size_t size = 0;
+    if (texture == nullptr || !entryBytes(entry, begin, size))
+        return false;
+    lyr::util::CharArrayIBuf buf(begin, begin + size);
+    return load(&buf, texture);
+}
+
+bool BMPLoader::load(std::streambuf* in, lyr::Texture* texture)
+{
+    return decodeInto(&decodeBMP, in, texture);
+}
+
+bool TGALoader::load(std::FILE* file, lyr::Texture* texture)
+{
+    if (file == nullptr || texture == nullptr)
+        return false;
+    lyr::util::FileIStreamBuf buf(file, 256, 8);
+    return load(&buf, texture);
+}
+
+bool TGALoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+{
+    const char* begin = nullptr;
+    std::size_t size = 0;
+    if (texture == nullptr || !entryBytes(entry, begin, size))
+        return false;
+    lyr::util::CharArrayIBuf buf(begin, begin + size);
+    return load(&buf, texture);
+}
+
+bool TGALoader::load(std::streambuf* in, lyr::Texture* texture) const
+{
+    return decodeInto(&decodeTGA, in, texture);
+}
+
+bool PNGLoader::load(std::FILE* file, lyr::Texture* texture)
+{
+    if (file == nullptr || texture == nullptr)
+        return false;
+    PNGImage image;
+    if (!decodePNG(file, image))
+        return false;
+    installPNG(texture, image);
+    return true;
+}
+
+bool PNGLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+{
+    const char* begin = nullptr;
+    std::size_t size = 0;
+    if (texture == nullptr || !entryBytes(entry, begin, size))
+        return false;
+    PNGImage image;
+    if (!decodePNG(reinterpret_cast<const unsigned char*>(begin), size, image))
+        return false;
+    installPNG(texture, image);
+    return true;
+}
+
+bool PixelStorageLoader::load(std::FILE* file, lyr::Texture* texture)
+{
+    if (file == nullptr || texture == nullptr)
+        return false;
+    DecodedImage image;
+    if (!decodePixelStorage(m_settings, file, image))
+        return false;
+    install(texture, image);
+    return true;
+}
+
+bool PixelStorageLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+{
+    const char* begin = nullptr;
+    std::size_t size = 0;
+    if (texture == nullptr || !entryBytes(entry, begin, size))
+        return false;
+    const std::size_t headerSize = std::size_t(m_settings.signatureLength) + 1;
+    if (size < headerSize)
+        return false;
+    uint32_t side = 0;
+    uint64_t pixelBytes = 0;
+    if (!parsePixelStorageHeader(m_settings, reinterpret_cast<const unsigned char*>(begin), side, pixelBytes))
+        return false;
+    if (size - headerSize < pixelBytes)
+        return false;
+    texture->setPixels(new lyr::Texture::Tar7zArchiveBuffer(entry->archive, entry->offset + headerSize,
+                                                            std::size_t(pixelBytes)),
+                       side, side, uint8_t(m_settings.bitsPerPixel), m_settings.format);
+    return true;
+}
+
+const char* const* builtinLoaderNames()
+{
+    static const char* const names[] = {"BMP", "TGA", "PNG", "LRGBA", "LR5G6B5", "LR4G4B4A4", "LR3G3B2", nullptr};
+    return names;
+}
+
+Loader* createBuiltinLoader(const lyr::String& extension)
+{
+    if (extension == "BMP")
+        return new BMPLoader();
+    if (extension == "TGA")
+        return new TGALoader();
+    if (extension == "PNG")
+        return new PNGLoader();
+    if (extension == "LRGBA")
+        return new LRGBALoader();
+    if (extension == "LR5G6B5")
+        return new PixelStorageLoader(PixelStorageLoader::LR5G6B5Settings);
+    if (extension == "LR4G4B4A4")
+        return new PixelStorageLoader(PixelStorageLoader::LR4G4B4A4Settings);
+    if (extension == "LR3G3B2")
+        return new PixelStorageLoader(PixelStorageLoader::LR3G3B2Settings);
+    return nullptr;
+}
+
+Loader* builtinLoader(const lyr::String& extension)
+{
+    // Built once, then only read: safe from every loading thread.
+    static const lyr::PtrHash<lyr::String, Loader>* const table = [] {
+        auto* t = new lyr::PtrHash<lyr::String, Loader>();
+        for (const char* const* name = builtinLoaderNames(); *name; ++name)
+            t->insert(lyr::String(*name), createBuiltinLoader(lyr::String(*name)));
+        return t;
+    }();
+    return (*table)[extension];
+}
+
+} // namespace lyr::imageformats
