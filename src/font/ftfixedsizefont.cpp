@@ -3,6 +3,7 @@
 #include "font/ftglyph.h"
 #include "font/ftpacker.h"
 #include "gl/fontgeometries.h"
+#include "texture/texture.h"
 
 #include <GL/gl.h>
 
@@ -180,6 +181,53 @@ void FixedSizeFont::preparePixels()
         return;
     requestSize(m_library, m_face, static_cast<uint32_t>(m_size));
     buildGlyphs();
+}
+
+lyr::Texture* FixedSizeFont::renderToTexture(const String& text, FT_Library library, FT_Face face,
+                                             uint32_t size) const
+{
+    requestSize(library, face, size);
+    String row = text;
+    std::erase(row, '\r');
+    std::erase(row, '\n');
+    const Size2D measured = this->size(row, 1.0f, 0);
+    // An empty text still gives a valid one-pixel texture.
+    const uint32_t width = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(measured.width)));
+    const uint32_t height = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(measured.height)));
+    auto* buffer = new lyr::Texture::DefaultBuffer(static_cast<size_t>(width) * height * 4, 255);
+    std::vector<unsigned char>& out = buffer->data();
+    for (size_t i = 3; i < out.size(); i += 4)
+        out[i] = 0;
+
+    std::vector<std::unique_ptr<Glyph>> glyphs;
+    int tallest = 0;
+    for (char c : row) {
+        glyphs.push_back(std::make_unique<Glyph>(face, static_cast<unsigned char>(c), true));
+        tallest = std::max(tallest, static_cast<int>(glyphs.back()->height()));
+    }
+    int pen = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        Glyph& glyph = *glyphs[i];
+        const int gw = static_cast<int>(glyph.width());
+        const int gh = static_cast<int>(glyph.height());
+        for (int r = 0; r < gh; ++r)
+            for (int k = 0; k < gw; ++k) {
+                const int dx = pen + k;
+                const int dy = tallest - gh + r;
+                if (dx < 0 || dy < 0 || dx >= static_cast<int>(width) || dy >= static_cast<int>(height))
+                    continue;
+                const uint8_t v = glyph.texture().coverage(k, r);
+                const size_t at = (static_cast<size_t>(dy) * width + static_cast<size_t>(dx)) * 4;
+                out[at] = out[at + 1] = out[at + 2] = static_cast<unsigned char>(255 - v);
+                out[at + 3] = 255;
+            }
+        if (i + 1 < glyphs.size())
+            pen += static_cast<int>(glyph.advanceX()) +
+                   static_cast<int>(kerning(static_cast<unsigned char>(row[i]), static_cast<unsigned char>(row[i + 1])));
+    }
+    auto* texture = new lyr::Texture();
+    texture->setPixels(buffer, width, height, 32, 0);
+    return texture;
 }
 
 String FixedSizeFont::dumpGlyphParameters() const

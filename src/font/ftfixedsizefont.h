@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+namespace lyr
+{
+class Texture;
+}
+
 namespace lyr::freetype
 {
 
@@ -59,6 +64,9 @@ public:
     /// Rebuilds the glyph pixels when an earlier upload dropped them and the texture is no longer on
     /// the GPU, so that the next bind can upload them again.
     void preparePixels();
+    /// A new 32-bit texture of the text on one row, dark glyphs on white, drawn from freshly rendered
+    /// glyphs of the face sized for size; not uploaded, the caller owns it.
+    lyr::Texture* renderToTexture(const String& text, FT_Library library, FT_Face face, uint32_t size) const;
     String dumpGlyphParameters() const;
 
     Texture* texture() const { return m_texture.get(); }

@@ -79,6 +79,15 @@ float Font::ascent()
     return m_impl->ascent();
 }
 
+lyr::Texture* Font::renderToTexture(const String& text, uint32_t size) const
+{
+    ScopedLock state(&m_state_lock);
+    ScopedLock impl(&m_impl->lock());
+    lyr::Texture* texture = m_impl->renderToTexture(text, size);
+    m_impl->setSize(m_size);
+    return texture;
+}
+
 String Font::dumpGlyphParameters() const
 {
     ScopedLock state(&m_state_lock);

@@ -40,6 +40,9 @@ public:
     float builtinLineSpacing() override;
     float ascent() override;
 
+    /// A new texture holding the text drawn at a size, dark on white; the caller owns it. Null
+    /// without a face. The font's own size stays current afterwards.
+    lyr::Texture* renderToTexture(const String& text, uint32_t size) const;
     String dumpGlyphParameters() const;
     FontImpl* implementation() const { return m_impl.get(); }
     lyr::Renderer* renderer() const { return m_renderer; }

@@ -170,6 +170,14 @@ float FontImpl::builtinLineSpacing()
     return font ? font->lineSpacing() : 0.0f;
 }
 
+lyr::Texture* FontImpl::renderToTexture(const String& text, uint32_t size)
+{
+    ScopedLock lock(&m_lock);
+    setSize(size);
+    FixedSizeFont* font = fontForSize(size);
+    return font ? font->renderToTexture(text, m_library, m_face, size) : nullptr;
+}
+
 String FontImpl::dumpGlyphParameters()
 {
     ScopedLock lock(&m_lock);

@@ -16,12 +16,14 @@
 namespace lyr
 {
 class Renderer;
+class Texture;
 }
 
 namespace lyr::freetype
 {
 
 class FixedSizeFont;
+class Texture;
 
 /// A FreeType library and face with a cache of built pixel sizes. Every member takes the lock, which is
 /// re-entrant: a caller that must set a size and then use it holds lock() around both.
@@ -48,8 +50,8 @@ public:
     virtual void render(const String& text, const Point2D& point, float ratio, int flags);
     /// Vertices and texture coordinates at the current size (see FixedSizeFont::layout); the glyph
     /// texture to bind, or null without a face.
-    virtual class Texture* layout(const String& text, const Point2D& point, int flags, float ratio,
-                                  Vector<double>& positions, Vector<double>& coordinates);
+    virtual Texture* layout(const String& text, const Point2D& point, int flags, float ratio,
+                            Vector<double>& positions, Vector<double>& coordinates);
     /// Appends the text at the current size to a label's geometries; nothing without a face.
     virtual void fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
                                 const String& text, const Point2D& point, int flags, float ratio);
@@ -58,6 +60,9 @@ public:
     virtual float ascent();
     float builtinLineSpacing();
     String dumpGlyphParameters();
+    /// The text drawn at a size into a new texture the caller owns (see FixedSizeFont); null without a
+    /// face. The size becomes current.
+    lyr::Texture* renderToTexture(const String& text, uint32_t size);
 
     /// Releases the glyph textures on the GPU: at once on the renderer's own thread or without a
     /// renderer, else on the rendering thread while the renderer runs.
