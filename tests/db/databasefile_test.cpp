@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,4 +245,18 @@ TEST_F(DatabaseFile, FilesAndTheExecutableFolder)
     EXPECT_FALSE(other.loadFromFile(lyr::String("missing.json"), nullptr));
     EXPECT_FALSE(db.saveToFile(lyr::String((folder / "no/such/dir/x.json").string())));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(DatabaseFile, SavingValuesWithoutAJsonFormDoesNotThrow)
+{
+    // A rectangle of ints has a reader but no writer; a NaN has no JSON number.
+    ASSERT_TRUE(db.addPropertyOfType("area", "lyr::Rect2I"));
+    ASSERT_TRUE(db.addPropertyOfType("ratio", "double"));
+    lyr::db::Variant nan(std::nan(""));
+    ASSERT_TRUE(db.setDBProperty("ratio", nan));
+    lyr::String text;
+    EXPECT_NO_THROW(text = db.save());
+    EXPECT_EQ(text.find("\"area\""), std::string::npos);
+    EXPECT_NE(text.find("\"ratio\""), std::string::npos);
+    EXPECT_NO_THROW(db.saveSnapshot());
 }
