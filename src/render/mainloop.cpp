@@ -1,6 +1,7 @@
 #include "render/mainloop.h"
 
 #include "core/hash.h"
+#include "gl/fpsinterpolation.h"
 #include "os/sdl/closesignals.h"
 #include "os/sdl/systemeventdispatcher.h"
 #include "os/sdl/windowimpl.h"
@@ -96,6 +97,9 @@ void MainLoop::run(bool once)
         return;
     }
     m_renderer->window()->setActive(true);
+    if (!once) {
+        m_renderer->fpsInterpolation()->reset();
+    }
     m_dispatcher->reset();
     while (m_running) {
         os::pumpSystemEvents(&MainLoop::routeSystemEvent);
@@ -103,6 +107,8 @@ void MainLoop::run(bool once)
         runAndCleanDispatches();
         Window* window = m_renderer->window();
         if (window->hidden() || window->minimized() || !m_running) {
+            // The time slept is no frame time.
+            m_renderer->fpsInterpolation()->resetTimer();
             forceSchedulerSwitchToOtherProcesses();
         } else {
             m_renderer->pipeline()->run();

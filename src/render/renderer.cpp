@@ -1,5 +1,12 @@
 #include "render/renderer.h"
 
+#include "gl/camera.h"
+#include "gl/extensionfunctions.h"
+#include "gl/fpsinterpolation.h"
+#include "gl/opengl.h"
+#include "gl/primitiverenderer.h"
+#include "gl/scenebase.h"
+#include "gl/scenelayers.h"
 #include "input/controls.h"
 #include "input/handlers.h"
 #include "log/log.h"
@@ -13,6 +20,9 @@
 #include "render/mainloop.h"
 #include "render/mousecursor.h"
 #include "render/window.h"
+#include "resource/errors.h"
+#include "resource/services.h"
+#include "resource/tree.h"
 #include "threads/mutex.h"
 
 #include <GL/gl.h>
@@ -21,12 +31,17 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace lyr {
 
 namespace {
 
-std::atomic<Renderer*> instance{nullptr};
+std::atomic<Renderer*> g_instance{nullptr};
+// Set once the process instance was deleted at exit: late users get the GL layer's quiet host
+// instead of a new renderer.
+std::atomic<bool> instance_destroyed{false};
 
 Mutex& instanceLock()
 {
@@ -39,8 +54,75 @@ log::Log* rendererLog()
     return Renderer::ref()->log();
 }
 
-// Log::ref() reaches the renderer's log from here on; the log library itself knows nothing of the renderer.
-const bool log_source_installed = (log::Log::setProcessLogSource(rendererLog), true);
+GLHost* rendererHost()
+{
+    if (instance_destroyed.load()) {
+        return nullptr;
+    }
+    return Renderer::ref();
+}
+
+resource::Tree* rendererTree(Renderer* renderer, const lyr::String& name)
+{
+    return (renderer != nullptr ? renderer : Renderer::ref())->tree(name);
+}
+
+lyr::String rendererExecutableFolder(Renderer* renderer)
+{
+    return (renderer != nullptr ? renderer : Renderer::ref())->executablePath();
+}
+
+// The lower layers reach the renderer through hooks: the log through Log::ref(), the OpenGL layer
+// through GLHost::instance() and a temporary context, the resource layer through its renderer hooks.
+void installServices()
+{
+    log::Log::setProcessLogSource(rendererLog);
+    GLHost::setInstanceProvider(rendererHost);
+    resource::RendererHooks hooks;
+    hooks.defaultRenderer = &Renderer::ref;
+    hooks.executableFolder = rendererExecutableFolder;
+    hooks.tree = rendererTree;
+    resource::setRendererHooks(hooks);
+    // Driver texts asked for before any window exists come from a hidden window with its own context.
+    OpenGL::setTemporaryContextMaker([](GLHost* host) -> std::function<void()> {
+        auto* window = new Window();
+        window->setRenderer(dynamic_cast<Renderer*>(host));
+        auto* context = new GLContext();
+        if (!window->create() || !context->createFor(window)) {
+            delete context;
+            window->destroy();
+            delete window;
+            return {};
+        }
+        return [window, context] {
+            context->destroy();
+            delete context;
+            window->destroy();
+            delete window;
+        };
+    });
+}
+
+const bool services_installed = (installServices(), true);
+
+template <typename M>
+pipeline::Step* userProcess(Renderer* renderer, M method, const char* mark)
+{
+    auto* step = new pipeline::Process(pipeline::makeMethodCall(renderer, method));
+    step->mark(mark);
+    step->setSource(pipeline::SS_User);
+    return step;
+}
+
+template <typename M>
+pipeline::Step* fpsProcess(Renderer* renderer, M method, const char* mark)
+{
+    // The counter is asked of the renderer at each run: a replaced counter is used from the next frame.
+    auto* step = new pipeline::Process(pipeline::makeComposedMethodCall(renderer, &Renderer::fpsInterpolation, method));
+    step->mark(mark);
+    step->setSource(pipeline::SS_System);
+    return step;
+}
 
 template <typename M>
 pipeline::Step* systemProcess(Renderer* renderer, M method, const char* mark)
@@ -55,17 +137,18 @@ pipeline::Step* systemProcess(Renderer* renderer, M method, const char* mark)
 
 Renderer* Renderer::ref()
 {
-    Renderer* r = instance.load(std::memory_order_acquire);
+    Renderer* r = g_instance.load(std::memory_order_acquire);
     if (r != nullptr) {
         return r;
     }
     ScopedLock lock(&instanceLock());
-    r = instance.load(std::memory_order_relaxed);
+    r = g_instance.load(std::memory_order_relaxed);
     if (r == nullptr) {
-        (void)log_source_installed;
-        log::Log::setProcessLogSource(rendererLog);
+        (void)services_installed;
+        installServices();
+        instance_destroyed.store(false);
         r = new Renderer();
-        instance.store(r, std::memory_order_release);
+        g_instance.store(r, std::memory_order_release);
         std::atexit(destroyInstance);
     }
     return r;
@@ -74,23 +157,61 @@ Renderer* Renderer::ref()
 void Renderer::destroyInstance()
 {
     ScopedLock lock(&instanceLock());
-    delete instance.exchange(nullptr, std::memory_order_acq_rel);
+    instance_destroyed.store(true);
+    delete g_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+// A one-shot user step: exchanges two layers at the next frame.
+namespace util {
+
+class SwapLayersTask : public pipeline::AbstractTask {
+public:
+    explicit SwapLayersTask(std::function<void()> swap) : m_swap(std::move(swap)) { setSource(pipeline::SS_User); }
+    void _process() override { m_swap(); }
+
+private:
+    std::function<void()> m_swap;
+};
+
+}  // namespace util
+
 Renderer::Renderer()
-    : m_window(new Window()), m_context(new GLContext()), m_log(new log::Log()), m_cursor(new MouseCursor()),
-      m_main_loop(new MainLoop()), m_controls(new input::Controls()), m_pipeline(new pipeline::Pipeline()),
-      m_executable_path(os::executable_folder()), m_thread_id(os::current_thread_id())
+    : m_executable_path(os::executable_folder()), m_thread_id(os::current_thread_id())
 {
-    m_cursor->addRef();
+    m_scenes = new SceneLayers(this);
+    m_scenes->setFrameScheduler([this](std::function<void()> swap) {
+        m_pipeline->insertStep(pipeline::PIT_End, new util::SwapLayersTask(std::move(swap)));
+    });
+    makeOwnedObjects();
     wire();
+}
+
+void Renderer::makeOwnedObjects()
+{
+    m_window = new Window();
+    m_context = new GLContext();
+    m_log = new log::Log();
+    m_cursor = new MouseCursor();
+    m_cursor->addRef();
+    m_opengl = new OpenGL();
+    m_main_loop = new MainLoop();
+    m_fps_interpolation = new FPSInterpolation();
+    m_primitive_renderer = new PrimitiveRenderer();
+    m_controls = new input::Controls();
+    m_pipeline = new pipeline::Pipeline();
+    m_system_steps_added = false;
+    m_gpu_objects = new GPUObjects(this);
+    m_free_texture_buffers_after_upload = false;
 }
 
 void Renderer::wire()
 {
     m_window->setRenderer(this);
     m_cursor->setRenderer(this);
+    m_opengl->setRenderer(this);
     m_main_loop->setRenderer(this);
+    auto* default_tree = new resource::Tree(this);
+    addTree("", default_tree);
     m_controls->add(input::HandlerTypeAndConditions(input::ET_Quit),
                     input::makeVoidMethodHandler(m_main_loop, &MainLoop::stop));
     m_thread_id = os::current_thread_id();
@@ -100,6 +221,8 @@ void Renderer::wire()
 Renderer::~Renderer()
 {
     freeCurrentState();
+    delete m_scenes;
+    m_scenes = nullptr;
     for (auto* callback : m_emergency_shutdown_callbacks) {
         delete callback;
     }
@@ -107,9 +230,27 @@ Renderer::~Renderer()
 
 void Renderer::freeCurrentState()
 {
+    // The scenes leave first, while the camera buffers they give back still exist.
+    for (SceneBase* scene : m_scenes->scenes()) {
+        if (scene != nullptr) {
+            scene->clear();
+        }
+    }
+    m_scenes->clearNow();
+    delete m_primitive_renderer;
+    m_primitive_renderer = nullptr;
     if (m_cursor != nullptr) {
         m_cursor->delRef();
         m_cursor = nullptr;
+    }
+    lyr::Hash<lyr::String, resource::Tree*> trees;
+    {
+        ScopedLock lock(&m_trees_lock);
+        trees = m_resource_trees;
+        m_resource_trees.clear();
+    }
+    for (auto& entry : trees) {
+        entry.second->delRef();
     }
     delete m_pipeline;
     m_pipeline = nullptr;
@@ -119,8 +260,14 @@ void Renderer::freeCurrentState()
     m_window = nullptr;
     delete m_context;
     m_context = nullptr;
+    delete m_opengl;
+    m_opengl = nullptr;
     delete m_main_loop;
     m_main_loop = nullptr;
+    delete m_fps_interpolation;
+    m_fps_interpolation = nullptr;
+    delete m_gpu_objects;
+    m_gpu_objects = nullptr;
     delete m_log;
     m_log = nullptr;
 }
@@ -128,16 +275,7 @@ void Renderer::freeCurrentState()
 void Renderer::reset()
 {
     freeCurrentState();
-    m_window = new Window();
-    m_context = new GLContext();
-    m_log = new log::Log();
-    m_cursor = new MouseCursor();
-    m_cursor->addRef();
-    m_main_loop = new MainLoop();
-    m_controls = new input::Controls();
-    m_pipeline = new pipeline::Pipeline();
-    m_system_steps_added = false;
-    m_free_texture_buffers_after_upload = false;
+    makeOwnedObjects();
     m_window->setCreationSize(m_settings.width(), m_settings.height());
     wire();
 }
@@ -190,6 +328,7 @@ bool Renderer::initRendererBeforeLoop()
     initPipeline();
     m_cursor->insertHandlersIfNeeded();
     m_main_loop->initMainLoop();
+    m_opengl->extensionFunctions()->tryInit();
     return true;
 }
 
@@ -245,15 +384,37 @@ void Renderer::deinitRendererAfterLoop()
     m_main_loop->deinitMainLoop();
     m_cursor->removeHandlersIfNeeded();
     cleanPipeline();
+    unloadGPUObjects(false);
     m_context->destroy();
     m_window->destroy();
 }
 
+void Renderer::unloadGPUObjects(bool emergency)
+{
+    // Unloaded even without a context (the driver ignores the calls then): the objects must not keep
+    // names of a context that is gone.
+    if (m_context->valid()) {
+        m_context->makeCurrent();
+    }
+    if (emergency) {
+        m_gpu_objects->emergencyUnload();
+    } else {
+        m_gpu_objects->unloadAfterLoop();
+    }
+}
+
 void Renderer::emergencyShutdown()
 {
+    if (m_context->valid()) {
+        m_context->makeCurrent();
+    }
+    for (const auto& entry : trees()) {
+        entry.second->unloadResourcesFromGPU();
+    }
     for (auto* callback : m_emergency_shutdown_callbacks) {
         callback->call(this);
     }
+    unloadGPUObjects(true);
     m_context->destroy();
     m_window->destroy();
     m_main_loop->stop();
@@ -301,12 +462,35 @@ void Renderer::setCursor(MouseCursor* cursor)
 }
 
 MainLoop* Renderer::mainLoop() const { return m_main_loop; }
+OpenGL* Renderer::opengl() const { return m_opengl; }
+FPSInterpolation* Renderer::fpsInterpolation() const { return m_fps_interpolation; }
+double Renderer::fps() const { return m_fps_interpolation->fps(); }
+
+void Renderer::setFPSInterpolation(FPSInterpolation* counter)
+{
+    if (counter == nullptr || counter == m_fps_interpolation) {
+        return;
+    }
+    delete m_fps_interpolation;
+    m_fps_interpolation = counter;
+}
+
+void Renderer::setPrimitiveRenderer(PrimitiveRenderer* renderer)
+{
+    if (renderer == nullptr || renderer == m_primitive_renderer) {
+        return;
+    }
+    delete m_primitive_renderer;
+    m_primitive_renderer = renderer;
+}
 pipeline::Pipeline* Renderer::pipeline() const { return m_pipeline; }
 input::Controls* Renderer::controls() const { return m_controls; }
 
 void Renderer::initPipeline()
 {
     if (!m_system_steps_added) {
+        m_pipeline->insertStep(pipeline::PIT_EndOfSystemStepsBeforeUser,
+                               fpsProcess(this, &FPSInterpolation::start, "lyr::FPSInterpolation::start"));
         m_pipeline->insertStep(pipeline::PIT_EndOfSystemStepsBeforeUser,
                                systemProcess(this, &Renderer::startRendering, "lyr::Renderer::startRendering"));
         auto* cursor_step = new pipeline::Process(
@@ -316,7 +500,16 @@ void Renderer::initPipeline()
         m_pipeline->insertStep(pipeline::PIT_End, cursor_step);
         m_pipeline->insertStep(pipeline::PIT_End,
                                systemProcess(this, &Renderer::finishRendering, "lyr::Renderer::finishRendering"));
+        m_pipeline->insertStep(pipeline::PIT_End,
+                               fpsProcess(this, &FPSInterpolation::stop, "lyr::FPSInterpolation::stop"));
         m_system_steps_added = true;
+    }
+    // Checked against the steps present now: a clear still queued by a running pipeline keeps them.
+    if (!m_pipeline->contains("lyr::Renderer::renderScenes")) {
+        m_pipeline->insertStep(pipeline::PIT_End,
+                               userProcess(this, &Renderer::renderScenes, "lyr::Renderer::renderScenes"));
+        // The animations step ("lyr::animations::Animations::process") belongs right here, second among
+        // the default user steps, once the renderer owns an animations process.
     }
 }
 
@@ -333,14 +526,139 @@ void Renderer::startRendering()
     glLoadIdentity();
 }
 
+void Renderer::renderScenes()
+{
+    m_scenes->renderScenes();
+}
+
 void Renderer::finishRendering()
 {
     m_context->swapBuffers();
 }
 
-bool Renderer::cameraMatricesForMapping(float*, float*)
+bool Renderer::cameraMatricesForMapping(float* model_view, float* projection)
 {
-    return false;
+    const auto& list = m_scenes->scenes();
+    SceneBase* first = list.empty() ? nullptr : list[0];
+    Camera* camera = first != nullptr ? first->camera() : nullptr;
+    if (camera == nullptr) {
+        return false;
+    }
+    // Computed from the camera's own state: no matrix stack is read on the shader path.
+    if (!camera->transformIsCached()) {
+        camera->forceRecomputeMatrices();
+    }
+    std::memcpy(model_view, camera->modelViewMatrix(), 16 * sizeof(float));
+    std::memcpy(projection, camera->projectionMatrix(), 16 * sizeof(float));
+    return true;
+}
+
+void Renderer::logLine(int priority, const String& text, const char* file, int line)
+{
+    if (m_log != nullptr) {
+        m_log->createAndBroadcast(text, static_cast<log::Priority>(priority), file, line, String());
+    }
+}
+
+bool Renderer::drawsWithShaders() const
+{
+    return m_context->isOpenGL3compatible();
+}
+
+unsigned int Renderer::totalSceneObjects() const
+{
+    return m_scenes->totalSceneObjects();
+}
+
+void Renderer::add(SceneBase* scene) { m_scenes->add(scene); }
+void Renderer::insert(SceneBase* scene, unsigned int position) { m_scenes->insert(scene, position); }
+void Renderer::remove(SceneBase* scene) { m_scenes->remove(scene); }
+void Renderer::clear() { m_scenes->clear(); }
+void Renderer::setScene(SceneBase* scene) { m_scenes->setScene(scene); }
+const lyr::Vector<SceneBase*>& Renderer::scenes() const { return m_scenes->scenes(); }
+int Renderer::layer(SceneBase* scene) const { return m_scenes->layer(scene); }
+void Renderer::setLayer(SceneBase* scene, unsigned int layer) { m_scenes->setLayer(scene, layer); }
+void Renderer::swapLayers(SceneBase* a, SceneBase* b) { m_scenes->swapLayers(a, b); }
+void Renderer::lockRendering() { m_scenes->lockRendering(); }
+void Renderer::unlockRendering() { m_scenes->unlockRendering(); }
+
+resource::Tree* Renderer::tree(const lyr::String& name) const
+{
+    ScopedLock lock(&m_trees_lock);
+    return m_resource_trees[name];
+}
+
+lyr::Hash<lyr::String, resource::Tree*> Renderer::trees() const
+{
+    ScopedLock lock(&m_trees_lock);
+    return m_resource_trees;
+}
+
+lyr::Vector<lyr::String> Renderer::treeNames() const
+{
+    ScopedLock lock(&m_trees_lock);
+    lyr::Vector<lyr::String> names;
+    for (const auto& entry : m_resource_trees) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+void Renderer::addTree(const lyr::String& name, resource::Tree* tree)
+{
+    if (tree == nullptr) {
+        return;
+    }
+    // Referenced before the old entry is released: re-adding a tree under its own name keeps it alive.
+    tree->addRef();
+    tree->setRenderer(this);
+    resource::Tree* previous = nullptr;
+    {
+        ScopedLock lock(&m_trees_lock);
+        previous = m_resource_trees[name];
+        m_resource_trees.insert(name, tree);
+    }
+    if (previous != nullptr) {
+        previous->delRef();
+    }
+}
+
+void Renderer::removeTree(const lyr::String& name)
+{
+    resource::Tree* previous = takeTree(name);
+    if (previous != nullptr) {
+        previous->delRef();
+    }
+}
+
+resource::Tree* Renderer::takeTree(const lyr::String& name)
+{
+    resource::Tree* taken = nullptr;
+    {
+        ScopedLock lock(&m_trees_lock);
+        const auto it = m_resource_trees.find(name);
+        if (it == m_resource_trees.end()) {
+            return nullptr;
+        }
+        taken = it->second;
+        m_resource_trees.erase(it);
+    }
+    taken->setRenderer(nullptr);
+    return taken;
+}
+
+lyr::Vector<resource::Error*> Renderer::loadResources(const lyr::String& file, const lyr::String& tree_name)
+{
+    resource::Tree* target = tree(tree_name);
+    if (target == nullptr) {
+        return {new resource::TreeNotFound(tree_name)};
+    }
+    return target->loadFromFile(file);
+}
+
+lyr::Maybe<lyr::String> Renderer::tryLoadResources(const lyr::String& file, const lyr::String& tree_name)
+{
+    return resource::errorsToString(loadResources(file, tree_name));
 }
 
 lyr::Point3D Renderer::mapToViewport(const lyr::Point2D& p)
@@ -354,6 +672,11 @@ lyr::Point3D Renderer::mapToViewport(const lyr::Point2D& p)
 void Renderer::setGlobalTranslationOffset(const lyr::Point3D& p)
 {
     m_global_translation_offset = p;
+    for (SceneBase* scene : m_scenes->scenes()) {
+        if (scene != nullptr && scene->camera() != nullptr) {
+            scene->camera()->clearTransformCache();
+        }
+    }
 }
 
 bool Renderer::isOwnThread() const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/geometry2d.h"
+#include "core/hash.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/pointercallback.h"
 #include "core/vector.h"
+#include "gl/glhost.h"
+#include "gl/gpuobjects.h"
 #include "os/sdl/clipboard.h"
 #include "os/threadimpl.h"
 #include "render/settings.h"
@@ -12,10 +15,24 @@
 
 namespace lyr {
 
+class FPSInterpolation;
 class GLContext;
 class MainLoop;
 class MouseCursor;
+class PrimitiveRenderer;
+class SceneBase;
+class SceneLayers;
 class Window;
+namespace db {
+class Database;
+}
+namespace imageformats {
+class Loader;
+}
+namespace resource {
+class Error;
+class Tree;
+}
 namespace input {
 class Controls;
 }
@@ -27,8 +44,10 @@ class Pipeline;
 }
 
 /// The engine's central object and service locator: window, OpenGL context, log, main loop, frame
-/// pipeline, input controls, clipboard and settings. One instance per process, reached through ref().
-class Renderer {
+/// pipeline, input controls, clipboard and settings; the OpenGL layer's host (driver information, GPU
+/// object registries, frame-rate counter, primitive renderer) and the scene list; the named resource
+/// trees, databases and image loaders. One instance per process, reached through ref().
+class Renderer : public GLHost {
 public:
     /// The process instance, created on first use (safe from any thread). Never null.
     static Renderer* ref();
@@ -61,6 +80,10 @@ public:
     /// Takes a reference to the cursor and releases the previous one.
     virtual void setCursor(MouseCursor* cursor);
     virtual MainLoop* mainLoop() const;
+    virtual OpenGL* opengl() const;
+    virtual FPSInterpolation* fpsInterpolation() const;
+    /// The current frame rate of the frame-rate counter.
+    virtual double fps() const;
     virtual pipeline::Pipeline* pipeline() const;
     virtual input::Controls* controls() const;
     /// Releases the GPU objects, destroys context and window and stops the loop (close signals).
@@ -75,11 +98,94 @@ public:
     virtual void cleanPipeline();
     /// Clears the colour and depth buffers and resets the model-view matrix.
     virtual void startRendering();
+    /// Draws the active scenes in layer order under the rendering lock.
+    virtual void renderScenes();
     /// Swaps the buffers.
     virtual void finishRendering();
-    /// Fills the model-view and projection matrices (16 floats each, column-major) that map window
-    /// points on the OpenGL 3 path; false (matrices untouched, identity) while no scene camera exists.
+    /// Fills the model-view and projection matrices (16 floats each, column-major) of the first scene's
+    /// camera, which map window points on the OpenGL 3 path; false (matrices untouched) without one.
     virtual bool cameraMatricesForMapping(float* model_view, float* projection);
+
+    // The OpenGL layer's host.
+    void logLine(int priority, const String& text, const char* file, int line) override;
+    OpenGL* openGLInfo() override { return m_opengl; }
+    bool drawsWithShaders() const override;
+    bool hasCurrentContext() const override { return hasValidContext(); }
+    Point3D translationOffset() const override { return m_global_translation_offset; }
+    Size2I viewSize() const override { return Size2I(m_settings.width(), m_settings.height()); }
+    GPUObjects* gpuObjects() override { return m_gpu_objects; }
+    /// Sum of the scenes' node counts.
+    unsigned int totalSceneObjects() const override;
+
+    // Scenes, drawn as layers from position 0 upward. Changes asked for while the scenes are drawn
+    // are applied when the drawing ends.
+    /// Binds the scene, takes a reference and appends it (once).
+    void add(SceneBase* scene);
+    /// As add, before `position`; null is ignored.
+    void insert(SceneBase* scene, unsigned int position);
+    /// Frees the scene's camera buffer, unbinds and releases it.
+    void remove(SceneBase* scene);
+    void clear();
+    /// clear(), then add(scene).
+    void setScene(SceneBase* scene);
+    const lyr::Vector<SceneBase*>& scenes() const;
+    /// Position of the scene, -1 when not listed.
+    int layer(SceneBase* scene) const;
+    /// Moves (or inserts) the scene to `layer` at once.
+    void setLayer(SceneBase* scene, unsigned int layer);
+    /// Exchanges the layers of two listed scenes by a one-shot pipeline step.
+    void swapLayers(SceneBase* a, SceneBase* b);
+    SceneLayers* sceneLayers() const { return m_scenes; }
+
+    /// Replaces (and deletes) the frame-rate counter; used from the next frame.
+    void setFPSInterpolation(FPSInterpolation* counter);
+    PrimitiveRenderer* render() const { return m_primitive_renderer; }
+    /// Replaces (and deletes) the primitive renderer.
+    void setPrimitiveRenderer(PrimitiveRenderer* renderer);
+
+    // GPU object registries and pools, shared by the scenes of this renderer.
+    os::GLTexturedGeometry3D* texturedGeometry3DForPoints(unsigned int n) { return m_gpu_objects->texturedGeometry3DForPoints(n); }
+    os::GLTexturedGeometry2D* texturedGeometry2DForPoints(unsigned int n) { return m_gpu_objects->texturedGeometry2DForPoints(n); }
+    os::GLUntexturedGeometry3D* untexturedGeometry3DForPoints(unsigned int n) { return m_gpu_objects->untexturedGeometry3DForPoints(n); }
+    os::GLUntexturedGeometry2D* untexturedGeometry2DForPoints(unsigned int n) { return m_gpu_objects->untexturedGeometry2DForPoints(n); }
+    os::GLTexturedGeometry2D* takeTextured2D() const { return m_gpu_objects->takeTextured2D(); }
+    os::GLTexturedGeometry3D* takeTextured3D() const { return m_gpu_objects->takeTextured3D(); }
+    os::GLUntexturedGeometry2D* takeUntextured2D() const { return m_gpu_objects->takeUntextured2D(); }
+    os::GLUntexturedGeometry3D* takeUntextured3D() const { return m_gpu_objects->takeUntextured3D(); }
+    bool storeGeometry(os::GLTexturedGeometry2D* g) { return m_gpu_objects->storeGeometry(g); }
+    bool storeGeometry(os::GLTexturedGeometry3D* g) { return m_gpu_objects->storeGeometry(g); }
+    bool storeGeometry(os::GLUntexturedGeometry2D* g) { return m_gpu_objects->storeGeometry(g); }
+    bool storeGeometry(os::GLUntexturedGeometry3D* g) { return m_gpu_objects->storeGeometry(g); }
+    os::UBO* getNewCameraBufferObject() { return m_gpu_objects->getNewCameraBufferObject(); }
+    void freeCameraBufferObject(os::UBO* buffer) { m_gpu_objects->freeCameraBufferObject(buffer); }
+    void addFontGeometries(os::GLFontGeometries* g) { m_gpu_objects->addFontGeometries(g); }
+    void removeFontGeometries(os::GLFontGeometries* g) { m_gpu_objects->removeFontGeometries(g); }
+    ShaderFunction* defaultShaderFunctionForTextures3d() { return m_gpu_objects->defaultShaderFunctionForTextures3d(); }
+    ShaderFunction* defaultShaderFunctionWithoutTextures3d() { return m_gpu_objects->defaultShaderFunctionWithoutTextures3d(); }
+    ShaderFunction* defaultShaderFunctionForTextures2d() { return m_gpu_objects->defaultShaderFunctionForTextures2d(); }
+    ShaderFunction* defaultShaderFunctionWithoutTextures2d() { return m_gpu_objects->defaultShaderFunctionWithoutTextures2d(); }
+    FontShaderFunction* defaultFontShaderFunction() { return m_gpu_objects->defaultFontShaderFunction(); }
+    FontShaderFunction* defaultFontLineShaderFunction() { return m_gpu_objects->defaultFontLineShaderFunction(); }
+
+    // Resource trees by name; "" is the default tree. Safe from any thread: loading threads add
+    // trees while the main thread looks them up.
+    /// The tree registered under the name, or null.
+    resource::Tree* tree(const lyr::String& name) const;
+    /// A copy of the table.
+    lyr::Hash<lyr::String, resource::Tree*> trees() const;
+    lyr::Vector<lyr::String> treeNames() const;
+    /// Holds a reference on the tree and binds it to this renderer; a tree already under the name is
+    /// released. Null is ignored.
+    void addTree(const lyr::String& name, resource::Tree* tree);
+    /// Releases the tree under the name, if any.
+    void removeTree(const lyr::String& name);
+    /// Unregisters and unbinds the tree; the caller receives the renderer's reference. Null when absent.
+    resource::Tree* takeTree(const lyr::String& name);
+    /// The errors of loading the list file into the named tree (the caller owns them); one
+    /// TreeNotFound error when no tree has the name.
+    lyr::Vector<resource::Error*> loadResources(const lyr::String& file, const lyr::String& tree_name);
+    /// loadResources, then the messages one per line; empty on success.
+    lyr::Maybe<lyr::String> tryLoadResources(const lyr::String& file, const lyr::String& tree_name);
 
     /// Back to the state after construction, keeping settings, clipboard, executable path,
     /// emergency callbacks and the global translation offset.
@@ -111,21 +217,32 @@ public:
     /// Takes ownership of the callback.
     void addEmergencyShutdownCallback(lyr::util::PointerCallback<Renderer>* callback);
 
-    void lockRendering() { m_rendering_lock.lock(); }
-    void unlockRendering() { m_rendering_lock.unlock(); }
+    /// Keeps the scenes from being drawn while held (taken for the whole of renderScenes).
+    void lockRendering();
+    void unlockRendering();
 
 protected:
     /// The OpenGL state every frame relies on.
     virtual bool initGLRendering();
     void freeCurrentState();
     void wire();
+    /// The objects reset() makes anew.
+    void makeOwnedObjects();
+    /// Unloads the GPU objects of the pools, programs, camera buffers and font geometries.
+    void unloadGPUObjects(bool emergency);
 
     Window* m_window = nullptr;
     GLContext* m_context = nullptr;
     log::Log* m_log = nullptr;
     MouseCursor* m_cursor = nullptr;
+    OpenGL* m_opengl = nullptr;
     MainLoop* m_main_loop = nullptr;
+    FPSInterpolation* m_fps_interpolation = nullptr;
+    SceneLayers* m_scenes = nullptr;
+    PrimitiveRenderer* m_primitive_renderer = nullptr;
     input::Controls* m_controls = nullptr;
+    lyr::Hash<lyr::String, resource::Tree*> m_resource_trees;  // guarded by m_trees_lock
+    mutable Mutex m_trees_lock;
     Clipboard m_clipboard;
     pipeline::Pipeline* m_pipeline = nullptr;
     bool m_system_steps_added = false;
@@ -134,9 +251,9 @@ protected:
     lyr::String m_executable_path;
     Settings m_settings;
     lyr::os::ThreadId m_thread_id = 0;
-    Mutex m_rendering_lock;
     lyr::Vector<lyr::util::PointerCallback<Renderer>*> m_emergency_shutdown_callbacks;
     lyr::Point3D m_global_translation_offset;
+    GPUObjects* m_gpu_objects = nullptr;
     bool m_free_texture_buffers_after_upload = false;
 };
 

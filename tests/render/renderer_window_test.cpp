@@ -1,3 +1,10 @@
+#include "gl/extensionfunctions.h"
+#include "gl/fpsinterpolation.h"
+#include "gl/geometries.h"
+#include "gl/gpuobjects.h"
+#include "gl/opengl.h"
+#include "gl/scenebase.h"
+#include "gl/shaderfunction.h"
 #include "input/controls.h"
 #include "input/events.h"
 #include "input/handlers.h"
@@ -18,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +68,15 @@ bool forcedLegacyDriver()
 {
     const char* override_version = std::getenv("MESA_GL_VERSION_OVERRIDE");
     return override_version != nullptr && std::strcmp(override_version, "2.1") == 0;
+}
+
+std::vector<std::string> marks(const lyr::Vector<lyr::pipeline::Step*>& steps)
+{
+    std::vector<std::string> result;
+    for (const lyr::pipeline::Step* step : steps) {
+        result.push_back(step->mark().exists() ? step->mark().value() : "-");
+    }
+    return result;
 }
 
 class RendererWindow : public ::testing::Test {
@@ -163,12 +180,13 @@ TEST_F(RendererWindow, OnePassRunsThePipelineBetweenClearAndSwap)
     auto* step = new lyr::pipeline::Process(lyr::pipeline::makeFunction([&order] { order.push_back("user step"); }));
     step->mark("test::record");
     m_renderer->pipeline()->append(step);
-    const auto& before = m_renderer->pipeline()->systemStepsBeforeUser();
-    const auto& after = m_renderer->pipeline()->systemStepsAfterUser();
-    ASSERT_FALSE(before.empty());
-    ASSERT_FALSE(after.empty());
-    EXPECT_TRUE(before.back()->hasMark("lyr::Renderer::startRendering"));
-    EXPECT_TRUE(after.back()->hasMark("lyr::Renderer::finishRendering"));
+    lyr::pipeline::Pipeline* p = m_renderer->pipeline();
+    EXPECT_EQ(marks(p->systemStepsBeforeUser()),
+              (std::vector<std::string>{"lyr::FPSInterpolation::start", "lyr::Renderer::startRendering"}));
+    EXPECT_EQ(marks(p->userSteps()), (std::vector<std::string>{"lyr::Renderer::renderScenes", "test::record"}));
+    EXPECT_EQ(marks(p->systemStepsAfterUser()),
+              (std::vector<std::string>{"lyr::MouseCursor::renderCursorIfNeedTo", "lyr::Renderer::finishRendering",
+                                        "lyr::FPSInterpolation::stop"}));
     m_renderer->runOnce();
     EXPECT_EQ(order, std::vector<std::string>{"user step"});
     EXPECT_FALSE(m_renderer->running());
@@ -400,6 +418,180 @@ TEST(RendererWithoutWindow, MapToViewportIsOriginAndQuitDoesNothing)
     renderer->quit();
     EXPECT_FALSE(renderer->running());
     EXPECT_EQ(lyr::Renderer::ref(), renderer);
+}
+
+}  // namespace
+
+namespace {
+
+const lyr::AColor Red(255, 0, 0);
+
+// Draws a red 100x100 quad centred on (400, 300) with its renderer's shared GPU objects, on either path.
+class RedQuadScene : public lyr::SceneBase {
+public:
+    void renderContents() override
+    {
+        ++renders;
+        if (on_render) {
+            on_render(this);
+        }
+        const lyr::Rect2D area(lyr::Point2D(350, 250), lyr::Point2D(450, 350));
+        lyr::GPUObjects* objects = renderer()->gpuObjects();
+        if (renderer()->drawsWithShaders()) {
+            lyr::ShaderFunction* function = objects->defaultShaderFunctionWithoutTextures2d();
+            lyr::os::GLUntexturedGeometry2D* quad = objects->takeUntextured2D();
+            quad->loadToGPU();
+            quad->setVertices(area);
+            function->apply(this, &Red);
+            quad->drawIndexedQuad();
+            function->disable();
+            objects->storeGeometry(quad);
+        } else {
+            glColor4ub(255, 0, 0, 255);
+            glBegin(GL_QUADS);
+            for (const lyr::Point2D& p : {area.p0(), area.p1(), area.p2(), area.p3()}) {
+                glVertex2d(p.x(), p.y());
+            }
+            glEnd();
+        }
+    }
+    int renders = 0;
+    std::function<void(RedQuadScene*)> on_render;
+};
+
+// Reads pixels after the scenes are drawn and before the buffers are swapped.
+struct FrameProbe {
+    explicit FrameProbe(lyr::Renderer* renderer)
+    {
+        auto* step = new lyr::pipeline::Process(lyr::pipeline::makeFunction([this] {
+            glFinish();
+            for (auto& probe : probes) {
+                unsigned char rgba[4] = {};
+                glReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                probe.red = rgba[0] > 200 && rgba[1] < 50 && rgba[2] < 50;
+                probe.black = rgba[0] == 0 && rgba[1] == 0 && rgba[2] == 0;
+            }
+        }));
+        step->mark("test::probe");
+        renderer->pipeline()->append(step);
+    }
+    struct Probe {
+        int x, y;
+        bool red = false;
+        bool black = false;
+    };
+    std::vector<Probe> probes{{400, 300}, {100, 100}, {460, 300}};
+};
+
+TEST_F(RendererWindow, SceneAddedToTheRendererIsDrawnByOnePass)
+{
+    auto* scene = new RedQuadScene();
+    scene->addRef();
+    m_renderer->add(scene);
+    EXPECT_EQ(scene->renderer(), static_cast<lyr::GLHost*>(m_renderer));
+    FrameProbe probe(m_renderer);
+    m_renderer->runOnce();
+    EXPECT_EQ(scene->renders, 1);
+    EXPECT_TRUE(probe.probes[0].red) << "centre";
+    EXPECT_TRUE(probe.probes[1].black);
+    EXPECT_TRUE(probe.probes[2].black);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The first scene's camera maps window points on the shader path.
+    if (m_renderer->context()->isOpenGL3compatible()) {
+        const lyr::Point3D p = m_renderer->mapToViewport(lyr::Point2D(400, 300));
+        EXPECT_NEAR(p.x(), 400.0, 1.0);
+        EXPECT_NEAR(p.y(), 300.0, 1.0);
+    }
+    m_renderer->clear();
+    EXPECT_EQ(scene->renderer(), nullptr);
+    EXPECT_TRUE(m_renderer->scenes().empty());
+    scene->delRef();
+}
+
+TEST_F(RendererWindow, SceneAddedWhileDrawingAppearsInTheNextFrame)
+{
+    auto* first = new RedQuadScene();
+    auto* added = new RedQuadScene();
+    added->addRef();
+    first->on_render = [this, added](RedQuadScene* self) {
+        if (self->renders == 1) {
+            m_renderer->add(added);
+        }
+    };
+    m_renderer->add(first);
+    m_renderer->runOnce();
+    EXPECT_EQ(added->renders, 0);
+    EXPECT_EQ(m_renderer->layer(added), 1);
+    m_renderer->runOnce();
+    EXPECT_EQ(added->renders, 1);
+    EXPECT_EQ(first->renders, 2);
+
+    // A swap asked for between frames is made by a one-shot step of the next frame.
+    m_renderer->swapLayers(first, added);
+    EXPECT_EQ(m_renderer->layer(first), 0);
+    m_renderer->runOnce();
+    EXPECT_EQ(m_renderer->layer(first), 1);
+    EXPECT_EQ(m_renderer->layer(added), 0);
+    EXPECT_EQ(m_renderer->pipeline()->userSteps().size(), 1u) << "the swap task is gone";
+    m_renderer->clear();
+    added->delRef();
+}
+
+// Records what the frame steps and the loop ask of the counter.
+class RecordingCounter : public lyr::FPSInterpolation {
+public:
+    explicit RecordingCounter(std::vector<std::string>* calls) : m_calls(calls) {}
+    void reset() override { m_calls->push_back("reset"); }
+    void start() override { m_calls->push_back("start"); }
+    void stop() override { m_calls->push_back("stop"); }
+    void resetTimer() override { m_calls->push_back("resetTimer"); }
+    double fps() override { return 42.0; }
+
+private:
+    std::vector<std::string>* m_calls;
+};
+
+TEST_F(RendererWindow, FrameRateCounterFollowsFramesRunsAndIdlePasses)
+{
+    std::vector<std::string> calls;
+    m_renderer->setFPSInterpolation(new RecordingCounter(&calls));
+    EXPECT_EQ(m_renderer->fps(), 42.0);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"one pass draws one frame", [this] { m_renderer->runOnce(); }, {"start", "stop"}},
+        {"a run starts with a reset",
+         [this] {
+             m_renderer->pipeline()->append(new lyr::pipeline::Task(
+                 lyr::pipeline::makeFunction([this] { m_renderer->mainLoop()->stop(); })));
+             m_renderer->mainLoop()->run(false);
+         },
+         {"reset", "start", "stop"}},
+        {"a minimised window draws nothing",
+         [this] {
+             m_renderer->window()->setMinimized(true);
+             m_renderer->runOnce();
+             m_renderer->window()->setMinimized(false);
+         },
+         {"resetTimer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        c.act();
+        EXPECT_EQ(calls, c.expected);
+    }
+    m_renderer->setFPSInterpolation(new lyr::FPSInterpolation());
+}
+
+TEST_F(RendererWindow, EntryPointsAreLoadedAndTheRendererIsTheDefaultHost)
+{
+    EXPECT_TRUE(m_renderer->opengl()->extensionFunctions()->initialized());
+    EXPECT_EQ(lyr::GLHost::instance(), static_cast<lyr::GLHost*>(m_renderer));
+    EXPECT_EQ(m_renderer->drawsWithShaders(), m_renderer->context()->isOpenGL3compatible());
+    EXPECT_GE(m_renderer->opengl()->version().first, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "os/sdl/glcontextimpl.h"
 
+#include "gl/extensionfunctions.h"
 #include "os/sdl/platformlog.h"
 #include "os/sdl/windowimpl.h"
 #include "render/renderer.h"
@@ -19,7 +20,7 @@ namespace os {
 
 namespace {
 
-std::atomic<GLProcLookup> g_lookup{nullptr};
+std::atomic<GLProcAddressFunction> g_lookup{nullptr};
 
 void* sdlLookup(const char* name)
 {
@@ -45,14 +46,14 @@ void requestDefaultContext()
 
 }  // namespace
 
-void setGLProcLookup(GLProcLookup lookup)
+void setGLProcLookup(GLProcAddressFunction lookup)
 {
     g_lookup.store(lookup);
 }
 
 void* glProcAddress(const char* name)
 {
-    GLProcLookup lookup = g_lookup.load();
+    GLProcAddressFunction lookup = g_lookup.load();
     return lookup ? lookup(name) : sdlLookup(name);
 }
 
@@ -77,6 +78,9 @@ bool GLContextImpl::createFor(lyr::Window* window)
     }
     m_window = window;
     m_is_opengl3_compatible = false;
+    // The OpenGL layer's entry-point tables look names up through this back-end.
+    static const bool lookup_installed = (ExtensionFunctions::setDefaultLookup(glProcAddress), true);
+    (void)lookup_installed;
     lyr::Renderer* r = renderer();
     PlatformScope scope(r, "lyr::os::GLContextImpl::createFor()", __FILE__, __LINE__);
     SDL_Window* native = sdlWindowOf(window);

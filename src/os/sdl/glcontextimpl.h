@@ -13,9 +13,9 @@ struct GLContextHandle {
 };
 
 /// Looks up an OpenGL entry point by name; replaceable so that tests can hide one.
-using GLProcLookup = void* (*)(const char* name);
+using GLProcAddressFunction = void* (*)(const char* name);
 /// Sets the lookup used by the context layer; null restores SDL_GL_GetProcAddress.
-void setGLProcLookup(GLProcLookup lookup);
+void setGLProcLookup(GLProcAddressFunction lookup);
 /// Looks an entry point up through the current lookup.
 void* glProcAddress(const char* name);
 

@@ -1,0 +1,196 @@
+#include "gl/camera.h"
+#include "gl/glhost.h"
+#include "gl/scenebase.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+#include "render/renderer.h"
+#include "resource/errors.h"
+#include "resource/services.h"
+#include "resource/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> marks(const lyr::Vector<lyr::pipeline::Step*>& steps)
+{
+    std::vector<std::string> result;
+    for (const lyr::pipeline::Step* step : steps) {
+        result.push_back(step->mark().exists() ? step->mark().value() : "-");
+    }
+    return result;
+}
+
+void expectDefaultSteps(lyr::Renderer& renderer)
+{
+    lyr::pipeline::Pipeline* p = renderer.pipeline();
+    EXPECT_EQ(marks(p->systemStepsBeforeUser()),
+              (std::vector<std::string>{"lyr::FPSInterpolation::start", "lyr::Renderer::startRendering"}));
+    EXPECT_EQ(marks(p->userSteps()), (std::vector<std::string>{"lyr::Renderer::renderScenes"}));
+    EXPECT_EQ(marks(p->systemStepsAfterUser()),
+              (std::vector<std::string>{"lyr::MouseCursor::renderCursorIfNeedTo", "lyr::Renderer::finishRendering",
+                                        "lyr::FPSInterpolation::stop"}));
+}
+
+TEST(RendererPipeline, DefaultStepsSurviveCleaningAndReset)
+{
+    lyr::Renderer renderer;
+    expectDefaultSteps(renderer);
+    renderer.pipeline()->append(new lyr::pipeline::Process(lyr::pipeline::makeFunction([] {})));
+    renderer.initPipeline();  // adds nothing
+    EXPECT_EQ(renderer.pipeline()->userSteps().size(), 2u);
+    renderer.cleanPipeline();
+    expectDefaultSteps(renderer);
+    renderer.reset();
+    expectDefaultSteps(renderer);
+}
+
+TEST(RendererPipeline, SwapLayersIsAOneShotUserStep)
+{
+    lyr::Renderer renderer;
+    auto* a = new lyr::SceneBase();
+    auto* b = new lyr::SceneBase();
+    auto* outside = new lyr::SceneBase();
+    outside->addRef();
+    renderer.add(a);
+    renderer.add(b);
+    renderer.swapLayers(a, outside);  // not listed: nothing is scheduled
+    EXPECT_EQ(renderer.pipeline()->userSteps().size(), 1u);
+    renderer.swapLayers(a, b);
+    ASSERT_EQ(renderer.pipeline()->userSteps().size(), 2u);
+    EXPECT_TRUE(renderer.pipeline()->userSteps()[1]->shouldBeDestroyedAfterProcessing());
+    EXPECT_EQ(renderer.layer(a), 0);
+    renderer.pipeline()->userSteps()[1]->process();
+    EXPECT_EQ(renderer.layer(a), 1);
+    EXPECT_EQ(renderer.layer(b), 0);
+    outside->delRef();
+}
+
+TEST(RendererScenes, FirstSceneCameraMapsPointsAndOffsetClearsCameraCaches)
+{
+    lyr::Renderer renderer;
+    float model_view[16] = {};
+    float projection[16] = {};
+    EXPECT_FALSE(renderer.cameraMatricesForMapping(model_view, projection));
+
+    auto* scene = new lyr::SceneBase();
+    scene->setCamera(new lyr::OrthographicCamera(800, 600));
+    renderer.add(scene);
+    EXPECT_EQ(scene->renderer(), static_cast<lyr::GLHost*>(&renderer));
+    ASSERT_TRUE(renderer.cameraMatricesForMapping(model_view, projection));
+    EXPECT_FLOAT_EQ(projection[0], 2.0f / 800.0f);
+    EXPECT_FLOAT_EQ(projection[5], 2.0f / 600.0f);
+    EXPECT_FLOAT_EQ(model_view[12], 0.0f);
+    EXPECT_TRUE(scene->camera()->transformIsCached());
+
+    // The offset moves every camera: cached transforms are dropped and recomputed with it.
+    renderer.setGlobalTranslationOffset(lyr::Point3D(10, 20, 0));
+    EXPECT_FALSE(scene->camera()->transformIsCached());
+    ASSERT_TRUE(renderer.cameraMatricesForMapping(model_view, projection));
+    EXPECT_FLOAT_EQ(model_view[12], 10.0f);
+    EXPECT_FLOAT_EQ(model_view[13], 20.0f);
+    EXPECT_EQ(renderer.totalSceneObjects(), 0u);
+}
+
+TEST(RendererTrees, Registry)
+{
+    lyr::Renderer renderer;
+    lyr::resource::Tree* default_tree = renderer.tree("");
+    ASSERT_NE(default_tree, nullptr);
+    EXPECT_EQ(default_tree->renderer(), &renderer);
+    EXPECT_EQ(renderer.treeNames(), lyr::Vector<lyr::String>{""});
+    EXPECT_EQ(renderer.tree("missing"), nullptr);
+
+    auto* t = new lyr::resource::Tree(&renderer);
+    t->addRef();
+    renderer.addTree("x", t);
+    renderer.addTree("x", t);  // the same tree again stays registered, with one reference
+    EXPECT_EQ(renderer.tree("x"), t);
+    EXPECT_EQ(t->refsCount(), 2);
+
+    auto* other = new lyr::resource::Tree(&renderer);
+    renderer.addTree("x", other);  // replaces and releases t
+    EXPECT_EQ(renderer.tree("x"), other);
+    EXPECT_EQ(t->refsCount(), 1);
+    renderer.addTree("y", nullptr);
+    EXPECT_EQ(renderer.trees().size(), 2u);
+
+    EXPECT_EQ(renderer.takeTree("absent"), nullptr);
+    lyr::resource::Tree* taken = renderer.takeTree("x");
+    EXPECT_EQ(taken, other);
+    EXPECT_EQ(taken->renderer(), nullptr);
+    EXPECT_EQ(renderer.tree("x"), nullptr);
+    taken->delRef();
+
+    renderer.removeTree("absent");
+    renderer.removeTree("");  // nothing protects the default tree
+    EXPECT_EQ(renderer.tree(""), nullptr);
+    EXPECT_TRUE(renderer.treeNames().empty());
+
+    // A reset registers a new, empty default tree.
+    renderer.addTree("", t);
+    renderer.reset();
+    EXPECT_NE(renderer.tree(""), nullptr);
+    EXPECT_NE(renderer.tree(""), t);
+    EXPECT_EQ(t->refsCount(), 1);
+    t->delRef();
+}
+
+TEST(RendererTrees, LoadingIntoAMissingTreeGivesOneError)
+{
+    lyr::Renderer renderer;
+    lyr::Vector<lyr::resource::Error*> errors = renderer.loadResources("resources.json", "nowhere");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(dynamic_cast<lyr::resource::TreeNotFound*>(errors[0]), nullptr);
+    for (auto* e : errors) {
+        delete e;
+    }
+    const lyr::Maybe<lyr::String> text = renderer.tryLoadResources("resources.json", "nowhere");
+    ASSERT_TRUE(text.exists());
+    EXPECT_EQ(text.value(), lyr::resource::TreeNotFound::format_error("nowhere"));
+}
+
+TEST(RendererTrees, ResourceLayerReachesTheRendererThroughItsHooks)
+{
+    lyr::Renderer renderer;
+    EXPECT_EQ(lyr::resource::rendererTree(&renderer, ""), renderer.tree(""));
+    EXPECT_EQ(lyr::resource::rendererTree(&renderer, "missing"), nullptr);
+    EXPECT_EQ(lyr::resource::executableFolder(&renderer), renderer.executablePath());
+    EXPECT_EQ(lyr::resource::defaultRenderer(), lyr::Renderer::ref());
+    EXPECT_EQ(lyr::GLHost::instance(), static_cast<lyr::GLHost*>(lyr::Renderer::ref()));
+}
+
+TEST(RendererTrees, LookupsWhileAnotherThreadChangesTheTable)
+{
+    lyr::Renderer renderer;
+    lyr::resource::Tree* default_tree = renderer.tree("");
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i) {
+            const lyr::String name = "t" + std::to_string(i % 7);
+            renderer.addTree(name, new lyr::resource::Tree(&renderer));
+            if (i % 3 == 0) {
+                renderer.removeTree(name);
+            }
+        }
+        done = true;
+    });
+    int lookups = 0;
+    while (!done || lookups == 0) {
+        EXPECT_EQ(renderer.tree(""), default_tree);
+        const lyr::Vector<lyr::String> names = renderer.treeNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), lyr::String("")), names.end());
+        ++lookups;
+    }
+    loader.join();
+    EXPECT_GE(lookups, 1);
+}
+
+}  // namespace
