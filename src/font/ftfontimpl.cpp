@@ -2,8 +2,9 @@
 
 #include "font/ftfixedsizefont.h"
 #include "font/ftglyph.h"
-#include "render/mainloop.h"
+#include "pipeline/pipeline.h"
 #include "render/renderer.h"
+#include "texture/texture.h"
 
 #include <GL/gl.h>
 
@@ -143,10 +144,13 @@ void FontImpl::unload(lyr::Renderer* renderer)
         return;
     }
     // GL names belong to the rendering thread's context.
-    if (renderer->running() && renderer->mainLoop())
-        renderer->mainLoop()->pushDispatch([names]() {
-            glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
-        });
+    if (renderer->running() && renderer->pipeline()) {
+        try {
+            renderer->pipeline()->append(new lyr::util::DeleteTextureTask(names));
+        } catch (...) {
+            // Called from destructors: the names then stay with the driver until the context goes.
+        }
+    }
 }
 
 Size2D FontImpl::size(const String& text, float ratio, int flags)

@@ -1,0 +1,108 @@
+#include "font/ftfixedsizefont.h"
+#include "font/ftfont.h"
+#include "font/ftfontimpl.h"
+#include "font/ftglyph.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+#include "render/mainloop.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "resource/resourcefile.h"
+#include "texture/texture.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+
+class FreeTypeFontGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lyr::freetype::Font::setMinCacheFontSize(20);
+        lyr::freetype::Font::setMaxCacheFontSize(21);
+        m_renderer = lyr::Renderer::ref();
+        m_renderer->init(lyr::Settings());
+        ASSERT_TRUE(m_renderer->initRendererBeforeLoop()) << "no window or context (is a display running?)";
+    }
+    void TearDown() override
+    {
+        m_renderer->deinitRendererAfterLoop();
+        lyr::freetype::Font::setMinCacheFontSize(10);
+        lyr::freetype::Font::setMaxCacheFontSize(36);
+    }
+
+    lyr::Renderer* m_renderer = nullptr;
+};
+
+TEST_F(FreeTypeFontGL, UnloadFromAnotherThreadIsQueuedToTheRenderingThread)
+{
+    auto* font = new lyr::freetype::Font();
+    lyr::resource::ResourceFile file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font->load(file, m_renderer, picojson::value()));
+    font->setSize(20);
+    lyr::freetype::Texture* texture = font->implementation()->fontForSize(20)->texture();
+    texture->bind();
+    const GLuint name = texture->name();
+    ASSERT_TRUE(glIsTexture(name));
+
+    int frame = 0;
+    bool keptWhileOnTheOtherThread = false;
+    bool deletedLater = false;
+    auto* step = new lyr::pipeline::Process(lyr::pipeline::makeFunction([&] {
+        ++frame;
+        if (frame == 1) {
+            std::thread([&] { font->unloadFromGPU(); }).join();
+            keptWhileOnTheOtherThread = glIsTexture(name) == GL_TRUE;
+        } else if (frame == 4) {
+            deletedLater = glIsTexture(name) == GL_FALSE;
+            m_renderer->quit();
+        }
+    }));
+    m_renderer->pipeline()->append(step);
+    m_renderer->mainLoop()->run(false);
+    EXPECT_GE(frame, 4);
+    EXPECT_TRUE(keptWhileOnTheOtherThread);
+    EXPECT_TRUE(deletedLater);
+    EXPECT_FALSE(texture->uploaded());
+
+    // On the rendering thread the next bind rebuilds the dropped pixels and uploads them again.
+    lyr::Vector<double> positions, coordinates;
+    font->implementation()->setSize(20);
+    ASSERT_NE(font->implementation()->layout("A", lyr::Point2D(0, 0), 0, 1.0f, positions, coordinates), nullptr);
+    EXPECT_TRUE(texture->hasPixels());
+    texture->bind();
+    EXPECT_TRUE(texture->uploaded());
+    font->unloadFromGPU();
+    EXPECT_FALSE(texture->uploaded()) << "deleted at once on the rendering thread";
+    delete font;
+}
+
+TEST_F(FreeTypeFontGL, RenderToTextureKeepsTheFontsSize)
+{
+    lyr::freetype::Font font;
+    ASSERT_TRUE(font.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    font.setSize(20);
+    const lyr::Size2D before = font.size("Hi \xC6", 0);
+    std::unique_ptr<lyr::Texture> texture(font.renderToTexture("Hi\n \xC6", 32));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(font.size("Hi \xC6", 0), before);
+    EXPECT_EQ(font.implementation()->currentSize(), 20u);
+    EXPECT_GT(texture->m_width, before.width);
+    // Dark ink on white: some pixel is darker than mid grey; below the glyphs the texture stays white.
+    const unsigned char* p = texture->m_buffer->buffer();
+    int dark = 0;
+    for (size_t i = 0; i < texture->m_width * texture->m_height; ++i)
+        dark += p[i * 4] < 128;
+    EXPECT_GT(dark, 20);
+    const size_t last = (static_cast<size_t>(texture->m_width) * texture->m_height - 1) * 4;
+    EXPECT_EQ(p[last], 255);
+}
+
+} // namespace
