@@ -21,10 +21,12 @@ function(lyr_add_library name)
   target_link_libraries(${name} PUBLIC lyr_includes ${L_PUBLIC} PRIVATE ${L_PRIVATE})
 endfunction()
 
-# lyr_add_test(name SOURCES ... LIBS ... [GL] [WORKING_DIRECTORY dir] [ENV k=v ...])
+# lyr_add_test(name SOURCES ... LIBS ... [GL] [DISPLAY] [WORKING_DIRECTORY dir] [ENV k=v ...])
 # GL also registers the test a second time on the fixed-function driver path.
+# GL and DISPLAY tests open windows on the shared X server: they run one at a time, so that focus and pointer
+# events of one test's window never reach another's.
 function(lyr_add_test name)
-  cmake_parse_arguments(T "GL" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GL;DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT T_WORKING_DIRECTORY)
@@ -32,10 +34,14 @@ function(lyr_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LYR_TEST_ENV};${T_ENV}")
+  if(T_GL OR T_DISPLAY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+  endif()
   if(T_GL)
     add_test(NAME ${name}_gl21 COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${name}_gl21 PROPERTIES
-      ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120")
+      ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120"
+      RESOURCE_LOCK x_display)
   endif()
 endfunction()
 
