@@ -1,5 +1,7 @@
 #include "render/renderer.h"
 
+#include "db/dbdatabase.h"
+#include "db/enginehooks.h"
 #include "gl/camera.h"
 #include "gl/extensionfunctions.h"
 #include "gl/fpsinterpolation.h"
@@ -83,6 +85,21 @@ void installServices()
     hooks.executableFolder = rendererExecutableFolder;
     hooks.tree = rendererTree;
     resource::setRendererHooks(hooks);
+    db::RendererHooks db_hooks;
+    db_hooks.defaultRenderer = &Renderer::ref;
+    db_hooks.executableFolder = rendererExecutableFolder;
+    db_hooks.addScene = [](Renderer* renderer, db::Object* object) {
+        Renderer* r = renderer != nullptr ? renderer : Renderer::ref();
+        // Database scenes are scene-graph scenes: objects that are also scenes.
+        if (auto* scene = dynamic_cast<SceneBase*>(object)) {
+            r->add(scene);
+        } else if (object != nullptr) {
+            r->logLine(GLHost::LogWarning, "A database object that is not a scene cannot be added to the renderer",
+                       __FILE__, __LINE__);
+        }
+    };
+    db_hooks.clearScenes = [](Renderer* renderer) { (renderer != nullptr ? renderer : Renderer::ref())->clear(); };
+    db::setRendererHooks(db_hooks);
     // Driver texts asked for before any window exists come from a hidden window with its own context.
     OpenGL::setTemporaryContextMaker([](GLHost* host) -> std::function<void()> {
         auto* window = new Window();
@@ -104,6 +121,15 @@ void installServices()
 }
 
 const bool services_installed = (installServices(), true);
+
+std::atomic<void (*)(Renderer*)> g_default_texture_loaders{nullptr};
+
+void registerDefaultTextureLoaders(Renderer* renderer)
+{
+    if (void (*install)(Renderer*) = g_default_texture_loaders.load()) {
+        install(renderer);
+    }
+}
 
 template <typename M>
 pipeline::Step* userProcess(Renderer* renderer, M method, const char* mark)
@@ -210,8 +236,8 @@ void Renderer::wire()
     m_cursor->setRenderer(this);
     m_opengl->setRenderer(this);
     m_main_loop->setRenderer(this);
-    auto* default_tree = new resource::Tree(this);
-    addTree("", default_tree);
+    registerDefaultTextureLoaders(this);
+    addTree("", new resource::Tree(this));
     m_controls->add(input::HandlerTypeAndConditions(input::ET_Quit),
                     input::makeVoidMethodHandler(m_main_loop, &MainLoop::stop));
     m_thread_id = os::current_thread_id();
@@ -250,6 +276,15 @@ void Renderer::freeCurrentState()
         m_resource_trees.clear();
     }
     for (auto& entry : trees) {
+        entry.second->delRef();
+    }
+    lyr::Hash<lyr::String, db::Database*> databases;
+    {
+        ScopedLock lock(&m_database_lock);
+        databases = m_databases;
+        m_databases.clear();
+    }
+    for (auto& entry : databases) {
         entry.second->delRef();
     }
     delete m_pipeline;
@@ -654,6 +689,71 @@ lyr::Vector<resource::Error*> Renderer::loadResources(const lyr::String& file, c
         return {new resource::TreeNotFound(tree_name)};
     }
     return target->loadFromFile(file);
+}
+
+resource::Resource* Renderer::textureResource(const lyr::String& name, const lyr::String& tree_name) const
+{
+    resource::Tree* source = tree(tree_name);
+    return source != nullptr ? source->getResourceOfClass(name, "lyr::Texture") : nullptr;
+}
+
+db::Database* Renderer::database(const lyr::String& name)
+{
+    ScopedLock lock(&m_database_lock);
+    return m_databases[name];
+}
+
+bool Renderer::addDatabase(const lyr::String& name, db::Database* database)
+{
+    if (database == nullptr) {
+        return false;
+    }
+    ScopedLock lock(&m_database_lock);
+    if (m_databases.contains(name)) {
+        return false;
+    }
+    database->setRenderer(this);
+    database->addRef();
+    m_databases.insert(name, database);
+    return true;
+}
+
+void Renderer::removeDatabase(const lyr::String& name)
+{
+    db::Database* removed = nullptr;
+    {
+        ScopedLock lock(&m_database_lock);
+        const auto it = m_databases.find(name);
+        if (it == m_databases.end()) {
+            return;
+        }
+        removed = it->second;
+        m_databases.erase(it);
+    }
+    removed->delRef();
+}
+
+imageformats::Loader* Renderer::textureLoader(const lyr::String& name) const
+{
+    ScopedLock lock(&m_loaders_lock);
+    return m_texture_loaders[name].get();
+}
+
+void Renderer::setDefaultTextureLoaders(void (*install)(Renderer* renderer))
+{
+    g_default_texture_loaders.store(install);
+    ScopedLock lock(&instanceLock());
+    if (Renderer* r = g_instance.load()) {
+        registerDefaultTextureLoaders(r);
+    }
+}
+
+void Renderer::storeTextureLoader(const lyr::String& name, std::shared_ptr<imageformats::Loader> loader)
+{
+    std::shared_ptr<imageformats::Loader> previous;  // deleted after the lock is given back
+    ScopedLock lock(&m_loaders_lock);
+    previous = m_texture_loaders[name];
+    m_texture_loaders.insert(name, std::move(loader));
 }
 
 lyr::Maybe<lyr::String> Renderer::tryLoadResources(const lyr::String& file, const lyr::String& tree_name)

@@ -13,6 +13,8 @@
 #include "render/settings.h"
 #include "threads/mutex.h"
 
+#include <memory>
+
 namespace lyr {
 
 class FPSInterpolation;
@@ -31,8 +33,10 @@ class Loader;
 }
 namespace resource {
 class Error;
+class Resource;
 class Tree;
 }
+class Texture;
 namespace input {
 class Controls;
 }
@@ -186,6 +190,41 @@ public:
     lyr::Vector<resource::Error*> loadResources(const lyr::String& file, const lyr::String& tree_name);
     /// loadResources, then the messages one per line; empty on success.
     lyr::Maybe<lyr::String> tryLoadResources(const lyr::String& file, const lyr::String& tree_name);
+    /// The texture of that name in the named tree: its root folder first, then its subtrees in order;
+    /// null when the tree or the texture is missing. Callers include "texture/texture.h".
+    template <typename T = Texture>
+    T* texture(const lyr::String& name, const lyr::String& tree_name) const
+    {
+        return dynamic_cast<T*>(textureResource(name, tree_name));
+    }
+    /// The same lookup, as a resource of class "lyr::Texture" (or derived).
+    resource::Resource* textureResource(const lyr::String& name, const lyr::String& tree_name) const;
+
+    // Databases by name; safe from any thread.
+    /// The database registered under the name, or null.
+    db::Database* database(const lyr::String& name);
+    /// False (and no reference taken) when the name is taken; otherwise binds the database, holds a
+    /// reference on it and registers it.
+    bool addDatabase(const lyr::String& name, db::Database* database);
+    /// Releases the database under the name, if any.
+    void removeDatabase(const lyr::String& name);
+
+    // Image loaders by upper-case file extension; the renderer owns them. The default ones are
+    // registered at construction and by reset.
+    imageformats::Loader* textureLoader(const lyr::String& name) const;
+    /// Takes ownership; a different loader under the name is deleted, the same one again changes
+    /// nothing. A template so that the loader is deleted by code that links the image loaders.
+    template <typename L>
+    void setTextureLoader(const lyr::String& name, L* loader)
+    {
+        if (loader != nullptr && textureLoader(name) != loader) {
+            storeTextureLoader(name, std::shared_ptr<imageformats::Loader>(loader));
+        }
+    }
+    /// Registers the default loaders of a renderer (the image-format area's built-in ones). The loaders
+    /// fill textures, so code that links the texture library installs it; it runs at construction and
+    /// after every reset, and at once for the process renderer if that exists. Null removes it.
+    static void setDefaultTextureLoaders(void (*install)(Renderer* renderer));
 
     /// Back to the state after construction, keeping settings, clipboard, executable path,
     /// emergency callbacks and the global translation offset.
@@ -243,6 +282,12 @@ protected:
     input::Controls* m_controls = nullptr;
     lyr::Hash<lyr::String, resource::Tree*> m_resource_trees;  // guarded by m_trees_lock
     mutable Mutex m_trees_lock;
+    lyr::Hash<lyr::String, db::Database*> m_databases;  // guarded by m_database_lock
+    Mutex m_database_lock;
+    void storeTextureLoader(const lyr::String& name, std::shared_ptr<imageformats::Loader> loader);
+
+    lyr::Hash<lyr::String, std::shared_ptr<imageformats::Loader>> m_texture_loaders;  // guarded by m_loaders_lock
+    mutable Mutex m_loaders_lock;
     Clipboard m_clipboard;
     pipeline::Pipeline* m_pipeline = nullptr;
     bool m_system_steps_added = false;

@@ -1,6 +1,9 @@
+#include "db/dbdatabase.h"
+#include "db/enginehooks.h"
 #include "gl/camera.h"
 #include "gl/glhost.h"
 #include "gl/scenebase.h"
+#include "imageformats/loader.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
@@ -8,6 +11,7 @@
 #include "resource/errors.h"
 #include "resource/services.h"
 #include "resource/tree.h"
+#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,101 @@ TEST(RendererTrees, LookupsWhileAnotherThreadChangesTheTable)
     }
     loader.join();
     EXPECT_GE(lookups, 1);
+}
+
+TEST(RendererTrees, TextureLookupSearchesTheRootThenTheSubtrees)
+{
+    lyr::Renderer renderer;
+    auto* in_root = new lyr::Texture();
+    auto* in_subtree = new lyr::Texture();
+    auto* subtree = new lyr::resource::Tree(&renderer);
+    ASSERT_TRUE(renderer.tree("")->root()->addResource("root.png", in_root, true));
+    ASSERT_TRUE(subtree->root()->addResource("sub.png", in_subtree, true));
+    ASSERT_TRUE(renderer.tree("")->addSubtree(subtree));
+    const struct {
+        const char* name;
+        const char* tree;
+        lyr::Texture* expected;
+    } cases[] = {
+        {"root.png", "", in_root},
+        {"sub.png", "", in_subtree},
+        {"missing.png", "", nullptr},
+        {"root.png", "no such tree", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(renderer.texture(c.name, c.tree), c.expected);
+    }
+}
+
+TEST(RendererDatabases, Registry)
+{
+    lyr::Renderer renderer;
+    auto* first = new lyr::db::Database();
+    auto* second = new lyr::db::Database();
+    first->addRef();
+    second->addRef();
+    EXPECT_EQ(renderer.database("level"), nullptr);
+    EXPECT_TRUE(renderer.addDatabase("level", first));
+    EXPECT_EQ(renderer.database("level"), first);
+    EXPECT_EQ(first->renderer(), &renderer);
+    EXPECT_EQ(first->refsCount(), 2);
+    EXPECT_FALSE(renderer.addDatabase("level", second));  // taken: no change, no reference
+    EXPECT_EQ(second->refsCount(), 1);
+    EXPECT_FALSE(renderer.addDatabase("none", nullptr));
+    renderer.removeDatabase("absent");
+    renderer.removeDatabase("level");
+    EXPECT_EQ(renderer.database("level"), nullptr);
+    EXPECT_EQ(first->refsCount(), 1);
+    // A reset releases the registered databases.
+    EXPECT_TRUE(renderer.addDatabase("level", second));
+    renderer.reset();
+    EXPECT_EQ(renderer.database("level"), nullptr);
+    EXPECT_EQ(second->refsCount(), 1);
+    first->delRef();
+    second->delRef();
+}
+
+TEST(RendererDatabases, DatabaseLayerReachesTheRendererThroughItsHooks)
+{
+    lyr::Renderer renderer;
+    renderer.add(new lyr::SceneBase());
+    ASSERT_NE(lyr::db::rendererHooks().clearScenes, nullptr);
+    lyr::db::rendererHooks().clearScenes(&renderer);
+    EXPECT_TRUE(renderer.scenes().empty());
+    EXPECT_EQ(lyr::db::executableFolder(&renderer), renderer.executablePath());
+    EXPECT_EQ(lyr::db::defaultRenderer(), lyr::Renderer::ref());
+}
+
+TEST(RendererLoaders, DefaultLoadersAndReplacement)
+{
+    lyr::Renderer::setDefaultTextureLoaders(nullptr);
+    {
+        lyr::Renderer without_defaults;
+        EXPECT_EQ(without_defaults.textureLoader("PNG"), nullptr);
+    }
+    lyr::Renderer::setDefaultTextureLoaders([](lyr::Renderer* r) {
+        for (const char* const* name = lyr::imageformats::builtinLoaderNames(); *name != nullptr; ++name) {
+            r->setTextureLoader(*name, lyr::imageformats::createBuiltinLoader(*name));
+        }
+    });
+    lyr::Renderer renderer;
+    for (const char* name : {"BMP", "TGA", "PNG", "LRGBA", "LR5G6B5", "LR4G4B4A4", "LR3G3B2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(renderer.textureLoader(name), nullptr);
+    }
+    EXPECT_EQ(renderer.textureLoader("JPG"), nullptr);
+    EXPECT_EQ(renderer.textureLoader("png"), nullptr);  // asked with upper-case extensions
+    EXPECT_NE(dynamic_cast<lyr::imageformats::PixelStorageLoader*>(renderer.textureLoader("LR3G3B2")), nullptr);
+
+    auto* mine = new lyr::imageformats::PNGLoader();
+    renderer.setTextureLoader("PNG", mine);
+    renderer.setTextureLoader("PNG", mine);  // the same loader again changes nothing
+    EXPECT_EQ(renderer.textureLoader("PNG"), mine);
+    renderer.setTextureLoader("JPG", static_cast<lyr::imageformats::Loader*>(nullptr));
+    EXPECT_EQ(renderer.textureLoader("JPG"), nullptr);
+    renderer.reset();  // the built-in loaders come back
+    EXPECT_NE(renderer.textureLoader("PNG"), nullptr);
 }
 
 }  // namespace
