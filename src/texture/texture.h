@@ -208,7 +208,7 @@ struct TextureHooks
 void setTextureHooks(const TextureHooks& hooks);
 TextureHooks textureHooks();
 
-/// Registers "lyr::Texture" and "lyr::resource::TextureAtlasFile" with the resource factories.
+/// Registers "lyr::Texture" with the resource factories (atlas files: lyr::resource::registerTextureAtlasFileType).
 void registerTextureResourceTypes();
 
 namespace util
