@@ -306,6 +306,9 @@ void GPUObjects::unloadCameraBuffers()
 void GPUObjects::unloadAfterLoop()
 {
     unloadPointGeometries();
+    // The pooled quads' buffers and vertex arrays die with the context too: a quad that kept their
+    // names would draw nothing (or another object's data) in the next run's context.
+    unloadPooledQuads();
     destroyShaders();
     unloadCameraBuffers();
     for (os::GLFontGeometries* geometries : m_font_geometries) {
@@ -313,13 +316,18 @@ void GPUObjects::unloadAfterLoop()
     }
 }
 
-void GPUObjects::emergencyUnload()
+void GPUObjects::unloadPooledQuads()
 {
-    unloadPointGeometries();
     m_sprite_geometry_storages->m_textured2d.forEach([](auto* g) { g->unload(); });
     m_sprite_geometry_storages->m_textured3d.forEach([](auto* g) { g->unload(); });
     m_sprite_geometry_storages->m_untextured2d.forEach([](auto* g) { g->unload(); });
     m_sprite_geometry_storages->m_untextured3d.forEach([](auto* g) { g->unload(); });
+}
+
+void GPUObjects::emergencyUnload()
+{
+    unloadPointGeometries();
+    unloadPooledQuads();
     destroyShaders();
     for (os::GLFontGeometries* geometries : m_font_geometries) {
         geometries->unload();

@@ -73,14 +73,15 @@ public:
     /// The six default programs in build order; null before tryInitShaders.
     Vector<Shader*> defaultShaders() const;
 
-    /// End of a run: unload the point-count geometries, destroy the programs, unload the camera buffers
-    /// (scenes keep theirs) and the font geometry lists.
+    /// End of a run (the context goes): unload the point-count geometries and the pooled quads, destroy
+    /// the programs, unload the camera buffers (scenes keep theirs) and the font geometry lists.
     void unloadAfterLoop();
-    /// Emergency: as unloadAfterLoop, and the pooled quads too.
+    /// Emergency: the same, pooled quads first.
     void emergencyUnload();
 
 private:
     void unloadPointGeometries();
+    void unloadPooledQuads();
     void destroyShaders();
     void unloadCameraBuffers();
 

@@ -109,6 +109,8 @@ void UBO::tryUnload()
         tryLogGlError("lyr::os::UBO::tryUnload: glDeleteBuffers");
         m_id = NoBuffer;
     }
+    // The contents went with the buffer: the camera that wrote them last must write them again.
+    m_user_data = nullptr;
 }
 
 } // namespace lyr::os

@@ -4,7 +4,9 @@
 #include "gl/gpuobjects.h"
 #include "gl/opengl.h"
 #include "gl/scenebase.h"
+#include "gl/shader.h"
 #include "gl/shaderfunction.h"
+#include "gl/ubo.h"
 #include "input/controls.h"
 #include "input/events.h"
 #include "input/handlers.h"
@@ -425,6 +427,8 @@ TEST(RendererWithoutWindow, MapToViewportIsOriginAndQuitDoesNothing)
 namespace {
 
 const lyr::AColor Red(255, 0, 0);
+// A camera buffer without a GL buffer reports this id.
+const unsigned int kNoBuffer = static_cast<unsigned int>(-1);
 
 // Draws a red 100x100 quad centred on (400, 300) with its renderer's shared GPU objects, on either path.
 class RedQuadScene : public lyr::SceneBase {
@@ -535,6 +539,51 @@ TEST_F(RendererWindow, SceneAddedWhileDrawingAppearsInTheNextFrame)
     EXPECT_EQ(m_renderer->pipeline()->userSteps().size(), 1u) << "the swap task is gone";
     m_renderer->clear();
     added->delRef();
+}
+
+TEST_F(RendererWindow, TearDownUnloadsGPUObjectsAndTheNextRunDrawsAgain)
+{
+    auto* scene = new RedQuadScene();
+    scene->addRef();
+    m_renderer->add(scene);
+    {
+        FrameProbe probe(m_renderer);
+        m_renderer->runOnce();
+        EXPECT_TRUE(probe.probes[0].red);
+    }
+    const bool shaders = m_renderer->context()->isOpenGL3compatible();
+    if (shaders) {
+        EXPECT_TRUE(m_renderer->gpuObjects()->defaultShaders()[3]->isOnGPU());
+        EXPECT_NE(scene->cameraBufferObject()->id(), kNoBuffer);
+    }
+    m_renderer->deinitRendererAfterLoop();
+    for (lyr::Shader* shader : m_renderer->gpuObjects()->defaultShaders()) {
+        EXPECT_FALSE(shader != nullptr && shader->isOnGPU());
+    }
+    if (shaders) {
+        // The scene keeps its buffer object; only its GL name is gone with the context.
+        EXPECT_EQ(scene->cameraBufferObject()->id(), kNoBuffer);
+    }
+    EXPECT_EQ(m_renderer->layer(scene), 0);
+
+    // A new window and context: programs, buffers and geometries are made again.
+    ASSERT_TRUE(m_renderer->initRendererBeforeLoop());
+    FrameProbe probe(m_renderer);
+    m_renderer->runOnce();
+    EXPECT_TRUE(probe.probes[0].red);
+    EXPECT_TRUE(probe.probes[1].black);
+    m_renderer->clear();
+    scene->delRef();
+}
+
+TEST(RendererWithoutWindow, DriverTextsComeFromATemporaryContext)
+{
+    lyr::Renderer renderer;
+    ASSERT_FALSE(renderer.hasValidContext());
+    EXPECT_GE(renderer.opengl()->version().first, 2);
+    EXPECT_FALSE(renderer.opengl()->versionAsString().empty());
+    EXPECT_FALSE(renderer.window()->valid());
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr) << "the temporary context is gone";
 }
 
 // Records what the frame steps and the loop ask of the counter.
