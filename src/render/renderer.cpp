@@ -420,6 +420,11 @@ void Renderer::deinitRendererAfterLoop()
     m_cursor->removeHandlersIfNeeded();
     cleanPipeline();
     unloadGPUObjects(false);
+    // Textures and fonts keep their objects but not their GL names: those die with the context, and
+    // the next run's context must upload them again.
+    for (const auto& entry : trees()) {
+        entry.second->unloadResourcesFromGPU();
+    }
     m_context->destroy();
     m_window->destroy();
 }

@@ -21,6 +21,9 @@
 #include "render/mainloop.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "resource/folder.h"
+#include "resource/resource.h"
+#include "resource/tree.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -541,8 +544,18 @@ TEST_F(RendererWindow, SceneAddedWhileDrawingAppearsInTheNextFrame)
     added->delRef();
 }
 
+// Counts how often its GL objects are given up.
+class GPUResource : public lyr::resource::Resource {
+public:
+    bool load(lyr::resource::ResourceFile&, lyr::Renderer*, const picojson::value&) override { return true; }
+    void unloadFromGPU() override { ++unloads; }
+    int unloads = 0;
+};
+
 TEST_F(RendererWindow, TearDownUnloadsGPUObjectsAndTheNextRunDrawsAgain)
 {
+    auto* resource = new GPUResource();
+    ASSERT_TRUE(m_renderer->tree("")->root()->addResource("gpu", resource, true));
     auto* scene = new RedQuadScene();
     scene->addRef();
     m_renderer->add(scene);
@@ -565,6 +578,8 @@ TEST_F(RendererWindow, TearDownUnloadsGPUObjectsAndTheNextRunDrawsAgain)
         EXPECT_EQ(scene->cameraBufferObject()->id(), kNoBuffer);
     }
     EXPECT_EQ(m_renderer->layer(scene), 0);
+    EXPECT_EQ(resource->unloads, 1) << "resources in the trees upload again in the next context";
+    m_renderer->tree("")->root()->removeResource("gpu", true);
 
     // A new window and context: programs, buffers and geometries are made again.
     ASSERT_TRUE(m_renderer->initRendererBeforeLoop());
