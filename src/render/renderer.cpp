@@ -44,6 +44,9 @@ std::atomic<Renderer*> g_instance{nullptr};
 // Set once the process instance was deleted at exit: late users get the GL layer's quiet host
 // instead of a new renderer.
 std::atomic<bool> instance_destroyed{false};
+// Set on the thread that builds the process instance: the OpenGL layer asking for its default host
+// meanwhile gets the quiet host instead of a second renderer.
+thread_local bool constructing_instance = false;
 
 Mutex& instanceLock()
 {
@@ -58,7 +61,7 @@ log::Log* rendererLog()
 
 GLHost* rendererHost()
 {
-    if (instance_destroyed.load()) {
+    if (instance_destroyed.load() || constructing_instance) {
         return nullptr;
     }
     return Renderer::ref();
@@ -122,6 +125,17 @@ void installServices()
 
 const bool services_installed = (installServices(), true);
 
+// At exit: the log, the OpenGL layer and the lower layers' hooks stop pointing at the process
+// renderer, so that nothing run while it is deleted builds a new one.
+void uninstallServices()
+{
+    log::Log::setProcessLogSource(nullptr);
+    GLHost::setInstanceProvider(nullptr);
+    resource::setRendererHooks(resource::RendererHooks());
+    db::setRendererHooks(db::RendererHooks());
+    OpenGL::setTemporaryContextMaker(nullptr);
+}
+
 std::atomic<void (*)(Renderer*)> g_default_texture_loaders{nullptr};
 
 void registerDefaultTextureLoaders(Renderer* renderer)
@@ -173,7 +187,14 @@ Renderer* Renderer::ref()
         (void)services_installed;
         installServices();
         instance_destroyed.store(false);
-        r = new Renderer();
+        constructing_instance = true;
+        try {
+            r = new Renderer();
+        } catch (...) {
+            constructing_instance = false;
+            throw;
+        }
+        constructing_instance = false;
         g_instance.store(r, std::memory_order_release);
         std::atexit(destroyInstance);
     }
@@ -184,6 +205,7 @@ void Renderer::destroyInstance()
 {
     ScopedLock lock(&instanceLock());
     instance_destroyed.store(true);
+    uninstallServices();
     delete g_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 

@@ -4,6 +4,7 @@
 #include "gl/glhost.h"
 #include "gl/scenebase.h"
 #include "imageformats/loader.h"
+#include "log/log.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
@@ -290,6 +291,22 @@ TEST(RendererLoaders, DefaultLoadersAndReplacement)
     EXPECT_EQ(renderer.textureLoader("JPG"), nullptr);
     renderer.reset();  // the built-in loaders come back
     EXPECT_NE(renderer.textureLoader("PNG"), nullptr);
+}
+
+TEST(RendererInstance, OnceDeletedTheLowerLayersStopReachingIt)
+{
+    lyr::Renderer::ref();
+    lyr::Renderer::destroyInstance();
+    // Code still running while the process renderer goes (or after it) gets quiet defaults, not a new one.
+    EXPECT_EQ(dynamic_cast<lyr::Renderer*>(lyr::GLHost::instance()), nullptr);
+    EXPECT_NE(lyr::log::Log::ref(), nullptr);
+    EXPECT_EQ(lyr::resource::defaultRenderer(), nullptr);
+    EXPECT_EQ(lyr::db::defaultRenderer(), nullptr);
+
+    lyr::Renderer* again = lyr::Renderer::ref();
+    EXPECT_EQ(lyr::GLHost::instance(), static_cast<lyr::GLHost*>(again));
+    EXPECT_EQ(lyr::resource::defaultRenderer(), again);
+    EXPECT_EQ(lyr::log::Log::ref(), again->log());
 }
 
 }  // namespace
