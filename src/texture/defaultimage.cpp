@@ -1,5 +1,7 @@
 #include "texture/texture.h"
 
+#include "imageformats/loader.h"
+#include "render/renderer.h"
 #include "resource/factory.h"
 
 #include <array>
@@ -40,6 +42,10 @@ void registerTextureResourceTypes()
 {
     resource::builtins::registerCreator(Texture::globalMetaData()->name(), []() -> resource::Resource* {
         return new Texture();
+    });
+    Renderer::setDefaultTextureLoaders([](Renderer* renderer) {
+        for (const char* const* name = imageformats::builtinLoaderNames(); *name != nullptr; ++name)
+            renderer->setTextureLoader(*name, imageformats::createBuiltinLoader(*name));
     });
 }
 

@@ -45,7 +45,14 @@ TextureHooks& hooksStore()
 imageformats::Loader* loaderFor(Renderer* renderer, const String& extension)
 {
     const TextureHooks hooks = textureHooks();
-    return hooks.loader ? hooks.loader(renderer, extension) : imageformats::builtinLoader(extension);
+    if (hooks.loader)
+        return hooks.loader(renderer, extension);
+    // The renderer's registry first, so that a loader set there replaces the built-in one.
+    if (renderer != nullptr) {
+        if (imageformats::Loader* loader = renderer->textureLoader(extension))
+            return loader;
+    }
+    return imageformats::builtinLoader(extension);
 }
 
 OpenGL* driverInfo()

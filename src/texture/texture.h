@@ -208,7 +208,8 @@ struct TextureHooks
 void setTextureHooks(const TextureHooks& hooks);
 TextureHooks textureHooks();
 
-/// Registers "lyr::Texture" with the resource factories (atlas files: lyr::resource::registerTextureAtlasFileType).
+/// Registers "lyr::Texture" with the resource factories and makes the built-in image loaders every renderer's
+/// default loaders (atlas files: lyr::resource::registerTextureAtlasFileType).
 void registerTextureResourceTypes();
 
 namespace util

@@ -220,3 +220,43 @@ TEST(Texture, DeleteTaskIsOneShot)
     EXPECT_EQ(two.ids().size(), 2u);
     EXPECT_TRUE(two.shouldBeDestroyedAfterProcessing());
 }
+
+namespace
+{
+
+// Fills a 1x1 texture whatever the file holds, to tell which loader ran.
+class MarkerLoader : public lyr::imageformats::Loader
+{
+public:
+    bool load(std::FILE*, Texture* texture) override
+    {
+        texture->setPixels(new Texture::DefaultBuffer(Bytes{1, 2, 3, 4}), 1, 1, 32, 0);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(Texture, RegisteredTypesMakeTheRendererLoadersTheDefault)
+{
+    lyr::registerTextureResourceTypes();
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    for (const char* const* name = lyr::imageformats::builtinLoaderNames(); *name != nullptr; ++name)
+    {
+        SCOPED_TRACE(*name);
+        EXPECT_NE(renderer->textureLoader(*name), nullptr);
+    }
+
+    // A loader set in the renderer replaces the built-in one for its extension, also after a reset.
+    const std::string path = writeTemp("lyr_marker_test.bmp", Bytes{0, 0, 0});
+    renderer->setTextureLoader("BMP", new MarkerLoader());
+    Texture marked;
+    ASSERT_TRUE(marked.load(lyr::String(path)));
+    EXPECT_EQ(pixelsOf(marked), (Bytes{1, 2, 3, 4}));
+
+    renderer->reset();
+    EXPECT_NE(renderer->textureLoader("BMP"), nullptr);
+    Texture plain;
+    EXPECT_FALSE(plain.load(lyr::String(path)));
+    std::filesystem::remove(path);
+}
