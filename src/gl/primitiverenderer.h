@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "core/geometry2d.h"
+#include "db/dbtypename.h"
 
 namespace lyr
 {
@@ -24,3 +25,5 @@ public:
 };
 
 } // namespace lyr
+
+LYR_DB_TYPENAME("lyr::PrimitiveRenderer", false, lyr::PrimitiveRenderer);

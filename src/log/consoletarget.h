@@ -2,6 +2,7 @@
 
 #include "core/hash.h"
 #include "core/tuples.h"
+#include "db/dbtypename.h"
 #include "log/target.h"
 #include "os/consolecolor.h"
 
@@ -53,3 +54,5 @@ private:
 };
 
 }
+
+LYR_DB_TYPENAME("lyr::log::ConsoleTarget", false, lyr::log::ConsoleTarget);

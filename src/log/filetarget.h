@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbtypename.h"
 #include "log/target.h"
 
 #include <cstdio>
@@ -36,3 +37,5 @@ private:
 };
 
 }
+
+LYR_DB_TYPENAME("lyr::log::FileTarget", false, lyr::log::FileTarget);

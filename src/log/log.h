@@ -2,6 +2,7 @@
 
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "db/dbtypename.h"
 #include "log/message.h"
 #include "os/threadimpl.h"
 #include "threads/mutex.h"
@@ -126,3 +127,5 @@ private:
 };
 
 }
+
+LYR_DB_TYPENAME("lyr::log::Log", false, lyr::log::Log);

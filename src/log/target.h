@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/refcountable.h"
+#include "db/dbtypename.h"
 #include "log/message.h"
 
 #include <string>
@@ -40,3 +41,5 @@ std::string formatLineOrFallback(const String& format, const Message& message, c
                                  const std::string& fileline, std::string& error);
 
 }
+
+LYR_DB_TYPENAME("lyr::log::Target", false, lyr::log::Target);

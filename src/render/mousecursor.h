@@ -3,6 +3,7 @@
 #include "core/geometry2d.h"
 #include "core/maybe.h"
 #include "core/refcountable.h"
+#include "db/dbtypename.h"
 
 namespace lyr {
 class Renderer;
@@ -71,3 +72,5 @@ private:
 };
 
 }  // namespace lyr
+
+LYR_DB_TYPENAME("lyr::MouseCursor", false, lyr::MouseCursor);

@@ -6,6 +6,7 @@
 #include "core/maybe.h"
 #include "core/pointercallback.h"
 #include "core/vector.h"
+#include "db/dbtypename.h"
 #include "gl/glhost.h"
 #include "gl/gpuobjects.h"
 #include "os/sdl/clipboard.h"
@@ -303,3 +304,5 @@ protected:
 };
 
 }  // namespace lyr
+
+LYR_DB_TYPENAME("lyr::Renderer", false, lyr::Renderer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dbtypename.h"
+
 #include <cstdint>
 
 namespace lyr {
@@ -52,3 +54,5 @@ private:
 };
 
 }  // namespace lyr
+
+LYR_DB_TYPENAME("lyr::Settings", false, lyr::Settings);

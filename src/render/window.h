@@ -2,6 +2,7 @@
 
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
+#include "db/dbtypename.h"
 
 namespace lyr {
 class Renderer;
@@ -63,3 +64,5 @@ private:
 };
 
 }  // namespace lyr
+
+LYR_DB_TYPENAME("lyr::Window", false, lyr::Window);

@@ -2,13 +2,19 @@
 #include "db/enginehooks.h"
 #include "gl/camera.h"
 #include "gl/glhost.h"
+#include "gl/primitiverenderer.h"
 #include "gl/scenebase.h"
 #include "imageformats/loader.h"
+#include "log/consoletarget.h"
+#include "log/filetarget.h"
 #include "log/log.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
+#include "render/mousecursor.h"
 #include "render/renderer.h"
+#include "render/settings.h"
+#include "render/window.h"
 #include "resource/errors.h"
 #include "resource/services.h"
 #include "resource/tree.h"
@@ -310,3 +316,33 @@ TEST(RendererInstance, OnceDeletedTheLowerLayersStopReachingIt)
 }
 
 }  // namespace
+
+TEST(RendererTypeNames, RegisteredByTheirOwnHeaders)
+{
+    struct Row
+    {
+        const char* expected;
+        const lyr::String& name;
+        const lyr::String& baseName;
+    };
+    using lyr::db::TypeName;
+    const Row rows[] = {
+        {"lyr::Renderer", TypeName<lyr::Renderer>::name(), TypeName<lyr::Renderer>::baseName()},
+        {"lyr::Settings", TypeName<lyr::Settings>::name(), TypeName<lyr::Settings>::baseName()},
+        {"lyr::Window", TypeName<lyr::Window>::name(), TypeName<lyr::Window>::baseName()},
+        {"lyr::MouseCursor", TypeName<lyr::MouseCursor>::name(), TypeName<lyr::MouseCursor>::baseName()},
+        {"lyr::PrimitiveRenderer", TypeName<lyr::PrimitiveRenderer>::name(),
+         TypeName<lyr::PrimitiveRenderer>::baseName()},
+        {"lyr::log::Log", TypeName<lyr::log::Log>::name(), TypeName<lyr::log::Log>::baseName()},
+        {"lyr::log::Target", TypeName<lyr::log::Target>::name(), TypeName<lyr::log::Target>::baseName()},
+        {"lyr::log::FileTarget", TypeName<lyr::log::FileTarget>::name(), TypeName<lyr::log::FileTarget>::baseName()},
+        {"lyr::log::ConsoleTarget", TypeName<lyr::log::ConsoleTarget>::name(),
+         TypeName<lyr::log::ConsoleTarget>::baseName()},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.expected);
+        EXPECT_EQ(row.name, row.expected);
+        EXPECT_EQ(row.baseName, row.expected);
+    }
+}
