@@ -207,16 +207,21 @@ bool Pipeline::isStepEnabled(const String& mark) const
 void Pipeline::removeByMarkWith(const String& mark, bool deferred)
 {
     Step* step = nullptr;
+    uint64_t serial = 0;
     {
+        // The serial is read while the step cannot be deleted by a finishing pass.
         ScopedLock lock(&m_contents_mutex);
         step = findByMark(mark);
+        if (step) {
+            serial = step->serial();
+        }
     }
     if (!step) {
         return;
     }
     if (deferred) {
         ScopedLock lock(&m_queue_mutex);
-        m_deferred.push_back(DeferredRemoval{step, step->serial()});
+        m_deferred.push_back(DeferredRemoval{step, serial});
     } else {
         remove(step);
     }
@@ -304,15 +309,19 @@ void Pipeline::runList(Vector<Step*>& list)
             ++i;
             continue;
         }
-        if (i >= list.size() || list[i] != step) {
-            size_t found = 0;
-            Vector<Step*>* holder = findList(step, &found);
-            if (holder != &list) {
-                continue;
+        {
+            // Other threads look steps up by mark under the contents mutex: take the step out under it too.
+            ScopedLock lock(&m_contents_mutex);
+            if (i >= list.size() || list[i] != step) {
+                size_t found = 0;
+                Vector<Step*>* holder = findList(step, &found);
+                if (holder != &list) {
+                    continue;
+                }
+                i = found;
             }
-            i = found;
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         forgetStep(step);
         delete step;
     }

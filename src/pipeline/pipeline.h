@@ -33,7 +33,8 @@ enum PipelineInsertionType : int32_t
 using StepInsertion = Triplet<PipelineInsertionType, Maybe<String>, Step*>;
 
 /// The per-frame work list: system steps before the user steps, user steps, system steps after them.
-/// Owns its steps. Runs on one thread; other threads may add steps, which then wait for the end of the pass.
+/// Owns its steps. Runs on one thread; other threads may add steps, which then wait for the end of the pass,
+/// and may look steps up, enable or disable them by mark.
 class Pipeline : public TemporarilyImmutableContainerWithHeterogeneousCommands<StepInsertion, Step*>
 {
 public:

@@ -6,6 +6,7 @@
 #include "pipeline/delegate.h"
 #include "threads/timer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace lyr::os
@@ -53,7 +54,8 @@ public:
     uint64_t serial() const { return m_serial; }
 
 private:
-    bool m_enabled = true;
+    /// Switched by enableByMark/disableByMark from any thread while the pipeline's thread reads it.
+    std::atomic<bool> m_enabled{true};
     Maybe<String> m_mark;
     StepSource m_source = SS_User;
     uint64_t m_serial;

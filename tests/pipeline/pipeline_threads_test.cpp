@@ -88,4 +88,42 @@ TEST(PipelineThreads, AppendsFromOtherThreadsWaitForTheEndOfThePass)
     EXPECT_EQ(pipeline.userSteps().size(), 200u);
 }
 
+// Another thread switches a marked step on and off while the passes run and finished tasks leave the lists;
+// the switch is seen by a later pass.
+TEST(PipelineThreads, EnablingByMarkFromAnotherThread)
+{
+    Pipeline pipeline;
+    std::atomic<int> runs{0};
+    std::atomic<int> tasks{0};
+    Step* step = pipeline.append(new Process(makeFunction([&runs] { runs.fetch_add(1); })));
+    step->mark("toggled");
+    std::atomic<bool> done{false};
+    std::thread toggler([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 2 == 0) {
+                pipeline.disableByMark("toggled");
+            } else {
+                pipeline.enableByMark("toggled");
+            }
+            pipeline.append(new Task(makeFunction([&tasks] { tasks.fetch_add(1); })));
+            EXPECT_TRUE(pipeline.contains("toggled"));
+        }
+        pipeline.disableByMark("toggled");
+        done = true;
+    });
+    while (!done.load()) {
+        pipeline.run();
+    }
+    toggler.join();
+    const int seen = runs.load();
+    pipeline.run();
+    EXPECT_EQ(runs.load(), seen);
+    EXPECT_FALSE(pipeline.isStepEnabled("toggled"));
+    pipeline.enableByMark("toggled");
+    pipeline.run();
+    EXPECT_EQ(runs.load(), seen + 1);
+    EXPECT_EQ(tasks.load(), 2000);
+    EXPECT_EQ(pipeline.userSteps().size(), 1u);
+}
+
 } // namespace
