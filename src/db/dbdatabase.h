@@ -163,29 +163,8 @@ private:
 template <typename T>
 lyr::Maybe<T> Database::getProperty(const lyr::String& name) const
 {
-    lyr::Maybe<T> result;
     lyr::db::Property* property = propertyByName(name);
-    if (!property) {
-        return result;
-    }
-    const lyr::String& target = TypeName<T>::name();
-    if (!can_be_casted_from_to(property->baseType(), property->typeIsKindOfLyrObject(),
-                               property->pointerStarsCount(), target, false, 0)) {
-        return result;
-    }
-    lyr::db::Variant value;
-    property->get(nullptr, value);
-    if (value.empty()) {
-        return result;
-    }
-    if (value.typeName() == target && value.pointerStarsCount() == 0) {
-        result.setValue(*static_cast<const T*>(value.data()));
-    } else if (AbstractTypeConverter* converter = ConversionTable::ref()->converter(value.typeName(), target)) {
-        T converted{};
-        converter->convert(value.data(), &converted);
-        result.setValue(converted);
-    }
-    return result;
+    return property ? propertyValueAs<T>(property, nullptr) : lyr::Maybe<T>();
 }
 
 template <typename T>

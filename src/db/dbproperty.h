@@ -259,4 +259,30 @@ private:
     T m_value;
 };
 
+/// The property's value of the object as a T: the stored type itself or converted through the
+/// conversion table; empty when the types do not convert or the property gives no value.
+template <typename T>
+lyr::Maybe<T> propertyValueAs(const Property* property, const lyr::db::Object* object)
+{
+    lyr::Maybe<T> result;
+    const lyr::String& target = TypeName<T>::name();
+    if (!can_be_casted_from_to(property->baseType(), property->typeIsKindOfLyrObject(),
+                               property->pointerStarsCount(), target, false, 0)) {
+        return result;
+    }
+    Variant value;
+    property->get(object, value);
+    if (value.empty()) {
+        return result;
+    }
+    if (value.typeName() == target && value.pointerStarsCount() == 0) {
+        result.setValue(*static_cast<const T*>(value.data()));
+    } else if (AbstractTypeConverter* converter = ConversionTable::ref()->converter(value.typeName(), target)) {
+        T converted{};
+        internal::runConverter(converter, value.data(), &converted);
+        result.setValue(converted);
+    }
+    return result;
+}
+
 } // namespace lyr::db

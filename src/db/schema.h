@@ -87,27 +87,6 @@ bool lyr::db::Object::setProperty(const lyr::String& name, const T& value)
 template <typename T>
 lyr::Maybe<T> lyr::db::Object::getProperty(const lyr::String& name) const
 {
-    lyr::Maybe<T> result;
     Property* property = getObjectProperty(name);
-    if (!property) {
-        return result;
-    }
-    const lyr::String& target = TypeName<T>::name();
-    if (!can_be_casted_from_to(property->baseType(), property->typeIsKindOfLyrObject(),
-                               property->pointerStarsCount(), target, false, 0)) {
-        return result;
-    }
-    Variant value;
-    property->get(this, value);
-    if (value.empty()) {
-        return result;
-    }
-    if (value.typeName() == target && value.pointerStarsCount() == 0) {
-        result.setValue(*static_cast<const T*>(value.data()));
-    } else if (AbstractTypeConverter* converter = ConversionTable::ref()->converter(value.typeName(), target)) {
-        T converted{};
-        internal::runConverter(converter, value.data(), &converted);
-        result.setValue(converted);
-    }
-    return result;
+    return property ? propertyValueAs<T>(property, this) : lyr::Maybe<T>();
 }
