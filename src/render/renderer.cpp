@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace lyr {
 
@@ -142,6 +143,21 @@ void registerDefaultTextureLoaders(Renderer* renderer)
 {
     if (void (*install)(Renderer*) = g_default_texture_loaders.load()) {
         install(renderer);
+    }
+}
+
+// Empties a registry under its lock, then drops its references outside the lock.
+template <typename T>
+void releaseAll(Mutex* lock, lyr::Hash<lyr::String, T*>& table)
+{
+    lyr::Hash<lyr::String, T*> taken;
+    {
+        ScopedLock locked(lock);
+        taken = std::move(table);
+        table.clear();
+    }
+    for (auto& entry : taken) {
+        entry.second->delRef();
     }
 }
 
@@ -291,24 +307,8 @@ void Renderer::freeCurrentState()
         m_cursor->delRef();
         m_cursor = nullptr;
     }
-    lyr::Hash<lyr::String, resource::Tree*> trees;
-    {
-        ScopedLock lock(&m_trees_lock);
-        trees = m_resource_trees;
-        m_resource_trees.clear();
-    }
-    for (auto& entry : trees) {
-        entry.second->delRef();
-    }
-    lyr::Hash<lyr::String, db::Database*> databases;
-    {
-        ScopedLock lock(&m_database_lock);
-        databases = m_databases;
-        m_databases.clear();
-    }
-    for (auto& entry : databases) {
-        entry.second->delRef();
-    }
+    releaseAll(&m_trees_lock, m_resource_trees);
+    releaseAll(&m_database_lock, m_databases);
     delete m_pipeline;
     m_pipeline = nullptr;
     delete m_controls;
