@@ -315,14 +315,17 @@ void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pres
         return;
     }
     KeyDecoder* decoder = pressed ? m_press_decoder : m_release_decoder;
+    const auto fillKey = [&](lyr::input::KeyEvent& key, const SystemWindowEvent* source) {
+        key.Key = decoder->decode(source);
+        key.readableKey = decoder->convert(source, m_renderer->window());
+        key.altHeld = alt;
+        key.shiftHeld = shift;
+        key.ctrlHeld = ctrl;
+    };
     const int scancode = keysym.scancode;
     if (pressed) {
         lyr::input::KeyPressEvent press;
-        press.Key = decoder->decode(&event);
-        press.readableKey = decoder->convert(&event, m_renderer->window());
-        press.altHeld = alt;
-        press.shiftHeld = shift;
-        press.ctrlHeld = ctrl;
+        fillKey(press, &event);
         if (press.readableKey.exists()) {
             m_pressed_texts.insert(scancode, press.readableKey.value());
         }
@@ -337,11 +340,7 @@ void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pres
     }
     SystemWindowEvent with_text(event.window, event.event, typed.c_str());
     lyr::input::KeyReleaseEvent release;
-    release.Key = decoder->decode(&with_text);
-    release.readableKey = decoder->convert(&with_text, m_renderer->window());
-    release.altHeld = alt;
-    release.shiftHeld = shift;
-    release.ctrlHeld = ctrl;
+    fillKey(release, &with_text);
     queueEvent(this, lyr::input::ET_KeyRelease, release);
 }
 
