@@ -117,7 +117,12 @@ bool GLContextImpl::createFor(lyr::Window* window)
     requestDefaultContext();
     if (modern == nullptr) {
         logInternal(r, "Failed to create OpenGL3+ context", __FILE__, __LINE__);
-        SDL_GL_MakeCurrent(native, legacy);
+        if (SDL_GL_MakeCurrent(native, legacy) != 0) {
+            logInternal(r, "Cannot bind simple context!", __FILE__, __LINE__);
+            SDL_GL_DeleteContext(legacy);
+            m_handle.context = nullptr;
+            return false;
+        }
         return true;
     }
     logInternal(r, "OpenGL3+ successfully created", __FILE__, __LINE__);
