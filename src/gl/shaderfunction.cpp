@@ -151,11 +151,8 @@ void ShaderFunction::apply(SceneBase* scene, Bindable* texture, const AColor* co
             f->glUniform1i(m_gl_default_texture_loc_id, 0);
             m_shader->tryLogGlError("lyr::ShaderFunction::apply: f->glUniform1i(texId, 0);");
         }
-        if (color && m_gl_color_loc_id != -1) {
-            float c[4];
-            colorToUniform(*color, c);
-            f->glUniform4f(m_gl_color_loc_id, c[0], c[1], c[2], c[3]);
-            m_shader->tryLogGlError("lyr::ShaderFunction::apply: f->glUniform4f(clrId, ...);");
+        if (color) {
+            setColor(*color);
         }
     } catch (const std::logic_error& e) {
         logFatal(e.what());
@@ -167,15 +164,11 @@ void ShaderFunction::apply(SceneBase* scene, const AColor* color)
     if (!begin(scene)) {
         return;
     }
-    os::ExtensionFunctions* f = functions();
     try {
         m_shader->tryLogGlError("lyr::ShaderFunction::apply: on start filling data");
         bindCameraBlock(scene);
-        if (color && m_gl_color_loc_id != -1) {
-            float c[4];
-            colorToUniform(*color, c);
-            f->glUniform4f(m_gl_color_loc_id, c[0], c[1], c[2], c[3]);
-            m_shader->tryLogGlError("lyr::ShaderFunction::apply: f->glUniform4f(clrId, ...);");
+        if (color) {
+            setColor(*color);
         }
     } catch (const std::logic_error& e) {
         logFatal(e.what());
