@@ -65,6 +65,11 @@ void Log::broadcast(const Message& message)
         {
             std::fprintf(stderr, "lyr::log::Log: a target failed to receive a message: %s\n", e.what());
         }
+        catch (...)
+        {
+            // Script targets may throw values that are not standard exceptions.
+            std::fprintf(stderr, "lyr::log::Log: a target failed to receive a message\n");
+        }
         target->delRef();
     }
 }

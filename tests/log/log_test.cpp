@@ -207,21 +207,44 @@ TEST_F(LogTest, TargetsMayLogAndChangeTheListFromReceive)
 class ThrowingTarget : public lyr::log::Target
 {
 public:
-    void receive(const Message&) override { throw std::runtime_error("broken target"); }
+    explicit ThrowingTarget(std::function<void()> thrower) : m_throw(std::move(thrower)) {}
+    ~ThrowingTarget() override { ++destroyed; }
+    void receive(const Message&) override { m_throw(); }
+    static inline int destroyed = 0;
+
+private:
+    std::function<void()> m_throw;
 };
 
 TEST_F(LogTest, ThrowingTargetDoesNotStopTheBroadcast)
 {
-    Log other;
-    other.addTarget(new ThrowingTarget());
-    other.addTarget(target);
-    other.debug("through");
-    ASSERT_EQ(target->received.size(), 1u);
-    EXPECT_EQ(target->received[0].text, "through");
-    // The mutex was released: another thread can log.
-    std::thread t([&] { other.debug("again"); });
-    t.join();
-    EXPECT_EQ(target->received.size(), 2u);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> thrower;
+    } cases[] = {
+        {"standard exception", [] { throw std::runtime_error("broken target"); }},
+        {"any other value", [] { throw 42; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        target->received.clear();
+        ThrowingTarget::destroyed = 0;
+        {
+            Log other;
+            other.addTarget(new ThrowingTarget(c.thrower));
+            other.addTarget(target);
+            other.debug("through");
+            ASSERT_EQ(target->received.size(), 1u);
+            EXPECT_EQ(target->received[0].text, "through");
+            // The mutex was released: another thread can log.
+            std::thread t([&] { other.debug("again"); });
+            t.join();
+            EXPECT_EQ(target->received.size(), 2u);
+        }
+        EXPECT_EQ(ThrowingTarget::destroyed, 1) << "the log gave back every reference it took";
+    }
 }
 
 TEST_F(LogTest, ConcurrentScopesKeepPerThreadStacks)
