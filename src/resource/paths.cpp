@@ -1,21 +1,13 @@
 #include "resource/paths.h"
 
-#include <cctype>
+#include "io/paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace lyr::resource::paths
 {
-
-bool isAbsolute(const lyr::String& path)
-{
-    if (path.empty())
-        return false;
-    if (path[0] == '/')
-        return true;
-    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-}
 
 lyr::String folderOf(const lyr::String& path)
 {
@@ -64,7 +56,7 @@ lyr::Maybe<lyr::String> readFile(const lyr::String& path)
 lyr::Maybe<lyr::String> readFileWithFallback(const lyr::String& path, const lyr::String& fallbackFolder)
 {
     lyr::Maybe<lyr::String> read = readFile(path);
-    if (read.exists() || path.empty() || isAbsolute(path) || fallbackFolder.empty())
+    if (read.exists() || path.empty() || lyr::util::isAbsolutePath(path) || fallbackFolder.empty())
         return read;
     return readFile(join(fallbackFolder, path));
 }

@@ -3,12 +3,11 @@
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 
-// Path helpers of the resource layer: "/" separates folders, reads are binary.
+// Path helpers of the resource layer: "/" separates folders, reads are binary (no line-end folding).
+// Absolute paths are recognised with lyr::util::isAbsolutePath.
 namespace lyr::resource::paths
 {
 
-/// True for "/..." and for a drive-letter form "X:...".
-bool isAbsolute(const lyr::String& path);
 /// The folder part of a path (a trailing separator ignored); empty without one.
 lyr::String folderOf(const lyr::String& path);
 /// The path placed inside the folder, separators normalised; an empty folder gives the path.

@@ -1,6 +1,7 @@
 #include "resource/tree.h"
 
 #include "db/jsonreaders.h"
+#include "io/paths.h"
 #include "resource/factory.h"
 #include "resource/paths.h"
 #include "resource/resource.h"
@@ -61,7 +62,7 @@ Tree::~Tree()
 
 ErrorList Tree::loadFromFile(const lyr::String& path)
 {
-    m_list_folder = paths::isAbsolute(path) ? paths::folderOf(path) : lyr::String();
+    m_list_folder = lyr::util::isAbsolutePath(path) ? paths::folderOf(path) : lyr::String();
     const lyr::Maybe<lyr::String> text = paths::readFileWithFallback(path, executableFolder(m_renderer));
     if (text.exists())
         return loadFromString(text.value());
@@ -350,7 +351,7 @@ tar7z::Entry* Tree::archiveEntry(const lyr::String& archiveName, const lyr::Stri
     tar7z::Archive* archive = new tar7z::Archive();
     tar7z::Reader reader;
     bool ok = reader.read(archiveName, *archive) == tar7z::Ok;
-    if (!ok && !paths::isAbsolute(archiveName))
+    if (!ok && !lyr::util::isAbsolutePath(archiveName))
     {
         if (!m_list_folder.empty())
             ok = reader.read(paths::join(m_list_folder, archiveName), *archive) == tar7z::Ok;

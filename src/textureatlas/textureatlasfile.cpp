@@ -1,6 +1,7 @@
 #include "textureatlas/textureatlasfile.h"
 
 #include "db/jsonreaders.h"
+#include "io/paths.h"
 #include "resource/factory.h"
 #include "resource/paths.h"
 #include "resource/resource.h"
@@ -127,7 +128,7 @@ bool TextureAtlasFile::loadTexture(lyr::Texture* texture, ResourceFile* imageFil
     if (texture->tryLoad(*imageFile, renderer, options, storeLinks))
         return true;
     // A relative plain path is tried once more next to the atlas file.
-    if (!mayRename || paths::isAbsolute(parsed.file) || imageFile->rfi().type != 0 || m_rfi.type != 0)
+    if (!mayRename || lyr::util::isAbsolutePath(parsed.file) || imageFile->rfi().type != 0 || m_rfi.type != 0)
         return false;
     const String folder = paths::folderOf(m_rfi.path);
     if (folder.empty())
