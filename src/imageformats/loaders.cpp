@@ -42,6 +42,28 @@ bool decodeInto(bool (*decode)(std::streambuf*, DecodedImage&), std::streambuf* 
     return true;
 }
 
+// Hands a loader the file through a small buffered stream.
+template <class Load>
+bool fromFile(std::FILE* file, lyr::Texture* texture, Load load)
+{
+    if (file == nullptr || texture == nullptr)
+        return false;
+    lyr::util::FileIStreamBuf buf(file, 256, 8);
+    return load(&buf);
+}
+
+// Hands a loader the entry's bytes in place, without a copy.
+template <class Load>
+bool fromEntry(const tar7z::Entry* entry, lyr::Texture* texture, Load load)
+{
+    const char* begin = nullptr;
+    std::size_t size = 0;
+    if (texture == nullptr || !entryBytes(entry, begin, size))
+        return false;
+    lyr::util::CharArrayIBuf buf(begin, begin + size);
+    return load(&buf);
+}
+
 void installPNG(lyr::Texture* texture, const PNGImage& image)
 {
     texture->setPixels(new lyr::Texture::PointerBuffer(image.pixels, std::size_t(image.width) * image.height * 4),
@@ -59,20 +81,12 @@ Loader::~Loader() = default;
 
 bool BMPLoader::load(std::FILE* file, lyr::Texture* texture)
 {
-    if (file == nullptr || texture == nullptr)
-        return false;
-    lyr::util::FileIStreamBuf buf(file, 256, 8);
-    return load(&buf, texture);
+    return fromFile(file, texture, [&](std::streambuf* in) { return load(in, texture); });
 }
 
 bool BMPLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
 {
-    const char* begin = nullptr;
-    std::size_t size = 0;
-    if (texture == nullptr || !entryBytes(entry, begin, size))
-        return false;
-    lyr::util::CharArrayIBuf buf(begin, begin + size);
-    return load(&buf, texture);
+    return fromEntry(entry, texture, [&](std::streambuf* in) { return load(in, texture); });
 }
 
 bool BMPLoader::load(std::streambuf* in, lyr::Texture* texture)
@@ -82,20 +96,12 @@ bool BMPLoader::load(std::streambuf* in, lyr::Texture* texture)
 
 bool TGALoader::load(std::FILE* file, lyr::Texture* texture)
 {
-    if (file == nullptr || texture == nullptr)
-        return false;
-    lyr::util::FileIStreamBuf buf(file, 256, 8);
-    return load(&buf, texture);
+    return fromFile(file, texture, [&](std::streambuf* in) { return load(in, texture); });
 }
 
 bool TGALoader::load(tar7z::Entry* entry, lyr::Texture* texture)
 {
-    const char* begin = nullptr;
-    std::size_t size = 0;
-    if (texture == nullptr || !entryBytes(entry, begin, size))
-        return false;
-    lyr::util::CharArrayIBuf buf(begin, begin + size);
-    return load(&buf, texture);
+    return fromEntry(entry, texture, [&](std::streambuf* in) { return load(in, texture); });
 }
 
 bool TGALoader::load(std::streambuf* in, lyr::Texture* texture) const

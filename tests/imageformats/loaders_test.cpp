@@ -73,3 +73,57 @@ TEST(Loaders, RawArchiveEntryIsNotCopiedAndFailuresChangeNothing)
     EXPECT_FALSE(loader.load(entry, nullptr));
     EXPECT_FALSE(loader.load(static_cast<std::FILE*>(nullptr), &texture));
 }
+
+TEST(Loaders, FileAndArchiveEntryGiveTheSamePixels)
+{
+    const unsigned char rgb[6] = {10, 20, 30, 40, 50, 60};
+    const std::vector<unsigned char> bmp = dumpToBMP(2, 1, 3, rgb);
+    // Uncompressed 24-bit TGA, 2x1, top-down rows, blue first.
+    std::vector<unsigned char> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 1;
+    tga[16] = 24;
+    tga[17] = 0x20;
+    tga.insert(tga.end(), {30, 20, 10, 60, 50, 40});
+
+    BMPLoader bmpLoader;
+    TGALoader tgaLoader;
+    struct Case
+    {
+        const char* name;
+        Loader* loader;
+        const std::vector<unsigned char>& bytes;
+    };
+    const Case cases[] = {{"BMP", &bmpLoader, bmp}, {"TGA", &tgaLoader, tga}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), file.get()), c.bytes.size());
+        std::rewind(file.get());
+        lyr::Texture fromFile;
+        ASSERT_TRUE(c.loader->load(file.get(), &fromFile));
+
+        tar7z::Archive archive;
+        ASSERT_TRUE(archive.add("image", c.bytes, true));
+        lyr::Texture fromEntry;
+        ASSERT_TRUE(c.loader->load(archive.file("image"), &fromEntry));
+
+        EXPECT_EQ(fromFile.m_width, 2u);
+        EXPECT_EQ(fromFile.m_height, 1u);
+        ASSERT_EQ(fromEntry.m_width, fromFile.m_width);
+        ASSERT_EQ(fromEntry.m_height, fromFile.m_height);
+        ASSERT_EQ(fromEntry.m_bpp, fromFile.m_bpp);
+        EXPECT_EQ(fromEntry.m_format, fromFile.m_format);
+        const size_t bytes = size_t(fromFile.m_width) * fromFile.m_height * fromFile.m_bpp / 8;
+        ASSERT_NE(fromFile.m_buffer, nullptr);
+        ASSERT_NE(fromEntry.m_buffer, nullptr);
+        const unsigned char* a = fromFile.m_buffer->buffer();
+        const unsigned char* b = fromEntry.m_buffer->buffer();
+        EXPECT_EQ(std::vector<unsigned char>(a, a + bytes), std::vector<unsigned char>(b, b + bytes));
+        // The first pixel's colour arrives red first.
+        EXPECT_EQ(std::vector<unsigned char>(a, a + 3), (std::vector<unsigned char>{10, 20, 30}));
+    }
+}
