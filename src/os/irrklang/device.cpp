@@ -382,12 +382,16 @@ void DeviceImpl::endInstance(SoundImpl* sound, bool natural)
 void DeviceImpl::pollEnds()
 {
     makeCurrent();
-    for (SoundImpl* sound : std::vector<SoundImpl*>(m_playing)) {
+    // Runs every frame: walked in place (no copy of the list); an ended sound leaves it at the index.
+    for (std::size_t i = 0; i < m_playing.size();) {
+        SoundImpl* sound = m_playing[i];
         // Without OpenAL a sound that is not looped ends at the first update.
         const bool ended = sound->m_voice != 0 ? sound->voiceState() == AL_STOPPED
                                                : (m_mode == Mode::Silent && !sound->m_looped && !sound->m_paused);
         if (ended)
             endInstance(sound, true);
+        if (i < m_playing.size() && m_playing[i] == sound)
+            ++i;
     }
 }
 
