@@ -344,6 +344,8 @@ TEST_F(DatabaseTest, Properties)
     ASSERT_TRUE(db.getProperty<double>("speed").exists());
     EXPECT_EQ(db.getProperty<double>("speed").value(), 2.5);
     EXPECT_FALSE(db.getProperty<lyr::String>("speed").exists());
+    EXPECT_EQ(db.getProperty<int>("speed").valueOr(0), 2); // through the conversion table
+    EXPECT_FALSE(db.getProperty<double>("missing").exists());
     EXPECT_FALSE(db.getDBProperty("missing").exists());
 
     // Replacing a property destroys the old one (the leak checker sees it).
