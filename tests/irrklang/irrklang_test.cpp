@@ -11,7 +11,7 @@
 #include "tone.h"
 
 using namespace irrklang;
-using lyrtest::ToneSpec;
+using lyrtest::ToneShape;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_F(ManualDevice, LoadsAndPlaysEachFormat)
 {
     struct Row {
         const char* name;
-        ToneSpec spec;
+        ToneShape tone;
         unsigned int lengthMs;
     };
     const Row rows[] = {
@@ -92,7 +92,7 @@ TEST_F(ManualDevice, LoadsAndPlaysEachFormat)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = dir.file(row.name);
-        ASSERT_TRUE(lyrtest::writeTone(path, row.spec));
+        ASSERT_TRUE(lyrtest::writeTone(path, row.tone));
         ISoundSource* source = engine->addSoundSourceFromFile(path.c_str());
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(source->getPlayLength(), row.lengthMs);

@@ -12,7 +12,7 @@
 
 namespace lyrtest {
 
-struct ToneSpec {
+struct ToneShape {
     int format;          // libsndfile major | subtype
     int channels = 1;
     int rate = 44100;
@@ -26,21 +26,21 @@ constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 
 // Writes a sine tone; false when libsndfile refuses.
-inline bool writeTone(const std::string& path, const ToneSpec& spec)
+inline bool writeTone(const std::string& path, const ToneShape& tone)
 {
     SF_INFO info{};
-    info.samplerate = spec.rate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = tone.rate;
+    info.channels = tone.channels;
+    info.format = tone.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return false;
-    const auto frames = static_cast<sf_count_t>(std::llround(spec.seconds * spec.rate));
-    std::vector<float> samples(static_cast<size_t>(frames) * spec.channels);
+    const auto frames = static_cast<sf_count_t>(std::llround(tone.seconds * tone.rate));
+    std::vector<float> samples(static_cast<size_t>(frames) * tone.channels);
     for (sf_count_t f = 0; f < frames; ++f)
-        for (int c = 0; c < spec.channels; ++c)
-            samples[static_cast<size_t>(f) * spec.channels + c] = static_cast<float>(
-                spec.amplitude * std::sin(2.0 * M_PI * spec.frequency * static_cast<double>(f) / spec.rate));
+        for (int c = 0; c < tone.channels; ++c)
+            samples[static_cast<size_t>(f) * tone.channels + c] = static_cast<float>(
+                tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * static_cast<double>(f) / tone.rate));
     const bool ok = sf_writef_float(file, samples.data(), frames) == frames;
     sf_close(file);
     return ok;
