@@ -72,14 +72,10 @@ void ConsoleTarget::receive(const Message& message)
 {
     if (static_cast<int>(message.priority()) < m_minimal_priority)
         return;
-    std::string error;
-    const std::string line =
-        formatLineOrFallback(m_format, message, formatSubsystem(message), formatFileLine(message), error);
-    if (!error.empty() && !m_format_error_reported)
-    {
-        m_format_error_reported = true;
-        printLine(error, ColorPair{NONE, NONE});
-    }
+    std::string fault;
+    const std::string line = m_format.format(message, formatSubsystem(message), formatFileLine(message), fault);
+    if (!fault.empty())
+        printLine(fault, ColorPair{NONE, NONE});
     printLine(line, colors(message.priority()));
 }
 

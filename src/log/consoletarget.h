@@ -47,10 +47,9 @@ private:
 
     os::ConsoleImpl* m_console;
     int m_minimal_priority;
-    String m_format;
+    LineFormat m_format;
     Hash<Priority, ColorPair> m_colors;
     ColorPair m_fallback{NONE, NONE};
-    bool m_format_error_reported = false;
 };
 
 }

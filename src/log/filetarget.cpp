@@ -33,14 +33,10 @@ void FileTarget::receive(const Message& message)
 {
     if (static_cast<int>(message.priority()) < m_minimal_priority || m_file == nullptr)
         return;
-    std::string error;
-    const std::string line =
-        formatLineOrFallback(m_format, message, formatSubsystem(message), formatFileLine(message), error);
-    if (!error.empty() && !m_format_error_reported)
-    {
-        m_format_error_reported = true;
-        writeLine(error);
-    }
+    std::string fault;
+    const std::string line = m_format.format(message, formatSubsystem(message), formatFileLine(message), fault);
+    if (!fault.empty())
+        writeLine(fault);
     writeLine(line);
 }
 

@@ -25,15 +25,14 @@ public:
     virtual std::string formatFileLine(const Message& message);
 
     int minimalPriority() const { return m_minimal_priority; }
-    const String& format() const { return m_format; }
+    const String& format() const { return m_format.text(); }
 
 private:
     void writeLine(const std::string& line);
 
     std::FILE* m_file = nullptr;
     int m_minimal_priority;
-    String m_format;
-    bool m_format_error_reported = false;
+    LineFormat m_format;
 };
 
 }

@@ -53,4 +53,15 @@ std::string formatLineOrFallback(const String& format, const Message& message, c
     }
 }
 
+std::string LineFormat::format(const Message& message, const std::string& subsystem, const std::string& fileline,
+                               std::string& firstFault)
+{
+    const std::string line = formatLineOrFallback(m_format, message, subsystem, fileline, firstFault);
+    if (m_fault_reported)
+        firstFault.clear();
+    else if (!firstFault.empty())
+        m_fault_reported = true;
+    return line;
+}
+
 }

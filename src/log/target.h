@@ -40,6 +40,23 @@ namespace lyr::log
 std::string formatLineOrFallback(const String& format, const Message& message, const std::string& subsystem,
                                  const std::string& fileline, std::string& error);
 
+/// A target's line format. A format the library rejects falls back to DefaultFormat; the fault is handed out
+/// once, with the first line, so that the target writes it before that line.
+class LineFormat
+{
+public:
+    explicit LineFormat(const String& format) : m_format(format) {}
+
+    const String& text() const { return m_format; }
+    /// The formatted line; firstFault is the fault's description the first time the format fails, else empty.
+    std::string format(const Message& message, const std::string& subsystem, const std::string& fileline,
+                       std::string& firstFault);
+
+private:
+    String m_format;
+    bool m_fault_reported = false;
+};
+
 }
 
 LYR_DB_TYPENAME("lyr::log::Target", false, lyr::log::Target);
