@@ -3,6 +3,7 @@
 #include "hfsm/machinestatechangetask.h"
 #include "input/controls.h"
 #include "pipeline/pipeline.h"
+#include "tests/support/eventlog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ using lyr::String;
 namespace
 {
 
-using Log = std::vector<std::string>;
-
-std::string joined(const Log& log)
-{
-    std::string out;
-    for (const std::string& s : log) {
-        out += (out.empty() ? "" : " ") + s;
-    }
-    return out;
-}
+using lyrtest::Log;
+using lyrtest::joined;
 
 AbstractHandler* logging(Log& log, const std::string& name)
 {

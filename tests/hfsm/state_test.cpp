@@ -1,6 +1,7 @@
 #include "hfsm/machine.h"
 #include "hfsm/state.h"
 #include "hfsm/transition.h"
+#include "tests/support/eventlog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,8 @@ using namespace lyr::hfsm;
 namespace
 {
 
-using Log = std::vector<std::string>;
-
-std::string joined(const Log& log)
-{
-    std::string out;
-    for (const std::string& s : log) {
-        out += (out.empty() ? "" : " ") + s;
-    }
-    return out;
-}
+using lyrtest::Log;
+using lyrtest::joined;
 
 class CountedHandler : public AbstractHandler
 {

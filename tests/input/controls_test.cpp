@@ -1,6 +1,7 @@
 #include "input/conditions.h"
 #include "input/controls.h"
 #include "input/handlers.h"
+#include "tests/support/eventlog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,8 @@ using namespace lyr::input;
 namespace
 {
 
-using Log = std::vector<std::string>;
-
-std::string joined(const Log& log)
-{
-    std::string out;
-    for (const std::string& s : log) {
-        out += (out.empty() ? "" : " ") + s;
-    }
-    return out;
-}
+using lyrtest::Log;
+using lyrtest::joined;
 
 // A condition with a fixed answer that records being asked; counts its own destruction.
 class FixedCondition : public AbstractHandlerCondition

@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.h"
 #include "os/clock.h"
+#include "tests/support/eventlog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,8 @@ using namespace lyr::pipeline;
 namespace
 {
 
-using Log = std::vector<std::string>;
-
-std::string joined(const Log& log)
-{
-    std::string out;
-    for (const std::string& s : log) {
-        out += (out.empty() ? "" : " ") + s;
-    }
-    return out;
-}
+using lyrtest::Log;
+using lyrtest::joined;
 
 Step* process(Log& log, const std::string& name, const char* mark = nullptr)
 {
