@@ -3,6 +3,7 @@
 #include "core/lyrstring.h"
 #include "db/dbtypename.h"
 #include "imageformats/decoders.h"
+#include "imageformats/pixels.h"
 
 #include <cstdio>
 #include <streambuf>
@@ -12,48 +13,44 @@ namespace tar7z
 class Entry;
 }
 
-namespace lyr
-{
-class Texture;
-}
-
 namespace lyr::imageformats
 {
 
-/// Decodes image data into a texture: its pixel buffer, width, height, bits per pixel and format code.
+/// Decodes image data into a pixel target (a texture): its pixel buffer, width, height, bits per pixel and
+/// format code. Textures ask for loaders; the loaders know nothing of textures.
 /// Loaders keep no state between or during loads, so one object serves every loading thread at once.
 class Loader
 {
 public:
     /// Reads from the FILE's current position and leaves it open; false for null arguments or bad data
-    /// (the texture is then unchanged).
-    virtual bool load(std::FILE* file, lyr::Texture* texture) = 0;
+    /// (the target is then unchanged).
+    virtual bool load(std::FILE* file, PixelTarget* target) = 0;
     /// Reads an entry of a loaded archive; false here.
-    virtual bool load(tar7z::Entry* entry, lyr::Texture* texture);
+    virtual bool load(tar7z::Entry* entry, PixelTarget* target);
     virtual ~Loader();
 };
 
 class BMPLoader : public Loader
 {
 public:
-    bool load(std::FILE* file, lyr::Texture* texture) override;
-    bool load(tar7z::Entry* entry, lyr::Texture* texture) override;
-    virtual bool load(std::streambuf* in, lyr::Texture* texture);
+    bool load(std::FILE* file, PixelTarget* target) override;
+    bool load(tar7z::Entry* entry, PixelTarget* target) override;
+    virtual bool load(std::streambuf* in, PixelTarget* target);
 };
 
 class TGALoader : public Loader
 {
 public:
-    bool load(std::FILE* file, lyr::Texture* texture) override;
-    bool load(tar7z::Entry* entry, lyr::Texture* texture) override;
-    bool load(std::streambuf* in, lyr::Texture* texture) const;
+    bool load(std::FILE* file, PixelTarget* target) override;
+    bool load(tar7z::Entry* entry, PixelTarget* target) override;
+    bool load(std::streambuf* in, PixelTarget* target) const;
 };
 
 class PNGLoader : public Loader
 {
 public:
-    bool load(std::FILE* file, lyr::Texture* texture) override;
-    bool load(tar7z::Entry* entry, lyr::Texture* texture) override;
+    bool load(std::FILE* file, PixelTarget* target) override;
+    bool load(tar7z::Entry* entry, PixelTarget* target) override;
 };
 
 /// The raw pixel storage formats: a signature, a side exponent k and 2^k x 2^k pixels ready for upload.
@@ -68,9 +65,9 @@ public:
 
     explicit PixelStorageLoader(const Settings& settings) : m_settings(settings) {}
 
-    bool load(std::FILE* file, lyr::Texture* texture) override;
-    /// Points the texture into the archive's bytes: the pixels are not copied.
-    bool load(tar7z::Entry* entry, lyr::Texture* texture) override;
+    bool load(std::FILE* file, PixelTarget* target) override;
+    /// Points the target into the archive's bytes: the pixels are not copied.
+    bool load(tar7z::Entry* entry, PixelTarget* target) override;
 
     const Settings& settings() const { return m_settings; }
 

@@ -3,8 +3,6 @@
 #include "core/hash.h"
 #include "io/streambufs.h"
 #include "tar7z/tar7z.h"
-#include "texture/texture.h"
-
 
 namespace lyr::imageformats
 {
@@ -25,28 +23,28 @@ bool entryBytes(const tar7z::Entry* entry, const char*& begin, std::size_t& size
     return true;
 }
 
-void install(lyr::Texture* texture, DecodedImage& image)
+void install(PixelTarget* target, DecodedImage& image)
 {
-    texture->setPixels(new lyr::Texture::DefaultBuffer(std::move(image.pixels)), image.width, image.height,
+    target->setPixels(new DefaultBuffer(std::move(image.pixels)), image.width, image.height,
                        image.bpp, image.format);
 }
 
-bool decodeInto(bool (*decode)(std::streambuf*, DecodedImage&), std::streambuf* in, lyr::Texture* texture)
+bool decodeInto(bool (*decode)(std::streambuf*, DecodedImage&), std::streambuf* in, PixelTarget* target)
 {
-    if (in == nullptr || texture == nullptr)
+    if (in == nullptr || target == nullptr)
         return false;
     DecodedImage image;
     if (!decode(in, image))
         return false;
-    install(texture, image);
+    install(target, image);
     return true;
 }
 
 // Hands a loader the file through a small buffered stream.
 template <class Load>
-bool fromFile(std::FILE* file, lyr::Texture* texture, Load load)
+bool fromFile(std::FILE* file, PixelTarget* target, Load load)
 {
-    if (file == nullptr || texture == nullptr)
+    if (file == nullptr || target == nullptr)
         return false;
     lyr::util::FileIStreamBuf buf(file, 256, 8);
     return load(&buf);
@@ -54,101 +52,101 @@ bool fromFile(std::FILE* file, lyr::Texture* texture, Load load)
 
 // Hands a loader the entry's bytes in place, without a copy.
 template <class Load>
-bool fromEntry(const tar7z::Entry* entry, lyr::Texture* texture, Load load)
+bool fromEntry(const tar7z::Entry* entry, PixelTarget* target, Load load)
 {
     const char* begin = nullptr;
     std::size_t size = 0;
-    if (texture == nullptr || !entryBytes(entry, begin, size))
+    if (target == nullptr || !entryBytes(entry, begin, size))
         return false;
     lyr::util::CharArrayIBuf buf(begin, begin + size);
     return load(&buf);
 }
 
-void installPNG(lyr::Texture* texture, const PNGImage& image)
+void installPNG(PixelTarget* target, const PNGImage& image)
 {
-    texture->setPixels(new lyr::Texture::PointerBuffer(image.pixels, std::size_t(image.width) * image.height * 4),
+    target->setPixels(new PointerBuffer(image.pixels, std::size_t(image.width) * image.height * 4),
                        image.width, image.height, 32, 0);
 }
 
 } // namespace
 
-bool Loader::load(tar7z::Entry*, lyr::Texture*)
+bool Loader::load(tar7z::Entry*, PixelTarget*)
 {
     return false;
 }
 
 Loader::~Loader() = default;
 
-bool BMPLoader::load(std::FILE* file, lyr::Texture* texture)
+bool BMPLoader::load(std::FILE* file, PixelTarget* target)
 {
-    return fromFile(file, texture, [&](std::streambuf* in) { return load(in, texture); });
+    return fromFile(file, target, [&](std::streambuf* in) { return load(in, target); });
 }
 
-bool BMPLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+bool BMPLoader::load(tar7z::Entry* entry, PixelTarget* target)
 {
-    return fromEntry(entry, texture, [&](std::streambuf* in) { return load(in, texture); });
+    return fromEntry(entry, target, [&](std::streambuf* in) { return load(in, target); });
 }
 
-bool BMPLoader::load(std::streambuf* in, lyr::Texture* texture)
+bool BMPLoader::load(std::streambuf* in, PixelTarget* target)
 {
-    return decodeInto(&decodeBMP, in, texture);
+    return decodeInto(&decodeBMP, in, target);
 }
 
-bool TGALoader::load(std::FILE* file, lyr::Texture* texture)
+bool TGALoader::load(std::FILE* file, PixelTarget* target)
 {
-    return fromFile(file, texture, [&](std::streambuf* in) { return load(in, texture); });
+    return fromFile(file, target, [&](std::streambuf* in) { return load(in, target); });
 }
 
-bool TGALoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+bool TGALoader::load(tar7z::Entry* entry, PixelTarget* target)
 {
-    return fromEntry(entry, texture, [&](std::streambuf* in) { return load(in, texture); });
+    return fromEntry(entry, target, [&](std::streambuf* in) { return load(in, target); });
 }
 
-bool TGALoader::load(std::streambuf* in, lyr::Texture* texture) const
+bool TGALoader::load(std::streambuf* in, PixelTarget* target) const
 {
-    return decodeInto(&decodeTGA, in, texture);
+    return decodeInto(&decodeTGA, in, target);
 }
 
-bool PNGLoader::load(std::FILE* file, lyr::Texture* texture)
+bool PNGLoader::load(std::FILE* file, PixelTarget* target)
 {
-    if (file == nullptr || texture == nullptr)
+    if (file == nullptr || target == nullptr)
         return false;
     PNGImage image;
     if (!decodePNG(file, image))
         return false;
-    installPNG(texture, image);
+    installPNG(target, image);
     return true;
 }
 
-bool PNGLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+bool PNGLoader::load(tar7z::Entry* entry, PixelTarget* target)
 {
     const char* begin = nullptr;
     std::size_t size = 0;
-    if (texture == nullptr || !entryBytes(entry, begin, size))
+    if (target == nullptr || !entryBytes(entry, begin, size))
         return false;
     PNGImage image;
     if (!decodePNG(reinterpret_cast<const unsigned char*>(begin), size, image))
         return false;
-    installPNG(texture, image);
+    installPNG(target, image);
     return true;
 }
 
-bool PixelStorageLoader::load(std::FILE* file, lyr::Texture* texture)
+bool PixelStorageLoader::load(std::FILE* file, PixelTarget* target)
 {
-    if (file == nullptr || texture == nullptr)
+    if (file == nullptr || target == nullptr)
         return false;
     DecodedImage image;
     if (!decodePixelStorage(m_settings, file, image))
         return false;
-    install(texture, image);
+    install(target, image);
     return true;
 }
 
-bool PixelStorageLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
+bool PixelStorageLoader::load(tar7z::Entry* entry, PixelTarget* target)
 {
     const char* begin = nullptr;
     std::size_t size = 0;
-    if (texture == nullptr || !entryBytes(entry, begin, size))
+    if (target == nullptr || !entryBytes(entry, begin, size))
         return false;
     const std::size_t headerSize = std::size_t(m_settings.signatureLength) + 1;
     if (size < headerSize)
@@ -159,7 +157,7 @@ bool PixelStorageLoader::load(tar7z::Entry* entry, lyr::Texture* texture)
         return false;
     if (size - headerSize < pixelBytes)
         return false;
-    texture->setPixels(new lyr::Texture::Tar7zArchiveBuffer(entry->archive, entry->offset + headerSize,
+    target->setPixels(new Tar7zArchiveBuffer(entry->archive, entry->offset + headerSize,
                                                             std::size_t(pixelBytes)),
                        side, side, uint8_t(m_settings.bitsPerPixel), m_settings.format);
     return true;

@@ -37,6 +37,7 @@ public:
 
 private:
     os::GLContextImpl* m_impl;
+    lyr::Window* m_window = nullptr;
 };
 
 }  // namespace lyr

@@ -43,7 +43,7 @@ MainLoop::~MainLoop()
 void MainLoop::setRenderer(Renderer* renderer)
 {
     m_renderer = renderer;
-    m_dispatcher->setRenderer(renderer);
+    m_dispatcher->setHost(renderer);
 }
 
 Renderer* MainLoop::renderer() const { return m_renderer; }

@@ -490,6 +490,9 @@ void Renderer::quit()
 }
 
 bool Renderer::running() const { return m_main_loop->running(); }
+os::WindowImpl* Renderer::platformWindow() const { return m_window != nullptr ? m_window->implementation() : nullptr; }
+void Renderer::stopMainLoop() { m_main_loop->stop(); }
+void Renderer::pushDispatch(const std::function<void()>& function) { m_main_loop->pushDispatch(function); }
 bool Renderer::hasValidContext() const { return m_window->valid() && m_context->valid(); }
 void Renderer::setWindowTitle(const lyr::String& title) { m_window->setTitle(title); }
 void Renderer::makeFixedSize() { m_window->makeFixedSize(); }

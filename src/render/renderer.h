@@ -10,6 +10,7 @@
 #include "gl/glhost.h"
 #include "gl/gpuobjects.h"
 #include "os/sdl/clipboard.h"
+#include "os/sdl/platformhost.h"
 #include "os/threadimpl.h"
 #include "render/settings.h"
 #include "threads/mutex.h"
@@ -51,8 +52,8 @@ class Pipeline;
 /// The engine's central object and service locator: window, OpenGL context, log, main loop, frame
 /// pipeline, input controls, clipboard and settings; the OpenGL layer's host (driver information, GPU
 /// object registries, frame-rate counter, primitive renderer) and the scene list; the named resource
-/// trees, databases and image loaders. One instance per process, reached through ref().
-class Renderer : public GLHost {
+/// trees, databases and image loaders; the SDL back-end's host. One instance per process, reached through ref().
+class Renderer : public GLHost, public os::PlatformHost {
 public:
     /// The process instance, created on first use (safe from any thread). Never null.
     static Renderer* ref();
@@ -71,14 +72,14 @@ public:
     virtual bool run();
     /// Closes the window: the event dispatcher then posts Quit and stops the loop.
     virtual void quit();
-    virtual bool running() const;
+    bool running() const override;
     /// The window and the context are valid.
     virtual bool hasValidContext() const;
     virtual void setWindowTitle(const lyr::String& title);
     virtual void makeFixedSize();
     virtual void makeResizeable();
     virtual void toggleFullscreen();
-    virtual lyr::Maybe<lyr::Point3D> cursorPosition() const;
+    lyr::Maybe<lyr::Point3D> cursorPosition() const override;
     virtual void setCursorPosition(const lyr::Point2D& p);
     virtual Settings* settings();
     virtual MouseCursor* cursor() const;
@@ -90,11 +91,11 @@ public:
     /// The current frame rate of the frame-rate counter.
     virtual double fps() const;
     virtual pipeline::Pipeline* pipeline() const;
-    virtual input::Controls* controls() const;
+    input::Controls* controls() const override;
     /// Releases the GPU objects, destroys context and window and stops the loop (close signals).
     virtual void emergencyShutdown();
     /// Viewport and perspective projection for a client area of width x height.
-    virtual void reshape(int width, int height);
+    void reshape(int width, int height) override;
     virtual bool initRendererBeforeLoop();
     /// One pass of the main loop, without any set-up.
     virtual void runOnce();
@@ -109,7 +110,7 @@ public:
     virtual void finishRendering();
     /// Fills the model-view and projection matrices (16 floats each, column-major) of the first scene's
     /// camera, which map window points on the OpenGL 3 path; false (matrices untouched) without one.
-    virtual bool cameraMatricesForMapping(float* model_view, float* projection);
+    bool cameraMatricesForMapping(float* model_view, float* projection) override;
 
     // The OpenGL layer's host.
     void logLine(int priority, const String& text, const char* file, int line) override;
@@ -121,6 +122,11 @@ public:
     GPUObjects* gpuObjects() override { return m_gpu_objects; }
     /// Sum of the scenes' node counts.
     unsigned int totalSceneObjects() const override;
+
+    // The SDL back-end's host.
+    os::WindowImpl* platformWindow() const override;
+    void stopMainLoop() override;
+    void pushDispatch(const std::function<void()>& function) override;
 
     // Scenes, drawn as layers from position 0 upward. Changes asked for while the scenes are drawn
     // are applied when the drawing ends.
@@ -233,11 +239,11 @@ public:
 
     Window* window() const { return m_window; }
     GLContext* context() const { return m_context; }
-    log::Log* log() const { return m_log; }
+    log::Log* log() const override { return m_log; }
     Clipboard* clipboard() { return &m_clipboard; }
 
     /// (0, 0, 0) unless window and context are valid; otherwise the scene point of a client point.
-    lyr::Point3D mapToViewport(const lyr::Point2D& p);
+    lyr::Point3D mapToViewport(const lyr::Point2D& p) override;
     void setGlobalTranslationOffset(const lyr::Point3D& p);
     const lyr::Point3D& globalTranslationOffset() const { return m_global_translation_offset; }
     /// The folder of the running executable, without a trailing separator.

@@ -1,6 +1,7 @@
 #include "render/window.h"
 
 #include "os/sdl/windowimpl.h"
+#include "render/renderer.h"
 
 namespace lyr {
 
@@ -48,8 +49,13 @@ void Window::initialize()
     }
 }
 
-void Window::setRenderer(lyr::Renderer* renderer) { m_impl->setRenderer(renderer); }
-lyr::Renderer* Window::renderer() const { return m_impl->renderer(); }
+void Window::setRenderer(lyr::Renderer* renderer)
+{
+    m_renderer = renderer;
+    m_impl->setHost(renderer);
+}
+
+lyr::Renderer* Window::renderer() const { return m_renderer; }
 void Window::setCreationSize(const lyr::Size2I& size) { m_impl->setCreationSize(size); }
 void Window::setCreationSize(unsigned int width, unsigned int height) { m_impl->setCreationSize(lyr::Size2I(width, height)); }
 
@@ -60,6 +66,9 @@ void Window::setImplementation(os::WindowImpl* impl)
     }
     delete m_impl;
     m_impl = impl;
+    if (m_impl != nullptr) {
+        m_impl->setHost(m_renderer);
+    }
 }
 
 }  // namespace lyr

@@ -61,6 +61,7 @@ public:
 
 private:
     os::WindowImpl* m_impl;
+    lyr::Renderer* m_renderer = nullptr;
 };
 
 }  // namespace lyr

@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "db/dbtypename.h"
 #include "gl/bindable.h"
+#include "imageformats/pixels.h"
 #include "pipeline/step.h"
 #include "resource/resource.h"
 
@@ -33,84 +34,14 @@ class Loader;
 /// An image kept in memory as a block of pixels (top row first, no row padding) that becomes an
 /// OpenGL texture on its first bind. Loading may run on any thread; every GL call (upload, bind,
 /// unload, setRepeat) must run on the rendering thread. The texture has no lock of its own.
-class Texture : public resource::Resource, public Bindable
+class Texture : public resource::Resource, public Bindable, public imageformats::PixelTarget
 {
 public:
-    /// A block of pixels.
-    class Buffer
-    {
-    public:
-        virtual ~Buffer() = default;
-        /// The first byte, or null.
-        virtual const unsigned char* buffer() const = 0;
-        /// The number of bytes buffer() points at.
-        virtual std::size_t size() const = 0;
-        /// Releases the pixels after upload; nothing here.
-        virtual void free() {}
-        /// Whether buffer() may be written (the block belongs to the texture).
-        virtual bool writable() const { return false; }
-        unsigned char* writableBuffer() { return writable() ? const_cast<unsigned char*>(buffer()) : nullptr; }
-    };
-
-    /// An owned vector of bytes.
-    class DefaultBuffer : public Buffer
-    {
-    public:
-        DefaultBuffer() = default;
-        explicit DefaultBuffer(std::size_t size, unsigned char fill = 0) : m_data(size, fill) {}
-        explicit DefaultBuffer(std::vector<unsigned char>&& data) : m_data(std::move(data)) {}
-        const unsigned char* buffer() const override { return m_data.empty() ? nullptr : m_data.data(); }
-        std::size_t size() const override { return m_data.size(); }
-        void free() override { std::vector<unsigned char>().swap(m_data); }
-        bool writable() const override { return true; }
-        std::vector<unsigned char>& data() { return m_data; }
-
-    private:
-        std::vector<unsigned char> m_data;
-    };
-
-    /// An owned block allocated with malloc (the PNG decoder's output).
-    class PointerBuffer : public Buffer
-    {
-    public:
-        PointerBuffer(unsigned char* block, std::size_t size) : m_block(block), m_size(size) {}
-        ~PointerBuffer() override { std::free(m_block); }
-        PointerBuffer(const PointerBuffer&) = delete;
-        PointerBuffer& operator=(const PointerBuffer&) = delete;
-        const unsigned char* buffer() const override { return m_block; }
-        std::size_t size() const override { return m_block ? m_size : 0; }
-        void free() override
-        {
-            std::free(m_block);
-            m_block = nullptr;
-        }
-        bool writable() const override { return true; }
-
-    private:
-        unsigned char* m_block;
-        std::size_t m_size;
-    };
-
-    /// Pixels inside the bytes of a loaded archive, not copied: the archive must outlive the use
-    /// (resource trees keep their archives until they are destroyed).
-    class Tar7zArchiveBuffer : public Buffer
-    {
-    public:
-        Tar7zArchiveBuffer(const std::vector<char>* archive, std::size_t offset, std::size_t size)
-            : m_archive(archive), m_offset(offset), m_size(size)
-        {
-        }
-        const unsigned char* buffer() const override
-        {
-            return m_archive ? reinterpret_cast<const unsigned char*>(m_archive->data()) + m_offset : nullptr;
-        }
-        std::size_t size() const override { return m_archive ? m_size : 0; }
-
-    private:
-        const std::vector<char>* m_archive;
-        std::size_t m_offset;
-        std::size_t m_size;
-    };
+    // The pixel blocks of the image loaders.
+    using Buffer = imageformats::Buffer;
+    using DefaultBuffer = imageformats::DefaultBuffer;
+    using PointerBuffer = imageformats::PointerBuffer;
+    using Tar7zArchiveBuffer = imageformats::Tar7zArchiveBuffer;
 
     /// The built-in 64 x 64 picture.
     class DefaultImageBuffer : public Buffer
@@ -159,7 +90,7 @@ public:
     static const char* getGLError();
 
     /// Replaces the pixels (the old buffer is destroyed) and the size, depth and format.
-    void setPixels(Buffer* buffer, uint32_t width, uint32_t height, uint8_t bpp, uint32_t format)
+    void setPixels(Buffer* buffer, uint32_t width, uint32_t height, uint8_t bpp, uint32_t format) override
     {
         delete m_buffer;
         m_buffer = buffer;

@@ -228,7 +228,7 @@ namespace
 class MarkerLoader : public lyr::imageformats::Loader
 {
 public:
-    bool load(std::FILE*, Texture* texture) override
+    bool load(std::FILE*, lyr::imageformats::PixelTarget* texture) override
     {
         texture->setPixels(new Texture::DefaultBuffer(Bytes{1, 2, 3, 4}), 1, 1, 32, 0);
         return true;

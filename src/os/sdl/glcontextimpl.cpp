@@ -1,10 +1,9 @@
 #include "os/sdl/glcontextimpl.h"
 
 #include "gl/extensionfunctions.h"
+#include "os/sdl/platformhost.h"
 #include "os/sdl/platformlog.h"
 #include "os/sdl/windowimpl.h"
-#include "render/renderer.h"
-#include "render/window.h"
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -27,7 +26,7 @@ void* sdlLookup(const char* name)
     return SDL_GL_GetProcAddress(name);
 }
 
-SDL_Window* sdlWindowOf(lyr::Window* window)
+SDL_Window* sdlWindowOf(WindowImpl* window)
 {
     if (window == nullptr || !window->valid()) {
         return nullptr;
@@ -71,7 +70,7 @@ bool GLContextImpl::parseVersion(const char* text, int& major, int& minor)
     return text != nullptr && std::sscanf(text, "%d.%d", &major, &minor) == 2;
 }
 
-bool GLContextImpl::createFor(lyr::Window* window)
+bool GLContextImpl::createFor(WindowImpl* window)
 {
     if (valid()) {
         return true;
@@ -81,7 +80,7 @@ bool GLContextImpl::createFor(lyr::Window* window)
     // The OpenGL layer's entry-point tables look names up through this back-end.
     static const bool lookup_installed = (ExtensionFunctions::setDefaultLookup(glProcAddress), true);
     (void)lookup_installed;
-    lyr::Renderer* r = renderer();
+    PlatformHost* r = host();
     PlatformScope scope(r, "lyr::os::GLContextImpl::createFor()", __FILE__, __LINE__);
     SDL_Window* native = sdlWindowOf(window);
     if (native == nullptr) {
@@ -144,7 +143,7 @@ void GLContextImpl::destroy()
     if (!valid()) {
         return;
     }
-    PlatformScope scope(renderer(), "lyr::os::GLContextImpl::destroy()", __FILE__, __LINE__);
+    PlatformScope scope(host(), "lyr::os::GLContextImpl::destroy()", __FILE__, __LINE__);
     SDL_Window* native = sdlWindowOf(m_window);
     if (native != nullptr && SDL_GL_GetCurrentContext() == m_handle.context) {
         SDL_GL_MakeCurrent(native, nullptr);
@@ -168,7 +167,7 @@ void GLContextImpl::makeCurrent()
 {
     SDL_Window* native = sdlWindowOf(m_window);
     if (native != nullptr && valid() && SDL_GL_MakeCurrent(native, m_handle.context) != 0) {
-        logInternal(renderer(), lyr::String("SDL_GL_MakeCurrent() failed: ") + SDL_GetError(), __FILE__, __LINE__);
+        logInternal(host(), lyr::String("SDL_GL_MakeCurrent() failed: ") + SDL_GetError(), __FILE__, __LINE__);
     }
 }
 
@@ -190,7 +189,7 @@ lyr::Point3D GLContextImpl::mapToViewport(const lyr::Point2D& p, bool ztest)
         // mapping uses identity matrices (normalised device coordinates).
         glm::mat4 model_view(1.0f);
         glm::mat4 projection(1.0f);
-        lyr::Renderer* r = renderer();
+        PlatformHost* r = host();
         if (r != nullptr) {
             r->cameraMatricesForMapping(&model_view[0][0], &projection[0][0]);
         }
@@ -204,24 +203,25 @@ lyr::Point3D GLContextImpl::mapToViewport(const lyr::Point2D& p, bool ztest)
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     GLdouble x = 0, y = 0, z = 0;
     gluUnProject(win_x, win_y, depth, model_view, projection, viewport, &x, &y, &z);
-    lyr::Renderer* r = renderer();
+    PlatformHost* r = host();
     if (r != nullptr) {
-        x -= r->globalTranslationOffset().x();
-        y -= r->globalTranslationOffset().y();
+        const lyr::Point3D offset = r->translationOffset();
+        x -= offset.x();
+        y -= offset.y();
     }
     return lyr::Point3D(x, y, z);
 }
 
 GLContextHandle* GLContextImpl::handle() const { return &m_handle; }
-lyr::Window* GLContextImpl::window() const { return m_window; }
+WindowImpl* GLContextImpl::window() const { return m_window; }
 bool GLContextImpl::isOpenGL3compatible() const { return m_is_opengl3_compatible; }
 
-lyr::Renderer* GLContextImpl::renderer() const
+PlatformHost* GLContextImpl::host() const
 {
-    return m_window ? m_window->renderer() : nullptr;
+    return m_window ? m_window->host() : nullptr;
 }
 
-bool generateMipMaps30(lyr::Renderer* renderer, unsigned int target)
+bool generateMipMaps30(PlatformHost* host, unsigned int target)
 {
     using GenerateMipmap = void (*)(GLenum);
     static std::atomic<GenerateMipmap> cached{nullptr};
@@ -231,7 +231,7 @@ bool generateMipMaps30(lyr::Renderer* renderer, unsigned int target)
         cached.store(fn);
     }
     if (fn == nullptr) {
-        logInternal(renderer, "Failed to obtain glGenerateMipmap", __FILE__, __LINE__);
+        logInternal(host, "Failed to obtain glGenerateMipmap", __FILE__, __LINE__);
         return false;
     }
     fn(target);

@@ -3,9 +3,10 @@
 #include "core/geometry2d.h"
 
 namespace lyr {
-class Renderer;
-class Window;
 namespace os {
+
+class PlatformHost;
+class WindowImpl;
 
 /// The native OpenGL context.
 struct GLContextHandle {
@@ -28,7 +29,7 @@ public:
 
     /// Creates the context and makes it current; true at once if already valid. False when no
     /// context can be made or made current on the window.
-    virtual bool createFor(lyr::Window* window);
+    virtual bool createFor(WindowImpl* window);
     virtual void destroy();
     virtual bool valid() const;
     virtual void swapBuffers();
@@ -36,21 +37,22 @@ public:
     /// Window point (y up from the bottom edge) to scene point; (x, y, 0) without window or context.
     virtual lyr::Point3D mapToViewport(const lyr::Point2D& p, bool ztest);
     virtual GLContextHandle* handle() const;
-    virtual lyr::Window* window() const;
+    virtual WindowImpl* window() const;
     virtual bool isOpenGL3compatible() const;
-    virtual lyr::Renderer* renderer() const;
+    /// The host of the context's window; null without a window.
+    virtual PlatformHost* host() const;
 
     /// Reads "major.minor" from a GL_VERSION text; false when fewer than two numbers are found.
     static bool parseVersion(const char* text, int& major, int& minor);
 
 protected:
     mutable GLContextHandle m_handle;
-    lyr::Window* m_window = nullptr;
+    WindowImpl* m_window = nullptr;
     bool m_is_opengl3_compatible = false;
 };
 
 /// glGenerateMipmap on `target` when the driver has it; false (logged) otherwise.
-bool generateMipMaps30(lyr::Renderer* renderer, unsigned int target);
+bool generateMipMaps30(PlatformHost* host, unsigned int target);
 
 }  // namespace os
 }  // namespace lyr

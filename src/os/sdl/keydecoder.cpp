@@ -146,7 +146,7 @@ lyr::KeyboardKey KeyDecoder::decode(const SystemWindowEvent* event) const
     return decodeScancode(e.key.keysym.scancode, e.key.keysym.mod);
 }
 
-lyr::Maybe<lyr::String> KeyDecoder::convert(const SystemWindowEvent* event, lyr::Window*) const
+lyr::Maybe<lyr::String> KeyDecoder::convert(const SystemWindowEvent* event, WindowImpl*) const
 {
     if (!isReadable(decode(event))) {
         return lyr::Maybe<lyr::String>();

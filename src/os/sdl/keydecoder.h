@@ -8,10 +8,10 @@
 #include <cstdint>
 
 namespace lyr {
-class Window;
 namespace os {
 
 struct SystemWindowEvent;
+class WindowImpl;
 
 /// Turns an SDL key event into the engine's key code and, for keys that type something, the typed
 /// text. Keys are read by scancode, so letters keep their Latin codes on every layout.
@@ -27,7 +27,7 @@ public:
     lyr::KeyboardKey decodeScancode(int scancode, uint16_t modifiers) const;
     /// The typed text of a readable key (its first character), present and empty when the key typed
     /// nothing; absent for keys that are not readable. The window is not used.
-    lyr::Maybe<lyr::String> convert(const SystemWindowEvent* event, lyr::Window* window) const;
+    lyr::Maybe<lyr::String> convert(const SystemWindowEvent* event, WindowImpl* window = nullptr) const;
     /// Digits, letters, the punctuation keys and Space.
     static bool isReadable(lyr::KeyboardKey key);
 

@@ -2,22 +2,25 @@
 
 #include "log/log.h"
 #include "log/scope.h"
-#include "render/renderer.h"
+#include "os/sdl/platformhost.h"
+#include "os/sdl/platformhost.h"
 
 namespace lyr {
 namespace os {
 
-void logInternal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line)
+PlatformHost::~PlatformHost() = default;
+
+void logInternal(PlatformHost* host, const lyr::String& text, const char* file, int line)
 {
-    if (renderer != nullptr && renderer->log() != nullptr) {
-        renderer->log()->lyrixInternal(text.c_str(), file, line);
+    if (host != nullptr && host->log() != nullptr) {
+        host->log()->lyrixInternal(text.c_str(), file, line);
     }
 }
 
-void logFatal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line)
+void logFatal(PlatformHost* host, const lyr::String& text, const char* file, int line)
 {
-    if (renderer != nullptr && renderer->log() != nullptr) {
-        renderer->log()->fatal(text.c_str(), file, line);
+    if (host != nullptr && host->log() != nullptr) {
+        host->log()->fatal(text.c_str(), file, line);
     }
 }
 
@@ -29,10 +32,10 @@ struct PlatformScope::Impl {
     }
 };
 
-PlatformScope::PlatformScope(lyr::Renderer* renderer, const lyr::String& name, const char* file, int line)
+PlatformScope::PlatformScope(PlatformHost* host, const lyr::String& name, const char* file, int line)
 {
-    if (renderer != nullptr && renderer->log() != nullptr) {
-        m_impl = std::make_unique<Impl>(name, file, line, renderer->log());
+    if (host != nullptr && host->log() != nullptr) {
+        m_impl = std::make_unique<Impl>(name, file, line, host->log());
     }
 }
 

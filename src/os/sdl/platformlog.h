@@ -5,19 +5,20 @@
 #include <memory>
 
 namespace lyr {
-class Renderer;
 namespace os {
 
+class PlatformHost;
+
 /// Writes an engine-internal line (priority 0) to the renderer's log; nothing without a renderer.
-void logInternal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line);
+void logInternal(PlatformHost* host, const lyr::String& text, const char* file, int line);
 /// Writes a FATAL line (priority 6) to the renderer's log; nothing without a renderer.
-void logFatal(lyr::Renderer* renderer, const lyr::String& text, const char* file, int line);
+void logFatal(PlatformHost* host, const lyr::String& text, const char* file, int line);
 
 /// An engine-internal log scope on the renderer's log ("Entering "/"Leaving " at priority 0);
 /// does nothing without a renderer.
 class PlatformScope {
 public:
-    PlatformScope(lyr::Renderer* renderer, const lyr::String& name, const char* file, int line);
+    PlatformScope(PlatformHost* host, const lyr::String& name, const char* file, int line);
     ~PlatformScope();
     PlatformScope(const PlatformScope&) = delete;
     PlatformScope& operator=(const PlatformScope&) = delete;

@@ -3,10 +3,8 @@
 #include "input/controls.h"
 #include "input/events.h"
 #include "os/sdl/keydecoder.h"
+#include "os/sdl/platformhost.h"
 #include "os/sdl/windowimpl.h"
-#include "render/mainloop.h"
-#include "render/renderer.h"
-#include "render/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -22,13 +20,13 @@ namespace {
 template <typename E>
 void queueEvent(SystemEventDispatcher* dispatcher, lyr::input::EventType type, const E& event)
 {
-    lyr::Renderer* renderer = dispatcher->renderer();
-    if (renderer == nullptr) {
+    PlatformHost* host = dispatcher->host();
+    if (host == nullptr) {
         return;
     }
     auto copy = std::make_shared<E>(event);
-    renderer->mainLoop()->pushDispatch([dispatcher, type, copy] {
-        if (lyr::Renderer* r = dispatcher->renderer()) {
+    host->pushDispatch([dispatcher, type, copy] {
+        if (PlatformHost* r = dispatcher->host()) {
             r->controls()->postEvent(type, *copy);
         }
     });
@@ -67,15 +65,15 @@ SystemEventDispatcher::~SystemEventDispatcher()
     delete m_release_decoder;
 }
 
-void SystemEventDispatcher::setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
-lyr::Renderer* SystemEventDispatcher::renderer() const { return m_renderer; }
+void SystemEventDispatcher::setHost(PlatformHost* host) { m_host = host; }
+PlatformHost* SystemEventDispatcher::host() const { return m_host; }
 
 void SystemEventDispatcher::reset()
 {
-    if (m_renderer == nullptr) {
+    if (m_host == nullptr || m_host->platformWindow() == nullptr) {
         return;
     }
-    lyr::Maybe<lyr::Point3D> position = m_renderer->cursorPosition();
+    lyr::Maybe<lyr::Point3D> position = m_host->cursorPosition();
     m_mouse_tracked = position.exists();
     if (m_mouse_tracked) {
         lyr::input::MouseEnterEvent enter;
@@ -83,7 +81,7 @@ void SystemEventDispatcher::reset()
         enter.Point = lyr::Point2D(position.value().x(), position.value().y());
         queueEvent(this, lyr::input::ET_MouseEnter, enter);
     }
-    const lyr::Rect2I outer = m_renderer->window()->rect();
+    const lyr::Rect2I outer = m_host->platformWindow()->rect();
     m_window_size[0] = static_cast<unsigned int>(outer.width());
     m_window_size[1] = static_cast<unsigned int>(outer.height());
     m_pressed_texts.clear();
@@ -91,16 +89,17 @@ void SystemEventDispatcher::reset()
 
 lyr::Point2D SystemEventDispatcher::toClient(const lyr::Point2D& p) const
 {
-    if (m_renderer == nullptr || !m_renderer->window()->valid()) {
+    WindowImpl* window = m_host != nullptr ? m_host->platformWindow() : nullptr;
+    if (window == nullptr || !window->valid()) {
         return p;
     }
-    const lyr::Point2I offset = m_renderer->window()->implementation()->clientOffset();
+    const lyr::Point2I offset = window->clientOffset();
     return lyr::Point2D(p.x() + offset.x(), p.y() + offset.y());
 }
 
 void SystemEventDispatcher::dispatch(SystemWindowEvent& event)
 {
-    if (m_renderer == nullptr || event.event == nullptr) {
+    if (m_host == nullptr || m_host->platformWindow() == nullptr || event.event == nullptr) {
         return;
     }
     const SDL_Event& e = *event.event;
@@ -137,7 +136,7 @@ void SystemEventDispatcher::dispatch(SystemWindowEvent& event)
 void SystemEventDispatcher::processWindowEvent(const SystemWindowEvent& event)
 {
     const SDL_WindowEvent& w = event.event->window;
-    lyr::Window* window = m_renderer->window();
+    WindowImpl* window = m_host->platformWindow();
     switch (w.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
         window->setMinimized(true);
@@ -169,16 +168,16 @@ void SystemEventDispatcher::processWindowEvent(const SystemWindowEvent& event)
 
 void SystemEventDispatcher::processQuit()
 {
-    if (!m_renderer->running()) {
+    if (!m_host->running()) {
         return;
     }
     queueEvent(this, lyr::input::ET_Quit, lyr::input::QuitEvent());
-    m_renderer->mainLoop()->stop();
+    m_host->stopMainLoop();
 }
 
 void SystemEventDispatcher::processActivate()
 {
-    lyr::Window* window = m_renderer->window();
+    WindowImpl* window = m_host->platformWindow();
     if (!window->active()) {
         queueEvent(this, lyr::input::ET_Activate, lyr::input::ActivateEvent());
         window->setActive(true);
@@ -187,7 +186,7 @@ void SystemEventDispatcher::processActivate()
 
 void SystemEventDispatcher::processDeactivate()
 {
-    lyr::Window* window = m_renderer->window();
+    WindowImpl* window = m_host->platformWindow();
     if (window->active()) {
         queueEvent(this, lyr::input::ET_Deactivate, lyr::input::DeactivateEvent());
         window->setActive(false);
@@ -198,7 +197,7 @@ void SystemEventDispatcher::processMouseMove(const SystemWindowEvent& event)
 {
     const lyr::Point2D p(event.event->motion.x, event.event->motion.y);
     lyr::input::MouseMoveEvent move;
-    move.Point3D = m_renderer->mapToViewport(p);
+    move.Point3D = m_host->mapToViewport(p);
     move.Point = toClient(p);
     if (!m_mouse_tracked) {
         m_mouse_tracked = true;
@@ -222,7 +221,7 @@ void SystemEventDispatcher::processMouseWheel(const SystemWindowEvent& event)
     // The wheel event carries the cursor in client coordinates, like the other mouse events.
     const lyr::Point2D p(w.mouseX, w.mouseY);
     lyr::input::MouseWheelEvent wheel;
-    wheel.Point3D = m_renderer->mapToViewport(p);
+    wheel.Point3D = m_host->mapToViewport(p);
     wheel.Point = toClient(p);
     const double notches = w.y;
     wheel.Delta = (w.direction == SDL_MOUSEWHEEL_FLIPPED) ? -notches : notches;
@@ -247,7 +246,7 @@ void SystemEventDispatcher::processMouseButton(const SystemWindowEvent& event, b
         return;
     }
     const lyr::Point2D p(b.x, b.y);
-    const lyr::Point3D scene = m_renderer->mapToViewport(p);
+    const lyr::Point3D scene = m_host->mapToViewport(p);
     const lyr::Point2D window_point = toClient(p);
     auto fill = [&](lyr::input::MouseEvent& e) {
         e.Point3D = scene;
@@ -280,8 +279,8 @@ void SystemEventDispatcher::processResize(unsigned int width, unsigned int heigh
     lyr::input::ResizeEvent resize;
     resize.OldSize = lyr::Size2I(m_window_size[0], m_window_size[1]);
     resize.NewSize = lyr::Size2I(width, height);
-    m_renderer->mainLoop()->pushDispatch([this, resize, width, height] {
-        lyr::Renderer* r = renderer();
+    m_host->pushDispatch([this, resize, width, height] {
+        PlatformHost* r = host();
         if (r == nullptr) {
             return;
         }
@@ -317,7 +316,7 @@ void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pres
     KeyDecoder* decoder = pressed ? m_press_decoder : m_release_decoder;
     const auto fillKey = [&](lyr::input::KeyEvent& key, const SystemWindowEvent* source) {
         key.Key = decoder->decode(source);
-        key.readableKey = decoder->convert(source, m_renderer->window());
+        key.readableKey = decoder->convert(source);
         key.altHeld = alt;
         key.shiftHeld = shift;
         key.ctrlHeld = ctrl;

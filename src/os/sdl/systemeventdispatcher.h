@@ -9,13 +9,13 @@
 #include <functional>
 
 namespace lyr {
-class Renderer;
 namespace os {
 
 class KeyDecoder;
+class PlatformHost;
 
-/// Turns the SDL events of the renderer's window into the engine's input events. Each event is
-/// queued on the main loop (pushDispatch) and posted to the renderer's controls when the loop runs
+/// Turns the SDL events of the host's window into the engine's input events. Each event is
+/// queued on the main loop (pushDispatch) and posted to the host's controls when the loop runs
 /// its queued functions, so handlers run outside the event pump, in arrival order.
 class SystemEventDispatcher {
 public:
@@ -24,8 +24,9 @@ public:
     SystemEventDispatcher(const SystemEventDispatcher&) = delete;
     SystemEventDispatcher& operator=(const SystemEventDispatcher&) = delete;
 
-    void setRenderer(lyr::Renderer* renderer);
-    lyr::Renderer* renderer() const;
+    /// The renderer whose window this dispatcher serves; not owned.
+    void setHost(PlatformHost* host);
+    PlatformHost* host() const;
     /// Called when the main loop starts: tracks the mouse when its position is known (queueing
     /// MouseEnter) and records the outer window size.
     void reset();
@@ -51,7 +52,7 @@ private:
     void processWindowEvent(const SystemWindowEvent& event);
     void processKey(const SystemWindowEvent& event, bool pressed);
 
-    lyr::Renderer* m_renderer = nullptr;
+    PlatformHost* m_host = nullptr;
     KeyDecoder* m_press_decoder;
     KeyDecoder* m_release_decoder;
     bool m_mouse_tracked = false;

@@ -12,7 +12,7 @@
 namespace lyr {
 namespace os {
 
-#define LYR_WINDOW_SCOPE(name) PlatformScope scope_(m_renderer, "lyr::os::WindowImpl::" name "()", __FILE__, __LINE__)
+#define LYR_WINDOW_SCOPE(name) PlatformScope scope_(m_host, "lyr::os::WindowImpl::" name "()", __FILE__, __LINE__)
 
 WindowImpl::WindowImpl() = default;
 
@@ -25,8 +25,8 @@ WindowImpl::~WindowImpl()
     }
 }
 
-void WindowImpl::setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
-lyr::Renderer* WindowImpl::renderer() const { return m_renderer; }
+void WindowImpl::setHost(PlatformHost* host) { m_host = host; }
+PlatformHost* WindowImpl::host() const { return m_host; }
 void WindowImpl::setCreationSize(const lyr::Size2I& size) { m_creation_size = size; }
 
 bool WindowImpl::create()
@@ -43,7 +43,7 @@ bool WindowImpl::create()
     if (ok) {
         return true;
     }
-    logFatal(m_renderer, "Failed to create window", __FILE__, __LINE__);
+    logFatal(m_host, "Failed to create window", __FILE__, __LINE__);
     destroy();
     return false;
 }
@@ -57,7 +57,7 @@ bool WindowImpl::registerWindowClass(bool ok)
     char name[64];
     std::snprintf(name, sizeof name, "lyr::os::WindowImpl at %p", static_cast<void*>(this));
     if (!acquireVideo()) {
-        logFatal(m_renderer, fmt::format("Failed to register class \"{0}\": {1}", name, SDL_GetError()), __FILE__, __LINE__);
+        logFatal(m_host, fmt::format("Failed to register class \"{0}\": {1}", name, SDL_GetError()), __FILE__, __LINE__);
         m_class_name.clear();
         return false;
     }
@@ -74,9 +74,9 @@ bool WindowImpl::adjustWindowRect(bool ok)
     const int w = static_cast<int>(m_creation_size.width);
     const int h = static_cast<int>(m_creation_size.height);
     m_window_rect = lyr::Rect2I(0, 0, w, h);
-    logInternal(m_renderer, fmt::format("Requested client size is [left: {0}, right: {1}, top: {2}, bottom: {3}]", 0, w, 0, h), __FILE__, __LINE__);
+    logInternal(m_host, fmt::format("Requested client size is [left: {0}, right: {1}, top: {2}, bottom: {3}]", 0, w, 0, h), __FILE__, __LINE__);
     // The frame is added by the window manager around the client area, so the request is the client size.
-    logInternal(m_renderer, fmt::format("Adjusted window size is [left: {0}, right: {1}, top: {2}, bottom: {3}]", 0, w, 0, h), __FILE__, __LINE__);
+    logInternal(m_host, fmt::format("Adjusted window size is [left: {0}, right: {1}, top: {2}, bottom: {3}]", 0, w, 0, h), __FILE__, __LINE__);
     return true;
 }
 
@@ -93,7 +93,7 @@ bool WindowImpl::chooseAndSetPixelFormatDescriptor(bool ok)
     set = SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_depth_bits) == 0 && set;
     set = SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 && set;
     if (!set) {
-        logInternal(m_renderer, fmt::format("SetPixelFormat() failed: {0}", SDL_GetError()), __FILE__, __LINE__);
+        logInternal(m_host, fmt::format("SetPixelFormat() failed: {0}", SDL_GetError()), __FILE__, __LINE__);
         return false;
     }
     return true;
@@ -111,22 +111,22 @@ bool WindowImpl::makeWindowAndObtainDeviceContext(bool ok)
     SDL_Window* window = SDL_CreateWindow(m_window_title.c_str(), 0, 0, w, h, flags);
     if (window == nullptr && m_depth_bits > 24) {
         // Some drivers (Mesa under Xvfb) offer no 32-bit depth buffer.
-        logInternal(m_renderer, fmt::format("No visual with a {0}-bit depth buffer ({1}); retrying with 24 bits", m_depth_bits, SDL_GetError()), __FILE__, __LINE__);
+        logInternal(m_host, fmt::format("No visual with a {0}-bit depth buffer ({1}); retrying with 24 bits", m_depth_bits, SDL_GetError()), __FILE__, __LINE__);
         m_depth_bits = 24;
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, m_depth_bits);
         window = SDL_CreateWindow(m_window_title.c_str(), 0, 0, w, h, flags);
     }
     if (window == nullptr) {
-        logInternal(m_renderer, fmt::format("CreateWindowExA() failed with code {0}", SDL_GetError()), __FILE__, __LINE__);
+        logInternal(m_host, fmt::format("CreateWindowExA() failed with code {0}", SDL_GetError()), __FILE__, __LINE__);
         return false;
     }
     m_handles.window = window;
     m_handles.id = SDL_GetWindowID(window);
 
     const lyr::Rect2I outer = rect();
-    logInternal(m_renderer, fmt::format("Created window rectangle with [left: {0}, top: {1}, right: {2}, bottom: {3}]", outer.p0().x(), outer.p0().y(), outer.p2().x(), outer.p2().y()), __FILE__, __LINE__);
+    logInternal(m_host, fmt::format("Created window rectangle with [left: {0}, top: {1}, right: {2}, bottom: {3}]", outer.p0().x(), outer.p0().y(), outer.p2().x(), outer.p2().y()), __FILE__, __LINE__);
     const lyr::Size2I client = clientSize();
-    logInternal(m_renderer, fmt::format("Created client rectangle with [left: {0}, top: {1}, right: {2}, bottom: {3}]", 0, 0, client.width, client.height), __FILE__, __LINE__);
+    logInternal(m_host, fmt::format("Created client rectangle with [left: {0}, top: {1}, right: {2}, bottom: {3}]", 0, 0, client.width, client.height), __FILE__, __LINE__);
     m_style = SDL_GetWindowFlags(window);
     return true;
 }

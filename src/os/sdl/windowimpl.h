@@ -9,8 +9,9 @@
 struct SDL_Window;
 
 namespace lyr {
-class Renderer;
 namespace os {
+
+class PlatformHost;
 
 /// The native handles of an engine window.
 struct WindowHandles {
@@ -25,8 +26,9 @@ public:
     WindowImpl();
     virtual ~WindowImpl();
 
-    virtual void setRenderer(lyr::Renderer* renderer);
-    virtual lyr::Renderer* renderer() const;
+    /// The renderer that owns the window (its log receives the platform steps); not owned.
+    virtual void setHost(PlatformHost* host);
+    virtual PlatformHost* host() const;
     virtual void setCreationSize(const lyr::Size2I& size);
     /// Creates the hidden window at the screen origin; true at once if already valid.
     virtual bool create();
@@ -85,7 +87,7 @@ protected:
     lyr::Size2I m_creation_size{320, 240};
     mutable lyr::String m_window_title{"Lyrix Engine"};
     lyr::Vector<lyr::Rect2I> m_rect_stack;
-    lyr::Renderer* m_renderer = nullptr;
+    PlatformHost* m_host = nullptr;
     uint32_t m_style = 0;  ///< SDL window flags recorded after creation, show, hide and size-mode changes
     int m_depth_bits = 32;
 };
