@@ -17,16 +17,17 @@ namespace lyr {
 namespace {
 
 // The renderer of each engine window (by SDL window id) while its loop is set up.
+// Both outlive every static destructor: the process renderer is deleted at exit and leaves the table then.
 lyr::Hash<uint32_t, Renderer*>& registeredRenderers()
 {
-    static lyr::Hash<uint32_t, Renderer*> table;
-    return table;
+    static auto* const table = new lyr::Hash<uint32_t, Renderer*>();
+    return *table;
 }
 
 Mutex& registeredRenderersLock()
 {
-    static Mutex lock;
-    return lock;
+    static Mutex* const lock = new Mutex();
+    return *lock;
 }
 
 const int kIdleSleepMs = 50;

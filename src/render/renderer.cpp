@@ -313,18 +313,25 @@ void Renderer::freeCurrentState()
     m_pipeline = nullptr;
     delete m_controls;
     m_controls = nullptr;
-    delete m_window;
-    m_window = nullptr;
+    // Nothing may read what is already gone: the GPU objects (programs, quads, font lists, camera buffers)
+    // go while the context and the entry-point table they call through exist, then the context, which
+    // reads its window, then the window.
+    if (m_context->valid()) {
+        m_context->makeCurrent();
+    }
+    delete m_gpu_objects;
+    m_gpu_objects = nullptr;
+    m_main_loop->unregisterRenderer();
     delete m_context;
     m_context = nullptr;
+    delete m_window;
+    m_window = nullptr;
     delete m_opengl;
     m_opengl = nullptr;
     delete m_main_loop;
     m_main_loop = nullptr;
     delete m_fps_interpolation;
     m_fps_interpolation = nullptr;
-    delete m_gpu_objects;
-    m_gpu_objects = nullptr;
     delete m_log;
     m_log = nullptr;
 }

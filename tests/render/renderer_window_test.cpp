@@ -591,6 +591,38 @@ TEST_F(RendererWindow, TearDownUnloadsGPUObjectsAndTheNextRunDrawsAgain)
     scene->delRef();
 }
 
+// A renderer deleted or reset with its window and context open, after drawing a scene with programs, pooled
+// quads and a camera buffer: nothing may read what is already gone (the window under the context, the
+// entry-point table under the programs). A reset renderer runs again.
+TEST(RendererTearDown, DeleteAndResetWithAnOpenWindow)
+{
+    struct Case {
+        const char* name;
+        bool reset;
+    };
+    for (const Case& c : {Case{"delete", false}, Case{"reset", true}}) {
+        SCOPED_TRACE(c.name);
+        auto* renderer = new lyr::Renderer();
+        ASSERT_TRUE(renderer->initRendererBeforeLoop());
+        auto* scene = new RedQuadScene();
+        scene->addRef();
+        renderer->add(scene);
+        renderer->runOnce();
+        EXPECT_EQ(scene->renders, 1);
+        if (c.reset) {
+            renderer->reset();
+            EXPECT_FALSE(renderer->hasValidContext());
+            EXPECT_EQ(scene->renderer(), nullptr);
+            ASSERT_TRUE(renderer->initRendererBeforeLoop());
+            renderer->add(scene);
+            renderer->runOnce();
+            EXPECT_EQ(scene->renders, 2);
+        }
+        delete renderer;
+        scene->delRef();
+    }
+}
+
 TEST(RendererWithoutWindow, DriverTextsComeFromATemporaryContext)
 {
     lyr::Renderer renderer;
