@@ -137,6 +137,11 @@ public:
     /// Frees the scene's camera buffer, unbinds and releases it.
     void remove(SceneBase* scene);
     void clear();
+    // The same four under the names scripts and older code use.
+    void addScene(SceneBase* scene) { add(scene); }
+    void insertScene(SceneBase* scene, unsigned int position) { insert(scene, position); }
+    void removeScene(SceneBase* scene) { remove(scene); }
+    void clearScenes() { clear(); }
     /// clear(), then add(scene).
     void setScene(SceneBase* scene);
     const lyr::Vector<SceneBase*>& scenes() const;

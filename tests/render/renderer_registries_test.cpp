@@ -84,6 +84,25 @@ TEST(RendererPipeline, SwapLayersIsAOneShotUserStep)
     outside->delRef();
 }
 
+TEST(RendererScenes, AliasesActOnTheSceneList)
+{
+    lyr::Renderer renderer;
+    auto* a = new lyr::SceneBase();
+    auto* b = new lyr::SceneBase();
+    auto* c = new lyr::SceneBase();
+    c->addRef();
+    renderer.addScene(a);
+    renderer.addScene(b);
+    renderer.insertScene(c, 0);
+    EXPECT_EQ(renderer.scenes(), (lyr::Vector<lyr::SceneBase*>{c, a, b}));
+    renderer.removeScene(c);
+    EXPECT_EQ(renderer.scenes(), (lyr::Vector<lyr::SceneBase*>{a, b}));
+    EXPECT_EQ(c->renderer(), nullptr);
+    renderer.clearScenes();
+    EXPECT_TRUE(renderer.scenes().empty());
+    c->delRef();
+}
+
 TEST(RendererScenes, FirstSceneCameraMapsPointsAndOffsetClearsCameraCaches)
 {
     lyr::Renderer renderer;
