@@ -1,11 +1,9 @@
 #include "gl/shader.h"
 
 #include "gl/opengl.h"
+#include "io/files.h"
 
 #include <GL/glu.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace lyr
 {
@@ -13,14 +11,15 @@ namespace lyr
 namespace
 {
 
+// A relative path that does not open is tried again next to the executable.
 bool readWholeFile(const String& path, String& text)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
+    Maybe<String> read = slurp(path);
+    if (!read.exists()) {
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    text = read.value();
+    return true;
 }
 
 } // namespace
