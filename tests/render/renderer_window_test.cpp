@@ -52,6 +52,8 @@ public:
             line += " " + std::to_string(key->key());
             line += key->readableKey.exists() ? " '" + key->readableKey.value() + "'" : " -";
             line += key->shiftHeld ? " shift" : "";
+            line += key->altHeld ? " alt" : "";
+            line += key->ctrlHeld ? " ctrl" : "";
         } else if (auto* wheel = dynamic_cast<const MouseWheelEvent*>(&event)) {
             line += " " + std::to_string(wheel->Delta).substr(0, 4);
         } else if (auto* mouse = dynamic_cast<const MouseEvent*>(&event)) {
@@ -328,6 +330,23 @@ TEST_F(RendererWindow, SyntheticEventsBecomeEngineEvents)
           keyEvent(id, SDL_KEYUP, SDL_SCANCODE_X, KMOD_LALT)},
          {}},
         {"F5 has no text", {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_NONE)}, {"KeyPress 261 -"}},
+        // X11 sends AltGr as right Alt without Control; what it types arrives as on Windows.
+        {"AltGr+Q types @",
+         {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_RALT, KMOD_RALT), keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_RALT),
+          textEvent(id, "@"), keyEvent(id, SDL_KEYUP, SDL_SCANCODE_Q, KMOD_RALT),
+          keyEvent(id, SDL_KEYUP, SDL_SCANCODE_RALT, KMOD_NONE)},
+         {"KeyPress 81 '@' alt ctrl", "KeyRelease 81 '@' alt ctrl"}},
+        {"AltGr+8 released after AltGr",
+         {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_8, KMOD_RALT), textEvent(id, "["),
+          keyEvent(id, SDL_KEYUP, SDL_SCANCODE_8, KMOD_NONE)},
+         {"KeyPress 56 '[' alt ctrl", "KeyRelease 56 '['"}},
+        {"right Alt+F4 types nothing: no event", {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_RALT)}, {}},
+        {"left Alt+X with text: no event",
+         {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_X, KMOD_LALT), textEvent(id, "x"),
+          keyEvent(id, SDL_KEYUP, SDL_SCANCODE_X, KMOD_LALT)},
+         {}},
+        {"both Alts+X with text: no event",
+         {keyEvent(id, SDL_KEYDOWN, SDL_SCANCODE_X, KMOD_LALT | KMOD_RALT), textEvent(id, "x")}, {}},
         {"double click",
          {buttonEvent(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 10, 20),
           buttonEvent(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 10, 20),

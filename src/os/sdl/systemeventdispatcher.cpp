@@ -8,29 +8,13 @@
 
 #include <SDL2/SDL.h>
 
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace lyr {
 namespace os {
 
 namespace {
-
-// Queues a function that posts a copy of the event to the controls when the main loop runs it.
-template <typename E>
-void queueEvent(SystemEventDispatcher* dispatcher, lyr::input::EventType type, const E& event)
-{
-    PlatformHost* host = dispatcher->host();
-    if (host == nullptr) {
-        return;
-    }
-    auto copy = std::make_shared<E>(event);
-    host->pushDispatch([dispatcher, type, copy] {
-        if (PlatformHost* r = dispatcher->host()) {
-            r->controls()->postEvent(type, *copy);
-        }
-    });
-}
 
 uint32_t windowIdOf(const SDL_Event& e)
 {
@@ -57,6 +41,42 @@ uint32_t windowIdOf(const SDL_Event& e)
 SystemEventDispatcher::SystemEventDispatcher()
     : m_press_decoder(new KeyDecoder()), m_release_decoder(new KeyDecoder())
 {
+    // Room for the events of a busy frame; kept, so that later frames allocate nothing.
+    m_pending.reserve(64);
+}
+
+template <typename E>
+void SystemEventDispatcher::queueEvent(lyr::input::EventType type, const E& event)
+{
+    if (m_host == nullptr) {
+        return;
+    }
+    m_pending.push_back(PendingEvent{type, AnyEvent(event)});
+    // Captures one pointer: the function keeps it in place, without a heap block.
+    m_host->pushDispatch([this] { deliverNext(); });
+}
+
+void SystemEventDispatcher::deliverNext()
+{
+    if (m_next_pending >= m_pending.size()) {
+        return;
+    }
+    // Copied out: a handler may run a nested pass that queues more events.
+    const PendingEvent pending = m_pending[m_next_pending++];
+    if (m_next_pending == m_pending.size()) {
+        m_pending.clear();
+        m_next_pending = 0;
+    }
+    PlatformHost* host = m_host;
+    if (host == nullptr) {
+        return;
+    }
+    std::visit([&](const auto& event) { host->controls()->postEvent(pending.type, event); }, pending.event);
+    if (const auto* resize = std::get_if<lyr::input::ResizeEvent>(&pending.event)) {
+        host->reshape(resize->NewSize.width, resize->NewSize.height);
+        m_window_size[0] = static_cast<unsigned int>(resize->NewSize.width);
+        m_window_size[1] = static_cast<unsigned int>(resize->NewSize.height);
+    }
 }
 
 SystemEventDispatcher::~SystemEventDispatcher()
@@ -79,12 +99,15 @@ void SystemEventDispatcher::reset()
         lyr::input::MouseEnterEvent enter;
         enter.Point3D = position.value();
         enter.Point = lyr::Point2D(position.value().x(), position.value().y());
-        queueEvent(this, lyr::input::ET_MouseEnter, enter);
+        queueEvent(lyr::input::ET_MouseEnter, enter);
     }
     const lyr::Rect2I outer = m_host->platformWindow()->rect();
     m_window_size[0] = static_cast<unsigned int>(outer.width());
     m_window_size[1] = static_cast<unsigned int>(outer.height());
-    m_pressed_texts.clear();
+    for (lyr::String& text : m_pressed_texts) {
+        text.clear();
+    }
+    m_altgr_pressed.fill(false);
 }
 
 lyr::Point2D SystemEventDispatcher::toClient(const lyr::Point2D& p) const
@@ -171,7 +194,7 @@ void SystemEventDispatcher::processQuit()
     if (!m_host->running()) {
         return;
     }
-    queueEvent(this, lyr::input::ET_Quit, lyr::input::QuitEvent());
+    queueEvent(lyr::input::ET_Quit, lyr::input::QuitEvent());
     m_host->stopMainLoop();
 }
 
@@ -179,7 +202,7 @@ void SystemEventDispatcher::processActivate()
 {
     WindowImpl* window = m_host->platformWindow();
     if (!window->active()) {
-        queueEvent(this, lyr::input::ET_Activate, lyr::input::ActivateEvent());
+        queueEvent(lyr::input::ET_Activate, lyr::input::ActivateEvent());
         window->setActive(true);
     }
 }
@@ -188,7 +211,7 @@ void SystemEventDispatcher::processDeactivate()
 {
     WindowImpl* window = m_host->platformWindow();
     if (window->active()) {
-        queueEvent(this, lyr::input::ET_Deactivate, lyr::input::DeactivateEvent());
+        queueEvent(lyr::input::ET_Deactivate, lyr::input::DeactivateEvent());
         window->setActive(false);
     }
 }
@@ -204,15 +227,15 @@ void SystemEventDispatcher::processMouseMove(const SystemWindowEvent& event)
         lyr::input::MouseEnterEvent enter;
         enter.Point3D = move.Point3D;
         enter.Point = move.Point;
-        queueEvent(this, lyr::input::ET_MouseEnter, enter);
+        queueEvent(lyr::input::ET_MouseEnter, enter);
     }
-    queueEvent(this, lyr::input::ET_MouseMove, move);
+    queueEvent(lyr::input::ET_MouseMove, move);
 }
 
 void SystemEventDispatcher::processMouseLeave()
 {
     m_mouse_tracked = false;
-    queueEvent(this, lyr::input::ET_MouseLeave, lyr::input::MouseLeaveEvent());
+    queueEvent(lyr::input::ET_MouseLeave, lyr::input::MouseLeaveEvent());
 }
 
 void SystemEventDispatcher::processMouseWheel(const SystemWindowEvent& event)
@@ -225,7 +248,7 @@ void SystemEventDispatcher::processMouseWheel(const SystemWindowEvent& event)
     wheel.Point = toClient(p);
     const double notches = w.y;
     wheel.Delta = (w.direction == SDL_MOUSEWHEEL_FLIPPED) ? -notches : notches;
-    queueEvent(this, lyr::input::ET_MouseWheel, wheel);
+    queueEvent(lyr::input::ET_MouseWheel, wheel);
 }
 
 void SystemEventDispatcher::processMouseButton(const SystemWindowEvent& event, bool pressed)
@@ -256,16 +279,16 @@ void SystemEventDispatcher::processMouseButton(const SystemWindowEvent& event, b
     if (!pressed) {
         lyr::input::MouseReleaseEvent release;
         fill(release);
-        queueEvent(this, lyr::input::ET_MouseRelease, release);
+        queueEvent(lyr::input::ET_MouseRelease, release);
     } else if (b.clicks >= 2 && b.clicks % 2 == 0) {
         // The second press of a pair is reported as a double click only, never as a press.
         lyr::input::MouseDoubleClickEvent doubleClick;
         fill(doubleClick);
-        queueEvent(this, lyr::input::ET_MouseDoubleClick, doubleClick);
+        queueEvent(lyr::input::ET_MouseDoubleClick, doubleClick);
     } else {
         lyr::input::MousePressEvent press;
         fill(press);
-        queueEvent(this, lyr::input::ET_MousePress, press);
+        queueEvent(lyr::input::ET_MousePress, press);
     }
 }
 
@@ -279,16 +302,7 @@ void SystemEventDispatcher::processResize(unsigned int width, unsigned int heigh
     lyr::input::ResizeEvent resize;
     resize.OldSize = lyr::Size2I(m_window_size[0], m_window_size[1]);
     resize.NewSize = lyr::Size2I(width, height);
-    m_host->pushDispatch([this, resize, width, height] {
-        PlatformHost* r = host();
-        if (r == nullptr) {
-            return;
-        }
-        r->controls()->postEvent(lyr::input::ET_Resize, resize);
-        r->reshape(static_cast<int>(width), static_cast<int>(height));
-        m_window_size[0] = width;
-        m_window_size[1] = height;
-    });
+    queueEvent(lyr::input::ET_Resize, resize);
 }
 
 void SystemEventDispatcher::processKeyPress(const SystemWindowEvent& event)
@@ -304,11 +318,21 @@ void SystemEventDispatcher::processKeyRelease(const SystemWindowEvent& event)
 void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pressed)
 {
     const SDL_Keysym& keysym = event.event->key.keysym;
-    const bool alt = (keysym.mod & KMOD_ALT) != 0;
-    const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    bool alt = (keysym.mod & KMOD_ALT) != 0;
+    bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
     const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
-    // System keys make no key events: Alt itself, F10, and keys pressed while Alt (without
-    // Control, which AltGr brings along) is held.
+    const int scancode = keysym.scancode;
+    const bool tracked = scancode >= 0 && static_cast<size_t>(scancode) < m_pressed_texts.size();
+    // X11 sends AltGr as right Alt without Control. A key typed with it (its press is paired with text)
+    // is posted with Alt and Control held, as AltGr arrives on Windows; so is the release of such a press.
+    const bool right_alt_only = (keysym.mod & KMOD_ALT) == KMOD_RALT;
+    const bool altgr = right_alt_only && tracked &&
+                       (pressed ? event.text != nullptr && event.text[0] != '\0' : m_altgr_pressed[scancode]);
+    if (altgr) {
+        ctrl = true;
+    }
+    // System keys make no key events: Alt itself, F10, and keys pressed while Alt (without Control)
+    // is held.
     if (keysym.scancode == SDL_SCANCODE_LALT || keysym.scancode == SDL_SCANCODE_RALT ||
         keysym.scancode == SDL_SCANCODE_F10 || (alt && !ctrl)) {
         return;
@@ -321,26 +345,25 @@ void SystemEventDispatcher::processKey(const SystemWindowEvent& event, bool pres
         key.shiftHeld = shift;
         key.ctrlHeld = ctrl;
     };
-    const int scancode = keysym.scancode;
     if (pressed) {
         lyr::input::KeyPressEvent press;
         fillKey(press, &event);
-        if (press.readableKey.exists()) {
-            m_pressed_texts.insert(scancode, press.readableKey.value());
+        if (tracked) {
+            m_pressed_texts[scancode] = press.readableKey.exists() ? press.readableKey.value() : lyr::String();
+            m_altgr_pressed[scancode] = altgr;
         }
-        queueEvent(this, lyr::input::ET_KeyPress, press);
+        queueEvent(lyr::input::ET_KeyPress, press);
         return;
     }
     // A release types nothing itself: it reports the text its press typed.
-    const auto it = m_pressed_texts.find(scancode);
-    const lyr::String typed = it != m_pressed_texts.end() ? it->second : lyr::String();
-    if (it != m_pressed_texts.end()) {
-        m_pressed_texts.erase(it);
-    }
-    SystemWindowEvent with_text(event.window, event.event, typed.c_str());
+    SystemWindowEvent with_text(event.window, event.event, tracked ? m_pressed_texts[scancode].c_str() : "");
     lyr::input::KeyReleaseEvent release;
     fillKey(release, &with_text);
-    queueEvent(this, lyr::input::ET_KeyRelease, release);
+    if (tracked) {
+        m_pressed_texts[scancode].clear();
+        m_altgr_pressed[scancode] = false;
+    }
+    queueEvent(lyr::input::ET_KeyRelease, release);
 }
 
 void pumpSystemEvents(const std::function<void(SystemWindowEvent&)>& route)
@@ -348,7 +371,9 @@ void pumpSystemEvents(const std::function<void(SystemWindowEvent&)>& route)
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
-    std::vector<SDL_Event> events;
+    // Kept between frames, so that a frame with input allocates nothing once the buffer has grown.
+    static thread_local std::vector<SDL_Event> events;
+    events.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         events.push_back(e);
