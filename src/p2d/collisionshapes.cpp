@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,31 @@ lyr::String format(const char* text, auto&&... args)
 } // namespace
 
 CollisionShape::~CollisionShape() = default;
+
+namespace
+{
+// Room for the element count in front of the objects, keeping their alignment.
+constexpr size_t kHeader = alignof(std::max_align_t);
+} // namespace
+
+void* CollisionShape::allocateBlock(size_t size, int count)
+{
+    char* raw = static_cast<char*>(::operator new(kHeader + size * static_cast<size_t>(count)));
+    *reinterpret_cast<int*>(raw) = count;
+    return raw + kHeader;
+}
+
+void CollisionShape::freeBlock(void* p)
+{
+    if (p) {
+        ::operator delete(static_cast<char*>(p) - kHeader);
+    }
+}
+
+int CollisionShape::blockCount(const void* p)
+{
+    return *reinterpret_cast<const int*>(static_cast<const char*>(p) - kHeader);
+}
 
 void CollisionShape::resizeBy(const Vector&) {}
 

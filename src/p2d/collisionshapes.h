@@ -60,7 +60,19 @@ public:
                                                  static_cast<long>(index) * block->sizeOfType());
     }
 
+    // Every shape's storage carries its element count, so a shape made with `new` and a block made by
+    // clone are both freed by deleteBlock (and a one-element block also by `delete`).
+    static void* operator new(size_t size) { return allocateBlock(size, 1); }
+    static void operator delete(void* p) { freeBlock(p); }
+    static void* operator new[](size_t) = delete;
+    static void operator delete[](void*) = delete;
+
 protected:
+    /// Storage for count objects of size bytes, preceded by the count.
+    static void* allocateBlock(size_t size, int count);
+    static void freeBlock(void* p);
+    static int blockCount(const void* p);
+
     CollisionShape() = default;
     CollisionShape(const CollisionShape&) = default;
     CollisionShape& operator=(const CollisionShape&) = default;
@@ -82,14 +94,24 @@ public:
         if (count < 1) {
             return nullptr;
         }
-        T* block = new T[static_cast<size_t>(count)];
+        T* block = static_cast<T*>(allocateBlock(sizeof(T), count));
         for (int i = 0; i < count; ++i) {
-            block[i] = static_cast<const T&>(*this);
+            ::new (static_cast<void*>(block + i)) T(static_cast<const T&>(*this));
         }
         return block;
     }
 
-    void deleteBlock(CollisionShape* block) override { delete[] static_cast<T*>(block); }
+    void deleteBlock(CollisionShape* block) override
+    {
+        if (!block) {
+            return;
+        }
+        T* first = static_cast<T*>(block);
+        for (int i = blockCount(block) - 1; i >= 0; --i) {
+            first[i].~T();
+        }
+        freeBlock(first);
+    }
 
     bool assignFrom(const CollisionShape& other) override
     {

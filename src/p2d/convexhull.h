@@ -26,6 +26,8 @@ public:
     void insertPointsFromShape(const CollisionShape* shape);
     /// Replaces the points by their hull.
     void buildHull();
+    /// Removes every point (the storage is kept for reuse).
+    void clear() { m_points.clear(); }
 
     int points() const { return static_cast<int>(m_points.size()); }
     const lyr::Vector<lyr::Point2D>& pointList() const { return m_points; }
