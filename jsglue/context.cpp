@@ -1,0 +1,508 @@
+#include "jsglue/context.h"
+
+#include "jsglue/callable.h"
+#include "jsglue/classbinding.h"
+#include "jsglue/compiledfunction.h"
+
+#include "db/dbvariant.h"
+#include "log/log.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace jsglue
+{
+
+const char* const native_signature_property = "\x01_____native_signature\x01";
+const char* const variant_property = "\x01jsglue::Variant\x01";
+
+namespace
+{
+
+// Errors raised by the binding name this file and this line as their creation site.
+const char* const error_file = "context.cpp";
+constexpr int error_line = 172;
+
+// The heap's fatal handler must never return into the interpreter: the error is logged and unwinds as a
+// C++ exception to the native code that entered the heap.
+void fatalHandler(void* /*user_data*/, const char* message)
+{
+    const std::string text = std::string("Script interpreter fatal error: ") + (message ? message : "unknown");
+    lyr::log::Log::ref()->critical(text.c_str(), __FILE__, __LINE__);
+    throw FatalError(text);
+}
+
+duk_ret_t printOrAlert(duk_context* context, FILE* stream)
+{
+    const duk_idx_t count = duk_get_top(context);
+    duk_push_string(context, " ");
+    duk_insert(context, 0);
+    duk_join(context, count);
+    std::fputs(duk_safe_to_string(context, -1), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+    return 0;
+}
+
+duk_ret_t print(duk_context* context)
+{
+    return printOrAlert(context, stdout);
+}
+
+duk_ret_t alert(duk_context* context)
+{
+    return printOrAlert(context, stderr);
+}
+
+// Makes the function on top behave as an ordinary script function: a fresh empty function becomes both its
+// "prototype" property and its prototype.
+void attachFunctionPrototype(duk_context* handle)
+{
+    duk_get_global_string(handle, "Function");
+    if (duk_pnew(handle, 0) != DUK_EXEC_SUCCESS) {
+        duk_pop(handle);
+        return;
+    }
+    duk_dup(handle, -1);
+    duk_put_prop_string(handle, -3, "prototype");
+    duk_set_prototype(handle, -2);
+}
+
+duk_ret_t readStackText(duk_context* handle, void*)
+{
+    // [error] -> [text]
+    if (duk_is_object(handle, -1) && duk_has_prop_string(handle, -1, "stack")) {
+        duk_get_prop_string(handle, -1, "stack");
+        duk_remove(handle, -2);
+    }
+    duk_to_string(handle, -1);
+    return 1;
+}
+
+// The text of the value on top: its "stack" property when it is an object that has one, else the value itself.
+// Reading "stack" can run a getter that throws, so it runs protected. Leaves the stack as it was.
+lyr::String errorText(duk_context* handle)
+{
+    duk_dup_top(handle);
+    lyr::String text;
+    if (duk_safe_call(handle, readStackText, nullptr, 1, 1) == DUK_EXEC_SUCCESS) {
+        text = duk_get_string(handle, -1);
+    } else {
+        text = duk_safe_to_string(handle, -1);
+    }
+    duk_pop(handle);
+    return text;
+}
+
+} // namespace
+
+duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle)
+{
+    duk_push_current_function(handle);
+    duk_get_prop_string(handle, -1, native_signature_property);
+    void* callable = duk_get_pointer(handle, -1);
+    duk_pop_2(handle);
+    AbstractContext* context = AbstractContext::getContext(handle);
+    if (!context || !callable) {
+        return 0;
+    }
+    lyr::ScopedLock lock(context->mutex());
+    return context->call(callable);
+}
+
+duk_ret_t jsglue_attribute_invoke_wrapper(duk_context* handle)
+{
+    // Accessors get the property's key as an extra last argument; the callable sees only the real ones.
+    duk_pop(handle);
+    return jsglue_context_invoke_wrapper(handle);
+}
+
+bool ____check_timeout(void* user_data)
+{
+    auto* context = static_cast<AbstractContext*>(user_data);
+    return context && context->timeoutReached();
+}
+
+AbstractContext::Entry::Entry(AbstractContext* context, bool timed, bool evaluating)
+    : m_context(context), m_timed(timed), m_evaluating(evaluating)
+{
+    m_context->m_mutex.lock();
+    if (m_timed && m_context->m_timed++ == 0) {
+        m_context->startEvaluating();
+    }
+    if (m_evaluating) {
+        ++m_context->m_evaluating;
+    }
+}
+
+AbstractContext::Entry::~Entry()
+{
+    if (m_evaluating) {
+        --m_context->m_evaluating;
+    }
+    if (m_timed) {
+        --m_context->m_timed;
+    }
+    m_context->m_mutex.unlock();
+}
+
+AbstractContext::AbstractContext()
+{
+    createHeap();
+}
+
+AbstractContext::AbstractContext(const AbstractContext&)
+{
+    throw std::logic_error("jsglue::AbstractContext is non-copyable!");
+}
+
+AbstractContext& AbstractContext::operator=(const AbstractContext&)
+{
+    throw std::logic_error("jsglue::AbstractContext is non-copyable!");
+}
+
+AbstractContext::~AbstractContext()
+{
+    destroyHeap();
+}
+
+void AbstractContext::createHeap()
+{
+    m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatalHandler);
+    if (!m_context) {
+        throw std::runtime_error("cannot create a script heap");
+    }
+    registerNativeFunction("print", print, DUK_VARARGS);
+    registerNativeFunction("alert", alert, DUK_VARARGS);
+}
+
+void AbstractContext::destroyHeap()
+{
+    if (m_context) {
+        lyr::ScopedLock lock(&m_mutex);
+        duk_destroy_heap(m_context);
+        m_context = nullptr;
+    }
+}
+
+duk_context* AbstractContext::context()
+{
+    initContextBeforeAccessing();
+    return m_context;
+}
+
+AbstractContext* AbstractContext::getContext(duk_context* handle)
+{
+    duk_memory_functions functions;
+    duk_get_memory_functions(handle, &functions);
+    return static_cast<AbstractContext*>(functions.udata);
+}
+
+int AbstractContext::getTop() const
+{
+    return duk_get_top(m_context);
+}
+
+bool AbstractContext::eval(const std::string& code, bool clean_heap, lyr::String* error)
+{
+    Entry entry(this, true, true);
+    duk_context* c = m_context;
+    bool ok = duk_pcompile_lstring(c, DUK_COMPILE_EVAL, code.data(), code.size()) == DUK_EXEC_SUCCESS;
+    if (ok) {
+        duk_push_global_object(c);
+        ok = duk_pcall_method(c, 0) == DUK_EXEC_SUCCESS;
+    }
+    if (ok) {
+        if (error) {
+            error->clear();
+        }
+        if (clean_heap) {
+            duk_pop(c);
+        }
+        return true;
+    }
+    if (error) {
+        *error = errorText(c);
+    }
+    duk_pop(c);
+    return false;
+}
+
+bool AbstractContext::eval(const std::string& code, const std::string& file_name, bool clean_heap,
+                           lyr::String* error)
+{
+    Entry entry(this, true, true);
+    duk_context* c = m_context;
+    duk_push_lstring(c, file_name.data(), file_name.size());
+    bool ok = duk_pcompile_lstring_filename(c, DUK_COMPILE_EVAL, code.data(), code.size()) == DUK_EXEC_SUCCESS;
+    if (ok) {
+        duk_push_global_object(c);
+        ok = duk_pcall_method(c, 0) == DUK_EXEC_SUCCESS;
+    }
+    if (ok) {
+        if (error) {
+            error->clear();
+        }
+        if (clean_heap) {
+            duk_set_top(c, 0);
+        }
+        return true;
+    }
+    if (error) {
+        *error = errorText(c);
+    }
+    duk_set_top(c, 0);
+    return false;
+}
+
+bool AbstractContext::evalFile(const std::string& path, bool clean_heap, lyr::String* error)
+{
+    std::string code;
+    bool read = false;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        std::ifstream stream(path, std::ios::binary);
+        std::ostringstream buffer;
+        if (stream && (buffer << stream.rdbuf())) {
+            code = buffer.str();
+            read = true;
+        } else {
+            read = stream && stream.peek() == std::char_traits<char>::eof();  // an empty file
+        }
+    }
+    if (!read) {
+        if (error) {
+            *error = lyr::String("Cannot read script file: ") + path;
+        }
+        return false;
+    }
+    std::string folded;
+    folded.reserve(code.size());
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (!(code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')) {
+            folded.push_back(code[i]);
+        }
+    }
+    return eval(folded, path, clean_heap, error);
+}
+
+void AbstractContext::throwError(const std::string& message, ErrorCodes kind)
+{
+    duk_context* c = m_context;
+    // The message is pushed as an argument of "%s", never used as a format.
+    duk_push_error_object_raw(c, static_cast<duk_errcode_t>(kind), error_file, error_line, "%s", message.c_str());
+    if (m_evaluating > 0) {
+        duk_throw(c);
+    }
+}
+
+void AbstractContext::throwInvalidArgumentCountError(int expected, int given)
+{
+    throwError("Function expects " + std::to_string(expected) + " arguments, but " + std::to_string(given) +
+                   " given",
+               ErrorCodes::Error);
+}
+
+void AbstractContext::throwInvalidTypeError(int argument, const std::string& type_name)
+{
+    const std::string n = std::to_string(argument);
+    throwError("Invalid type passed for argument #" + n + ". Argument #" + n + " must have type " + type_name,
+               ErrorCodes::TypeError);
+}
+
+void AbstractContext::throwInvalidTypeForThisError(const std::string& type_name)
+{
+    throwError("Invalid type passed as this. Current object must have type " + type_name, ErrorCodes::TypeError);
+}
+
+void AbstractContext::throwCaughtException()
+{
+    throwError("Caught exception while calling function", ErrorCodes::Error);
+}
+
+void AbstractContext::throwFunctionCallShouldBeACalledOnlyAsConstructor()
+{
+    throwError("Function should be called only as constructor", ErrorCodes::Error);
+}
+
+void AbstractContext::throwFunctionCallShouldNotBeCalledAsConstructor()
+{
+    throwError("Function should not be called as constructor", ErrorCodes::Error);
+}
+
+void AbstractContext::pushCallable(AbstractCallable* callable, bool own, bool attribute)
+{
+    if (own) {
+        addCallableToSet(callable);
+    }
+    duk_context* c = m_context;
+    duk_push_c_function(c, attribute ? jsglue_attribute_invoke_wrapper : jsglue_context_invoke_wrapper,
+                        DUK_VARARGS);
+    duk_push_string(c, native_signature_property);
+    duk_push_pointer(c, callable);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
+                     DUK_DEFPROP_HAVE_CONFIGURABLE);
+    attachFunctionPrototype(c);
+}
+
+void AbstractContext::registerCallable(const std::string& name, AbstractCallable* callable, bool own)
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    pushCallable(callable, own, false);
+    duk_put_prop_lstring(c, -2, name.data(), name.size());
+    duk_pop(c);
+}
+
+void AbstractContext::registerNativeFunction(const std::string& name, duk_c_function function,
+                                             int argument_count)
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    duk_push_c_function(c, function, argument_count);
+    attachFunctionPrototype(c);
+    duk_put_prop_lstring(c, -2, name.data(), name.size());
+    duk_pop(c);
+}
+
+bool AbstractContext::timeoutReached() const
+{
+    return m_timed > 0 && const_cast<AbstractContext*>(this)->elapsedFromEvaluation() >= m_maximum_execution_time;
+}
+
+Context::Context(const lyr::os::Clock* clock) : m_timer(clock)
+{
+}
+
+Context::~Context()
+{
+    // The heap goes first: finalizers and script code that run while it is destroyed may still reach natives
+    // whose callables and bindings are deleted below.
+    destroyHeap();
+    dropLiveVariants();
+    deleteCallablesAndBindings();
+}
+
+void Context::deleteCallablesAndBindings()
+{
+    for (AbstractCallable* callable : m_callables) {
+        delete callable;
+    }
+    m_callables.clear();
+    for (auto& [name, binding] : m_bindings) {
+        delete binding;
+    }
+    m_bindings.clear();
+}
+
+void Context::dropLiveVariants()
+{
+    // The heap's destruction ran every pending finalizer; anything left had no script object any more.
+    for (lyr::db::Variant* variant : m_live_variants) {
+        delete variant;
+    }
+    m_live_variants.clear();
+}
+
+void Context::reset()
+{
+    lyr::ScopedLock lock(mutex());
+    destroyHeap();
+    dropLiveVariants();
+    deleteCallablesAndBindings();
+    createHeap();
+    initContextBeforeAccessing();
+}
+
+bool Context::addClassBinding(const std::string& name, ClassBinding* binding)
+{
+    if (!binding || m_bindings.count(name)) {
+        return false;
+    }
+    m_bindings.emplace(name, binding);
+    for (const auto& [constructor, method] : binding->constructors()) {
+        registerCallable(constructor, method, false);
+    }
+    return true;
+}
+
+ClassBinding* Context::getClassBinding(const std::string& name) const
+{
+    auto it = m_bindings.find(name);
+    return it == m_bindings.end() ? nullptr : it->second;
+}
+
+void Context::pushUntypedVariant(const std::string& type_name, lyr::db::Variant* variant,
+                                 duk_c_function finalizer)
+{
+    duk_context* c = m_context;
+    duk_push_object(c);
+    duk_push_string(c, variant_property);
+    duk_push_pointer(c, variant);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
+                     DUK_DEFPROP_HAVE_CONFIGURABLE | DUK_DEFPROP_FORCE);
+    m_live_variants.insert(variant);
+    duk_push_c_function(c, finalizer, 2);
+    duk_set_finalizer(c, -2);
+    bool bound = false;
+    if (ClassBinding* binding = getClassBinding(type_name)) {
+        binding->wrapValue(this);
+        bound = true;
+    }
+    wrapValue(variant, bound);
+}
+
+void Context::wrapValue(lyr::db::Variant*, bool)
+{
+}
+
+bool Context::releaseVariant(lyr::db::Variant* variant)
+{
+    if (!variant || !m_live_variants.erase(variant)) {
+        return false;
+    }
+    delete variant;
+    return true;
+}
+
+int Context::call(void* callable)
+{
+    return static_cast<Callable*>(static_cast<AbstractCallable*>(callable))->call(this);
+}
+
+void Context::startEvaluating()
+{
+    m_timer.start();
+}
+
+double Context::elapsedFromEvaluation()
+{
+    m_timer.stop();
+    return m_timer.elapsed();
+}
+
+void Context::addCallableToSet(AbstractCallable* callable)
+{
+    if (callable) {
+        m_callables.insert(callable);
+    }
+}
+
+lyr::Maybe<lyr::String> Context::errorOnStack(int index) const
+{
+    lyr::Maybe<lyr::String> result;
+    duk_context* c = m_context;
+    if (duk_get_error_code(c, index) == 0) {
+        return result;
+    }
+    duk_dup(c, index);
+    result.setValue(errorText(c));
+    duk_pop(c);
+    return result;
+}
+
+} // namespace jsglue

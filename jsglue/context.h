@@ -1,0 +1,223 @@
+#pragma once
+
+#include "core/lyrstring.h"
+#include "core/maybe.h"
+#include "threads/mutex.h"
+#include "threads/timer.h"
+
+#include "duktape.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace lyr::db
+{
+class Variant;
+}
+namespace lyr::os
+{
+class Clock;
+}
+
+namespace jsglue
+{
+
+class AbstractCallable;
+class ClassBinding;
+
+/// Kinds of script errors, numerically the interpreter's error codes.
+enum class ErrorCodes
+{
+    Error = DUK_ERR_ERROR,
+    EvalError = DUK_ERR_EVAL_ERROR,
+    RangeError = DUK_ERR_RANGE_ERROR,
+    ReferenceError = DUK_ERR_REFERENCE_ERROR,
+    SyntaxError = DUK_ERR_SYNTAX_ERROR,
+    TypeError = DUK_ERR_TYPE_ERROR,
+    URIError = DUK_ERR_URI_ERROR
+};
+
+/// Thrown by the heap's fatal handler (an error raised outside every protected call, or an interpreter
+/// failure). It is never turned into a script error: it unwinds to the native code that entered the heap.
+class FatalError : public std::runtime_error
+{
+public:
+    explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+};
+
+/// Hidden property naming the callable behind a script function made from a native callable.
+extern const char* const native_signature_property;
+/// Hidden property naming the lyr::db::Variant held by a wrapped native object.
+extern const char* const variant_property;
+
+/// The heap, the evaluation state and the time limit. Every entry into the heap (evaluation, stored
+/// callback, native called by a script) holds the context's re-entrant lock.
+class AbstractContext
+{
+public:
+    AbstractContext();
+    /// Contexts are not copyable: both throw std::logic_error.
+    AbstractContext(const AbstractContext&);
+    AbstractContext& operator=(const AbstractContext&);
+    virtual ~AbstractContext();
+
+    virtual void reset() = 0;
+    /// Runs the callable (an AbstractCallable*) for the current native call; the result goes to the interpreter.
+    virtual int call(void* callable) = 0;
+    /// The interpreter handle of the heap's main thread (after initContextBeforeAccessing()).
+    virtual duk_context* context();
+    virtual void throwInvalidArgumentCountError(int expected, int given);
+    virtual void throwInvalidTypeError(int argument, const std::string& type_name);
+    virtual void throwInvalidTypeForThisError(const std::string& type_name);
+    virtual void throwCaughtException();
+    virtual void throwFunctionCallShouldBeACalledOnlyAsConstructor();
+    virtual void throwFunctionCallShouldNotBeCalledAsConstructor();
+    virtual void initContextBeforeAccessing() {}
+    virtual void startEvaluating() = 0;
+    /// Milliseconds since the last startEvaluating().
+    virtual double elapsedFromEvaluation() = 0;
+    virtual void addCallableToSet(AbstractCallable* callable) = 0;
+
+    /// The context owning the handle's heap (any thread of it).
+    static AbstractContext* getContext(duk_context* handle);
+
+    /// Number of values on the value stack.
+    int getTop() const;
+
+    /// Evaluates code without a file name. On success the result is on top (or popped when clean_heap);
+    /// on failure error receives the error's stack text and only the error is popped. Never throws.
+    bool eval(const std::string& code, bool clean_heap = true, lyr::String* error = nullptr);
+    /// As eval, with file_name in error positions; clean_heap or failure empties the whole value stack.
+    bool eval(const std::string& code, const std::string& file_name, bool clean_heap, lyr::String* error);
+    /// Reads the file (bytes, CRLF folded) and evaluates it with its path as file name; false with an
+    /// error text when it cannot be read.
+    bool evalFile(const std::string& path, bool clean_heap = true, lyr::String* error = nullptr);
+
+    /// Raises an error of the kind with message taken literally. During an evaluation it unwinds into the
+    /// running script; otherwise the error object is left on the stack and the call returns.
+    void throwError(const std::string& message, ErrorCodes kind = ErrorCodes::Error);
+
+    /// Pushes a script function calling callable (own: the context deletes it at reset and destruction;
+    /// attribute: it serves as a property getter or setter).
+    void pushCallable(AbstractCallable* callable, bool own, bool attribute);
+    /// Makes callable the global function name.
+    void registerCallable(const std::string& name, AbstractCallable* callable, bool own);
+    /// Makes a plain interpreter native the global function name (DUK_VARARGS for any number of arguments).
+    void registerNativeFunction(const std::string& name, duk_c_function function, int argument_count);
+
+    void setMaximumExecutionTime(double ms) { m_maximum_execution_time = ms; }
+    double maximumExecutionTime() const { return m_maximum_execution_time; }
+    /// True when a timed entry runs and its time is up.
+    bool timeoutReached() const;
+
+    /// True while an evaluation runs (native errors then unwind into scripts).
+    bool isEvaluating() const { return m_evaluating > 0; }
+    /// True while an evaluation or a time-limited stored callback runs.
+    bool isTimed() const { return m_timed > 0; }
+
+    /// The lock every entry into the heap holds.
+    lyr::Mutex* mutex() const { return &m_mutex; }
+
+    /// Holds the lock and, when timed, puts the running code under the time limit; the limit starts only
+    /// when no timed entry is already running, so nested entries never extend the outer one.
+    class Entry
+    {
+    public:
+        Entry(AbstractContext* context, bool timed, bool evaluating);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        AbstractContext* m_context;
+        bool m_timed;
+        bool m_evaluating;
+    };
+
+protected:
+    /// Creates the heap with print and alert; the previous heap must be gone.
+    void createHeap();
+    /// Destroys the heap (finalizers of remaining objects run); nothing without one.
+    void destroyHeap();
+
+    duk_context* m_context = nullptr;
+
+private:
+    double m_maximum_execution_time = 30000.0;
+    // Guarded by m_mutex, like everything reached through the heap.
+    int m_evaluating = 0;
+    int m_timed = 0;
+    mutable lyr::Mutex m_mutex;
+};
+
+/// The binding context: owned callables, class bindings, live variants of wrapped objects, the timer.
+class Context : public AbstractContext
+{
+public:
+    /// clock: where the evaluation timer reads time (null: the process default).
+    explicit Context(const lyr::os::Clock* clock = nullptr);
+    ~Context() override;
+
+    /// Stores binding under name and makes its constructors global functions; false (binding left with the
+    /// caller) when the name is already bound.
+    virtual bool addClassBinding(const std::string& name, ClassBinding* binding);
+    /// The binding stored under name, or null.
+    ClassBinding* getClassBinding(const std::string& name) const;
+
+    /// Pushes a new object wrapping variant (kept until its finalizer runs), with finalizer installed and the
+    /// binding stored under type_name applied.
+    void pushUntypedVariant(const std::string& type_name, lyr::db::Variant* variant, duk_c_function finalizer);
+    template <typename T>
+    void pushVariant(lyr::db::Variant* variant, duk_c_function finalizer);
+
+    int call(void* callable) override;
+    void startEvaluating() override;
+    double elapsedFromEvaluation() override;
+    void addCallableToSet(AbstractCallable* callable) override;
+    /// Deletes owned callables and bindings, replaces the heap (finalizers run) and installs print and alert.
+    void reset() override;
+
+    /// The stack text (or own text) of the error object at index, left on the stack; empty for a non-error.
+    lyr::Maybe<lyr::String> errorOnStack(int index) const;
+
+    bool isLiveVariant(lyr::db::Variant* variant) const { return m_live_variants.count(variant) != 0; }
+    /// Removes the variant from the live set and deletes it; false (nothing deleted) when it is not live.
+    bool releaseVariant(lyr::db::Variant* variant);
+    size_t liveVariantCount() const { return m_live_variants.size(); }
+    size_t ownedCallableCount() const { return m_callables.size(); }
+
+protected:
+    /// The value-wrapping policy, run last for every pushed wrapped object (the object is on top); bound tells
+    /// whether the binding of the variant's own type name was applied. Nothing by default.
+    virtual void wrapValue(lyr::db::Variant* variant, bool bound);
+
+private:
+    void deleteCallablesAndBindings();
+    void dropLiveVariants();
+
+    std::unordered_set<AbstractCallable*> m_callables;
+    std::unordered_map<std::string, ClassBinding*> m_bindings;
+    std::unordered_set<lyr::db::Variant*> m_live_variants;
+    lyr::Timer m_timer;
+};
+
+/// The interpreter entry of script functions made from callables: finds the callable through the function's
+/// hidden signature and the context through the heap, and returns what the callable's call returns.
+duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle);
+/// The same for property getters and setters: drops the property key the interpreter passes last.
+duk_ret_t jsglue_attribute_invoke_wrapper(duk_context* handle);
+
+/// The interpreter's execution-timeout hook: true when the heap's context is timed and out of time.
+bool ____check_timeout(void* user_data);
+
+} // namespace jsglue
+
+#include "db/dbtypename.h"
+
+template <typename T>
+void jsglue::Context::pushVariant(lyr::db::Variant* variant, duk_c_function finalizer)
+{
+    pushUntypedVariant(lyr::db::TypeName<T>::name(), variant, finalizer);
+}
