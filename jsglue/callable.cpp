@@ -7,6 +7,29 @@
 namespace jsglue
 {
 
+namespace
+{
+
+// Runs a call: an argument error (already raised) gives 0, any other standard exception becomes the script error
+// "Caught exception while calling function". Only standard exceptions are caught: the interpreter's own unwinding
+// must pass through untouched, and so must a fatal error.
+template <typename F>
+int guardedCall(Context* context, F&& run)
+{
+    try {
+        return run();
+    } catch (const ArgumentException&) {
+        return 0;
+    } catch (const FatalError&) {
+        throw;
+    } catch (const std::exception&) {
+        context->throwCaughtException();
+        return 0;
+    }
+}
+
+} // namespace
+
 std::pair<int, bool> Callable::canBeCalled(Context*)
 {
     return {0, false};
@@ -29,17 +52,7 @@ int Callable::call(Context* context)
         context->throwFunctionCallShouldBeACalledOnlyAsConstructor();
         return 0;
     }
-    try {
-        return _call(context);
-    } catch (const ArgumentException&) {
-        return 0;
-    } catch (const FatalError&) {
-        throw;
-    } catch (const std::exception&) {
-        // Only standard exceptions: the interpreter's own unwinding must pass through untouched.
-        context->throwCaughtException();
-        return 0;
-    }
+    return guardedCall(context, [this, context] { return _call(context); });
 }
 
 int Callable::_call(Context*)
@@ -145,16 +158,7 @@ int MultiMethod::call(Context* context)
     if (!chosen) {
         return 0;
     }
-    try {
-        return chosen->call(context);
-    } catch (const ArgumentException&) {
-        return 0;
-    } catch (const FatalError&) {
-        throw;
-    } catch (const std::exception&) {
-        context->throwCaughtException();
-        return 0;
-    }
+    return guardedCall(context, [chosen, context] { return chosen->call(context); });
 }
 
 } // namespace jsglue

@@ -209,25 +209,14 @@ bool AbstractContext::eval(const std::string& code, bool clean_heap, lyr::String
 {
     Entry entry(this, true, true);
     duk_context* c = m_context;
+    const int top = duk_get_top(c);
     bool ok = duk_pcompile_lstring(c, DUK_COMPILE_EVAL, code.data(), code.size()) == DUK_EXEC_SUCCESS;
     if (ok) {
         duk_push_global_object(c);
         ok = duk_pcall_method(c, 0) == DUK_EXEC_SUCCESS;
     }
-    if (ok) {
-        if (error) {
-            error->clear();
-        }
-        if (clean_heap) {
-            duk_pop(c);
-        }
-        return true;
-    }
-    if (error) {
-        *error = errorText(c);
-    }
-    duk_pop(c);
-    return false;
+    // The plain form drops only its own result or error.
+    return finishEvaluation(ok, clean_heap, top, error);
 }
 
 bool AbstractContext::eval(const std::string& code, const std::string& file_name, bool clean_heap,
@@ -241,19 +230,25 @@ bool AbstractContext::eval(const std::string& code, const std::string& file_name
         duk_push_global_object(c);
         ok = duk_pcall_method(c, 0) == DUK_EXEC_SUCCESS;
     }
+    // The file-name form empties the whole stack.
+    return finishEvaluation(ok, clean_heap, 0, error);
+}
+
+bool AbstractContext::finishEvaluation(bool ok, bool clean_heap, int cleaned_top, lyr::String* error)
+{
     if (ok) {
         if (error) {
             error->clear();
         }
         if (clean_heap) {
-            duk_set_top(c, 0);
+            duk_set_top(m_context, cleaned_top);
         }
         return true;
     }
     if (error) {
-        *error = errorText(c);
+        *error = errorText(m_context);
     }
-    duk_set_top(c, 0);
+    duk_set_top(m_context, cleaned_top);
     return false;
 }
 

@@ -145,6 +145,10 @@ protected:
     duk_context* m_context = nullptr;
 
 private:
+    /// The end of both eval forms: the error text, and the stack cut back to cleaned_top on failure or when
+    /// clean_heap is set.
+    bool finishEvaluation(bool ok, bool clean_heap, int cleaned_top, lyr::String* error);
+
     double m_maximum_execution_time = 30000.0;
     // Guarded by m_mutex, like everything reached through the heap.
     int m_evaluating = 0;

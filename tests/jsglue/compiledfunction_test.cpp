@@ -3,7 +3,6 @@
 #include "jsgluetesting.h"
 
 #include "db/dbvariant.h"
-#include "os/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +12,6 @@ using namespace jsgluetesting;
 
 namespace
 {
-
-class SteppingClock : public lyr::os::Clock
-{
-public:
-    int64_t frequency() const override { return 1000; }
-    int64_t counter() const override { return m_now += 10; }
-
-private:
-    mutable int64_t m_now = 0;
-};
 
 // A context with a native "keep(f)" storing f as a compiled function in `kept` (an empty one for values that
 // are no script functions).

@@ -5,7 +5,6 @@
 #include "jsgluetesting.h"
 
 #include "db/dbvariant.h"
-#include "os/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +17,6 @@ using namespace jsgluetesting;
 
 namespace
 {
-
-// A clock that moves 10 ms every time it is read: the time limit is reached after a fixed amount of work.
-class SteppingClock : public lyr::os::Clock
-{
-public:
-    int64_t frequency() const override { return 1000; }
-    int64_t counter() const override { return m_now += 10; }
-
-private:
-    mutable int64_t m_now = 0;
-};
 
 TEST(JsglueContext, FreshContext)
 {

@@ -5,6 +5,7 @@
 
 #include "log/log.h"
 #include "log/target.h"
+#include "os/clock.h"
 
 #include <functional>
 #include <stdexcept>
@@ -20,6 +21,17 @@ struct Logged
     std::string text;
     std::string file;
     int line;
+};
+
+// A clock that moves 10 ms every time it is read: the time limit is reached after a fixed amount of work.
+class SteppingClock : public lyr::os::Clock
+{
+public:
+    int64_t frequency() const override { return 1000; }
+    int64_t counter() const override { return m_now += 10; }
+
+private:
+    mutable int64_t m_now = 0;
 };
 
 // Receives the process log while it lives.
