@@ -206,10 +206,11 @@ String& String::replaceAllOccurrences(const String& p, const String& r) {
     out.reserve(size());
     std::string pending;  // replacement bytes still to read, in reverse order
     size_t next = 0;
-    // A rule that does not shrink the text may take very long to settle (or never): past this many pushed-back
-    // bytes the remaining occurrences are replaced without reading their replacement again.
-    const bool bounded = r.size() >= plen;
-    size_t budget = 64 * (size() + 64);
+    // A rule that keeps the length or shrinks always settles, however long it takes. A growing one may never
+    // settle: once the text has grown far past the input, the remaining occurrences are replaced without reading
+    // their replacement again.
+    const bool growing = r.size() > plen;
+    const size_t limit = 64 * (size() + 64);
     // Trailing bytes of out that are the input bytes right before next, unchanged: a match that starts in
     // them is a match of the input itself, so the input can be searched for it directly.
     size_t clean = 0;
@@ -238,12 +239,9 @@ String& String::replaceAllOccurrences(const String& p, const String& r) {
         if (c == lastOfP && out.size() >= plen && out.compare(out.size() - plen, plen, p) == 0) {
             out.resize(out.size() - plen);
             clean = 0;
-            if (bounded) {
-                if (budget < r.size()) {
-                    out.append(r);
-                    continue;
-                }
-                budget -= r.size();
+            if (growing && out.size() + pending.size() + (size() - next) + r.size() > limit) {
+                out.append(r);
+                continue;
             }
             pending.append(r.rbegin(), r.rend());
         }

@@ -79,6 +79,7 @@ public:
     String& replaceLastOccurrence(const String& p, const String& r);
     /// Replaces the first occurrence until none is left (a fixed point: "\r\r\n" with "\r\n" -> "\n" gives "\n").
     /// When r contains p no fixed point exists: then every occurrence of the original text is replaced once.
+    /// A longer r that has grown the text 64 times past its input stops re-reading its replacements.
     String& replaceAllOccurrences(const String& p, const String& r);
 
     /// Whitespace is space, tab, line feed and carriage return. Each returns true when the string ends empty.

@@ -1,5 +1,6 @@
 #include "io/files.h"
 
+#include "db/jsonreaders.h"
 #include "io/paths.h"
 #include "os/executablepath.h"
 
@@ -116,12 +117,11 @@ Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer)
     auto last = std::find_if_not(s.rbegin(), s.rend(), isJsonBlank).base();
     if (first >= last)
         return Maybe<picojson::value>();
-    // The iterator form reports errors through its result, not through picojson's process-wide error text.
-    picojson::value value;
-    std::string::const_iterator position = first;
-    const std::string::const_iterator end = last;
-    const std::string error = picojson::parse(value, position, end);
-    if (!error.empty() || position != end)
+    // The reporting form of the database's parser: it reads numbers in the "C" locale, turns picojson's throw on a
+    // number past the double range into an error, and leaves picojson's process-wide error text alone.
+    std::string error;
+    picojson::value value = picojson::parse_string(std::string(first, last), &error);
+    if (!error.empty())
         return Maybe<picojson::value>();
     return Maybe<picojson::value>(value);
 }

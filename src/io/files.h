@@ -2,8 +2,7 @@
 
 #include "core/lyrstring.h"
 #include "core/maybe.h"
-
-#include <picojson.h>
+#include "db/json.h"
 
 namespace lyr
 {

@@ -122,7 +122,14 @@ std::streamsize FileIStreamBuf::xsgetn(char* s, std::streamsize n)
     if (buffered == n || m_file == nullptr)
         return buffered;
     const std::size_t read = std::fread(s + buffered, 1, static_cast<std::size_t>(n - buffered), m_file);
-    return buffered + static_cast<std::streamsize>(read);
+    const std::streamsize total = buffered + static_cast<std::streamsize>(read);
+    // The buffer now lies behind the reader: keep the last bytes handed out, so that a put-back gives them and
+    // not stale buffered ones.
+    const std::size_t keep = std::min<std::size_t>(m_put_back, static_cast<std::size_t>(total));
+    char* base = m_buffer.data();
+    std::memcpy(base, s + total - static_cast<std::streamsize>(keep), keep);
+    setg(base, base + keep, base + keep);
+    return total;
 }
 
 FileIStreamBuf::pos_type FileIStreamBuf::seekoff(off_type offset, std::ios_base::seekdir direction,

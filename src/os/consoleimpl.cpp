@@ -4,7 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace lyr::os
@@ -117,16 +121,40 @@ void ConsoleImpl::print(const char* text)
 
 void ConsoleImpl::write(const char* data, unsigned long size)
 {
+    // A closed reader (`zelt | head`) must not end the process: SIGPIPE is blocked on this thread for the
+    // write, and one the write raised is taken off the thread again. Other threads and the process-wide
+    // disposition are left alone.
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t previousMask;
+    const bool blocked = ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previousMask) == 0;
+    sigset_t pending;
+    sigemptyset(&pending);
+    const bool alreadyPending = blocked && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    bool brokenPipe = false;
     while (size > 0)
     {
         const ssize_t n = ::write(m_output, data, size);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EPIPE)
+            brokenPipe = true;
         if (n <= 0)
-            return;
+            break;
         data += n;
         size -= static_cast<unsigned long>(n);
     }
+    if (!blocked)
+        return;
+    if (brokenPipe && !alreadyPending)
+    {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR)
+        {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 }

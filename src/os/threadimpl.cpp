@@ -41,6 +41,10 @@ void thread_implementation_function(std::shared_ptr<AbstractThreadExecutableFunc
         // An exception must not take the whole process down from a worker thread.
         std::fprintf(stderr, "lyr::Thread: the thread function threw: %s\n", e.what());
     }
+    catch (...)
+    {
+        std::fprintf(stderr, "lyr::Thread: the thread function threw a value that is not a standard exception\n");
+    }
     current_run = nullptr;
     {
         std::lock_guard<std::mutex> guard(run->mutex);
@@ -53,8 +57,10 @@ void thread_implementation_function(std::shared_ptr<AbstractThreadExecutableFunc
 
 ThreadId current_thread_id()
 {
-    thread_local char marker = 0;
-    return reinterpret_cast<ThreadId>(&marker);
+    // A serial, not an address: a new thread may get a dead thread's thread-local storage, never its serial.
+    static std::atomic<ThreadId> last{0};
+    thread_local const ThreadId id = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return id;
 }
 
 ThreadImpl::ThreadImpl(AbstractThreadExecutableFunction* f) : m_function(f)

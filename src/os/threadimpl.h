@@ -11,7 +11,8 @@ class AbstractThreadExecutableFunction;
 namespace lyr::os
 {
 
-/// Identifies the calling thread: equal on one thread, different between threads alive at the same time.
+/// Identifies the calling thread: equal on one thread, never given to another thread of the process, even after
+/// the first has ended.
 using ThreadId = std::uintptr_t;
 ThreadId current_thread_id();
 

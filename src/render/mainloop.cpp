@@ -2,6 +2,7 @@
 
 #include "core/hash.h"
 #include "gl/fpsinterpolation.h"
+#include "log/log.h"
 #include "os/sdl/closesignals.h"
 #include "os/sdl/systemeventdispatcher.h"
 #include "os/sdl/windowimpl.h"
@@ -10,7 +11,6 @@
 #include "render/window.h"
 #include "threads/sleep.h"
 
-#include <cassert>
 
 namespace lyr {
 
@@ -55,9 +55,11 @@ bool MainLoop::running() const { return m_running; }
 
 void MainLoop::pushDispatch(const std::function<void()>& f)
 {
-    assert(f && "an empty function cannot be dispatched");
-    if (!f)
+    if (!f) {
+        (m_renderer ? m_renderer->log() : log::Log::ref())->critical("MainLoop::pushDispatch: an empty function "
+                                                                     "cannot be dispatched");
         return;
+    }
     ScopedLock lock(&m_dispatches_lock);
     m_dispatches.push_back(f);
 }

@@ -2,7 +2,10 @@
 
 #include "os/threadfunction.h"
 
+#include <concepts>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace lyr
 {
@@ -63,6 +66,31 @@ private:
     std::function<int()> m_f;
 };
 
+/// Calls a copy of any function object without arguments (a lambda, for example); returns its result, or 0 when
+/// it returns nothing.
+template <typename F>
+class CallableExecutableFunction : public AbstractThreadExecutableFunction
+{
+public:
+    explicit CallableExecutableFunction(F f) : m_f(std::move(f)) {}
+    int execute() override
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
+        {
+            m_f();
+            return 0;
+        }
+        else
+        {
+            return static_cast<int>(m_f());
+        }
+    }
+    AbstractThreadExecutableFunction* clone() const override { return new CallableExecutableFunction(m_f); }
+
+private:
+    F m_f;
+};
+
 /// Calls a member function without arguments or result on an object; returns 0.
 template <typename T, typename D>
 class FreeZeroArgVoidMethodExecutableFunction : public AbstractThreadExecutableFunction
@@ -98,6 +126,16 @@ public:
     explicit Thread(void (*f)());
     explicit Thread(int (*f)());
     explicit Thread(std::function<int()> f);
+    /// Any other function object without arguments that returns nothing or a number, such as a lambda.
+    template <typename F>
+        requires(!std::same_as<std::remove_cvref_t<F>, Thread> && std::copy_constructible<std::decay_t<F>> &&
+                 std::invocable<std::decay_t<F>&> &&
+                 (std::is_void_v<std::invoke_result_t<std::decay_t<F>&>> ||
+                  std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, int>))
+    explicit Thread(F&& f)
+    {
+        initialize(new util::CallableExecutableFunction<std::decay_t<F>>(std::forward<F>(f)));
+    }
     template <typename T, typename D>
     Thread(T* object, void (D::*method)())
     {

@@ -201,6 +201,29 @@ TEST(StringTest, ReplaceAllMatchesTheRepeatedFirstReplacementOnGeneratedTexts) {
     }
 }
 
+// Rules that settle only after many more replacements than the text is long still reach their fixed point.
+TEST(StringTest, ReplaceAllReachesLateFixedPoints) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* p;
+        const char* r;
+    } cases[] = {
+        {"length kept, quadratic steps", std::string(200, 'a') + std::string(200, 'b'), "ab", "ba"},
+        {"longer pattern, length kept", std::string(120, 'a') + std::string(120, 'b'), "aab", "baa"},
+        {"shrinking", std::string(300, 'a') + std::string(300, 'b'), "aab", "b"},
+        {"growing 100 times, then settles", std::string(10, 'a') + "b", "ab", "bba"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String expected = replaceAllSlowly(c.text, c.p, c.r);
+        String fast(c.text);
+        fast.replaceAllOccurrences(c.p, c.r);
+        EXPECT_EQ(fast, expected);
+        EXPECT_EQ(fast.find(c.p), std::string::npos);
+    }
+}
+
 TEST(StringTest, ReplaceAllEndsForARuleThatNeverSettles) {
     // "ab" -> "bbaa" settles only after exponentially many steps; the call must still return.
     String s("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab");

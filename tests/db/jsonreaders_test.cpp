@@ -1,9 +1,12 @@
 #include "db/jsonreaders.h"
 
+#include "tests/support/commalocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <limits>
+#include <langinfo.h>
 #include <locale.h>
 #include <string>
 #include <thread>
@@ -232,15 +235,23 @@ TEST(JsonReaders, ParseStringResultsAndErrorTexts)
 // A thread switched to a locale that writes decimals with a comma still parses "1.5" as 1.5.
 TEST(JsonReaders, ParseIgnoresTheThreadsNumericLocale)
 {
-    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    std::string why;
+    locale_t comma = lyrtest::makeCommaDecimalLocale(why);
     if (!comma) {
-        GTEST_SKIP() << "no German locale installed";
+        if (lyrtest::skipsAllowed()) {
+            GTEST_SKIP() << why;
+        }
+        FAIL() << why;
     }
     locale_t previous = uselocale(comma);
+    ASSERT_EQ(std::string(nl_langinfo(RADIXCHAR)), ",");
     picojson::value v = picojson::parse_string("1.5");
+    picojson::value nested = picojson::parse_string("{\"x\": [0.25, -3.5e2]}");
     uselocale(previous);
     freelocale(comma);
     EXPECT_EQ(1.5, v.get<double>());
+    EXPECT_EQ(0.25, nested.get("x").get(0).get<double>());
+    EXPECT_EQ(-350.0, nested.get("x").get(1).get<double>());
 }
 
 } // namespace

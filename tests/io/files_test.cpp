@@ -142,6 +142,8 @@ TEST_F(FilesTest, SlurpJson)
         {"empty", "", false},
         {"two objects", "{\"a\":1}{\"b\":2}", false},
         {"syntax error", "{\"a\":}", false},
+        {"number past the double range", "{\"score\": 1e999}", false},
+        {"negative number past the range", "[-1e999]", false},
         {"object with blanks around", "\n  {\"a\": [1, 2]}  \r\n", true},
         {"decimal number", "2.5", true},
     };

@@ -163,6 +163,45 @@ TEST_F(TempFile, MixedCharacterBulkReadsAndSeeksSeeTheBytesInOrder)
     EXPECT_TRUE(in.fail());
 }
 
+// Put-backs after a bulk read give the bytes that read handed out last, whether they came from the buffer or
+// straight from the file.
+TEST_F(TempFile, PutBackAfterABulkRead)
+{
+    const struct
+    {
+        const char* name;
+        unsigned int bufferSize;
+        unsigned int putBack;
+        std::streamsize bulk;  // after one get
+        int ungets;
+        const char* rest;      // read with get to the end
+    } cases[] = {
+        {"read past the buffer", 4, 1, 8, 1, "89"},
+        {"several put-backs past the buffer", 4, 3, 8, 3, "6789"},
+        {"read within the buffer", 16, 2, 3, 2, "23456789"},
+        {"buffered bytes and file bytes", 2, 4, 9, 3, "789"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (file)
+            std::fclose(file);
+        open("0123456789");
+        FileIStreamBuf buf(file, c.bufferSize, c.putBack);
+        std::istream in(&buf);
+        EXPECT_EQ(in.get(), '0');
+        std::string bulk(static_cast<size_t>(c.bulk), '\0');
+        in.read(bulk.data(), c.bulk);
+        EXPECT_EQ(bulk, std::string("0123456789").substr(1, static_cast<size_t>(c.bulk)));
+        for (int i = 0; i < c.ungets; ++i)
+            ASSERT_TRUE(in.unget().good());
+        std::string rest;
+        for (int ch; (ch = in.get()) != std::char_traits<char>::eof();)
+            rest.push_back(static_cast<char>(ch));
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
 TEST_F(TempFile, BulkReadsAndSeeksOnly)
 {
     open("header-body");

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -273,6 +274,21 @@ TEST_F(LogTest, ConcurrentScopesKeepPerThreadStacks)
             EXPECT_EQ(r.subsystem, "");
     }
     EXPECT_EQ(target->received.size(), 1200u);
+}
+
+// A thread that ends inside a scope leaves its stack behind; threads started later (which may get the dead
+// thread's stack and thread-local storage) start with none.
+TEST_F(LogTest, NewThreadsNeverInheritADeadThreadsStack)
+{
+    std::thread loader([this] { log.pushSubsystem("loader"); });
+    loader.join();
+    for (int i = 0; i < 8; ++i)
+    {
+        std::string seen = "not run";
+        std::thread next([&] { seen = log.subsystem(); });
+        next.join();
+        EXPECT_EQ(seen, "") << "thread " << i;
+    }
 }
 
 TEST(LogRef, OwnLogWithoutASource)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,6 +122,33 @@ TEST(ConsoleImpl, InvalidDescriptorDoesNothing)
     console.setColorMode(lyr::log::RED, lyr::log::NONE);
     console.print("ignored");
     console.clearColorMode();
+}
+
+// `zelt | head`: the reader has gone. The write fails quietly instead of ending the process with SIGPIPE, and
+// the thread's signal mask, pending signals and the process-wide disposition are as they were.
+TEST(ConsoleImpl, ClosedPipeIsIgnored)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    sigset_t maskBefore;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+    {
+        lyr::os::ConsoleImpl console(fds[1]);
+        console.print("nobody reads this");
+        console.print("nor this");
+    }
+    ::close(fds[1]);
+
+    sigset_t maskAfter;
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter), 0);
+    EXPECT_EQ(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE));
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    struct sigaction action{};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
 }

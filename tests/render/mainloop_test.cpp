@@ -1,7 +1,11 @@
 #include "render/mainloop.h"
 
+#include "log/log.h"
+#include "tests/log/logtesting.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +36,30 @@ TEST(MainLoop, RunsQueuedFunctionsInOrderIncludingThoseQueuedWhileRunning)
     EXPECT_EQ(loop.pendingDispatches(), 0u);
     loop.runAndCleanDispatches();
     EXPECT_EQ(order.size(), 4u);
+}
+
+// An empty function is refused with a logged error (never an assertion), and the queue stays usable.
+TEST(MainLoop, EmptyFunctionIsRefusedAndLogged)
+{
+    logtesting::RecordingTarget* target = new logtesting::RecordingTarget();
+    target->addRef();
+    lyr::log::Log::ref()->addTarget(target);
+    lyr::MainLoop loop;
+    loop.pushDispatch(std::function<void()>());
+    EXPECT_EQ(loop.pendingDispatches(), 0u);
+    int calls = 0;
+    loop.pushDispatch([&] { ++calls; });
+    loop.runAndCleanDispatches();
+    EXPECT_EQ(calls, 1);
+    lyr::log::Log::ref()->removeTarget(target);
+    int refusals = 0;
+    for (const auto& r : target->received)
+    {
+        if (r.priority == lyr::log::CRITICAL && r.text.find("empty function") != std::string::npos)
+            ++refusals;
+    }
+    EXPECT_EQ(refusals, 1);
+    target->delRef();
 }
 
 TEST(MainLoop, StopFromAQueuedFunction)

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -46,6 +48,11 @@ TEST(Thread, ExitCodes)
         {"function object", [] { return new lyr::Thread(std::function<int()>([] { return 42; })); }, 42},
         {"member function", [&] { return new lyr::Thread(&worker, &Worker::work); }, 0},
         {"empty function object throws", [] { return new lyr::Thread(std::function<int()>()); }, lyr::Thread::Cancelled},
+        {"lambda", [] { return new lyr::Thread([] { return 5; }); }, 5},
+        {"capturing lambda", [] { const int three = 3; return new lyr::Thread([three] { return three; }); }, 3},
+        {"void lambda", [] { return new lyr::Thread([] { ++void_calls; }); }, 0},
+        {"throws a value that is not an exception", [] { return new lyr::Thread([]() -> int { throw 42; }); },
+         lyr::Thread::Cancelled},
     };
     for (const auto& c : cases)
     {
@@ -56,7 +63,7 @@ TEST(Thread, ExitCodes)
         EXPECT_EQ(t->exitCode(), c.exitCode);
         EXPECT_FALSE(t->running());
     }
-    EXPECT_EQ(void_calls, 1);
+    EXPECT_EQ(void_calls, 2);
     EXPECT_EQ(worker.calls, 1);
 }
 
@@ -184,6 +191,16 @@ TEST(Thread, CurrentThreadId)
     std::thread other([&] { there = lyr::os::current_thread_id(); });
     other.join();
     EXPECT_NE(here, there);
+
+    // Threads started one after another may reuse a dead thread's stack and thread-local storage, never its id.
+    std::vector<lyr::os::ThreadId> ids{here, there};
+    for (int i = 0; i < 16; ++i)
+    {
+        std::thread next([&] { ids.push_back(lyr::os::current_thread_id()); });
+        next.join();
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 }
