@@ -99,30 +99,31 @@ void Controls::postEvent(EventType type, const AbstractEvent& event)
     if (type < 0 || type >= EventTypeCount) {
         return;
     }
-    startReceivingEvents();
+    // Only the outermost delivery locks and unlocks: a delivery started from a handler runs inside it.
+    const bool outermost = m_delivery_depth == 0;
+    if (outermost) {
+        startReceivingEvents();
+    }
     struct Depth
     {
         int& depth;
         ~Depth() { --depth; }
-    } depth{m_delivery_depth};
+    } depth{++m_delivery_depth};
     // The list does not change while the controls are locked: every change waits in the queue.
     const Vector<HandlerEntry>& list = m_handlers[type];
     for (size_t i = 0; i < list.size(); ++i) {
         tryInvokeHandler(list[i], event);
     }
     // An exception leaves the controls locked; the next delivery applies what was queued meanwhile.
-    if (m_delivery_depth == 1) {
+    if (outermost) {
         finishReceivingEvents();
     }
 }
 
 void Controls::startReceivingEvents()
 {
-    if (m_delivery_depth == 0) {
-        performQueuedActions();
-        lockChanges();
-    }
-    ++m_delivery_depth;
+    performQueuedActions();
+    lockChanges();
 }
 
 void Controls::finishReceivingEvents()

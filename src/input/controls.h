@@ -61,7 +61,8 @@ private:
     Vector<HandlerEntry> m_handlers[EventTypeCount];
     double m_wheel_tick_sensitivity = 1.0;
     double m_double_click_sensitivity = 500.0;
-    /// Nesting depth of postEvent; only the outermost delivery applies queued commands.
+    /// Nesting depth of postEvent (and of nothing else); only the outermost delivery locks and applies queued
+    /// commands.
     int m_delivery_depth = 0;
 };
 

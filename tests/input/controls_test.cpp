@@ -149,27 +149,35 @@ TEST(Controls, ChangesDuringADelivery)
          },
          "a b c", "new"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Log log;
-        Controls controls;
-        bool done = false;
-        AbstractHandler* b = nullptr;
-        controls.add(ET_KeyPress, logging(log, "a"));
-        b = controls.add(ET_KeyPress, new VoidStdFunctionHandler([&] {
-                             log.push_back("b");
-                             if (!done) {
-                                 done = true;
-                                 row.change(controls, log, b);
-                             }
-                         }));
-        controls.add(ET_KeyPress, logging(log, "c"));
-        controls.postEvent(ET_KeyPress, keyPress(lyr::A));
-        EXPECT_EQ(joined(log), row.first);
-        EXPECT_FALSE(controls.changesLocked());
-        log.clear();
-        controls.postEvent(ET_KeyPress, keyPress(lyr::A));
-        EXPECT_EQ(joined(log), row.second);
+    // Also after the public start and finish of a delivery were called once: they must leave no delivery open.
+    for (const bool publicCallsFirst : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(publicCallsFirst ? "after the public start and finish" : "fresh controls");
+            Log log;
+            Controls controls;
+            if (publicCallsFirst) {
+                controls.startReceivingEvents();
+                controls.finishReceivingEvents();
+            }
+            bool done = false;
+            AbstractHandler* b = nullptr;
+            controls.add(ET_KeyPress, logging(log, "a"));
+            b = controls.add(ET_KeyPress, new VoidStdFunctionHandler([&] {
+                                 log.push_back("b");
+                                 if (!done) {
+                                     done = true;
+                                     row.change(controls, log, b);
+                                 }
+                             }));
+            controls.add(ET_KeyPress, logging(log, "c"));
+            controls.postEvent(ET_KeyPress, keyPress(lyr::A));
+            EXPECT_EQ(joined(log), row.first);
+            EXPECT_FALSE(controls.changesLocked());
+            log.clear();
+            controls.postEvent(ET_KeyPress, keyPress(lyr::A));
+            EXPECT_EQ(joined(log), row.second);
+        }
     }
 }
 
