@@ -184,6 +184,14 @@ public:
         : MethodPair(new util::getter::ProxyNCMR<Obj, T>(getter), new util::setter::ProxyNCCR<Obj, T>(setter))
     {
     }
+    MethodPair(const T& (Obj::*getter)(), void (Obj::*setter)(T))
+        : MethodPair(new util::getter::ProxyNCCR<Obj, T>(getter), new util::setter::ProxyNCNR<Obj, T>(setter))
+    {
+    }
+    MethodPair(T& (Obj::*getter)(), void (Obj::*setter)(T))
+        : MethodPair(new util::getter::ProxyNCMR<Obj, T>(getter), new util::setter::ProxyNCNR<Obj, T>(setter))
+    {
+    }
     ~MethodPair() override
     {
         delete m_getter;

@@ -245,4 +245,4 @@ LYR_DB_TYPENAME("lyr::Way", true, lyr::Way);
 LYR_DB_TYPENAME("lyr::dialogue::Dialogue", true, lyr::dialogue::Dialogue);
 LYR_DB_TYPENAME("lyr::db::Variant", false, lyr::db::Variant);
 LYR_DB_TYPENAME("lyr::Maybe<lyr::String>", false, lyr::Maybe<lyr::String>);
-// "lyr::ShaderFunction": registered by the render area with its type.
+// "lyr::ShaderFunction": registered by the OpenGL layer with its type (gl/shaderfunction.h).

@@ -2,6 +2,7 @@
 
 #include "core/geometry2d.h"
 #include "core/refcountable.h"
+#include "db/dbtypename.h"
 
 namespace lyr
 {
@@ -82,3 +83,6 @@ private:
 };
 
 } // namespace lyr
+
+LYR_DB_TYPENAME("lyr::Camera", false, lyr::Camera);
+LYR_DB_TYPENAME("lyr::OrthographicCamera", false, lyr::OrthographicCamera);

@@ -2,6 +2,7 @@
 
 #include "core/lyrstring.h"
 #include "core/tuples.h"
+#include "db/dbtypename.h"
 
 #include <functional>
 
@@ -71,3 +72,5 @@ private:
 };
 
 } // namespace lyr
+
+LYR_DB_TYPENAME("lyr::OpenGL", false, lyr::OpenGL);

@@ -5,6 +5,7 @@
 #include "core/refcountable.h"
 #include "core/tuples.h"
 #include "core/vector.h"
+#include "db/dbtypename.h"
 #include "gl/extensionfunctions.h"
 #include "gl/glhost.h"
 
@@ -178,3 +179,5 @@ private:
 };
 
 } // namespace lyr
+
+LYR_DB_TYPENAME("lyr::Shader", false, lyr::Shader);

@@ -3,6 +3,7 @@
 #include "core/color.h"
 #include "core/geometry2d.h"
 #include "core/refcountable.h"
+#include "db/dbtypename.h"
 
 namespace lyr
 {
@@ -91,3 +92,5 @@ private:
 };
 
 } // namespace lyr
+
+LYR_DB_TYPENAME("lyr::ShaderFunction", false, lyr::ShaderFunction);

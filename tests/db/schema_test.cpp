@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,54 @@ TEST(Property, MethodPairGoesThroughTheAccessors)
     EXPECT_TRUE(clone->set(&label, Variant("again")));
     EXPECT_EQ("again", label.text());
     delete clone;
+}
+
+// Every getter form (const or not; by value, const reference or reference) with both setter forms.
+struct Accessors : lyr::db::Object
+{
+    double constValue() const { return value; }
+    const double& constRef() const { return value; }
+    double mutableValue() { return value; }
+    const double& mutableConstRef() { return value; }
+    double& mutableRef() { return value; }
+    void setByValue(double v) { value = v; }
+    void setByRef(const double& v) { value = v + 1000; }
+    double value = 0;
+};
+
+TEST(Property, MethodPairTakesEveryGetterAndSetterShape)
+{
+    using Pair = lyr::db::MethodPair<Accessors, double>;
+    const struct
+    {
+        const char* name;
+        Pair* (*make)();
+        double stored;  // after setting 2.5
+    } cases[] = {
+        {"const value, by value", [] { return new Pair(&Accessors::constValue, &Accessors::setByValue); }, 2.5},
+        {"const value, const ref", [] { return new Pair(&Accessors::constValue, &Accessors::setByRef); }, 1002.5},
+        {"const ref, by value", [] { return new Pair(&Accessors::constRef, &Accessors::setByValue); }, 2.5},
+        {"const ref, const ref", [] { return new Pair(&Accessors::constRef, &Accessors::setByRef); }, 1002.5},
+        {"value, by value", [] { return new Pair(&Accessors::mutableValue, &Accessors::setByValue); }, 2.5},
+        {"value, const ref", [] { return new Pair(&Accessors::mutableValue, &Accessors::setByRef); }, 1002.5},
+        {"non-const const ref, by value", [] { return new Pair(&Accessors::mutableConstRef, &Accessors::setByValue); },
+         2.5},
+        {"non-const const ref, const ref", [] { return new Pair(&Accessors::mutableConstRef, &Accessors::setByRef); },
+         1002.5},
+        {"ref, by value", [] { return new Pair(&Accessors::mutableRef, &Accessors::setByValue); }, 2.5},
+        {"ref, const ref", [] { return new Pair(&Accessors::mutableRef, &Accessors::setByRef); }, 1002.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Pair> pair(c.make());
+        Accessors object;
+        ASSERT_TRUE(pair->set(&object, Variant(2.5)));
+        EXPECT_EQ(c.stored, object.value);
+        Variant out;
+        pair->get(&object, out);
+        EXPECT_EQ("double", out.typeName());
+        EXPECT_EQ(c.stored, out.get<double>().value());
+    }
 }
 
 TEST(ObjectJson, FreshObjectSavesItsFourKeys)
