@@ -14,12 +14,21 @@ void Link::forgetObject()
 {
     m_object = nullptr;
     m_has_object = false;
+    m_object_set = false;
+}
+
+void Link::forgetMiss()
+{
+    if (m_has_object && !m_object && !m_object_set) {
+        m_has_object = false;
+    }
 }
 
 void Link::dropStaleCaches() const
 {
     const uint64_t epoch = internal::removalEpoch();
-    if (m_has_object && m_object_epoch != epoch) {
+    // An object set directly is the holder's choice: it stays until a setter changes the link.
+    if (m_has_object && !m_object_set && m_object_epoch != epoch) {
         m_object = nullptr;
         m_has_object = false;
     }
@@ -62,8 +71,9 @@ Table* Link::table() const
         return m_table;
     }
     if (!m_table_name.empty() && m_database) {
+        // A missing table is not remembered: it may be added (or restored) later.
         m_table = m_database->table(m_table_name);
-        m_table_found = true;
+        m_table_found = m_table != nullptr;
         m_table_epoch = internal::removalEpoch();
     }
     return m_table;
@@ -100,6 +110,7 @@ void Link::setObject(lyr::db::Object* object)
 {
     m_object = object;
     m_has_object = true;
+    m_object_set = true;
     m_object_epoch = internal::removalEpoch();
 }
 

@@ -16,9 +16,10 @@ class Table;
 /// A lazy reference to a database object, kept as data (an id or a name) and resolved on demand:
 /// by major id in a database, by minor id or by name in a table named in a database (or given
 /// directly). Minor-id and name modes cache what they found; major-id mode asks every time.
-/// A link never owns its target, table or database. What it cached is dropped as soon as any
+/// A link never owns its target, table or database. What it found is dropped as soon as any
 /// object leaves a table or any table leaves a database, so a cached target never outlives its
-/// table's hold on it unnoticed.
+/// table's hold on it unnoticed. A missing table is looked up again on every use; an object given
+/// with setObject stays until a setter changes the link.
 class Link
 {
 public:
@@ -34,7 +35,7 @@ public:
     void setTableName(const lyr::String& name);
     /// Uses this table directly (the table name is cleared) and forgets the cached object.
     void setTable(Table* table);
-    /// The table given, or the one of that name in the database (looked up once and cached).
+    /// The table given, or the one of that name in the database (cached once found; null is asked again).
     Table* table() const;
     /// Major-id mode with that id; the minor id is kept.
     void setMajorId(unsigned long long majorId);
@@ -42,8 +43,10 @@ public:
     void setMinorId(unsigned long long minorId);
     /// Name mode with that name; the minor id becomes 0.
     void setName(const lyr::String& name);
-    /// Caches the object; get returns it until a setter forgets it or an object leaves a table.
+    /// Caches the object; get returns it until a setter forgets it (objects leaving tables do not).
     void setObject(lyr::db::Object* object);
+    /// Forgets a cached miss of minor-id mode, so that the next get looks again (strong links retry with it).
+    void forgetMiss();
 
     /// The stored major id in major-id mode, else the major id of the target (0 without one).
     unsigned long long majorId() const;
@@ -70,6 +73,7 @@ private:
     Database* m_database = nullptr;
 
     mutable bool m_has_object = false;
+    bool m_object_set = false;  // the cached object came from setObject
     // The table came from the database by name (not given directly), so it may go away.
     mutable bool m_table_found = false;
     mutable uint64_t m_object_epoch = 0;
@@ -159,6 +163,8 @@ public:
         if (!m_stale) {
             return m_held;
         }
+        // A retry asks again even where the link would keep a miss.
+        m_link.forgetMiss();
         T* found = nullptr;
         if (lyr::db::Object* object = m_link.get()) {
             if (object->isInstanceOf(TypeName<T>::name())) {

@@ -276,7 +276,9 @@ bool Table::createObjects(const picojson::value& entries, ObjectFactory* factory
             }
             made.push_back(object);
             object->setTreeName(renderer, treeName);
-            if (!object->load(entry)) {
+            // Ids of 2^63 and above are refused: id counters count on from the largest id, and one at the top of
+            // the range would wrap them around to ids already in use.
+            if (!object->load(entry) || object->majorId() >= MaxLoadedId || object->minorId() >= MaxLoadedId) {
                 destroyUnowned(made);
                 return false;
             }

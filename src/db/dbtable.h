@@ -74,9 +74,12 @@ public:
     size_t size() const { return m_by_minor_id.size(); }
     unsigned long long nextMinorId() const { return m_next_minor_id; }
 
+    /// Loaded major and minor ids must stay below this (2^63).
+    static constexpr unsigned long long MaxLoadedId = 1ull << 63;
+
     /// Makes the objects of a JSON array with the factory, binds them to the renderer's tree and
-    /// loads them, without adding them anywhere. On failure every object made is destroyed,
-    /// created is left as it was and the result is false.
+    /// loads them, without adding them anywhere. On failure (an id at or above MaxLoadedId
+    /// included) every object made is destroyed, created is left as it was and the result is false.
     static bool createObjects(const picojson::value& entries, ObjectFactory* factory, lyr::Renderer* renderer,
                               const lyr::String& treeName, lyr::Vector<lyr::db::Object*>& created);
     /// Destroys objects that no table took (each is released once after a reference is taken,

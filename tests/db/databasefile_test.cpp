@@ -148,6 +148,11 @@ TEST_F(DatabaseFile, BrokenFileLeavesTheDatabaseAsItWas)
         {"unknown type", "{\"properties\": {}, " + tables + R"({"type": "lyr::Nothing"}]}})"},
         {"missing key", "{\"properties\": {}, " + tables + R"({"type": "storetest::Thing", "majorid": 9}]}})"},
         {"wrong kind of value", "{\"properties\": {}, " + tables + thing(0, 0, R"(, "value": "high")") + "]}}"},
+        // Ids from 2^63 up would wrap the id counters onto ids in use.
+        {"major id 2^64-1", "{\"properties\": {}, " + tables + thing(18446744073709551615ull, 0) + "]}}"},
+        {"minor id 2^64-1", "{\"properties\": {}, " + tables + thing(0, 18446744073709551615ull) + "]}}"},
+        {"major id 2^63", "{\"properties\": {}, " + tables + thing(1ull << 63, 0) + "]}}"},
+        {"minor id 2^63", "{\"properties\": {}, " + tables + thing(0, 1ull << 63) + "]}}"},
         {"table not an array", "{\"properties\": {}, \"tables\": {\"a\": [" + thing(1, 1) + "], \"b\": {}}}"},
         {"property without value", "{\"properties\": {\"p\": {\"type\": \"int\"}}, " + tables + "]}}"},
         {"property type not a string", "{\"properties\": {\"p\": {\"type\": 1, \"value\": 1}}, " + tables + "]}}"},
@@ -199,6 +204,16 @@ TEST_F(DatabaseFile, FreshIdsContinueTheNumbering)
     EXPECT_EQ(db.nextMajorId(), 11u);
     // Only the ids of the objects read stay registered.
     EXPECT_EQ(db.queryByMajorId(1), nullptr);
+
+    // The largest ids a file may hold still leave room to count on.
+    const unsigned long long high = 1ull << 62;
+    const std::string highText =
+        "{\"properties\": {}, \"tables\": {\"t\": [" + thing(high, high) + "," + thing(0, 0) + "]}}";
+    ASSERT_TRUE(db.load(lyr::String(highText)));
+    objects = db.table("t")->objectList();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(db.queryByMajorId(high + 1), db.table("t")->queryByMinorId(high + 1));
+    EXPECT_EQ(db.nextMajorId(), high + 2);
 }
 
 TEST_F(DatabaseFile, InactiveObjectsAreNotSaved)

@@ -123,6 +123,72 @@ TEST_F(LinkTest, CachedTargetsDoNotOutliveTheirTable)
     EXPECT_EQ(byMinor.get(), nullptr);
 }
 
+// A table that was missing when the link first looked is found once it exists, by every kind of link.
+TEST_F(LinkTest, MissingTablesAreLookedUpAgain)
+{
+    Link byMinor;
+    byMinor.setDatabase(&db);
+    byMinor.setTableName("later");
+    byMinor.setMinorId(1);
+    Link byName;
+    byName.setDatabase(&db);
+    byName.setTableName("later");
+    byName.setName("late");
+    lyr::db::StrongLink<Thing> strong;
+    strong.setDatabase(&db);
+    strong.setTableName("later");
+    strong.setMinorId(1);
+    EXPECT_EQ(byMinor.table(), nullptr);
+    EXPECT_EQ(byMinor.get(), nullptr);
+    EXPECT_EQ(byName.get(), nullptr);
+    EXPECT_EQ(strong.value(), nullptr);
+
+    Table* later = new Table();
+    Thing* late = makeThing(1, "late");
+    later->add(late);
+    db.addTable("later", later);
+    EXPECT_EQ(byMinor.table(), later);
+    EXPECT_EQ(byMinor.get(), late);
+    EXPECT_EQ(byName.get(), late);
+    EXPECT_EQ(strong.value(), late);
+
+    // Removed, then added again: the strong link keeps its target; the others find the table again.
+    later->addRef();
+    db.removeTable("later");
+    EXPECT_EQ(byMinor.get(), nullptr);
+    db.addTable("later", later);
+    later->delRef();
+    EXPECT_EQ(byMinor.get(), late);
+    EXPECT_EQ(strong.value(), late);
+}
+
+// An object given directly is the link's until a setter changes the link, whatever leaves other tables.
+TEST_F(LinkTest, SetObjectHoldsUntilASetterChangesTheLink)
+{
+    Thing loose;  // in no table at all
+    const struct
+    {
+        const char* name;
+        lyr::db::Object* object;
+    } cases[] = {{"object of the table", first}, {"object in no table", &loose}, {"null", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link;
+        link.setDatabase(&db);
+        link.setTableName("things");
+        link.setMinorId(2);
+        link.setObject(c.object);
+        Table* other = new Table();
+        db.addTable("other", other);
+        other->add(makeThing(7, "passing"));
+        other->remove(other->queryByMinorId(7));
+        db.removeTable("other");
+        EXPECT_EQ(link.get(), c.object);
+        link.setMinorId(2);
+        EXPECT_EQ(link.get(), second);
+    }
+}
+
 TEST_F(LinkTest, TypedLinkChecksTheClass)
 {
     lyr::db::TypedLink<Thing> asThing;

@@ -1,4 +1,5 @@
 #include "db/dbdatabase.h"
+#include "db/dblink.h"
 #include "db/dbobjectfactory.h"
 #include "storetestclasses.h"
 
@@ -119,6 +120,38 @@ TEST_F(SnapshotTest, RestoreTablesAndProperties)
     thing(3)->value = 7;
     ASSERT_TRUE(db->restoreSnapshot(0));
     EXPECT_EQ(thing(3)->value, 3.0);
+}
+
+// A strong link whose target went away finds it again once a snapshot brings it back.
+TEST_F(SnapshotTest, StrongLinksFindWhatARestoreBringsBack)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(Database*);
+        bool byName;
+    } cases[] = {
+        {"table removed", [](Database* d) { d->removeTable("others"); }, false},
+        {"object removed", [](Database* d) { d->table("others")->remove(d->queryByMajorId(3)); }, false},
+        {"object removed, link by name", [](Database* d) { d->table("others")->remove(d->queryByMajorId(3)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lyr::db::StrongLink<Thing> strong;
+        strong.setDatabase(db);
+        strong.setTableName("others");
+        if (c.byName) {
+            strong.setName("c");
+        } else {
+            strong.setMinorId(1);
+        }
+        c.change(db);
+        EXPECT_EQ(strong.value(), nullptr);
+        EXPECT_EQ(strong.value(), nullptr);
+        ASSERT_TRUE(db->restoreSnapshot(0));
+        ASSERT_NE(thing(3), nullptr);
+        EXPECT_EQ(strong.value(), thing(3));
+    }
 }
 
 TEST_F(SnapshotTest, LaterSnapshotsAreKeptApart)
