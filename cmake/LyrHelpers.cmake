@@ -45,9 +45,22 @@ function(lyr_add_test name)
   endif()
 endfunction()
 
-# lyr_add_benchmark(name SOURCES ... LIBS ...): built with the project, run by hand.
+# lyr_add_benchmark(name SOURCES ... LIBS ... [GL]): built with the project; scripts/bench.sh runs every one
+# (a GL benchmark a second time on the fixed-function driver path).
 function(lyr_add_benchmark name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "GL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE lyr_includes ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set(entry "$<TARGET_FILE:${name}>")
+  if(B_GL)
+    set(entry "${entry} gl")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LYR_BENCHMARK_LIST "${entry}")
+endfunction()
+
+# Writes build/<dir>/benchmarks.txt: one benchmark program per line, followed by " gl" for GL benchmarks.
+function(lyr_write_benchmark_list)
+  get_property(entries GLOBAL PROPERTY LYR_BENCHMARK_LIST)
+  list(JOIN entries "\n" content)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/benchmarks.txt CONTENT "${content}\n")
 endfunction()
