@@ -4,6 +4,7 @@
 #include "io/paths.h"
 #include "log/log.h"
 #include "resource/factory.h"
+#include "resource/paths.h"
 #include "resource/resourcefile.h"
 #include "resource/services.h"
 #include "texture/texture.h"
@@ -104,16 +105,13 @@ bool TextureMappedFont::load(const String& imagePath, const String& tablePath, R
         delete texture;
         return false;
     }
-    std::ifstream file(tablePath.c_str(), std::ios::binary);
-    if (!file) {
+    // A missing table, a folder or a read error all fail the load.
+    const lyr::Maybe<lyr::String> read = lyr::resource::paths::readFile(tablePath);
+    if (!read.exists()) {
         delete texture;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        delete texture;
-        return false;
-    }
+    const std::string& text = read.value();
     auto table = std::make_unique<GlyphTable>();
     const std::string error = parseGlyphTable(text, *table);
     if (!error.empty()) {

@@ -40,12 +40,21 @@ lyr::String join(const lyr::String& folder, const lyr::String& path)
 lyr::Maybe<lyr::String> readFile(const lyr::String& path)
 {
     std::error_code error;
-    if (std::filesystem::is_directory(std::string(path), error))
+    if (path.empty() || std::filesystem::is_directory(std::string(path), error))
         return lyr::Maybe<lyr::String>();
     std::ifstream in(std::string(path), std::ios::binary);
     if (!in.is_open())
         return lyr::Maybe<lyr::String>();
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    // A read error throws out of the stream buffer: it is a failed read like any other.
+    try
+    {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        return lyr::Maybe<lyr::String>();
+    }
     if (in.bad())
         return lyr::Maybe<lyr::String>();
     lyr::String result;

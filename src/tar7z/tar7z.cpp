@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <system_error>
 #include <unordered_set>
 
 namespace tar7z
@@ -229,10 +231,22 @@ void Archive::clear()
 int Reader::read(const std::string& path, Archive& archive)
 {
     archive.clear();
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error))
+        return CannotOpen;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return CannotOpen;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    // A read error (a folder opened as a file, a failing device) throws out of the stream buffer.
+    try
+    {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        return ReadError;
+    }
     if (in.bad())
         return ReadError;
     return readBytes(std::move(bytes), archive);

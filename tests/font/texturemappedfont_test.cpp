@@ -188,6 +188,10 @@ TEST_F(TextureMappedFontTest, MalformedTablesAreRefusedAndTheOldGlyphsKept)
     }
     EXPECT_FALSE(font.load(path("font.tga"), path("missing.cfg"), nullptr));
     EXPECT_EQ(font.texture(), before);
+    // A folder where the table was expected is a failed load, not an exception.
+    std::filesystem::create_directory(path("folder.cfg"));
+    EXPECT_NO_THROW(EXPECT_FALSE(font.load(path("font.tga"), path("folder.cfg"), nullptr)));
+    EXPECT_EQ(font.texture(), before);
     // More than 256 lines: the rest is ignored.
     write("long.cfg", glyphTable(16, 12, kCells) + "1 2 3 4 5 6\n");
     EXPECT_TRUE(load(font, "long.cfg"));

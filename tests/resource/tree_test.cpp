@@ -212,6 +212,32 @@ TEST_F(TreeTest, ArchivesAreReadOnceUnlessForced)
               (std::vector<std::string>{"Resource \"tar7z:8:  pack.tar/e.txt\" cannot be loaded from archive"}));
 }
 
+// An archive that cannot be read (a folder, an empty name that lands on the executable's folder, a folder given
+// as a plain file) is a load error of its entry, never an exception out of the list.
+TEST_F(TreeTest, UnreadableArchivesAndFilesAreLoadErrors)
+{
+    const std::string folder = scratch.path("bin");
+    const std::string archiveInFolder = "tar7z:" + std::to_string(folder.size()) + ":  " + folder + "/e.txt";
+    const struct
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"archive path names a folder", archiveInFolder},
+        {"empty archive path", "tar7z:0:  /e.txt"},
+        {"relative archive path naming the executable's folder", "tar7z:1:  ./e.txt"},
+        {"plain file path names a folder", folder},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> messages;
+        EXPECT_NO_THROW(messages = load("[" + entry(c.file, "e") + "]"));
+        EXPECT_EQ(messages, (std::vector<std::string>{"Cannot load or reload resource \"e\""}));
+        EXPECT_EQ(tree->root()->resource("e"), nullptr);
+    }
+}
+
 TEST_F(TreeTest, UnloadRespectsLinksAndOtherHolders)
 {
     tree->setStoreLinks(true);
