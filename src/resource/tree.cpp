@@ -134,6 +134,11 @@ ErrorList Tree::loadFromString(const lyr::String& text)
         }
         else
         {
+            // The files first: an atlas gives up the reference it holds on the texture it made, so that
+            // freeing the list then deletes that texture too.
+            for (ResourceFile* file : newFiles)
+                delete file;
+            newFiles.clear();
             free(pairs);
         }
     }
@@ -238,7 +243,13 @@ ErrorList Tree::load(const lyr::String& type, const lyr::String& fileName, const
             delete entryFolder;
             return errors;
         }
+        // The file first: an atlas gives up its reference on the texture it made, which the list then frees.
+        if (orphan)
+            orphan->delRef();
+        delete file;
         free(pairs);
+        delete entryFolder;
+        return errors;
     }
     if (orphan)
         orphan->delRef();

@@ -495,6 +495,33 @@ TEST_F(AtlasTest, ReloadForcesReadingAnotherArchive)
     }
 }
 
+// A list or a single atlas whose names clash with the tree's root fails as a whole: the texture the atlas made
+// goes with it (the leak checker sees it otherwise), and the root keeps only what it held.
+TEST_F(AtlasTest, FailedListFreesTheTextureItsAtlasMade)
+{
+    const std::string image = writeImage("img.bmp");
+    const std::string file = write("atlas.json", atlasText(image));
+    struct Case
+    {
+        const char* name;
+        bool list;
+    };
+    for (const Case& c : {Case{"list", true}, Case{"single file", false}})
+    {
+        SCOPED_TRACE(c.name);
+        tree = lyr::makeRef<Tree>();
+        auto* held = new Options();
+        ASSERT_TRUE(tree->root()->addResource("b", held, true));
+        const ErrorList errors =
+            c.list ? tree->loadFromString(R"([{"type":")" + std::string(AtlasType) + R"(","filename":")" + file + R"("}])")
+                   : loadAtlas(file);
+        EXPECT_EQ(report(errors).classes, (std::vector<std::string>{"lyr::resource::ResourceAlreadyExists"}));
+        EXPECT_EQ(at<Options>("b"), held);
+        EXPECT_EQ(at<Texture>("t"), nullptr);
+        EXPECT_TRUE(tree->files().empty());
+    }
+}
+
 TEST_F(AtlasTest, UnloadingTheAtlasLeavesNoTextureWithAFreedFile)
 {
     const std::string image = writeImage("img.bmp");
