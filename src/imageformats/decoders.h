@@ -13,8 +13,9 @@ namespace lyr::imageformats
 
 /// Largest side of a raw pixel storage image is 2^MaxRawSideExponent.
 constexpr uint32_t MaxRawSideExponent = 14;
-/// Largest image any decoder accepts, in pixels (16384 x 16384).
-constexpr uint64_t MaxImagePixels = uint64_t(16384) * 16384;
+/// Largest side of an image any decoder accepts: a texture padded to a square power of two then stays
+/// within 16384 x 16384 pixels.
+constexpr uint32_t MaxImageSide = 16384;
 
 /// Pixels decoded from a file: the top row first, no padding between rows.
 struct DecodedImage
@@ -40,7 +41,7 @@ inline constexpr PixelStorageSettings LR5G6B5Storage{"LR5G6B5", 7, 16, 1};
 inline constexpr PixelStorageSettings LR4G4B4A4Storage{"LR4G4B4A4", 9, 16, 2};
 inline constexpr PixelStorageSettings LR3G3B2Storage{"LR3G3B2", 7, 8, 3};
 
-/// True when width x height is non-zero and no larger than MaxImagePixels.
+/// True when both sides are non-zero and at most MaxImageSide.
 bool acceptableImageSize(uint64_t width, uint64_t height);
 
 /// Reads exactly count bytes into out, growing it only as data arrives (a size from a header cannot

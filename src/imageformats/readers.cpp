@@ -15,8 +15,7 @@ bool acceptableImageSize(uint64_t width, uint64_t height)
 {
     if (width == 0 || height == 0)
         return false;
-    // Both factors are below 2^32, so the product cannot overflow 64 bits.
-    return width <= 0xFFFFFFFFu && height <= 0xFFFFFFFFu && width * height <= MaxImagePixels;
+    return width <= MaxImageSide && height <= MaxImageSide;
 }
 
 bool readExactly(std::streambuf* in, uint64_t count, std::vector<unsigned char>& out)

@@ -319,6 +319,9 @@ void Texture::convertToPOTTexture()
     const uint64_t needed = pixelBytes();
     if (m_buffer == nullptr || m_buffer->buffer() == nullptr || m_buffer->size() < needed)
         return;
+    // The loaders refuse larger sides; a texture made in code that is larger is left as it is.
+    if (std::max(m_width, m_height) > imageformats::MaxImageSide)
+        return;
     uint32_t side = 1;
     while (side < std::max(m_width, m_height))
         side <<= 1;

@@ -149,6 +149,10 @@ TEST(BMPDecoder, RejectsBadHeadersAndShortData)
         {"offset past the end", bmpHeader(1, 1, 24, 1000) + Bytes{1, 2, 3}},
         // 65536 x 65536 would need 16 GiB: refused before any allocation.
         {"absurd size", bmpHeader(65536, 65536, 32) + Bytes{1, 2, 3, 4}},
+        // Complete files whose side exceeds 16384: padded to a square power of two they would need
+        // 32768 x 32768 or (262144 wide) 256 GiB.
+        {"16385 x 1", bmpHeader(16385, 1, 24) + Bytes(49156, 7)},
+        {"262144 x 1", bmpHeader(262144, 1, 24) + Bytes(262144 * 3, 7)},
     };
     for (const Case& c : cases)
     {
@@ -158,6 +162,11 @@ TEST(BMPDecoder, RejectsBadHeadersAndShortData)
         EXPECT_FALSE(decodeBMPBytes(c.file, image));
         EXPECT_EQ(image.pixels, Bytes{42});
     }
+    DecodedImage widest;
+    EXPECT_TRUE(decodeBMPBytes(bmpHeader(16384, 1, 24) + Bytes(16384 * 3, 7), widest));
+    EXPECT_EQ(widest.width, 16384u);
+    DecodedImage tga;
+    EXPECT_FALSE(decodeTGABytes(tgaHeader(2, 16385, 1, 24, 0x20) + Bytes(16385 * 3, 7), tga));
 }
 
 TEST(TGADecoder, DescriptorsAndRunLengths)

@@ -146,6 +146,13 @@ TEST(Texture, PadsToPowerOfTwo)
     Bytes expected{1, 2, 3, 4, 5, 6, 7, 8, 9};
     expected.resize(4 * 4 * 3, 0);
     EXPECT_EQ(pixelsOf(rgb), expected);
+
+    // Wider than any loaded image may be: padding would need 32768 x 32768 pixels, so nothing changes.
+    Texture wide;
+    wide.setPixels(new Texture::DefaultBuffer(Bytes(16385 * 3, 5)), 16385, 1, 24, 0);
+    wide.convertToPOTTexture();
+    EXPECT_EQ(wide.m_width, 16385u);
+    EXPECT_EQ(wide.m_height, 1u);
 }
 
 TEST(Texture, BuffersAndDefaultPicture)
