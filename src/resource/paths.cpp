@@ -37,8 +37,22 @@ lyr::String join(const lyr::String& folder, const lyr::String& path)
     return lyr::String(joined.generic_string().c_str());
 }
 
-lyr::Maybe<lyr::String> readFile(const lyr::String& path)
+lyr::String dataPath(const lyr::String& path)
 {
+    if (lyr::util::isAbsolutePath(path))
+        return path;
+    lyr::String result = path;
+    for (char& c : result)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return result;
+}
+
+lyr::Maybe<lyr::String> readFile(const lyr::String& rawPath)
+{
+    const lyr::String path = dataPath(rawPath);
     std::error_code error;
     if (path.empty() || std::filesystem::is_directory(std::string(path), error))
         return lyr::Maybe<lyr::String>();

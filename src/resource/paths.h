@@ -12,7 +12,9 @@ namespace lyr::resource::paths
 lyr::String folderOf(const lyr::String& path);
 /// The path placed inside the folder, separators normalised; an empty folder gives the path.
 lyr::String join(const lyr::String& folder, const lyr::String& path);
-/// The whole file, or nothing when it cannot be read.
+/// A relative data path with its backslashes read as "/"; an absolute path unchanged.
+lyr::String dataPath(const lyr::String& path);
+/// The whole file (a relative path through dataPath), or nothing when it cannot be read.
 lyr::Maybe<lyr::String> readFile(const lyr::String& path);
 /// readFile, retrying a relative path inside the folder when the first read fails.
 lyr::Maybe<lyr::String> readFileWithFallback(const lyr::String& path, const lyr::String& fallbackFolder);

@@ -10,6 +10,7 @@
 #include "pipeline/pipeline.h"
 #include "render/glcontext.h"
 #include "render/renderer.h"
+#include "resource/paths.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
 #include "tar7z/tar7z.h"
@@ -213,7 +214,7 @@ bool Texture::load(const String& path, Renderer* renderer)
     imageformats::Loader* loader = loaderFor(m_renderer, upperExtension(path));
     if (loader == nullptr)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(resource::paths::dataPath(path).c_str(), "rb");
     if (file == nullptr)
         return false;
     const bool loaded = loader->load(file, this);

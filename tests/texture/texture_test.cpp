@@ -184,6 +184,9 @@ TEST(Texture, LoadsByExtension)
     ASSERT_TRUE(lyr::imageformats::dumpToBMP(bmp, 2, 2, 3, rgb));
     const std::string raw = writeTemp("lyr_texture_test.lr3g3b2", Bytes{'L', 'R', '3', 'G', '3', 'B', '2', 0, 0xE0});
     const std::string unknown = writeTemp("lyr_texture_test.xyz", Bytes{1});
+    // A relative data path written with backslashes (the working directory holds the folder).
+    std::filesystem::create_directories("lyr_texture_sub/dir.bmp");
+    ASSERT_TRUE(lyr::imageformats::dumpToBMP("lyr_texture_sub/img.bmp", 2, 2, 3, rgb));
 
     struct Case
     {
@@ -199,6 +202,8 @@ TEST(Texture, LoadsByExtension)
         {"raw 3-3-2", raw, true, 1, 8, 3},
         {"no loader for the extension", unknown, false, 0, 32, 0},
         {"missing file", "/nonexistent/x.bmp", false, 0, 32, 0},
+        {"relative path with a backslash", "lyr_texture_sub\\img.bmp", true, 2, 32, 0},
+        {"a folder named like an image", "lyr_texture_sub/dir.bmp", false, 0, 32, 0},
     };
     for (const Case& c : cases)
     {
@@ -213,6 +218,7 @@ TEST(Texture, LoadsByExtension)
     }
     std::filesystem::remove(bmp);
     std::filesystem::remove(raw);
+    std::filesystem::remove_all("lyr_texture_sub");
     std::filesystem::remove(unknown);
 }
 
