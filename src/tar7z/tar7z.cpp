@@ -143,6 +143,8 @@ bool Archive::addBytes(const std::string& name, const char* data, size_t size, b
         return false;
     remove(name);
 
+    // A read archive may end with an unpadded last entry: the new header starts on the next block.
+    m_bytes.resize(padded(m_bytes.size()), '\0');
     const size_t start = m_bytes.size();
     const bool longName = name.size() >= 100;
     if (longName)
@@ -354,6 +356,9 @@ int Writer::write(const std::string& path, const Archive& archive)
     const std::vector<char>& bytes = archive.bytes();
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     static const char zeroes[EndSize] = {};
+    // An unpadded last entry (as read) is padded, so that the end blocks sit on a block boundary.
+    const size_t padding = size_t(padded(bytes.size()) - bytes.size());
+    ok = ok && std::fwrite(zeroes, 1, padding, file) == padding;
     ok = ok && std::fwrite(zeroes, 1, EndSize, file) == EndSize;
     ok = (std::fclose(file) == 0) && ok;
     return ok ? Ok : WriteError;

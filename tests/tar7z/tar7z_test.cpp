@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,43 @@ TEST(Tar7zTest, UnpaddedLastEntryStopsAtTheEnd)
     ASSERT_EQ(tar7z::Reader().readBytes(bytes, archive), tar7z::Ok);
     ASSERT_NE(archive.file("b.txt"), nullptr);
     EXPECT_EQ(contentsOf(*archive.file("b.txt")), "world!");
+
+    // Such an archive, edited and written, reads back whole: new headers start on a block boundary.
+    struct Case
+    {
+        const char* name;
+        std::function<void(tar7z::Archive&)> edit;
+        std::map<std::string, std::string> expected;
+    };
+    const Case cases[] = {
+        {"written unchanged", [](tar7z::Archive&) {}, {{"a.txt", "hello"}, {"b.txt", "world!"}}},
+        {"an entry added", [](tar7z::Archive& a) { a.add("c.txt", bytesOf("third"), true); },
+         {{"a.txt", "hello"}, {"b.txt", "world!"}, {"c.txt", "third"}}},
+        {"a long name added", [](tar7z::Archive& a) { a.add(std::string(120, 'n'), bytesOf("long"), true); },
+         {{"a.txt", "hello"}, {"b.txt", "world!"}, {std::string(120, 'n'), "long"}}},
+        {"the first removed, one added",
+         [](tar7z::Archive& a) {
+             a.remove("a.txt");
+             a.add("c.txt", bytesOf("third"), true);
+         },
+         {{"b.txt", "world!"}, {"c.txt", "third"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tar7z::Archive edited;
+        ASSERT_EQ(tar7z::Reader().readBytes(bytes, edited), tar7z::Ok);
+        c.edit(edited);
+        const std::string path = tempFile("unpadded_edit.tar").string();
+        ASSERT_EQ(tar7z::Writer().write(path, edited), tar7z::Ok);
+        tar7z::Archive again;
+        ASSERT_EQ(tar7z::Reader().read(path, again), tar7z::Ok);
+        std::map<std::string, std::string> found;
+        for (const tar7z::Entry& entry : again.entries())
+            found[entry.name] = contentsOf(entry);
+        EXPECT_EQ(found, c.expected);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(Tar7zTest, FileNames)
