@@ -29,9 +29,12 @@ void writeIndented(const picojson::value& value, int level, std::string& out)
     if (value.is<picojson::object>())
     {
         const picojson::object& object = value.get<picojson::object>();
+        // An empty object is written like an empty array: the brace, a line break, the level's indentation.
         if (object.empty())
         {
-            out += "{}";
+            out += "{\n";
+            writeIndent(out, level);
+            out += '}';
             return;
         }
         out += "{\n";
@@ -56,7 +59,9 @@ void writeIndented(const picojson::value& value, int level, std::string& out)
         const picojson::array& array = value.get<picojson::array>();
         if (array.empty())
         {
-            out += "[]";
+            out += "[\n";
+            writeIndent(out, level);
+            out += ']';
             return;
         }
         out += '[';

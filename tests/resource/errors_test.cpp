@@ -83,9 +83,13 @@ TEST(ResourceErrorsTest, MalformedEntryIsWrittenIndented)
          "Malformed entry {\n    \"filename\":\"a.png\",\n    \"type\":\"lyr::Texture\"\n}, please consider revising"},
         {R"({"a":[1,{"b":null}],"c":{}})",
          "Malformed entry {\n    \"a\":[\n        1,\n        {\n            \"b\":null\n        }\n    ],\n"
-         "    \"c\":{}\n}, please consider revising"},
+         "    \"c\":{\n    }\n}, please consider revising"},
+        // Empty arrays and objects: the opening bracket, a line break, the indentation of their level, the closing one.
+        {R"({"e":[],"o":[{}]})",
+         "Malformed entry {\n    \"e\":[\n    ],\n    \"o\":[\n        {\n        }\n    ]\n}, please consider revising"},
         {R"("text")", "Malformed entry \"text\", please consider revising"},
-        {"[]", "Malformed entry [], please consider revising"},
+        {"[]", "Malformed entry [\n], please consider revising"},
+        {"{}", "Malformed entry {\n}, please consider revising"},
         {"2.5", "Malformed entry 2.5, please consider revising"},
     };
     for (const Case& c : cases)
