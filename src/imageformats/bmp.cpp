@@ -30,6 +30,9 @@ bool decodeBMP(std::streambuf* in, DecodedImage& out)
     if (in->sgetn(reinterpret_cast<char*>(info), 40) != 40)
         return false;
 
+    // Only the 40-byte header and its later extensions: the 12-byte header has 16-bit sizes.
+    if (u32(info) < 40)
+        return false;
     // Width and height are signed: negative values (top-down rows) are not supported.
     const int32_t width = int32_t(u32(info + 4));
     const int32_t height = int32_t(u32(info + 8));
@@ -63,6 +66,19 @@ bool decodeBMP(std::streambuf* in, DecodedImage& out)
         {
             std::memcpy(dst, src, bytesPerPixel);
             std::swap(dst[0], dst[2]);
+        }
+    }
+    // Many programs leave the fourth byte of 32-bit pixels unused (zero): an image whose fourth bytes are
+    // all zero is opaque, not invisible.
+    if (bitCount == 32)
+    {
+        bool anyAlpha = false;
+        for (std::size_t i = 3; i < pixels.size() && !anyAlpha; i += 4)
+            anyAlpha = pixels[i] != 0;
+        if (!anyAlpha)
+        {
+            for (std::size_t i = 3; i < pixels.size(); i += 4)
+                pixels[i] = 255;
         }
     }
 

@@ -49,7 +49,9 @@ bool acceptableImageSize(uint64_t width, uint64_t height);
 bool readExactly(std::streambuf* in, uint64_t count, std::vector<unsigned char>& out);
 bool readExactly(std::FILE* file, uint64_t count, std::vector<unsigned char>& out);
 
-/// Uncompressed 24 or 32-bit BMP into 32-bit RGBA; false on anything else or on short data.
+/// Uncompressed 24 or 32-bit BMP with the 40-byte header (or a longer one) and bottom-up rows into 32-bit RGBA;
+/// false on anything else (top-down rows, i.e. a negative height; the 12-byte header; other depths) or on short
+/// data. The fourth byte of 32-bit pixels is the alpha, unless it is zero everywhere: then the image is opaque.
 bool decodeBMP(std::streambuf* in, DecodedImage& out);
 
 /// TGA of type 2 (raw) or 10 (run-length encoded), 24 or 32 bits, into 32-bit RGBA; false on

@@ -30,6 +30,8 @@ public:
     virtual ~Loader();
 };
 
+/// 24/32-bit BMPs with the 40-byte header and bottom-up rows (see decodeBMP); top-down BMPs and the 12-byte header
+/// are refused.
 class BMPLoader : public Loader
 {
 public:

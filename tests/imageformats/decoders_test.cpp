@@ -108,6 +108,9 @@ TEST(BMPDecoder, GoldenPixels)
         // The fourth byte is the alpha, zeros included.
         {"32 bits keep alpha", bmpHeader(2, 1, 32) + Bytes{1, 2, 3, 0, 4, 5, 6, 128}, 2, 1,
          Bytes{3, 2, 1, 0, 6, 5, 4, 128}},
+        // Many programs leave the fourth byte unused: all zero means an opaque picture.
+        {"32 bits, every fourth byte zero", bmpHeader(2, 1, 32) + Bytes{1, 2, 3, 0, 4, 5, 6, 0}, 2, 1,
+         Bytes{3, 2, 1, 255, 6, 5, 4, 255}},
         // The pixel data offset is honoured; the last row's padding may be missing.
         {"data offset", bmpHeader(1, 1, 24, 58) + Bytes{99, 99, 99, 99, 7, 8, 9}, 1, 1, Bytes{9, 8, 7, 255}},
     };
@@ -145,6 +148,11 @@ TEST(BMPDecoder, RejectsBadHeadersAndShortData)
         {"zero height", bmpHeader(1, 0, 24) + Bytes{1, 2, 3}},
         {"negative height", bmpHeader(1, -1, 24) + Bytes{1, 2, 3}},
         {"negative width", bmpHeader(-1, 1, 24) + Bytes{1, 2, 3}},
+        {"12-byte header", [] {
+             Bytes b = bmpHeader(1, 1, 24) + Bytes{1, 2, 3};
+             b[14] = 12;
+             return b;
+         }()},
         {"short pixels", bmpHeader(2, 2, 24) + Bytes(13, 0)},
         {"offset past the end", bmpHeader(1, 1, 24, 1000) + Bytes{1, 2, 3}},
         // 65536 x 65536 would need 16 GiB: refused before any allocation.
