@@ -6,7 +6,17 @@ source scripts/deps.sh
 lyr_install_deps scripts/packages.txt
 
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_SANITIZE=ON -DLYR_TESTS=ON -DLYR_BENCHMARKS=ON
+mkdir -p "$build"
+# The fuzz targets are built (with clang, apart from the main build) and given short, bounded smoke runs
+# whenever clang and its libFuzzer runtime can link a fuzzer.
+fuzz=OFF
+if command -v clang++ >/dev/null 2>&1 &&
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer - -o "$build/fuzz_check" >/dev/null 2>&1; then
+  fuzz=ON
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_SANITIZE=ON -DLYR_TESTS=ON -DLYR_BENCHMARKS=ON \
+  -DLYR_FUZZ="$fuzz"
 cmake --build "$build" -j"$(nproc)"
 
 export LYR_NONINTERACTIVE=1
