@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 namespace lyr
 {
@@ -55,16 +57,54 @@ void release(T*& object)
     object = nullptr;
 }
 
+struct LiveObjects
+{
+    std::mutex lock;
+    std::unordered_map<const GPUObjects*, unsigned long long> serials;
+    unsigned long long next = 1;
+};
+
+LiveObjects& liveObjects()
+{
+    static LiveObjects* const live = new LiveObjects();
+    return *live;
+}
+
+unsigned long long registerLive(const GPUObjects* objects)
+{
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> guard(live.lock);
+    const unsigned long long serial = live.next++;
+    live.serials[objects] = serial;
+    return serial;
+}
+
 } // namespace
 
 GPUObjects::GPUObjects(GLHost* renderer, unsigned int pool_size)
-    : m_renderer(renderer), m_sprite_geometry_storages(new os::GLSpriteGeometryStorages())
+    : m_renderer(renderer), m_serial(registerLive(this)), m_sprite_geometry_storages(new os::GLSpriteGeometryStorages())
 {
     m_sprite_geometry_storages->setRenderer(renderer, pool_size);
 }
 
+bool GPUObjects::isLive(const GPUObjects* objects, unsigned long long serial)
+{
+    if (!objects) {
+        return false;
+    }
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> guard(live.lock);
+    auto it = live.serials.find(objects);
+    return it != live.serials.end() && it->second == serial;
+}
+
 GPUObjects::~GPUObjects()
 {
+    {
+        LiveObjects& live = liveObjects();
+        std::lock_guard<std::mutex> guard(live.lock);
+        live.serials.erase(this);
+    }
     for (os::UBO* buffer : m_camera_buffers) {
         delete buffer;
     }

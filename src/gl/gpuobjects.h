@@ -33,6 +33,12 @@ public:
 
     GLHost* renderer() const { return m_renderer; }
 
+    /// A number no other GPUObjects of the process has had.
+    unsigned long long serial() const { return m_serial; }
+    /// Whether the object with that address and serial still exists: holders of pooled quads ask
+    /// before giving one back, since the renderer may have been reset or destroyed since.
+    static bool isLive(const GPUObjects* objects, unsigned long long serial);
+
     /// The shared geometry for n points (made on first request); null for 0.
     os::GLTexturedGeometry3D* texturedGeometry3DForPoints(unsigned int n);
     os::GLTexturedGeometry2D* texturedGeometry2DForPoints(unsigned int n);
@@ -86,6 +92,7 @@ private:
     void unloadCameraBuffers();
 
     GLHost* m_renderer;
+    unsigned long long m_serial;
     Hash<unsigned int, os::GLTexturedGeometry3D*> m_textured3d_by_points;
     Hash<unsigned int, os::GLTexturedGeometry2D*> m_textured2d_by_points;
     Hash<unsigned int, os::GLUntexturedGeometry3D*> m_untextured3d_by_points;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/temporarilyimmutablecontainer.h"
+#include "core/vector.h"
+#include "db/dbobject.h"
+#include "db/dbtypename.h"
+#include "gl/scenebase.h"
+
+namespace lyr
+{
+class Camera;
+class Renderer;
+class SceneNode;
+
+namespace db::schema
+{
+class Schema;
+}
+
+/// An ordered list of scene nodes drawn through the scene's camera; a node's index is its layer. The
+/// scene holds one reference per entry. Changes asked for while the scene draws are queued and applied
+/// right after the walk.
+///
+/// Both database objects and GL scenes are reference counted: the scene keeps a single count (the
+/// database object's) and the GL base's count is never used.
+class Scene : public db::Object, public SceneBase, public TemporarilyImmutableContainer<SceneNode>
+{
+public:
+    Scene();
+    /// Releases every node (no hooks), then the camera.
+    ~Scene() override;
+
+    void addRef() override;
+    void delRef() override;
+    int32_t refsCount() const { return db::Object::refsCount(); }
+
+    static db::schema::Schema* basicSchema();
+    db::schema::Schema* schema() const override;
+    const lyr::String& serializableName() const override;
+    /// Clears the node list through clear().
+    void reset() override;
+
+    /// Applies the camera, performs queued changes, draws every visible and active node with changes
+    /// locked, performs the changes they asked for and restores the camera (also when a node throws).
+    void render() override;
+
+    void addNow(SceneNode* node) override;
+    void removeNow(SceneNode* node) override;
+    void clearNow() override;
+    /// Immediate when the scene is not drawing, queued while it draws.
+    void clear() override;
+
+    void addNode(SceneNode* node) { add(node); }
+    void removeNode(SceneNode* node) { remove(node); }
+    void clearNodes() { clear(); }
+
+    const Vector<SceneNode*>& objects() const { return m_nodes; }
+    unsigned int objectCount() const { return static_cast<unsigned int>(m_nodes.size()); }
+    unsigned int nodeCount() const override { return objectCount(); }
+
+    /// The scene's own flag (the renderer draws only active scenes); not the database property "active".
+    bool active() const override { return SceneBase::active(); }
+    void setActive(bool active) { SceneBase::setActive(active); }
+
+    /// Index of the node's first entry, -1 when absent.
+    int findLayer(SceneNode* node) const;
+    /// Moves the node's first entry to the layer (appended past the end); nothing when absent.
+    void setLayer(SceneNode* node, unsigned int layer);
+    /// Exchanges the positions of two listed nodes; nothing when either is absent.
+    void swapLayers(SceneNode* a, SceneNode* b);
+
+    /// Stores the renderer and notifies every node (rendererChanged), even when it did not change.
+    void setRenderer(GLHost* renderer) override;
+    /// Forgets the renderer without notifying the nodes.
+    void clearRenderer() override;
+    /// The renderer that draws the scene, or null.
+    Renderer* renderer() const { return m_lyr_renderer; }
+
+    /// With a renderer: the scene's position among its scenes (4294967295 when not listed); else the
+    /// cached layer.
+    unsigned int sceneLayer() const;
+    /// With a renderer, moves the scene there first; stores the cached layer in either case.
+    void setSceneLayer(unsigned int layer);
+    unsigned int cachedSceneLayer() const { return m_scene_layer; }
+
+    Camera* getCamera() const { return camera(); }
+
+private:
+    void detachNodes();
+
+    unsigned int m_scene_layer = 0;
+    Vector<SceneNode*> m_nodes;
+    Renderer* m_lyr_renderer = nullptr;
+};
+
+} // namespace lyr
+

@@ -1,0 +1,94 @@
+// A database file of scenes and scene nodes loads through the default classes, saves back to the same
+// text and populates the renderer's scene list.
+
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
+#include "db/defaultclasses.h"
+#include "db/populate.h"
+#include "render/renderer.h"
+#include "scene/scene.h"
+#include "scene/scenegraph.h"
+#include "scene/sprite2d.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+lyr::String screenText()
+{
+    std::ifstream in(LYR_SCENE_TEST_DATA "/screen.json", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return lyr::String(text);
+}
+
+lyr::Vector<lyr::String> names(const lyr::Vector<lyr::SceneNode*>& nodes)
+{
+    lyr::Vector<lyr::String> out;
+    for (lyr::SceneNode* node : nodes) {
+        out.push_back(node->objectName());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SceneDatabase, LoadsThroughTheDefaultClassesSavesTheSameTextAndPopulatesTheRenderer)
+{
+    lyr::registerSceneGraphClasses();
+    for (const char* name : {"lyr::Scene", "lyr::Sprite2D"}) {
+        EXPECT_TRUE(lyr::db::isDefaultClassProvided(name)) << name;
+    }
+    const lyr::String text = screenText();
+    ASSERT_FALSE(text.empty());
+    lyr::db::Database db;
+    ASSERT_TRUE(db.load(text));
+    EXPECT_EQ(db.save(), text);
+
+    auto* a = dynamic_cast<lyr::Sprite2D*>(db.objectByName("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->area(), lyr::Rect2D(0, 0, 10, 20));
+    EXPECT_DOUBLE_EQ(a->angle(), 0.5);
+    EXPECT_TRUE(a->flipX());
+    EXPECT_EQ(a->color(), lyr::AColor(255, 128, 0, 10));
+
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    lyr::db::populateScenesFromDatabase(renderer, &db, true);
+    ASSERT_EQ(renderer->scenes().size(), 2u);
+    auto* back = dynamic_cast<lyr::Scene*>(renderer->scenes()[0]);
+    auto* front = dynamic_cast<lyr::Scene*>(renderer->scenes()[1]);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(back->objectName(), "back");
+    EXPECT_EQ(front->objectName(), "front");
+    EXPECT_EQ(back->renderer(), renderer);
+    EXPECT_EQ(names(front->objects()), (lyr::Vector<lyr::String>{"b", "a"}));
+    EXPECT_EQ(names(back->objects()), (lyr::Vector<lyr::String>{"c"}));
+    EXPECT_EQ(a->scene(), front);
+    // A node whose scene is not in the file is placed nowhere.
+    EXPECT_EQ(dynamic_cast<lyr::SceneNode*>(db.objectByName("lost"))->scene(), nullptr);
+
+    // Placed in their scenes, the objects report the same layers and scene ids: the text is unchanged.
+    EXPECT_EQ(db.save(), text);
+
+    // The renderer's references keep the scenes and nodes alive after the database goes.
+    renderer->clear();
+    EXPECT_TRUE(renderer->scenes().empty());
+}
+
+TEST(SceneDatabase, ObjectsWithMissingKeysAreRefused)
+{
+    lyr::registerSceneGraphClasses();
+    lyr::String text = screenText();
+    // Without a sprite key the whole file is refused.
+    text.replaceAllOccurrences("\"flipy\":false,", "");
+    lyr::db::Database db;
+    EXPECT_FALSE(db.load(text));
+}
