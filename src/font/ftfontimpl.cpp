@@ -74,6 +74,11 @@ FixedSizeFont* FontImpl::fontForSize(uint32_t size) const
     FixedSizeFont* font = found != m_sizes.end() ? found->second : nullptr;
     if (!font) {
         font = new FixedSizeFont(m_library, m_face, size);
+        // Rebuilt under this font's lock: the face is shared by every size.
+        font->texture()->setRefill([this, font] {
+            ScopedLock relock(&m_lock);
+            font->preparePixels();
+        });
         m_sizes.insert(size, font);
     }
     m_current_size = size;

@@ -66,6 +66,14 @@ void Texture::put(int x, int y, uint8_t value)
 
 void Texture::bind()
 {
+    bool refill = false;
+    {
+        std::lock_guard lock(m_lock);
+        refill = !m_uploaded && m_pixels.empty() && m_refill;
+    }
+    // A label drawn from its kept geometry after unloadFromGPU: the pixels come back before the upload.
+    if (refill)
+        m_refill();
     std::lock_guard lock(m_lock);
     if (!m_uploaded && !m_pixels.empty())
         uploadLocked();

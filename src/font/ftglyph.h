@@ -11,6 +11,7 @@
 #include FT_GLYPH_H
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,8 +34,12 @@ public:
     Texture& operator=(const Texture&) = delete;
     ~Texture() override = default;
 
-    /// Binds the GL texture, uploading the pixels first when they are not on the GPU yet.
+    /// Binds the GL texture, uploading the pixels first when they are not on the GPU yet; pixels dropped
+    /// by an earlier upload are rebuilt first by the refill function.
     void bind() override;
+    /// The function that rebuilds the pixels of a texture that is neither on the GPU nor holds pixels (after
+    /// unloadFromGPU); called by bind without the texture's lock. Set once, before the texture is shared.
+    void setRefill(std::function<void()> refill) { m_refill = std::move(refill); }
     /// Creates the GL texture from the pixels and drops them; nothing when uploaded already.
     void upload();
     /// Deletes the GL texture when uploaded.
@@ -76,6 +81,7 @@ private:
     float m_height = 0;
     bool m_uploaded = false;
     unsigned m_name = 0;
+    std::function<void()> m_refill;
 };
 
 /// One glyph of an 8-bit character set at one pixel size.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -82,6 +83,33 @@ TEST_F(FreeTypeFontGL, UnloadFromAnotherThreadIsQueuedToTheRenderingThread)
     font->unloadFromGPU();
     EXPECT_FALSE(texture->uploaded()) << "deleted at once on the rendering thread";
     delete font;
+}
+
+// A label keeps its geometry (the glyph texture and the vertices) across unloadFromGPU: drawing it binds the
+// texture without a new layout, and the glyphs must come back, not blank or solid boxes.
+TEST_F(FreeTypeFontGL, BindAfterUnloadRebuildsThePixelsWithoutALayout)
+{
+    lyr::freetype::Font font;
+    ASSERT_TRUE(font.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    font.setSize(20);
+    lyr::freetype::Texture* texture = font.implementation()->fontForSize(20)->texture();
+    texture->bind();
+    ASSERT_TRUE(texture->uploaded());
+    font.unloadFromGPU();
+    ASSERT_FALSE(texture->uploaded());
+    ASSERT_FALSE(texture->hasPixels());
+
+    texture->bind();
+    ASSERT_TRUE(texture->uploaded());
+    const int width = static_cast<int>(texture->width());
+    const int height = static_cast<int>(texture->height());
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    size_t covered = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        covered += rgba[i] != 0;
+    EXPECT_GT(covered, 0u) << "glyph coverage uploaded again";
+    EXPECT_LT(covered, rgba.size() / 4) << "not one solid block";
 }
 
 TEST_F(FreeTypeFontGL, RenderToTextureKeepsTheFontsSize)
