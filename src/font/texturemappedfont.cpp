@@ -87,6 +87,25 @@ void logRefused(const String& path, const std::string& reason)
         log->warning(String("Glyph table " + path + " refused: " + reason));
 }
 
+// The glyph image. When the renderer frees texture pixels after the upload, an unloaded image has nothing
+// left to upload: it reads its file again the next time it is bound.
+class GlyphImage : public lyr::Texture
+{
+public:
+    explicit GlyphImage(const String& path) : m_path(path) {}
+
+    void bind() override
+    {
+        const bool pixelsGone = m_buffer == nullptr || m_buffer->buffer() == nullptr;
+        if (!isOnGPU() && pixelsGone && load(m_path, renderer()))
+            m_reported_missing_pixels = false;
+        lyr::Texture::bind();
+    }
+
+private:
+    String m_path;
+};
+
 } // namespace
 
 TextureMappedFont::TextureMappedFont() = default;
@@ -100,7 +119,7 @@ bool TextureMappedFont::load(const String& imagePath, const String& tablePath, R
 {
     if (!renderer)
         renderer = lyr::resource::defaultRenderer();
-    auto* texture = new lyr::Texture();
+    auto* texture = new GlyphImage(imagePath);
     if (!texture->load(imagePath, renderer)) {
         delete texture;
         return false;

@@ -2,6 +2,8 @@
 #include "font/ftfont.h"
 #include "font/ftfontimpl.h"
 #include "font/ftglyph.h"
+#include "font/texturemappedfont.h"
+#include "imageformats/decoders.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
@@ -15,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -110,6 +116,41 @@ TEST_F(FreeTypeFontGL, BindAfterUnloadRebuildsThePixelsWithoutALayout)
         covered += rgba[i] != 0;
     EXPECT_GT(covered, 0u) << "glyph coverage uploaded again";
     EXPECT_LT(covered, rgba.size() / 4) << "not one solid block";
+}
+
+// With texture pixels freed after upload (as the game runs), a texture-mapped font unloaded from the GPU
+// reads its image again when its texture is bound next (a label drawn from its kept geometry).
+TEST_F(FreeTypeFontGL, TextureMappedFontReloadsItsImageAfterUnload)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lyr_tmfont_gl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const unsigned char rgb[4 * 4 * 3] = {255, 255, 255};
+    const std::string image = (folder / "font.bmp").string();
+    ASSERT_TRUE(lyr::imageformats::dumpToBMP(image, 4, 4, 3, rgb));
+    std::string table = "4 3\n";
+    for (int i = 0; i < 256; ++i)
+        table += "0 0 4 4 0 0\n";
+    std::ofstream(folder / "font.cfg") << table;
+
+    m_renderer->setShouldFreeTextureBuffersAfterUpload(true);
+    {
+        lyr::TextureMappedFont font;
+        ASSERT_TRUE(font.load(lyr::String(image), lyr::String((folder / "font.cfg").string()), m_renderer));
+        lyr::Texture* texture = font.texture();
+        texture->bind();
+        ASSERT_TRUE(texture->isOnGPU());
+        EXPECT_EQ(texture->m_buffer->buffer(), nullptr) << "pixels freed after the upload";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            font.unloadFromGPU();
+            EXPECT_FALSE(texture->isOnGPU());
+            texture->bind();
+            EXPECT_TRUE(texture->isOnGPU()) << "the image was read again and uploaded";
+        }
+    }
+    m_renderer->setShouldFreeTextureBuffersAfterUpload(false);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FreeTypeFontGL, RenderToTextureKeepsTheFontsSize)
