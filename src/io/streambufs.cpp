@@ -123,6 +123,8 @@ std::streamsize FileIStreamBuf::xsgetn(char* s, std::streamsize n)
         return buffered;
     const std::size_t read = std::fread(s + buffered, 1, static_cast<std::size_t>(n - buffered), m_file);
     const std::streamsize total = buffered + static_cast<std::streamsize>(read);
+    if (read == 0)
+        return total;  // the get area still ends at the reader's position
     // The buffer now lies behind the reader: keep the last bytes handed out, so that a put-back gives them and
     // not stale buffered ones.
     const std::size_t keep = std::min<std::size_t>(m_put_back, static_cast<std::size_t>(total));

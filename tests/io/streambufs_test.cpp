@@ -180,6 +180,7 @@ TEST_F(TempFile, PutBackAfterABulkRead)
         {"several put-backs past the buffer", 4, 3, 8, 3, "6789"},
         {"read within the buffer", 16, 2, 3, 2, "23456789"},
         {"buffered bytes and file bytes", 2, 4, 9, 3, "789"},
+        {"read past the end", 4, 2, 12, 2, "89"},
     };
     for (const auto& c : cases)
     {
@@ -192,7 +193,9 @@ TEST_F(TempFile, PutBackAfterABulkRead)
         EXPECT_EQ(in.get(), '0');
         std::string bulk(static_cast<size_t>(c.bulk), '\0');
         in.read(bulk.data(), c.bulk);
+        bulk.resize(static_cast<size_t>(in.gcount()));
         EXPECT_EQ(bulk, std::string("0123456789").substr(1, static_cast<size_t>(c.bulk)));
+        in.clear();
         for (int i = 0; i < c.ungets; ++i)
             ASSERT_TRUE(in.unget().good());
         std::string rest;
@@ -200,6 +203,21 @@ TEST_F(TempFile, PutBackAfterABulkRead)
             rest.push_back(static_cast<char>(ch));
         EXPECT_EQ(rest, c.rest);
     }
+
+    // A bulk read at the end reads nothing and leaves the put-back bytes as they were.
+    if (file)
+        std::fclose(file);
+    open("abc");
+    FileIStreamBuf buf(file, 16, 2);
+    std::istream in(&buf);
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_EQ(in.get(), 'c');
+    char out[4];
+    EXPECT_EQ(in.read(out, 4).gcount(), 0);
+    in.clear();
+    ASSERT_TRUE(in.unget().good());
+    EXPECT_EQ(in.get(), 'c');
 }
 
 TEST_F(TempFile, BulkReadsAndSeeksOnly)
