@@ -1,6 +1,6 @@
 // Every type name the engine promises, asked for through the type it names: a name that is not registered does
-// not compile here, a misspelt one fails. Each area adds the rows of its own classes when it is built (the scene
-// graph, animations, physics, layouts, dialogues and scripts add theirs).
+// not compile here, a misspelt one fails. Each area adds the rows of its own classes when it is built (animations,
+// layouts, dialogues and scripts add theirs; the scene graph and physics add the rest of theirs).
 
 #include "db/dbdatabase.h"
 #include "db/dberrors.h"
@@ -27,6 +27,15 @@
 #include "log/log.h"
 #include "log/target.h"
 #include "pipeline/pipeline.h"
+#include "p2d/body.h"
+#include "p2d/collisiondetector.h"
+#include "p2d/collisionevent.h"
+#include "p2d/collisionshapes.h"
+#include "p2d/collisiontest.h"
+#include "p2d/forces.h"
+#include "p2d/vectorgeometry.h"
+#include "p2d/walls.h"
+#include "p2d/world.h"
 #include "render/mousecursor.h"
 #include "render/renderer.h"
 #include "render/settings.h"
@@ -35,6 +44,9 @@
 #include "resource/resource.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
+#include "scene/scene.h"
+#include "scene/scenenode.h"
+#include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
 #include "sound/engine.h"
 #include "sound/singlesound.h"
@@ -86,7 +98,7 @@ Row defined(const char* expected)
 }
 
 // The built-in names, in the order the type-name unit registers them. Types of areas not built yet are only
-// declared: their object flag is the one the registration promises.
+// declared: their object flag is the one the registration promises (a row becomes defined<> once its area is).
 const Row builtIns[] = {
     row<bool>("bool", false),
     row<char>("char", false),
@@ -130,17 +142,19 @@ const Row builtIns[] = {
     row<lyr::Vector<lyr::p2d::Body*>>("lyr::Vector<lyr::p2d::Body*>", false),
     row<lyr::Vector<lyr::p2d::BasicCollisionHandler*>>("lyr::Vector<lyr::p2d::BasicCollisionHandler*>", false),
     row<lyr::Vector<lyr::layouts::SerializableCell>>("lyr::Vector<lyr::layouts::SerializableCell>", false),
-    row<lyr::p2d::Bound>("lyr::p2d::Bound", false),
-    row<lyr::p2d::Line>("lyr::p2d::Line", false),
-    row<lyr::p2d::Rectangle>("lyr::p2d::Rectangle", false),
-    row<lyr::p2d::Circle>("lyr::p2d::Circle", false),
-    row<lyr::p2d::InfiniteLine>("lyr::p2d::InfiniteLine", false),
-    row<lyr::p2d::CollisionShape>("lyr::p2d::CollisionShape", false),
-    // "lyr::p2d::AbstractMovementDeltaListener<lyr::p2d::Vector>" and "...<double>": rows come with physics.
-    row<lyr::p2d::Weight>("lyr::p2d::Weight", false),
-    row<lyr::p2d::BasicCollisionEvent>("lyr::p2d::BasicCollisionEvent", false),
-    row<lyr::p2d::BasicCollisionHandler>("lyr::p2d::BasicCollisionHandler", false),
-    row<lyr::p2d::CollisionTest>("lyr::p2d::CollisionTest", false),
+    defined<lyr::p2d::Bound>("lyr::p2d::Bound"),
+    defined<lyr::p2d::Line>("lyr::p2d::Line"),
+    defined<lyr::p2d::Rectangle>("lyr::p2d::Rectangle"),
+    defined<lyr::p2d::Circle>("lyr::p2d::Circle"),
+    defined<lyr::p2d::InfiniteLine>("lyr::p2d::InfiniteLine"),
+    defined<lyr::p2d::CollisionShape>("lyr::p2d::CollisionShape"),
+    defined<lyr::p2d::AbstractMovementDeltaListener<lyr::Point2D>>(
+        "lyr::p2d::AbstractMovementDeltaListener<lyr::p2d::Vector>"),
+    defined<lyr::p2d::AbstractMovementDeltaListener<double>>("lyr::p2d::AbstractMovementDeltaListener<double>"),
+    defined<lyr::p2d::Weight>("lyr::p2d::Weight"),
+    defined<lyr::p2d::BasicCollisionEvent>("lyr::p2d::BasicCollisionEvent"),
+    defined<lyr::p2d::BasicCollisionHandler>("lyr::p2d::BasicCollisionHandler"),
+    defined<lyr::p2d::CollisionTest>("lyr::p2d::CollisionTest"),
     row<lyr::animations::Factory>("lyr::animations::Factory", false),
     row<lyr::animations::Animations>("lyr::animations::Animations", false),
     row<lyr::layouts::LengthValue>("lyr::layouts::LengthValue", false),
@@ -151,7 +165,7 @@ const Row builtIns[] = {
     row<lyr::layouts::Cell>("lyr::layouts::Cell", false),
     defined<lyr::db::Object>("lyr::db::Object"),
     defined<lyr::Object>("lyr::Object"),
-    row<lyr::Scene>("lyr::Scene", true),
+    defined<lyr::Scene>("lyr::Scene"),
     row<lyr::Way>("lyr::Way", true),
     row<lyr::dialogue::Dialogue>("lyr::dialogue::Dialogue", true),
     defined<lyr::db::Variant>("lyr::db::Variant"),
@@ -234,7 +248,23 @@ const Row areaNames[] = {
     defined<lyr::irrklang::Sound>("lyr::irrklang::Sound"),
     defined<lyr::irrklang::SingleSound>("lyr::irrklang::SingleSound"),
     // scene graph
+    defined<lyr::SceneNode>("lyr::SceneNode"),
+    defined<lyr::Sprite2D>("lyr::Sprite2D"),
     defined<lyr::Sprite2D::Options>("lyr::Sprite2D::Options"),
+    // physics
+    defined<lyr::p2d::Body>("lyr::p2d::Body"),
+    defined<lyr::p2d::CollisionDetector>("lyr::p2d::CollisionDetector"),
+    defined<lyr::p2d::SimpleCollisionDetector>("lyr::p2d::SimpleCollisionDetector"),
+    defined<lyr::p2d::MultisamplingCollisionDetector>("lyr::p2d::MultisamplingCollisionDetector"),
+    defined<lyr::p2d::BroadCollisionDetector>("lyr::p2d::BroadCollisionDetector"),
+    defined<lyr::p2d::Force<double>>("lyr::p2d::Force<double>"),
+    defined<lyr::p2d::Force<lyr::Point2D>>("lyr::p2d::Force<lyr::p2d::Vector>"),
+    defined<lyr::p2d::ImpulseForce<double>>("lyr::p2d::ImpulseForce<double>"),
+    defined<lyr::p2d::ImpulseForce<lyr::Point2D>>("lyr::p2d::ImpulseForce<lyr::p2d::Vector>"),
+    defined<lyr::p2d::ElasticForce>("lyr::p2d::ElasticForce"),
+    defined<lyr::p2d::Wall>("lyr::p2d::Wall"),
+    defined<lyr::p2d::Walls>("lyr::p2d::Walls"),
+    defined<lyr::p2d::World>("lyr::p2d::World"),
 };
 
 void checkRows(const Row* begin, const Row* end)
@@ -251,7 +281,7 @@ void checkRows(const Row* begin, const Row* end)
 
 TEST(RegisteredTypeNames, BuiltInNames)
 {
-    EXPECT_EQ(68u, std::size(builtIns)) << "the 70 built-in names less the two that come with physics";
+    EXPECT_EQ(70u, std::size(builtIns));
     checkRows(std::begin(builtIns), std::end(builtIns));
 }
 
