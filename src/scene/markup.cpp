@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace lyr::util
 {
@@ -261,12 +263,19 @@ uint8_t Markup::parseHexChar(const char* one)
 
 lyr::Maybe<lyr::AColor> Markup::getColorFromTable(const char* name)
 {
+    // Same answers as a scan from the first row (a repeated name keeps its first row), without the scan.
+    static const std::unordered_map<std::string_view, unsigned int> rows = [] {
+        std::unordered_map<std::string_view, unsigned int> index;
+        for (unsigned int i = 0; color_table_names[i]; ++i)
+            index.emplace(color_table_names[i], i);
+        return index;
+    }();
     if (!name)
         return {};
-    for (unsigned int i = 0; color_table_names[i]; ++i)
-        if (std::strcmp(color_table_names[i], name) == 0)
-            return lyr::Maybe<lyr::AColor>(color_table_colors[i]);
-    return {};
+    const auto found = rows.find(std::string_view(name));
+    if (found == rows.end())
+        return {};
+    return lyr::Maybe<lyr::AColor>(color_table_colors[found->second]);
 }
 
 } // namespace lyr::util
