@@ -2,6 +2,7 @@
 
 #include "db/defaultclasses.h"
 #include "db/enginehooks.h"
+#include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
 #include "scene/sprite2d.h"
@@ -47,6 +48,7 @@ void registerSceneGraphClasses()
     std::call_once(once, [] {
         db::provideDefaultClass<Scene>("lyr::Scene", &Scene::basicSchema);
         db::provideDefaultClass<Sprite2D>("lyr::Sprite2D", &Sprite2D::basicSchema);
+        db::provideDefaultClass<Label>("lyr::Label", &Label::basicSchema);
         db::setSceneGraphHooks(hooks());
     });
 }
