@@ -539,7 +539,7 @@ Font* Label::pieceFont(Font* font, const Command& piece)
     return font;
 }
 
-int Label::applyStyle(Font* font, const Command& piece)
+int Label::applyStyle(Font* font, const Command& piece, bool lastRow)
 {
     font->setColor(piece.color.valueOr(color()));
     if (piece.lineSpacing.exists())
@@ -563,6 +563,9 @@ int Label::applyStyle(Font* font, const Command& piece)
     {
         font->setSize(fontSizeCap(m_size));
     }
+    // The last row's spacing is only its own line height.
+    if (lastRow)
+        font->setLineSpacingRatio(1.0f);
     return (piece.bold ? Font::Bold : 0) | (piece.italic ? Font::Italic : 0);
 }
 
@@ -597,9 +600,7 @@ Size2D Label::getSizeWithFormatting(Font* font)
             if (!f)
                 continue;
             ScopedLock state(&f->stateLock());
-            const int flags = applyStyle(f, piece);
-            if (lastRow)
-                f->setLineSpacingRatio(1.0f);
+            const int flags = applyStyle(f, piece, lastRow);
             const Size2D measured = f->size(piece.content, flags);
             const float builtin = f->builtinLineSpacing();
             piece.ascent = f->ascent();
@@ -925,9 +926,7 @@ void Label::drawFormatted(Font* font, Renderer* r, bool shaders)
             if (!f)
                 continue;
             ScopedLock state(&f->stateLock());
-            const int flags = applyStyle(f, piece);
-            if (lastRow)
-                f->setLineSpacingRatio(1.0f);
+            const int flags = applyStyle(f, piece, lastRow);
             const Point2D position(x, top - metrics.maxAscent + piece.ascent);
             double width = piece.width;
             String text = piece.content;

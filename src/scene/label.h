@@ -202,7 +202,8 @@ protected:
     /// The stored region: the text rectangle turned by the angle.
     lyr::Rect2D computeRegion(const lyr::Point2D& point, double width, double height) const;
     lyr::Font* pieceFont(lyr::Font* font, const Command& piece);
-    int applyStyle(lyr::Font* font, const Command& piece);
+    /// Colour, line spacing and size of the piece on the font (ratio 1 on the last row); the style flags.
+    int applyStyle(lyr::Font* font, const Command& piece, bool lastRow = false);
     void markDirty() { m_geometries_dirty = true; }
     void relayout() { recomputeRenderedString(true); }
     void moveGeometriesTo(lyr::Renderer* renderer);
