@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -389,7 +390,19 @@ TEST_F(LabelTest, FontByNameResolvesOnlyInAScene)
     EXPECT_TRUE(label->renderedStringValid());
     EXPECT_EQ(label->renderedSize().width, 40);
     EXPECT_EQ(label->font(), font);
+    auto registered = [&] {
+        const auto& lists = renderer->gpuObjects()->fontGeometries();
+        return std::count(lists.begin(), lists.end(), label->geometries());
+    };
+    EXPECT_EQ(registered(), 1) << "the renderer unloads the label's geometries at shut-down";
+    scene->setRenderer(renderer);
+    EXPECT_EQ(registered(), 1) << "registered once";
 
+    scene->remove(label.get());
+    EXPECT_EQ(registered(), 0);
+    EXPECT_TRUE(label->geometriesDirty());
+    scene->add(label.get());
+    EXPECT_EQ(registered(), 1);
     scene->remove(label.get());
     renderer->remove(scene.get());
     tree->root()->removeResource("stub", false);
