@@ -1,6 +1,6 @@
 // Labels: laying out a 100-character markup text (with the named-colour look-ups it makes), and drawing
-// 200 labels a frame through the renderer's main loop. The drawing benchmark needs a display: run it under
-// xvfb-run, once plainly (OpenGL 3 path) and once with MESA_GL_VERSION_OVERRIDE=2.1
+// 200 labels a frame through the renderer's main loop. The drawing benchmark needs a display: scripts/bench.sh
+// runs it under xvfb-run, once plainly (OpenGL 3 path) and once with MESA_GL_VERSION_OVERRIDE=2.1
 // MESA_GLSL_VERSION_OVERRIDE=120 (fixed-function path).
 
 #include "scene/label.h"
