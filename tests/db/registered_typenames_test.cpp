@@ -44,6 +44,8 @@
 #include "resource/resource.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
+#include "scene/formattedlabel.h"
+#include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
 #include "scene/sprite2d.h"
@@ -251,6 +253,8 @@ const Row areaNames[] = {
     defined<lyr::SceneNode>("lyr::SceneNode"),
     defined<lyr::Sprite2D>("lyr::Sprite2D"),
     defined<lyr::Sprite2D::Options>("lyr::Sprite2D::Options"),
+    defined<lyr::Label>("lyr::Label"),
+    defined<lyr::FormattedLabel>("lyr::FormattedLabel"),
     // physics
     defined<lyr::p2d::Body>("lyr::p2d::Body"),
     defined<lyr::p2d::CollisionDetector>("lyr::p2d::CollisionDetector"),
