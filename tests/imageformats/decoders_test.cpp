@@ -1,10 +1,12 @@
 #include "imageformats/decoders.h"
+#include "imageformats/loader.h"
 #include "io/streambufs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -432,4 +434,47 @@ TEST(BMPWriter, WritesFiles)
     EXPECT_EQ(std::filesystem::file_size(path), 58u);
     std::filesystem::remove(path);
     EXPECT_FALSE(dumpToBMP("/nonexistent-folder/x.bmp", 1, 1, 3, one));
+}
+
+namespace
+{
+
+// What a loader fills, without any texture: the loaders sit below the texture library.
+struct Target : PixelTarget
+{
+    void setPixels(Buffer* buffer, uint32_t w, uint32_t h, uint8_t depth, uint32_t fmt) override
+    {
+        pixels.reset(buffer);
+        width = w;
+        height = h;
+        bpp = depth;
+        format = fmt;
+    }
+    std::unique_ptr<Buffer> pixels;
+    uint32_t width = 0, height = 0, format = 99;
+    uint8_t bpp = 0;
+};
+
+} // namespace
+
+TEST(ImageLoaders, FillAPixelTargetWithoutTextures)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "lyr_loader_target.bmp").string();
+    const unsigned char rgb[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(dumpToBMP(path, 2, 1, 3, rgb));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    Target target;
+    std::unique_ptr<Loader> loader(createBuiltinLoader("BMP"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(loader->load(file, &target));
+    std::fclose(file);
+    std::filesystem::remove(path);
+    EXPECT_EQ(target.width, 2u);
+    EXPECT_EQ(target.height, 1u);
+    EXPECT_EQ(target.bpp, 32);
+    EXPECT_EQ(target.format, 0u);
+    ASSERT_NE(target.pixels, nullptr);
+    EXPECT_EQ(Bytes(target.pixels->buffer(), target.pixels->buffer() + target.pixels->size()),
+              (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 }
