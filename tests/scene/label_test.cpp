@@ -1,9 +1,15 @@
 #include "scene/label.h"
 
+#include "scene/formattedlabel.h"
+
 #include "stubfont.h"
 
 #include "db/dbobjectfactory.h"
 #include "db/json.h"
+#include "log/log.h"
+#include "log/message.h"
+#include "log/target.h"
+#include "os/clock.h"
 #include "render/renderer.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
@@ -451,4 +457,78 @@ TEST(LabelClasses, LabelIsADefaultClass)
     EXPECT_NE(dynamic_cast<Label*>(object), nullptr);
     object->addRef();
     object->delRef();
+}
+
+namespace
+{
+
+class WarningCount : public lyr::log::Target
+{
+public:
+    void receive(const lyr::log::Message& message) override
+    {
+        if (message.priority() == lyr::log::WARNING &&
+            std::string(message.message()).find("lyr::FormattedLabel") != std::string::npos)
+            ++warnings;
+    }
+    int warnings = 0;
+};
+
+} // namespace
+
+// Outside any scene render() still refreshes the text; it just draws nothing.
+TEST_F(LabelTest, FormattedLabelRefreshesAndReportsARejectedFormatOnce)
+{
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    lyr::Ref<WarningCount> warnings(new WarningCount());
+    lyr::log::Log::ref()->addTarget(warnings.get());
+
+    lyr::FormattedLabel label;
+    label.setFont(font);
+    double value = 2.9;
+    struct Source
+    {
+        double* value;
+        double get() const { return *value; }
+    } source{&value};
+    label.setFormatString("{0} and {1}");
+    label.addArgument(new lyr::formattedlabel::ZeroCastedConstMethodArg<int, Source, double>(&source, &Source::get));
+    label.addArgument(new lyr::formattedlabel::ZeroCastedConstMethodArg<int, Source, double>(&source, &Source::get));
+    label.addArgument(nullptr);
+    label.render();
+    EXPECT_EQ(label.string(), "2 and 2");
+    EXPECT_EQ(label.renderedStringLength(), 7u);
+
+    value = -7.9;
+    clock.advance(199);
+    label.render();
+    EXPECT_EQ(label.string(), "2 and 2");
+    clock.advance(1);
+    label.render();
+    EXPECT_EQ(label.string(), "-7 and -7") << "truncated toward zero";
+
+    label.setUpdateInterval(50);
+    value = std::nan("");
+    clock.advance(50);
+    label.render();
+    EXPECT_EQ(label.string(), "0 and 0");
+    value = 1e300;
+    clock.advance(50);
+    label.render();
+    EXPECT_EQ(label.string(), "2147483647 and 2147483647");
+
+    label.setFormatString("{2}");
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance(50);
+        label.render();
+    }
+    EXPECT_EQ(label.string(), "2147483647 and 2147483647") << "a rejected format leaves the text";
+    EXPECT_EQ(warnings->warnings, 1) << "reported once";
+    label.setFormatString("{");
+    label.render();
+    EXPECT_EQ(warnings->warnings, 2) << "a new format string is reported again";
+
+    lyr::log::Log::ref()->removeTarget(warnings.get());
 }
