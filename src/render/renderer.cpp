@@ -138,6 +138,8 @@ void uninstallServices()
 }
 
 std::atomic<void (*)(Renderer*)> g_default_texture_loaders{nullptr};
+std::atomic<const Renderer::AnimationsProvider*> g_animations_provider{nullptr};
+const char* const animationsMark = "lyr::animations::Animations::process";
 
 void registerDefaultTextureLoaders(Renderer* renderer)
 {
@@ -264,6 +266,7 @@ void Renderer::makeOwnedObjects()
     m_controls = new input::Controls();
     m_pipeline = new pipeline::Pipeline();
     m_system_steps_added = false;
+    makeAnimations();
     m_gpu_objects = new GPUObjects(this);
     m_free_texture_buffers_after_upload = false;
 }
@@ -294,6 +297,8 @@ Renderer::~Renderer()
 
 void Renderer::freeCurrentState()
 {
+    // Cancelling the animations gives the nodes their saved states back while they still exist.
+    freeAnimations();
     // The scenes leave first, while the camera buffers they give back still exist.
     for (SceneBase* scene : m_scenes->scenes()) {
         if (scene != nullptr) {
@@ -580,8 +585,12 @@ void Renderer::initPipeline()
     if (!m_pipeline->contains("lyr::Renderer::renderScenes")) {
         m_pipeline->insertStep(pipeline::PIT_End,
                                userProcess(this, &Renderer::renderScenes, "lyr::Renderer::renderScenes"));
-        // The animations step ("lyr::animations::Animations::process") belongs right here, second among
-        // the default user steps, once the renderer owns an animations process.
+    }
+    if (m_animations_step != nullptr && !m_pipeline->contains(animationsMark)) {
+        auto* step = new pipeline::Process(pipeline::makeMethodCall(this, &Renderer::runAnimations));
+        step->mark(animationsMark);
+        step->setSource(pipeline::SS_User);
+        m_pipeline->insertStep(pipeline::PIT_AfterMarkedStep, "lyr::Renderer::renderScenes", step);
     }
 }
 
@@ -774,6 +783,47 @@ imageformats::Loader* Renderer::textureLoader(const lyr::String& name) const
 {
     ScopedLock lock(&m_loaders_lock);
     return m_texture_loaders[name].get();
+}
+
+void Renderer::makeAnimations()
+{
+    const AnimationsProvider* provider = g_animations_provider.load();
+    if (provider == nullptr || m_animations != nullptr || provider->create == nullptr) {
+        return;
+    }
+    m_animations = provider->create();
+    m_animations_step = m_animations != nullptr && provider->step != nullptr ? provider->step(m_animations) : nullptr;
+}
+
+void Renderer::freeAnimations()
+{
+    const AnimationsProvider* provider = g_animations_provider.load();
+    if (m_animations != nullptr && provider != nullptr && provider->destroy != nullptr) {
+        provider->destroy(m_animations);
+    }
+    m_animations = nullptr;
+    m_animations_step = nullptr;
+}
+
+void Renderer::runAnimations()
+{
+    if (m_animations_step != nullptr) {
+        m_animations_step->process();
+    }
+}
+
+void Renderer::setAnimationsProvider(const AnimationsProvider* provider)
+{
+    const AnimationsProvider* previous = g_animations_provider.exchange(provider);
+    ScopedLock lock(&instanceLock());
+    if (Renderer* r = g_instance.load()) {
+        if (previous == nullptr && provider != nullptr) {
+            r->makeAnimations();
+            if (r->m_pipeline != nullptr) {
+                r->initPipeline();
+            }
+        }
+    }
 }
 
 void Renderer::setDefaultTextureLoaders(void (*install)(Renderer* renderer))

@@ -45,8 +45,12 @@ class Controls;
 namespace log {
 class Log;
 }
+namespace animations {
+class Animations;
+}
 namespace pipeline {
 class Pipeline;
+class Step;
 }
 
 /// The engine's central object and service locator: window, OpenGL context, log, main loop, frame
@@ -238,6 +242,19 @@ public:
     /// after every reset, and at once for the process renderer if that exists. Null removes it.
     static void setDefaultTextureLoaders(void (*install)(Renderer* renderer));
 
+    /// The renderer's animations process (run by the step marked "lyr::animations::Animations::process"
+    /// right after the scene drawing), or null when no animations library is linked.
+    animations::Animations* animations() const { return m_animations; }
+    /// How renderers make and free their animations process. The animations area installs it (it sits
+    /// above the renderer); renderers use it at construction and after every reset, and the process
+    /// renderer at once when it exists. The step is the process as a pipeline step.
+    struct AnimationsProvider {
+        animations::Animations* (*create)() = nullptr;
+        void (*destroy)(animations::Animations*) = nullptr;
+        pipeline::Step* (*step)(animations::Animations*) = nullptr;
+    };
+    static void setAnimationsProvider(const AnimationsProvider* provider);
+
     /// Back to the state after construction, keeping settings, clipboard, executable path,
     /// emergency callbacks and the global translation offset.
     void reset();
@@ -302,6 +319,11 @@ protected:
     mutable Mutex m_loaders_lock;
     Clipboard m_clipboard;
     pipeline::Pipeline* m_pipeline = nullptr;
+    animations::Animations* m_animations = nullptr;
+    pipeline::Step* m_animations_step = nullptr;  // m_animations as a step, run by the marked step
+    void makeAnimations();
+    void freeAnimations();
+    void runAnimations();
     bool m_system_steps_added = false;
     // Filled at construction from the platform layer: every renderer of the process has the same folder,
     // and reading it once up front keeps const readers on other threads race-free.

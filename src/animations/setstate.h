@@ -1,0 +1,183 @@
+#pragma once
+
+#include "core/color.h"
+#include "core/geometry2d.h"
+#include "core/lyrstring.h"
+#include "db/dbobject.h"
+
+#include <type_traits>
+
+namespace lyr
+{
+class SceneBase;
+}
+
+// State-setting commands: an animation compiles one per instance start, bound to the animated
+// object, and calls it every frame with its value. No command holds a reference on its object.
+namespace lyr::animations::setstate
+{
+
+class AbstractSetStateCommand
+{
+public:
+    /// A new command of the same class with the same fields; the caller owns it.
+    virtual AbstractSetStateCommand* clone() const = 0;
+    virtual ~AbstractSetStateCommand() = default;
+};
+
+/// A command taking values of type T.
+template <typename T>
+class TypedCommand : public AbstractSetStateCommand
+{
+public:
+    /// Applies one value to the bound object.
+    virtual void call(const T& value) = 0;
+};
+
+/// Does nothing (no object, or one the animation does not apply to).
+template <typename T>
+class DummyCommand : public TypedCommand<T>
+{
+public:
+    AbstractSetStateCommand* clone() const override { return new DummyCommand(); }
+    void call(const T&) override {}
+};
+
+/// Sets a property by name; a failed set is ignored.
+template <typename T>
+class SetProperty : public TypedCommand<T>
+{
+public:
+    SetProperty(lyr::db::Object* object, const lyr::String& property) : m_object(object), m_property(property) {}
+    AbstractSetStateCommand* clone() const override { return new SetProperty(m_object, m_property); }
+    void call(const T& value) override
+    {
+        if (m_object) {
+            m_object->setProperty<T>(m_property, value);
+        }
+    }
+
+    lyr::db::Object* object() const { return m_object; }
+    const lyr::String& property() const { return m_property; }
+
+private:
+    lyr::db::Object* m_object;
+    lyr::String m_property;
+};
+
+/// Calls a setter of O with the value (class values by const reference, others by value).
+template <typename O, typename M, typename T>
+class MethodCall : public TypedCommand<T>
+{
+public:
+    MethodCall(O* object, M method) : m_object(object), m_method(method) {}
+    AbstractSetStateCommand* clone() const override { return new MethodCall(m_object, m_method); }
+    void call(const T& value) override
+    {
+        if (m_object) {
+            (m_object->*m_method)(value);
+        }
+    }
+
+private:
+    O* m_object;
+    M m_method;
+};
+
+template <typename T, typename O, typename M>
+TypedCommand<T>* makeMethodCall(O* object, M method)
+{
+    return new MethodCall<O, M, T>(object, method);
+}
+
+/// The centre (midpoint of corners 0 and 2) of a rectangle.
+inline lyr::Point2D centerOf(const lyr::Rect2D& rect)
+{
+    return lyr::Point2D((rect.p0().x() + rect.p2().x()) * 0.5, (rect.p0().y() + rect.p2().y()) * 0.5);
+}
+
+/// The rectangle moved so that its centre is the point (rotation kept).
+inline lyr::Rect2D centeredAt(lyr::Rect2D rect, const lyr::Point2D& point)
+{
+    const lyr::Point2D center = centerOf(rect);
+    lyr::moveBy(lyr::Point2D(point.x() - center.x(), point.y() - center.y()), rect);
+    return rect;
+}
+
+/// Moves the object's "area" so that its centre is the value.
+class SetPositionProperty : public TypedCommand<lyr::Point2D>
+{
+public:
+    explicit SetPositionProperty(lyr::db::Object* object) : m_object(object) {}
+    AbstractSetStateCommand* clone() const override { return new SetPositionProperty(m_object); }
+    void call(const lyr::Point2D& value) override;
+
+private:
+    lyr::db::Object* m_object;
+};
+
+/// The same through the class's own area and setArea.
+template <typename O>
+class SetPositionViaMethodCall : public TypedCommand<lyr::Point2D>
+{
+public:
+    explicit SetPositionViaMethodCall(O* object) : m_object(object) {}
+    AbstractSetStateCommand* clone() const override { return new SetPositionViaMethodCall(m_object); }
+    void call(const lyr::Point2D& value) override
+    {
+        if (m_object) {
+            m_object->setArea(centeredAt(m_object->area(), value));
+        }
+    }
+
+private:
+    O* m_object;
+};
+
+/// Turns the scene's camera by the value around the pivot, about the z axis.
+class SetCameraRotation : public TypedCommand<double>
+{
+public:
+    SetCameraRotation(lyr::SceneBase* scene, const lyr::Point3D& pivot) : m_scene(scene), m_pivot(pivot) {}
+    AbstractSetStateCommand* clone() const override { return new SetCameraRotation(m_scene, m_pivot); }
+    void call(const double& value) override;
+
+private:
+    lyr::SceneBase* m_scene;
+    lyr::Point3D m_pivot;
+};
+
+/// Sets the scene camera's translation offset.
+class SetCameraTranslation : public TypedCommand<lyr::Point3D>
+{
+public:
+    explicit SetCameraTranslation(lyr::SceneBase* scene) : m_scene(scene) {}
+    AbstractSetStateCommand* clone() const override { return new SetCameraTranslation(m_scene); }
+    void call(const lyr::Point3D& value) override;
+
+private:
+    lyr::SceneBase* m_scene;
+};
+
+/// Limits the characters a text object draws to the value times its length (textlimit).
+class SetRenderingStringLimit : public TypedCommand<double>
+{
+public:
+    explicit SetRenderingStringLimit(lyr::db::Object* object) : m_object(object) {}
+    AbstractSetStateCommand* clone() const override { return new SetRenderingStringLimit(m_object); }
+    void call(const double& value) override;
+
+private:
+    lyr::db::Object* m_object;
+};
+
+/// Calls the command as a TypedCommand of T; nothing for null.
+template <typename T>
+void apply(AbstractSetStateCommand* command, const T& value)
+{
+    if (command) {
+        static_cast<TypedCommand<T>*>(command)->call(value);
+    }
+}
+
+} // namespace lyr::animations::setstate
