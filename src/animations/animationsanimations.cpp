@@ -85,16 +85,27 @@ void Animations::pushCommand(Command command)
 
 void Animations::performQueuedActions()
 {
-    if (paused()) {
-        return;
+    // The commands are taken out under the queue lock and run without it: a running command takes
+    // the list lock, and the walk takes the queue lock under the list lock, so holding both in the
+    // other order here could deadlock with another thread. Commands queued meanwhile run in this
+    // call too.
+    for (;;) {
+        if (paused()) {
+            return;
+        }
+        lyr::Vector<Command> batch;
+        {
+            lyr::ScopedLock guard(&m_command_queue_lock);
+            std::swap(batch, m_command_queue);
+        }
+        if (batch.empty()) {
+            return;
+        }
+        for (Command& command : batch) {
+            command();
+            command = nullptr;
+        }
     }
-    lyr::ScopedLock guard(&m_command_queue_lock);
-    // The length is read again after each command: a command may queue further ones.
-    for (size_t i = 0; i < m_command_queue.size(); ++i) {
-        Command command = std::move(m_command_queue[i]);
-        command();
-    }
-    m_command_queue.clear();
 }
 
 size_t Animations::queuedCount() const

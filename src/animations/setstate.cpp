@@ -4,9 +4,63 @@
 #include "db/schema.h"
 #include "gl/camera.h"
 #include "gl/scenebase.h"
+#include "core/hash.h"
+#include "threads/mutex.h"
 
 namespace lyr::animations::setstate
 {
+
+namespace
+{
+
+struct Makers
+{
+    lyr::Mutex lock;
+    lyr::Hash<lyr::String, CommandMaker> byKey;  // "class\nproperty"
+};
+
+Makers& makers()
+{
+    static Makers made;
+    return made;
+}
+
+lyr::String keyOf(const lyr::String& className, const lyr::String& property)
+{
+    return className + "\n" + property;
+}
+
+} // namespace
+
+void registerCommandMaker(const lyr::String& className, const lyr::String& property, CommandMaker maker)
+{
+    Makers& m = makers();
+    lyr::ScopedLock guard(&m.lock);
+    m.byKey.insert(keyOf(className, property), maker);
+}
+
+CommandMaker commandMaker(const lyr::String& className, const lyr::String& property)
+{
+    Makers& m = makers();
+    lyr::ScopedLock guard(&m.lock);
+    return m.byKey[keyOf(className, property)];
+}
+
+TypedCommand<lyr::Point2D>* positionCommandFor(lyr::db::Object* object)
+{
+    if (!object) {
+        return new DummyCommand<lyr::Point2D>();
+    }
+    for (const char* className : {"lyr::Sprite2D", "lyr::Label", "lyr::db::custom::Object"}) {
+        if (object->isInstanceOf(className)) {
+            if (CommandMaker maker = commandMaker(className, "position")) {
+                return static_cast<TypedCommand<lyr::Point2D>*>(maker(object));
+            }
+            break;
+        }
+    }
+    return new SetPositionProperty(object);
+}
 
 void SetPositionProperty::call(const lyr::Point2D& value)
 {

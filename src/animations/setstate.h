@@ -5,6 +5,7 @@
 #include "core/lyrstring.h"
 #include "db/dbobject.h"
 
+#include <initializer_list>
 #include <type_traits>
 
 namespace lyr
@@ -134,6 +135,13 @@ private:
     O* m_object;
 };
 
+/// A SetPositionViaMethodCall bound to the object as a C; register it under "position".
+template <typename C>
+AbstractSetStateCommand* makePositionCommand(lyr::db::Object* object)
+{
+    return new SetPositionViaMethodCall<C>(dynamic_cast<C*>(object));
+}
+
 /// Turns the scene's camera by the value around the pivot, about the z axis.
 class SetCameraRotation : public TypedCommand<double>
 {
@@ -170,6 +178,53 @@ public:
 private:
     lyr::db::Object* m_object;
 };
+
+/// Makes a command bound to an object of one class (a class's own setter for one property).
+using CommandMaker = AbstractSetStateCommand* (*)(lyr::db::Object* object);
+
+/// Registers the maker of a class's command for a property ("position" for centre moves); a later
+/// registration of the same pair replaces it. Safe from any thread.
+void registerCommandMaker(const lyr::String& className, const lyr::String& property, CommandMaker maker);
+/// The maker registered for the pair, or null.
+CommandMaker commandMaker(const lyr::String& className, const lyr::String& property);
+
+/// A MethodCall of C's setter Method bound to the object (null when it is not a C).
+template <typename C, typename T, auto Method>
+AbstractSetStateCommand* makeMethodCommand(lyr::db::Object* object)
+{
+    return new MethodCall<C, decltype(Method), T>(dynamic_cast<C*>(object), Method);
+}
+
+/// Registers C's setter Method for the property under the class name.
+template <typename C, typename T, auto Method>
+void registerMethod(const lyr::String& className, const lyr::String& property)
+{
+    registerCommandMaker(className, property, &makeMethodCommand<C, T, Method>);
+}
+
+/// The command for the property of the object: the maker of the first of the classes (tested in
+/// order with isInstanceOf) that has one, otherwise the property set by name.
+template <typename T>
+TypedCommand<T>* commandFor(lyr::db::Object* object, const lyr::String& property,
+                            std::initializer_list<const char*> classes)
+{
+    if (!object) {
+        return new DummyCommand<T>();
+    }
+    for (const char* className : classes) {
+        if (object->isInstanceOf(className)) {
+            if (CommandMaker maker = commandMaker(className, property)) {
+                return static_cast<TypedCommand<T>*>(maker(object));
+            }
+            break;
+        }
+    }
+    return new SetProperty<T>(object, property);
+}
+
+/// The command that moves the object's centre: a registered "position" maker of a sprite, label
+/// or custom object, otherwise the "area" property by name.
+TypedCommand<lyr::Point2D>* positionCommandFor(lyr::db::Object* object);
 
 /// Calls the command as a TypedCommand of T; nothing for null.
 template <typename T>

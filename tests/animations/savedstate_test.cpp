@@ -1,6 +1,7 @@
 #include "animations/savedobjectstate.h"
 #include "animations/setstate.h"
 #include "animations/textlimit.h"
+#include "fakebody.h"
 #include "gl/camera.h"
 #include "gl/scenebase.h"
 #include "testobjects.h"
@@ -247,6 +248,51 @@ TEST(SavedObjectStates, RenderingStringLimitIsClearedThroughTheRegisteredClass)
     EXPECT_FALSE(textlimit::supports(&plain));
     textlimit::clear(&plain);
     EXPECT_EQ(1, cleared);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SavedObjectStates, BodiesGetTheirPositionScheduledAndTheirShapeBack)
+{
+    auto node = lyr::makeRef<animtest::Node>();
+    auto body = lyr::makeRef<animtest::FakeBody>(lyr::Rect2D(lyr::Point2D(0, 0), lyr::Point2D(4, 2)));
+    SavedObjectPosition position(node.get());
+    position.storeBodyState(body.get());
+    SavedObjectSize size(node.get());
+    size.storeBodyState(body.get());
+    EXPECT_EQ(3, body->refsCount());
+
+    body->moveTo(lyr::Point2D(10, 10));
+    body->currentShape()->resizeBy(lyr::Point2D(5, 5));
+    node->area = lyr::Rect2D(lyr::Point2D(20, 20), lyr::Point2D(30, 30));
+    position.restore();
+    EXPECT_EQ(lyr::Rect2D(lyr::Point2D(0, 0), lyr::Point2D(10, 10)), node->area);  // at once
+    EXPECT_EQ(1, body->schedules);
+    EXPECT_EQ(lyr::Point2D(2, 1), body->scheduled);  // taken at the next world step
+    size.restore();
+    EXPECT_EQ(1, body->shapesSet);
+    // A fresh copy of the stored shape, placed at the body's present position.
+    EXPECT_EQ(lyr::Rect2D(lyr::Point2D(8, 9), lyr::Point2D(12, 11)), body->rect());
+}
+
+TEST(Instance, BodyShapeIsACentredCopy)
+{
+    auto body = lyr::makeRef<animtest::FakeBody>(lyr::Rect2D(lyr::Point2D(10, 10), lyr::Point2D(14, 12)));
+    lyr::animations::Instance instance;
+    instance.setBody(body.get());
+    EXPECT_EQ(2, body->refsCount());
+    ASSERT_NE(nullptr, instance.shape());
+    EXPECT_NE(body->currentShape(), instance.shape());
+    EXPECT_EQ(lyr::Point2D(0, 0), instance.shape()->center());
+    lyr::animations::Instance copy(instance);
+    EXPECT_EQ(3, body->refsCount());
+    EXPECT_NE(instance.shape(), copy.shape());
+    instance.setBody(nullptr);
+    EXPECT_EQ(nullptr, instance.shape());
+    EXPECT_EQ(2, body->refsCount());
 }
 
 } // namespace
