@@ -1,14 +1,88 @@
 #include "animations/registration.h"
 
+#include "animations/animationscamera.h"
+#include "animations/animationscolor.h"
+#include "animations/animationsfont.h"
+#include "animations/animationsgeometry.h"
 #include "animations/animationsinstance.h"
+#include "animations/animationsmovement.h"
+#include "animations/animationstexture.h"
+#include "animations/setstate.h"
+#include "animations/textlimit.h"
 #include "db/defaultclasses.h"
+#include "scene/label.h"
+#include "scene/scenenode.h"
+#include "scene/sprite2d.h"
 
 namespace lyr::animations
 {
 
+namespace
+{
+
+template <typename T>
+void provide()
+{
+    lyr::db::provideDefaultClass<T>(T::globalMetaData()->name(), &T::basicSchema);
+}
+
+// The setters the animation types call on sprites, labels and scene nodes (everything else is set
+// through its schema properties by name).
+void registerSceneCommands()
+{
+    using setstate::registerMethod;
+    using setstate::registerCommandMaker;
+    registerCommandMaker("lyr::Sprite2D", "position", &setstate::makePositionCommand<lyr::Sprite2D>);
+    registerCommandMaker("lyr::Label", "position", &setstate::makePositionCommand<lyr::Label>);
+    registerMethod<lyr::Sprite2D, lyr::Rect2D, &lyr::Sprite2D::setArea>("lyr::Sprite2D", "area");
+    registerMethod<lyr::Label, lyr::Rect2D, &lyr::Label::setArea>("lyr::Label", "area");
+    registerMethod<lyr::Sprite2D, double, &lyr::Sprite2D::setAngle>("lyr::Sprite2D", "angle");
+    registerMethod<lyr::Label, double, &lyr::Label::setAngle>("lyr::Label", "angle");
+    registerMethod<lyr::Sprite2D, lyr::AColor, &lyr::Sprite2D::setColor>("lyr::Sprite2D", "color");
+    registerMethod<lyr::Label, lyr::AColor,
+                   static_cast<void (lyr::Label::*)(const lyr::AColor&)>(&lyr::Label::setColor)>("lyr::Label", "color");
+    registerMethod<lyr::SceneNode, bool, &lyr::SceneNode::setVisible>("lyr::SceneNode", "visible");
+    registerMethod<lyr::Label, lyr::String, &lyr::Label::setFontName>("lyr::Label", "font");
+    registerMethod<lyr::Label, unsigned int, &lyr::Label::setSize>("lyr::Label", "fontsize");
+    registerMethod<lyr::Sprite2D, lyr::String,
+                   static_cast<void (lyr::Sprite2D::*)(const lyr::String&)>(&lyr::Sprite2D::set)>("lyr::Sprite2D",
+                                                                                               "options");
+    registerMethod<lyr::Sprite2D, lyr::Rect2D, &lyr::Sprite2D::setTextureCoordinates>("lyr::Sprite2D",
+                                                                                      "texturecoordinates");
+    textlimit::registerClass(
+        "lyr::Label",
+        [](lyr::db::Object* object, double ratio) {
+            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+                label->setRenderingStringLimitAsRatioToLength(ratio);
+            }
+        },
+        [](lyr::db::Object* object) {
+            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+                label->clearRenderingStringLimit();
+            }
+        });
+}
+
+} // namespace
+
 void registerDefaultClasses()
 {
-    lyr::db::provideDefaultClass<Instance>(Instance::globalMetaData()->name(), &Instance::basicSchema);
+    provide<Instance>();
+    provide<Blinking>();
+    provide<CameraRotation>();
+    provide<CameraShaking>();
+    provide<Color>();
+    provide<FontList>();
+    provide<FontSize>();
+    provide<OptionList>();
+    provide<Resize>();
+    provide<Rotate>();
+    provide<SimpleMovement>();
+    provide<TextureCoordinatesContinuous>();
+    provide<TextureCoordinatesList>();
+    // Typing has no keys of its own: the animation schema describes it.
+    lyr::db::provideDefaultClass<Typing>(Typing::globalMetaData()->name(), &Animation::basicSchema);
+    registerSceneCommands();
 }
 
 } // namespace lyr::animations
