@@ -216,6 +216,18 @@ picojson::value Save<lyr::Rect2D>::perform(void* address)
     return result;
 }
 
+LYR_DB_LOAD_WITH_READER(lyr::Rect3D)
+picojson::value Save<lyr::Rect3D>::perform(void* address)
+{
+    const lyr::Rect3D& r = at<lyr::Rect3D>(address);
+    picojson::value result = object();
+    picojson::insert(result, "p1", point3(r.p0().x(), r.p0().y(), r.p0().z()));
+    picojson::insert(result, "p2", point3(r.p1().x(), r.p1().y(), r.p1().z()));
+    picojson::insert(result, "p3", point3(r.p2().x(), r.p2().y(), r.p2().z()));
+    picojson::insert(result, "p4", point3(r.p3().x(), r.p3().y(), r.p3().z()));
+    return result;
+}
+
 LYR_DB_LOAD_WITH_READER(lyr::Color)
 picojson::value Save<lyr::Color>::perform(void* address)
 {

@@ -135,6 +135,7 @@ LYR_DB_DECLARE_SAVE(lyr::Point3<int>);
 LYR_DB_DECLARE_LOAD_SAVE(lyr::Size2<double>);
 LYR_DB_DECLARE_LOAD_SAVE(lyr::Size2<unsigned int>);
 LYR_DB_DECLARE_LOAD_SAVE(lyr::Rect<lyr::Point2<double>>);
+LYR_DB_DECLARE_LOAD_SAVE(lyr::Rect<lyr::Point3<double>>);
 LYR_DB_DECLARE_LOAD_SAVE(lyr::Color);
 LYR_DB_DECLARE_LOAD_SAVE(lyr::AColor);
 // Read back with the reader; there is no loader.

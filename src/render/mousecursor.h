@@ -7,6 +7,7 @@
 
 namespace lyr {
 class Renderer;
+class Sprite2D;
 namespace input {
 class AbstractHandler;
 class MouseEnterEvent;
@@ -52,6 +53,9 @@ public:
     virtual void hideCustomCursorIfNeedTo();
     virtual void moveCustomCursor(const lyr::input::MouseMoveEvent& event);
 
+    /// setImage with a new lyr::MouseCursorSprite of the sprite; null changes nothing. Defined by the scene
+    /// graph (scene/mousecursorsprite.cpp): callers link lyr_scene.
+    void setImage(lyr::Sprite2D* sprite);
     /// Removes the custom image and brings the system cursor back.
     void clearCursorImage();
 

@@ -5,7 +5,10 @@
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
+#include "dialogue/dialogue.h"
 #include "scene/sprite2d.h"
+#include "scene/sprite3d.h"
+#include "scene/way.h"
 
 #include <mutex>
 
@@ -48,6 +51,9 @@ void registerSceneGraphClasses()
     std::call_once(once, [] {
         db::provideDefaultClass<Scene>("lyr::Scene", &Scene::basicSchema);
         db::provideDefaultClass<Sprite2D>("lyr::Sprite2D", &Sprite2D::basicSchema);
+        db::provideDefaultClass<Sprite3D>("lyr::Sprite3D", &Sprite3D::basicSchema);
+        db::provideDefaultClass<Way>("lyr::Way", &Way::basicSchema);
+        db::provideDefaultClass<dialogue::Dialogue>("lyr::dialogue::Dialogue", &dialogue::Dialogue::basicSchema);
         db::provideDefaultClass<Label>("lyr::Label", &Label::basicSchema);
         db::setSceneGraphHooks(hooks());
     });

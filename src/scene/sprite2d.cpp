@@ -8,6 +8,7 @@
 #include "gl/gpuobjects.h"
 #include "gl/shaderfunction.h"
 #include "render/renderer.h"
+#include "scene/spritedrawing.h"
 #include "scene/scene.h"
 #include "texture/texture.h"
 
@@ -70,10 +71,7 @@ Sprite2D::Sprite2D(Texture* texture, const Rect2D& textureCoordinates, const Rec
     }
 }
 
-Sprite2D::~Sprite2D()
-{
-    returnGeometry();
-}
+Sprite2D::~Sprite2D() = default;
 
 void Sprite2D::setUpLinks()
 {
@@ -286,15 +284,7 @@ void Sprite2D::setTextureCoordinate(int index, const Point2D& point)
     if (!t || t->m_width == 0 || t->m_height == 0) {
         return;
     }
-    static const int flippedX[4] = {1, 0, 3, 2};
-    int k = 3 - index;
-    if (m_flip_x) {
-        k = flippedX[k];
-    }
-    if (m_flip_y) {
-        k = 3 - k;
-    }
-    m_normalized_texture_coordinates[k] =
+    m_normalized_texture_coordinates[normalizedCornerOf(index, m_flip_x, m_flip_y)] =
         Point2D(point.x() / static_cast<double>(t->m_width), point.y() / static_cast<double>(t->m_height));
 }
 
@@ -312,25 +302,10 @@ void Sprite2D::normalizeTextureCoordinates()
 
 void Sprite2D::normalizeTextureCoordinates(Texture* t)
 {
-    // A texture without a size (no pixels yet) would divide by zero: the old values stay.
-    if (!t || t->m_width == 0 || t->m_height == 0) {
-        return;
+    if (t && normalizeTextureRectangle(m_texture_coordinates, t->m_width, t->m_height, m_flip_x, m_flip_y,
+                                       m_normalized_texture_coordinates)) {
+        m_texture_coordinates_changed = true;
     }
-    const double w = static_cast<double>(t->m_width);
-    const double h = static_cast<double>(t->m_height);
-    Rect2D& n = m_normalized_texture_coordinates;
-    for (int i = 0; i < 4; ++i) {
-        n[3 - i] = Point2D(m_texture_coordinates[i].x() / w, m_texture_coordinates[i].y() / h);
-    }
-    if (m_flip_x) {
-        std::swap(n[0], n[1]);
-        std::swap(n[2], n[3]);
-    }
-    if (m_flip_y) {
-        std::swap(n[0], n[3]);
-        std::swap(n[1], n[2]);
-    }
-    m_texture_coordinates_changed = true;
 }
 
 void Sprite2D::setFlipX(bool flip)
@@ -374,7 +349,7 @@ void Sprite2D::setTexureName(const String& name)
 
 void Sprite2D::set(const String& optionsName)
 {
-    const bool heldTextured = m_geometry_textured;
+    const bool heldTextured = m_quad.textured();
     if (m_loading) {
         // Loaded sprites keep their stored area and texture rectangle, also when the options resolve later.
         m_options_from_load = true;
@@ -498,23 +473,9 @@ void Sprite2D::onRemovedFromScene()
     tryReturnGeometry();
 }
 
-void Sprite2D::returnGeometry()
-{
-    if (m_geometry && GPUObjects::isLive(m_geometry_objects, m_geometry_objects_serial)) {
-        if (m_geometry_textured) {
-            m_geometry_objects->storeGeometry(static_cast<os::GLTexturedGeometry2D*>(m_geometry));
-        } else {
-            m_geometry_objects->storeGeometry(static_cast<os::GLUntexturedGeometry2D*>(m_geometry));
-        }
-    }
-    m_geometry = nullptr;
-    m_geometry_objects = nullptr;
-    m_geometry_needed = true;
-}
-
 void Sprite2D::tryReturnGeometry()
 {
-    returnGeometry();
+    m_quad.giveBack();
     m_texture_coordinates_changed = true;
     m_vertices_changed = true;
 }
@@ -541,100 +502,47 @@ void Sprite2D::render()
 
 void Sprite2D::renderWithShaders(GPUObjects* objects, Texture* t)
 {
-    // A quad of another (or a reset) renderer's pool is given back first.
-    if (!m_geometry_needed && (m_geometry_objects != objects || m_geometry_objects_serial != objects->serial())) {
-        tryReturnGeometry();
+    if (m_quad.ensure(objects, t != nullptr)) {
+        m_texture_coordinates_changed = true;
+        m_vertices_changed = true;
     }
     ShaderFunction* function = shaderFunction();
     if (t) {
-        if (!m_geometry_needed && !m_geometry_textured) {
-            tryReturnGeometry();
-        }
-        if (m_geometry_needed) {
-            m_geometry = objects->takeTextured2D();
-            m_geometry_objects = objects;
-            m_geometry_objects_serial = objects->serial();
-            m_geometry_needed = false;
-        }
-        m_geometry_textured = true;
-        auto* quad = static_cast<os::GLTexturedGeometry2D*>(m_geometry);
-        if (!quad->isOnGPU()) {
-            quad->loadToGPU();
-            m_texture_coordinates_changed = true;
-            m_vertices_changed = true;
-        }
+        os::GLTexturedGeometry2D* quad = m_quad.texturedQuad();
         if (m_texture_coordinates_changed) {
             quad->setTextureCoordinates(m_normalized_texture_coordinates);
-            m_texture_coordinates_changed = false;
         }
         if (m_vertices_changed) {
             quad->setVertices(m_renderable_area);
-            m_vertices_changed = false;
         }
         if (!function) {
             function = objects->defaultShaderFunctionForTextures2d();
         }
         function->apply(this, t, &m_color);
         quad->drawIndexedQuad();
-        function->disable();
     } else {
-        if (!m_geometry_needed && m_geometry_textured) {
-            tryReturnGeometry();
-        }
-        if (m_geometry_needed) {
-            m_geometry = objects->takeUntextured2D();
-            m_geometry_objects = objects;
-            m_geometry_objects_serial = objects->serial();
-            m_geometry_needed = false;
-        }
-        m_geometry_textured = false;
-        auto* quad = static_cast<os::GLUntexturedGeometry2D*>(m_geometry);
-        if (!quad->isOnGPU()) {
-            quad->loadToGPU();
-            m_vertices_changed = true;
-        }
-        m_texture_coordinates_changed = false;
+        os::GLUntexturedGeometry2D* quad = m_quad.untexturedQuad();
         if (m_vertices_changed) {
             quad->setVertices(m_renderable_area);
-            m_vertices_changed = false;
         }
         if (!function) {
             function = objects->defaultShaderFunctionWithoutTextures2d();
         }
         function->apply(this, &m_color);
         quad->drawIndexedQuad();
-        function->disable();
     }
+    m_texture_coordinates_changed = false;
+    m_vertices_changed = false;
+    function->disable();
 }
 
 void Sprite2D::renderFixedFunction(Texture* t)
 {
-    GLfloat saved[4];
-    glGetFloatv(GL_CURRENT_COLOR, saved);
-    glColor4ub(m_color.r(), m_color.g(), m_color.b(), static_cast<GLubyte>(255 - m_color.a()));
-    const bool texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
-    if (t) {
-        if (!texturing) {
-            glEnable(GL_TEXTURE_2D);
-        }
-        t->bind();
-    } else if (texturing) {
-        glDisable(GL_TEXTURE_2D);
-    }
-    glBegin(GL_QUADS);
+    Point3D corners[4];
     for (int i = 0; i < 4; ++i) {
-        if (t) {
-            glTexCoord2d(m_normalized_texture_coordinates[i].x(), m_normalized_texture_coordinates[i].y());
-        }
-        glVertex2d(m_renderable_area[i].x(), m_renderable_area[i].y());
+        corners[i] = Point3D(m_renderable_area[i].x(), m_renderable_area[i].y(), 0.0);
     }
-    glEnd();
-    glColor4fv(saved);
-    if (texturing && !t) {
-        glEnable(GL_TEXTURE_2D);
-    } else if (!texturing && t) {
-        glDisable(GL_TEXTURE_2D);
-    }
+    drawFixedFunctionQuad(m_color, t, m_normalized_texture_coordinates, corners);
 }
 
 } // namespace lyr

@@ -4,18 +4,13 @@
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "resource/link.h"
+#include "scene/spritedrawing.h"
 #include "scene/scenenode.h"
 
 namespace lyr
 {
 class GPUObjects;
 class Texture;
-
-namespace os
-{
-class GLTexturedGeometry2D;
-class GLUntexturedGeometry2D;
-}
 
 /// The textured quad node: a picture from a texture (named directly or through sprite options), or a
 /// plain-colour rectangle without one. Its geometry is a middle, a size and an angle; the four corners
@@ -115,12 +110,11 @@ public:
     bool loadingMode() const { return m_loading; }
 
     /// What the GL path holds (tests and benchmarks).
-    bool holdsGeometry() const { return !m_geometry_needed; }
-    bool holdsTexturedGeometry() const { return !m_geometry_needed && m_geometry_textured; }
+    bool holdsGeometry() const { return m_quad.held(); }
+    bool holdsTexturedGeometry() const { return m_quad.held() && m_quad.textured(); }
 
 private:
     void setUpLinks();
-    void returnGeometry();
     void renderWithShaders(GPUObjects* objects, Texture* texture);
     void renderFixedFunction(Texture* texture);
 
@@ -140,13 +134,9 @@ private:
     bool m_loading = false;
     // Options named while loading give only the texture name, also when they resolve after the load.
     bool m_options_from_load = false;
-    // The shader path's pooled quad; a pointer to one of the two kinds.
-    void* m_geometry = nullptr;
+    // The shader path's quad and the renderer it was last drawn with.
+    PooledQuad<os::GLTexturedGeometry2D, os::GLUntexturedGeometry2D> m_quad;
     Renderer* m_geometry_renderer = nullptr;
-    GPUObjects* m_geometry_objects = nullptr;
-    unsigned long long m_geometry_objects_serial = 0;
-    bool m_geometry_textured = false;
-    bool m_geometry_needed = true;
     bool m_texture_coordinates_changed = true;
     bool m_vertices_changed = true;
 };

@@ -8,7 +8,10 @@
 #include "render/renderer.h"
 #include "scene/scene.h"
 #include "scene/scenegraph.h"
+#include "dialogue/dialogue.h"
 #include "scene/sprite2d.h"
+#include "scene/sprite3d.h"
+#include "scene/way.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,7 @@ lyr::Vector<lyr::String> names(const lyr::Vector<lyr::SceneNode*>& nodes)
 TEST(SceneDatabase, LoadsThroughTheDefaultClassesSavesTheSameTextAndPopulatesTheRenderer)
 {
     lyr::registerSceneGraphClasses();
-    for (const char* name : {"lyr::Scene", "lyr::Sprite2D"}) {
+    for (const char* name : {"lyr::Scene", "lyr::Sprite2D", "lyr::Sprite3D", "lyr::Way", "lyr::dialogue::Dialogue"}) {
         EXPECT_TRUE(lyr::db::isDefaultClassProvided(name)) << name;
     }
     const lyr::String text = screenText();
@@ -59,6 +62,22 @@ TEST(SceneDatabase, LoadsThroughTheDefaultClassesSavesTheSameTextAndPopulatesThe
     EXPECT_TRUE(a->flipX());
     EXPECT_EQ(a->color(), lyr::AColor(255, 128, 0, 10));
 
+    auto* d = dynamic_cast<lyr::Sprite3D*>(db.objectByName("d"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->textureName(), "stone");
+    EXPECT_EQ(d->middle(), lyr::Point3D(4, 2, 3));
+    EXPECT_TRUE(d->flipY());
+    auto* patrol = dynamic_cast<lyr::Way*>(db.objectByName("patrol"));
+    ASSERT_NE(patrol, nullptr);
+    EXPECT_TRUE(patrol->closed());
+    EXPECT_EQ(patrol->segmentTimes().size(), 4u);  // rebuilt once after loading
+    EXPECT_EQ(patrol->getPointInTime(patrol->segmentTimes()[1]), lyr::Point2D(100, 0));
+    auto* intro = dynamic_cast<lyr::dialogue::Dialogue*>(db.objectByName("intro"));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->phraseCount(), 2u);
+    EXPECT_EQ(intro->getPhrase(1).phrase(), "Hi");
+    EXPECT_EQ(intro->getPhrase(1).duration(), 1500.5);
+
     lyr::Renderer* renderer = lyr::Renderer::ref();
     lyr::db::populateScenesFromDatabase(renderer, &db, true);
     ASSERT_EQ(renderer->scenes().size(), 2u);
@@ -70,7 +89,7 @@ TEST(SceneDatabase, LoadsThroughTheDefaultClassesSavesTheSameTextAndPopulatesThe
     EXPECT_EQ(front->objectName(), "front");
     EXPECT_EQ(back->renderer(), renderer);
     EXPECT_EQ(names(front->objects()), (lyr::Vector<lyr::String>{"b", "a"}));
-    EXPECT_EQ(names(back->objects()), (lyr::Vector<lyr::String>{"c"}));
+    EXPECT_EQ(names(back->objects()), (lyr::Vector<lyr::String>{"c", "d"}));
     EXPECT_EQ(a->scene(), front);
     // A node whose scene is not in the file is placed nowhere.
     EXPECT_EQ(dynamic_cast<lyr::SceneNode*>(db.objectByName("lost"))->scene(), nullptr);

@@ -1,8 +1,10 @@
-// Sprites drawn by the renderer's main loop, read back with glReadPixels on the driver's path (the
+// Sprites and the sprite cursor drawn by the renderer's main loop, read back with glReadPixels on the driver's path (the
 // OpenGL 3 shader path, or the fixed-function path under MESA_GL_VERSION_OVERRIDE=2.1).
 
 #include "scene/scene.h"
+#include "scene/mousecursorsprite.h"
 #include "scene/sprite2d.h"
+#include "scene/sprite3d.h"
 
 #include "gl/gpuobjects.h"
 #include "gl/spritegeometrystorages.h"
@@ -10,13 +12,17 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
 #include "render/glcontext.h"
+#include "render/mousecursor.h"
 #include "render/renderer.h"
+#include "render/window.h"
+#include "os/sdl/windowimpl.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
 #include "texture/texture.h"
 #include "imageformats/decoders.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,7 +100,9 @@ protected:
         renderer->add(scene);
         probe_step = new lyr::pipeline::Process(lyr::pipeline::makeFunction([this] { readProbes(); }));
         probe_step->mark("test::sprite probes");
-        renderer->pipeline()->append(probe_step);
+        // After the cursor is drawn, before the buffers are swapped.
+        renderer->pipeline()->insertStep(lyr::pipeline::PIT_AfterMarkedStep, "lyr::MouseCursor::renderCursorIfNeedTo",
+                                         probe_step);
     }
     void TearDown() override
     {
@@ -270,4 +278,69 @@ TEST_F(SpriteDrawing, ASpriteOutlivingItsRendererResetForgetsTheOldQuad)
     EXPECT_FALSE(sprite->holdsGeometry());
     ASSERT_TRUE(renderer->initRendererBeforeLoop());
     renderer->add(scene);
+}
+
+TEST_F(SpriteDrawing, ThreeDimensionalSpritesDrawAndGiveTheirQuadsBack)
+{
+    const lyr::Rect3D area(lyr::Point3D(100, 100, 0), lyr::Point3D(300, 100, 0), lyr::Point3D(300, 300, 0),
+                           lyr::Point3D(100, 300, 0));
+    lyr::Ref<lyr::Sprite3D> picture(new lyr::Sprite3D("atlas", Rect2D(0, 0, 64, 64), area));
+    lyr::Ref<lyr::Sprite3D> plain(new lyr::Sprite3D());
+    plain->setRenderableArea(lyr::Rect3D(lyr::Point3D(500, 100, 0), lyr::Point3D(600, 100, 0),
+                                         lyr::Point3D(600, 200, 0), lyr::Point3D(500, 200, 0)));
+    plain->setColor(lyr::AColor(255, 255, 0));
+    scene->add(picture.get());
+    scene->add(plain.get());
+    probes = {{150, 250, Red, "top left of the picture"},
+              {250, 150, White, "bottom right of the picture"},
+              {550, 150, Yellow, "plain 3D sprite"},
+              {650, 150, Black, "beside it"}};
+    renderer->runOnce();
+    expectProbes();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    if (shaders()) {
+        const size_t textured = pools()->m_textured3d.takenCount();
+        EXPECT_TRUE(picture->holdsTexturedGeometry());
+        scene->remove(picture.get());
+        EXPECT_FALSE(picture->holdsGeometry());
+        EXPECT_EQ(pools()->m_textured3d.takenCount(), textured - 1);
+        scene->add(picture.get());
+        renderer->runOnce();
+        EXPECT_TRUE(picture->holdsTexturedGeometry());
+        EXPECT_EQ(pools()->m_textured3d.takenCount(), textured);
+    }
+}
+
+TEST_F(SpriteDrawing, ASpriteCursorIsDrawnAtTheMousePosition)
+{
+    auto* sprite = new Sprite2D();
+    sprite->setArea(Rect2D(0, 0, 20, 20));
+    sprite->setColor(lyr::AColor(255, 0, 0));
+    lyr::MouseCursor* cursor = renderer->cursor();
+    cursor->setImage(sprite);
+    ASSERT_NE(dynamic_cast<lyr::MouseCursorSprite*>(cursor->cursorImage()), nullptr);
+    EXPECT_TRUE(cursor->handlersInserted());
+    cursor->setImage(static_cast<Sprite2D*>(nullptr));  // changes nothing
+    EXPECT_EQ(dynamic_cast<lyr::MouseCursorSprite*>(cursor->cursorImage())->sprite(), sprite);
+
+    renderer->runOnce();  // the first scene's camera has mapped a frame: window points map through it
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = renderer->window()->handles()->id;
+    motion.motion.x = 600;
+    motion.motion.y = 200;  // window pixels, y down: the scene point (600, 400)
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    probes = {{600, 400, Red, "the cursor sprite"}, {400, 300, Black, "elsewhere"}};
+    renderer->runOnce();
+    if (cursor->systemCursorHidden()) {
+        expectProbes();
+    } else {
+        ADD_FAILURE() << "the mouse never entered the window";
+    }
+    // The sprite is drawn in the first scene without being listed there.
+    EXPECT_EQ(scene->objectCount(), 0u);
+    cursor->clearCursorImage();
+    probes = {{600, 400, Black, "no cursor sprite"}};
+    renderer->runOnce();
+    expectProbes();
 }

@@ -1,0 +1,78 @@
+#include "scene/spritedrawing.h"
+
+#include "gl/glheaders.h"
+#include "texture/texture.h"
+
+#include <utility>
+
+namespace lyr
+{
+
+bool normalizeTextureRectangle(const Rect2D& pixels, unsigned int width, unsigned int height, bool flipX,
+                               bool flipY, Rect2D& normalized)
+{
+    // A texture without a size (no pixels yet) would divide by zero: the old values stay.
+    if (width == 0 || height == 0) {
+        return false;
+    }
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(height);
+    for (int i = 0; i < 4; ++i) {
+        normalized[3 - i] = Point2D(pixels[i].x() / w, pixels[i].y() / h);
+    }
+    if (flipX) {
+        std::swap(normalized[0], normalized[1]);
+        std::swap(normalized[2], normalized[3]);
+    }
+    if (flipY) {
+        std::swap(normalized[0], normalized[3]);
+        std::swap(normalized[1], normalized[2]);
+    }
+    return true;
+}
+
+int normalizedCornerOf(int index, bool flipX, bool flipY)
+{
+    static const int flippedX[4] = {1, 0, 3, 2};
+    int k = 3 - index;
+    if (flipX) {
+        k = flippedX[k];
+    }
+    if (flipY) {
+        k = 3 - k;
+    }
+    return k;
+}
+
+void drawFixedFunctionQuad(const AColor& color, Texture* t, const Rect2D& textureCorners,
+                           const Point3D (&corners)[4])
+{
+    GLfloat saved[4];
+    glGetFloatv(GL_CURRENT_COLOR, saved);
+    glColor4ub(color.r(), color.g(), color.b(), static_cast<GLubyte>(255 - color.a()));
+    const bool texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    if (t) {
+        if (!texturing) {
+            glEnable(GL_TEXTURE_2D);
+        }
+        t->bind();
+    } else if (texturing) {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        if (t) {
+            glTexCoord2d(textureCorners[i].x(), textureCorners[i].y());
+        }
+        glVertex3d(corners[i].x(), corners[i].y(), corners[i].z());
+    }
+    glEnd();
+    glColor4fv(saved);
+    if (texturing && !t) {
+        glEnable(GL_TEXTURE_2D);
+    } else if (!texturing && t) {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+} // namespace lyr
