@@ -316,6 +316,151 @@ bool Animations::paused() const
     return m_paused;
 }
 
+// --- look-up and control by key --------------------------------------------------------------
+
+lyr::Vector<Process*> Animations::queryProcesses(const Predicate& predicate) const
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    lyr::Vector<Process*> result;
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        if (predicate(m_list[i])) {
+            result.push_back(m_list[i]);
+        }
+    }
+    return result;
+}
+
+lyr::Vector<Process*> Animations::queryProcessesRelatedToMatchedObject(const ObjectPredicate& predicate) const
+{
+    return queryProcesses(relatedToObject(predicate));
+}
+
+lyr::Vector<Process*> Animations::queryProcessesRelatedToMatchedAnimation(const AnimationPredicate& predicate) const
+{
+    return queryProcesses(relatedToAnimation(predicate));
+}
+
+namespace
+{
+
+// Runs stop on every process of a snapshot of the list; each is held until the loop ends, so one
+// that leaves the list (and is released there) stays valid for the rest of the loop.
+void stopOnSnapshot(Animations* animations, const std::function<void(Process*)>& stop)
+{
+    lyr::Vector<Held> snapshot;
+    for (Process* process : animations->list()) {
+        snapshot.push_back(Held(process));
+    }
+    for (const Held& process : snapshot) {
+        stop(process.get());
+    }
+}
+
+} // namespace
+
+void Animations::stopMatchedProcesses(const Predicate& predicate, lyr::Ref<lyr::RefCountable> key)
+{
+    performOrQueue([this, predicate, key]() {
+        stopOnSnapshot(this, [this, &predicate](Process* p) { p->stopInstancesRelatedToMatchedProcess(predicate, this); });
+    });
+}
+
+void Animations::stopProcessesRelatedToMatchedObject(const ObjectPredicate& predicate, lyr::Ref<lyr::RefCountable> key)
+{
+    performOrQueue([this, predicate, key]() {
+        stopOnSnapshot(this, [this, &predicate](Process* p) { p->stopInstancesRelatedToMatchedObject(predicate, this); });
+    });
+}
+
+void Animations::stopProcessesRelatedToMatchedAnimation(const AnimationPredicate& predicate,
+                                                        lyr::Ref<lyr::RefCountable> key)
+{
+    performOrQueue([this, predicate, key]() {
+        stopOnSnapshot(this,
+                       [this, &predicate](Process* p) { p->stopInstancesRelatedToMatchedAnimation(predicate, this); });
+    });
+}
+
+void Animations::removeMatched(const Predicate& predicate)
+{
+    performOrQueue([this, predicate]() {
+        for (int index = findFirst(predicate); index >= 0; index = findFirst(predicate)) {
+            removeAtNow(static_cast<unsigned int>(index));
+        }
+    });
+}
+
+void Animations::insertBeforeFirstMatched(const Predicate& predicate, Process* process)
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    if (!process) {
+        return;
+    }
+    const int index = findFirst(predicate);
+    if (index >= 0) {
+        insertAtNow(static_cast<unsigned int>(index), process);
+    } else {
+        addNow(process);
+    }
+}
+
+void Animations::insertAfterLastMatched(const Predicate& predicate, Process* process)
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    if (!process) {
+        return;
+    }
+    const int index = findLast(predicate);
+    if (index >= 0 && static_cast<size_t>(index) + 1 < m_list.size()) {
+        insertAtNow(static_cast<unsigned int>(index + 1), process);
+    } else {
+        addNow(process);
+    }
+}
+
+void Animations::insertBeforeMatched(const Predicate& predicate, Process* process, lyr::Ref<lyr::RefCountable> key)
+{
+    if (!process) {
+        return;
+    }
+    performOrQueue([this, predicate, held = Held(process), key]() { insertBeforeFirstMatched(predicate, held.get()); });
+}
+
+void Animations::insertAfterMatched(const Predicate& predicate, Process* process, lyr::Ref<lyr::RefCountable> key)
+{
+    if (!process) {
+        return;
+    }
+    performOrQueue([this, predicate, held = Held(process), key]() { insertAfterLastMatched(predicate, held.get()); });
+}
+
+void Animations::swapMatched(const Predicate& first, const Predicate& second)
+{
+    performOrQueue([this, first, second]() {
+        lyr::ScopedLock guard(&m_list_lock);
+        const int a = findFirst(first);
+        const int b = findLast(second);
+        if (a >= 0 && b >= 0) {
+            std::swap(m_list[static_cast<size_t>(a)], m_list[static_cast<size_t>(b)]);
+        }
+    });
+}
+
+void Animations::swap(Process* a, Process* b)
+{
+    if (!a || !b) {
+        return;
+    }
+    performOrQueue([this, first = Held(a), second = Held(b)]() {
+        lyr::ScopedLock guard(&m_list_lock);
+        const int i = find(first.get());
+        const int j = find(second.get());
+        if (i >= 0 && j >= 0) {
+            std::swap(m_list[static_cast<size_t>(i)], m_list[static_cast<size_t>(j)]);
+        }
+    });
+}
+
 // --- the frame -------------------------------------------------------------------------------
 
 void Animations::_process()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "animations/animationsanimation.h"
+#include "animations/animationskeys.h"
 #include "animations/animationsprocess.h"
 #include "animations/savedobjectstate.h"
+#include "core/refcountable.h"
 #include "core/vector.h"
 #include "pipeline/step.h"
 #include "threads/mutex.h"
@@ -82,8 +85,298 @@ public:
     /// The list lock, for look-ups built on the primitives here.
     lyr::Mutex& listLock() const { return m_list_lock; }
 
+    // Look-up and control by key. Every operation below is one of a few templates (query, stop,
+    // remove, insert before/after, swap) applied to a key made into a predicate (animationskeys.h):
+    // on the process itself, on the object it animates or on the animation it plays.
+    using ObjectPredicate = Process::ObjectPredicate;
+    using AnimationPredicate = Process::AnimationPredicate;
+
+    /// The processes the predicate accepts, in list order (no references taken).
+    lyr::Vector<Process*> queryProcesses(const Predicate& predicate) const;
+    lyr::Vector<Process*> queryProcessesRelatedToMatchedObject(const ObjectPredicate& predicate) const;
+    lyr::Vector<Process*> queryProcessesRelatedToMatchedAnimation(const AnimationPredicate& predicate) const;
+    /// Queued: on a snapshot of the list (each held while the loop runs), each process's stop of that kind.
+    void stopMatchedProcesses(const Predicate& predicate, lyr::Ref<lyr::RefCountable> key = {});
+    void stopProcessesRelatedToMatchedObject(const ObjectPredicate& predicate, lyr::Ref<lyr::RefCountable> key = {});
+    void stopProcessesRelatedToMatchedAnimation(const AnimationPredicate& predicate,
+                                                lyr::Ref<lyr::RefCountable> key = {});
+    /// Queued: removes (cancels) every list entry the predicate accepts, in list order.
+    void removeMatched(const Predicate& predicate);
+    /// At once: before the first (after the last) entry the predicate accepts, else appended.
+    void insertBeforeFirstMatched(const Predicate& predicate, Process* process);
+    void insertAfterLastMatched(const Predicate& predicate, Process* process);
+    /// Queued forms, holding the process and the key until they run.
+    void insertBeforeMatched(const Predicate& predicate, Process* process, lyr::Ref<lyr::RefCountable> key = {});
+    void insertAfterMatched(const Predicate& predicate, Process* process, lyr::Ref<lyr::RefCountable> key = {});
+    /// Queued: the first entry the first predicate accepts and the last the second accepts change places.
+    void swapMatched(const Predicate& first, const Predicate& second);
+
+    // By the process itself.
+    unsigned int countProcesses(Process* p) const { return size(queryProcesses(keys::pointer<Process>(p))); }
+    bool hasProcesses(Process* p) const { return countProcesses(p) != 0; }
+    void stopProcess(Process* p) { if (p) stopMatchedProcesses(keys::pointer<Process>(p), held(p)); }
+    void insertBefore(Process* key, Process* p) { insertBeforeMatched(keys::pointer<Process>(key), p, held(key)); }
+    void insertAfter(Process* key, Process* p) { insertAfterMatched(keys::pointer<Process>(key), p, held(key)); }
+    void insertBeforeNow(Process* key, Process* p) { insertBeforeFirstMatched(keys::pointer<Process>(key), p); }
+    void insertAfterNow(Process* key, Process* p) { insertAfterLastMatched(keys::pointer<Process>(key), p); }
+    /// Queued: both must be in the list; they exchange places.
+    void swap(Process* a, Process* b);
+
+    lyr::Vector<Process*> queryProcessesByName(const lyr::String& n) const { return queryProcesses(keys::name<Process>(n)); }
+    unsigned int countProcessesByName(const lyr::String& n) const { return size(queryProcessesByName(n)); }
+    bool hasProcessesByName(const lyr::String& n) const { return countProcessesByName(n) != 0; }
+    void stopProcessByName(const lyr::String& n) { stopMatchedProcesses(keys::name<Process>(n)); }
+    void removeByName(const lyr::String& n) { removeMatched(keys::name<Process>(n)); }
+    void insertBefore(const lyr::String& n, Process* p) { insertBeforeMatched(keys::name<Process>(n), p); }
+    void insertAfter(const lyr::String& n, Process* p) { insertAfterMatched(keys::name<Process>(n), p); }
+    void insertBeforeNow(const lyr::String& n, Process* p) { insertBeforeFirstMatched(keys::name<Process>(n), p); }
+    void insertAfterNow(const lyr::String& n, Process* p) { insertAfterLastMatched(keys::name<Process>(n), p); }
+    void swap(const lyr::String& a, const lyr::String& b) { swapMatched(keys::name<Process>(a), keys::name<Process>(b)); }
+
+    lyr::Vector<Process*> queryProcessesByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return queryProcesses(keys::typeAndName<Process>(t, n));
+    }
+    unsigned int countProcessesByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return size(queryProcessesByTypeAndName(t, n));
+    }
+    bool hasProcessesByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return countProcessesByTypeAndName(t, n) != 0;
+    }
+    void stopProcessByTypeAndName(const lyr::String& t, const lyr::String& n)
+    {
+        stopMatchedProcesses(keys::typeAndName<Process>(t, n));
+    }
+    /// The type comes first, whatever the name says.
+    void removeByNameAndType(const lyr::String& t, const lyr::String& n) { removeMatched(keys::typeAndName<Process>(t, n)); }
+    void insertBefore(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertBeforeMatched(keys::typeAndName<Process>(t, n), p);
+    }
+    void insertAfter(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertAfterMatched(keys::typeAndName<Process>(t, n), p);
+    }
+    void insertBeforeNow(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertBeforeFirstMatched(keys::typeAndName<Process>(t, n), p);
+    }
+    void insertAfterNow(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertAfterLastMatched(keys::typeAndName<Process>(t, n), p);
+    }
+    void swap(const lyr::String& t1, const lyr::String& n1, const lyr::String& t2, const lyr::String& n2)
+    {
+        swapMatched(keys::typeAndName<Process>(t1, n1), keys::typeAndName<Process>(t2, n2));
+    }
+
+    lyr::Vector<Process*> queryProcessesByMajorId(unsigned long long id) const { return queryProcesses(keys::majorId<Process>(id)); }
+    unsigned int countProcessesByMajorId(unsigned long long id) const { return size(queryProcessesByMajorId(id)); }
+    bool hasProcessesByMajorId(unsigned long long id) const { return countProcessesByMajorId(id) != 0; }
+    void stopProcessByMajorId(unsigned long long id) { stopMatchedProcesses(keys::majorId<Process>(id)); }
+    void removeByMajorId(unsigned long long id) { removeMatched(keys::majorId<Process>(id)); }
+    void insertBefore(unsigned long long id, Process* p) { insertBeforeMatched(keys::majorId<Process>(id), p); }
+    void insertAfter(unsigned long long id, Process* p) { insertAfterMatched(keys::majorId<Process>(id), p); }
+    void insertBeforeNow(unsigned long long id, Process* p) { insertBeforeFirstMatched(keys::majorId<Process>(id), p); }
+    void insertAfterNow(unsigned long long id, Process* p) { insertAfterLastMatched(keys::majorId<Process>(id), p); }
+    void swap(unsigned long long a, unsigned long long b) { swapMatched(keys::majorId<Process>(a), keys::majorId<Process>(b)); }
+
+    // By the object a process animates.
+    lyr::Vector<Process*> queryProcessesRelatedToObject(lyr::db::Object* o) const
+    {
+        return queryProcessesRelatedToMatchedObject(keys::pointer<lyr::db::Object>(o));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToObjectByName(const lyr::String& n) const
+    {
+        return queryProcessesRelatedToMatchedObject(keys::name<lyr::db::Object>(n));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToObjectByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return queryProcessesRelatedToMatchedObject(keys::typeAndName<lyr::db::Object>(t, n));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToObjectByMajorId(unsigned long long id) const
+    {
+        return queryProcessesRelatedToMatchedObject(keys::majorId<lyr::db::Object>(id));
+    }
+    unsigned int countProcessesRelatedToObject(lyr::db::Object* o) const { return size(queryProcessesRelatedToObject(o)); }
+    unsigned int countProcessesRelatedToObjectByName(const lyr::String& n) const
+    {
+        return size(queryProcessesRelatedToObjectByName(n));
+    }
+    unsigned int countProcessesRelatedToObjectByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return size(queryProcessesRelatedToObjectByTypeAndName(t, n));
+    }
+    unsigned int countProcessesRelatedToObjectByMajorId(unsigned long long id) const
+    {
+        return size(queryProcessesRelatedToObjectByMajorId(id));
+    }
+    bool hasProcessesRelatedToObject(lyr::db::Object* o) const { return countProcessesRelatedToObject(o) != 0; }
+    bool hasProcessesRelatedToObjectByName(const lyr::String& n) const { return countProcessesRelatedToObjectByName(n) != 0; }
+    bool hasProcessesRelatedToObjectByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return countProcessesRelatedToObjectByTypeAndName(t, n) != 0;
+    }
+    bool hasProcessesRelatedToObjectByMajorId(unsigned long long id) const
+    {
+        return countProcessesRelatedToObjectByMajorId(id) != 0;
+    }
+    void stopProcessesRelatedToObject(lyr::db::Object* o)
+    {
+        if (o) stopProcessesRelatedToMatchedObject(keys::pointer<lyr::db::Object>(o), held(o));
+    }
+    void stopProcessesRelatedToObjectWithName(const lyr::String& n)
+    {
+        stopProcessesRelatedToMatchedObject(keys::name<lyr::db::Object>(n));
+    }
+    void stopProcessesRelatedToObjectWithTypeAndName(const lyr::String& t, const lyr::String& n)
+    {
+        stopProcessesRelatedToMatchedObject(keys::typeAndName<lyr::db::Object>(t, n));
+    }
+    void stopProcessesRelatedToObjectWithMajorId(unsigned long long id)
+    {
+        stopProcessesRelatedToMatchedObject(keys::majorId<lyr::db::Object>(id));
+    }
+    void insertBeforeInstanceWithObject(lyr::db::Object* o, Process* p)
+    {
+        insertBeforeMatched(relatedToObject(keys::pointer<lyr::db::Object>(o)), p, held(o));
+    }
+    void insertBeforeInstanceWithObject(const lyr::String& n, Process* p)
+    {
+        insertBeforeMatched(relatedToObject(keys::name<lyr::db::Object>(n)), p);
+    }
+    void insertBeforeInstanceWithObject(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertBeforeMatched(relatedToObject(keys::typeAndName<lyr::db::Object>(t, n)), p);
+    }
+    void insertBeforeInstanceWithObject(unsigned long long id, Process* p)
+    {
+        insertBeforeMatched(relatedToObject(keys::majorId<lyr::db::Object>(id)), p);
+    }
+    void insertAfterInstanceWithObject(lyr::db::Object* o, Process* p)
+    {
+        insertAfterMatched(relatedToObject(keys::pointer<lyr::db::Object>(o)), p, held(o));
+    }
+    void insertAfterInstanceWithObject(const lyr::String& n, Process* p)
+    {
+        insertAfterMatched(relatedToObject(keys::name<lyr::db::Object>(n)), p);
+    }
+    void insertAfterInstanceWithObject(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertAfterMatched(relatedToObject(keys::typeAndName<lyr::db::Object>(t, n)), p);
+    }
+    void insertAfterInstanceWithObject(unsigned long long id, Process* p)
+    {
+        insertAfterMatched(relatedToObject(keys::majorId<lyr::db::Object>(id)), p);
+    }
+
+    // By the animation a process plays.
+    lyr::Vector<Process*> queryProcessesRelatedToAnimation(Animation* a) const
+    {
+        return queryProcessesRelatedToMatchedAnimation(keys::pointer<Animation>(a));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToAnimationByName(const lyr::String& n) const
+    {
+        return queryProcessesRelatedToMatchedAnimation(keys::name<Animation>(n));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToAnimationByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return queryProcessesRelatedToMatchedAnimation(keys::typeAndName<Animation>(t, n));
+    }
+    lyr::Vector<Process*> queryProcessesRelatedToAnimationByMajorId(unsigned long long id) const
+    {
+        return queryProcessesRelatedToMatchedAnimation(keys::majorId<Animation>(id));
+    }
+    unsigned int countProcessesRelatedToAnimation(Animation* a) const { return size(queryProcessesRelatedToAnimation(a)); }
+    unsigned int countProcessesRelatedToAnimationByName(const lyr::String& n) const
+    {
+        return size(queryProcessesRelatedToAnimationByName(n));
+    }
+    unsigned int countProcessesRelatedToAnimationByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return size(queryProcessesRelatedToAnimationByTypeAndName(t, n));
+    }
+    unsigned int countProcessesRelatedToAnimationByMajorId(unsigned long long id) const
+    {
+        return size(queryProcessesRelatedToAnimationByMajorId(id));
+    }
+    bool hasProcessesRelatedToAnimation(Animation* a) const { return countProcessesRelatedToAnimation(a) != 0; }
+    bool hasProcessesRelatedToAnimationByName(const lyr::String& n) const
+    {
+        return countProcessesRelatedToAnimationByName(n) != 0;
+    }
+    bool hasProcessesRelatedToAnimationByTypeAndName(const lyr::String& t, const lyr::String& n) const
+    {
+        return countProcessesRelatedToAnimationByTypeAndName(t, n) != 0;
+    }
+    bool hasProcessesRelatedToAnimationByMajorId(unsigned long long id) const
+    {
+        return countProcessesRelatedToAnimationByMajorId(id) != 0;
+    }
+    void stopProcessesRelatedToAnimation(Animation* a)
+    {
+        if (a) stopProcessesRelatedToMatchedAnimation(keys::pointer<Animation>(a), held(a));
+    }
+    void stopProcessesRelatedToAnimationWithName(const lyr::String& n)
+    {
+        stopProcessesRelatedToMatchedAnimation(keys::name<Animation>(n));
+    }
+    void stopProcessesRelatedToAnimationWithTypeAndName(const lyr::String& t, const lyr::String& n)
+    {
+        stopProcessesRelatedToMatchedAnimation(keys::typeAndName<Animation>(t, n));
+    }
+    void stopProcessesRelatedToAnimationWithMajorId(unsigned long long id)
+    {
+        stopProcessesRelatedToMatchedAnimation(keys::majorId<Animation>(id));
+    }
+    void insertBeforeInstanceWithAnimation(Animation* a, Process* p)
+    {
+        insertBeforeMatched(relatedToAnimation(keys::pointer<Animation>(a)), p, held(a));
+    }
+    void insertBeforeInstanceWithAnimation(const lyr::String& n, Process* p)
+    {
+        insertBeforeMatched(relatedToAnimation(keys::name<Animation>(n)), p);
+    }
+    void insertBeforeInstanceWithAnimation(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertBeforeMatched(relatedToAnimation(keys::typeAndName<Animation>(t, n)), p);
+    }
+    void insertBeforeInstanceWithAnimation(unsigned long long id, Process* p)
+    {
+        insertBeforeMatched(relatedToAnimation(keys::majorId<Animation>(id)), p);
+    }
+    void insertAfterInstanceWithAnimation(Animation* a, Process* p)
+    {
+        insertAfterMatched(relatedToAnimation(keys::pointer<Animation>(a)), p, held(a));
+    }
+    void insertAfterInstanceWithAnimation(const lyr::String& n, Process* p)
+    {
+        insertAfterMatched(relatedToAnimation(keys::name<Animation>(n)), p);
+    }
+    void insertAfterInstanceWithAnimation(const lyr::String& t, const lyr::String& n, Process* p)
+    {
+        insertAfterMatched(relatedToAnimation(keys::typeAndName<Animation>(t, n)), p);
+    }
+    void insertAfterInstanceWithAnimation(unsigned long long id, Process* p)
+    {
+        insertAfterMatched(relatedToAnimation(keys::majorId<Animation>(id)), p);
+    }
+
 private:
     void eraseAndRelease(Process* process, bool cancelIt);
+    static unsigned int size(const lyr::Vector<Process*>& list) { return static_cast<unsigned int>(list.size()); }
+    /// A reference on a pointer key for a queued command (none for null).
+    static lyr::Ref<lyr::RefCountable> held(lyr::RefCountable* key) { return lyr::Ref<lyr::RefCountable>(key); }
+    static Predicate relatedToObject(const ObjectPredicate& predicate)
+    {
+        return [predicate](Process* p) { return p->isRelatedToMatchedObject(predicate); };
+    }
+    static Predicate relatedToAnimation(const AnimationPredicate& predicate)
+    {
+        return [predicate](Process* p) { return p->isRelatedToMatchedAnimation(predicate); };
+    }
 
     lyr::Vector<Process*> m_list;
     SavedObjectStateCache m_cache;
