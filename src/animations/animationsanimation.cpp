@@ -55,7 +55,7 @@ void Animation::start(Instance*)
 {
 }
 
-const SavedObjectStateCreators& Animation::creators() const
+const lyr::Vector<AbstractSavedObjectStateCreator*>& Animation::creators() const
 {
     return m_creators;
 }
@@ -66,7 +66,7 @@ void Animation::updateBeforePlaying()
 
 void Animation::updateValidFlag()
 {
-    m_valid = m_parameters_valid && !lyr::is_fuzzy_zero(time(), 1e-6);
+    m_valid = m_parameters_valid && !lyr::is_fuzzy_zero(m_time, 1e-6);
 }
 
 bool Animation::loadFromValue(const picojson::value& value)

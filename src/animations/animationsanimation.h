@@ -54,7 +54,7 @@ public:
     /// Whether this animation can drive the object.
     virtual bool applicableTo(lyr::db::Object* object) = 0;
     /// The saved-state creators to use for an object.
-    virtual const SavedObjectStateCreators& creators() const;
+    virtual const lyr::Vector<AbstractSavedObjectStateCreator*>& creators() const;
     /// Refreshes derived data before an instance checks and starts the animation.
     virtual void updateBeforePlaying();
 

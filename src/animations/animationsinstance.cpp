@@ -480,6 +480,8 @@ void Instance::start(Animations* animations)
         return;
     }
     Animation* played = animation();
+    // A hook belongs to the run that set it (composites set theirs in their start).
+    m_end_hook = nullptr;
     saveStateAndCompile(animations);
     played->start(this);
     played->setState(this, m_start_time);

@@ -2,6 +2,7 @@
 
 #include "animations/animationscamera.h"
 #include "animations/animationscolor.h"
+#include "animations/animationscomposite.h"
 #include "animations/animationsfont.h"
 #include "animations/animationsgeometry.h"
 #include "animations/animationsinstance.h"
@@ -75,6 +76,8 @@ void registerDefaultClasses()
     provide<FontList>();
     provide<FontSize>();
     provide<OptionList>();
+    lyr::db::provideDefaultClass<Parallel>(Parallel::globalMetaData()->name(), &Composite::basicSchema);
+    lyr::db::provideDefaultClass<Sequential>(Sequential::globalMetaData()->name(), &Composite::basicSchema);
     provide<Resize>();
     provide<Rotate>();
     provide<SimpleMovement>();
