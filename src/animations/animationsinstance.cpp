@@ -563,6 +563,12 @@ double Instance::computeTime(Animations* animations, bool restoreOnFinish)
     if (played && played->looped()) {
         return t - d * std::floor(t / d);
     }
+    return finish(animations, restoreOnFinish) ? t : m_start_time;
+}
+
+bool Instance::finish(Animations* animations, bool restoreOnFinish)
+{
+    m_end_requested = false;
     m_started = false;
     m_timer.stop();
     m_finished = true;
@@ -570,13 +576,13 @@ double Instance::computeTime(Animations* animations, bool restoreOnFinish)
     fireOnEndCallbacks();
     if (hadCallbacks && !m_finished) {
         // An end callback restarted the instance.
-        return m_start_time;
+        return false;
     }
     if (restoreOnFinish) {
         restoreObjectState(animations);
     }
     runEndHook();
-    return t;
+    return true;
 }
 
 void Instance::processTime(Animations*, double time)
@@ -607,6 +613,9 @@ void Instance::process(Animations* animations, bool restoreOnFinish)
             // An instance that finished (or was restarted from its end callbacks) applies nothing.
             if (m_started && !m_finished) {
                 processTime(animations, t);
+                if (m_end_requested && m_started && !m_finished) {
+                    finish(animations, restoreOnFinish);
+                }
             }
         }
     }

@@ -109,6 +109,9 @@ public:
     bool valid() const { return m_valid; }
     /// Sets finished and fires the end callbacks.
     void markAsFinished();
+    /// Asks the running instance to end after this frame's state, as if its time had run out (an
+    /// animation whose target went away calls it from setState).
+    void requestEnd() { m_end_requested = true; }
     void markAsValid() { m_valid = true; }
 
     /// The instance owns the callback; null is ignored.
@@ -159,6 +162,9 @@ protected:
     void fire(lyr::Vector<Callback*>& list);
     void deleteRemovedCallbacks();
     void runEndHook();
+    /// Ends the run: end callbacks, then (unless one restarted it) the saved state back. False when
+    /// an end callback restarted the instance.
+    bool finish(Animations* animations, bool restoreOnFinish);
 
     mutable lyr::db::Link m_object_link;
     mutable lyr::db::Object* m_object = nullptr;  // cached, one reference
@@ -195,6 +201,7 @@ protected:
     lyr::db::Object* m_saved_object = nullptr;  // one reference while held
     lyr::Vector<lyr::String> m_saved_names;
     EndHook m_end_hook;
+    bool m_end_requested = false;
 };
 
 } // namespace lyr::animations

@@ -8,6 +8,7 @@
 #include "animations/animationsinstance.h"
 #include "animations/animationsmovement.h"
 #include "animations/animationstexture.h"
+#include "animations/animationsway.h"
 #include "animations/setstate.h"
 #include "animations/textlimit.h"
 #include "db/defaultclasses.h"
@@ -69,6 +70,8 @@ void registerSceneCommands()
 void registerDefaultClasses()
 {
     provide<Instance>();
+    provide<WayInstance>();
+    provide<WayMoving>();
     provide<Blinking>();
     provide<CameraRotation>();
     provide<CameraShaking>();
