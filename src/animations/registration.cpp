@@ -3,6 +3,7 @@
 #include "animations/animationscamera.h"
 #include "animations/animationscolor.h"
 #include "animations/animationscomposite.h"
+#include "animations/animationsfile.h"
 #include "animations/animationsfont.h"
 #include "animations/animationsgeometry.h"
 #include "animations/animationsinstance.h"
@@ -89,6 +90,7 @@ void registerDefaultClasses()
     // Typing has no keys of its own: the animation schema describes it.
     lyr::db::provideDefaultClass<Typing>(Typing::globalMetaData()->name(), &Animation::basicSchema);
     registerSceneCommands();
+    registerAnimationFileType();
 }
 
 } // namespace lyr::animations
