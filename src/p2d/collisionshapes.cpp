@@ -14,15 +14,21 @@ namespace lyr::p2d
 
 namespace
 {
+// The dot product, inlined: projections run in every pair test.
+inline double dot(const lyr::Point2D& a, const lyr::Point2D& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
 // Smaller and larger of the points' projections on the axis, each divided by axis . axis.
 template <typename Points>
 Interval projectPoints(const Points& points, int count, const Vector& axis)
 {
-    const double len2 = scalar(axis, axis);
-    double lo = scalar(points[0], axis) / len2;
+    const double len2 = dot(axis, axis);
+    double lo = dot(points[0], axis) / len2;
     double hi = lo;
     for (int i = 1; i < count; ++i) {
-        const double v = scalar(points[i], axis) / len2;
+        const double v = dot(points[i], axis) / len2;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
@@ -158,7 +164,7 @@ ConvexHull Circle::toHull() const
 Interval Circle::project(const Vector& axis) const
 {
     // The radius is not divided: for a non-unit axis this is not a true projection, which callers accept.
-    const double c = scalar(m_center, axis) / scalar(axis, axis);
+    const double c = dot(m_center, axis) / dot(axis, axis);
     return {c - m_radius, c + m_radius};
 }
 

@@ -101,15 +101,19 @@ bool compare(const lyr::Pair<lyr::Point2D, double>& a, const lyr::Pair<lyr::Poin
     return a.second < b.second;
 }
 
-lyr::Vector<lyr::Point2D> build_sorted_set(const lyr::Vector<lyr::Point2D>& points, int k)
+namespace
 {
-    lyr::Vector<lyr::Point2D> result;
+// Point k first, then the others by angle from it (nearest first at equal angles), into out. Uses a scratch
+// list kept per thread, so a warm scan does not allocate.
+void sortAroundPivot(const lyr::Vector<lyr::Point2D>& points, int k, lyr::Vector<lyr::Point2D>& out)
+{
+    out.clear();
     if (k < 0 || static_cast<size_t>(k) >= points.size()) {
-        return result;
+        return;
     }
+    thread_local lyr::Vector<lyr::Pair<lyr::Point2D, double>> others;
+    others.clear();
     const lyr::Point2D pivot = points[static_cast<size_t>(k)];
-    lyr::Vector<lyr::Pair<lyr::Point2D, double>> others;
-    others.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         if (i != static_cast<size_t>(k)) {
             const double a = angle(pivot, points[i]);
@@ -135,27 +139,42 @@ lyr::Vector<lyr::Point2D> build_sorted_set(const lyr::Vector<lyr::Point2D>& poin
             start = i;
         }
     }
-    result.push_back(pivot);
+    out.push_back(pivot);
     for (const auto& entry : others) {
         // Repeats that were not neighbours in the input meet here; keep one of each.
-        if (!samePoint(entry.first, result.back())) {
-            result.push_back(entry.first);
+        if (!samePoint(entry.first, out.back())) {
+            out.push_back(entry.first);
         }
     }
+}
+
+// The Graham scan in place.
+void scanInPlace(lyr::Vector<lyr::Point2D>& points)
+{
+    erase_equal_points(points);
+    if (points.size() <= 2) {
+        return;
+    }
+    thread_local lyr::Vector<lyr::Point2D> sorted;
+    sortAroundPivot(points, find_min_point_on_y_axis(points), sorted);
+    points.assign(sorted.begin(), sorted.end());
+    while (erase_concave_points(points)) {
+    }
+}
+} // namespace
+
+lyr::Vector<lyr::Point2D> build_sorted_set(const lyr::Vector<lyr::Point2D>& points, int k)
+{
+    lyr::Vector<lyr::Point2D> result;
+    sortAroundPivot(points, k, result);
     return result;
 }
 
 lyr::Vector<lyr::Point2D> graham_scan(const lyr::Vector<lyr::Point2D>& input)
 {
     lyr::Vector<lyr::Point2D> points(input);
-    erase_equal_points(points);
-    if (points.size() <= 2) {
-        return points;
-    }
-    lyr::Vector<lyr::Point2D> result = build_sorted_set(points, find_min_point_on_y_axis(points));
-    while (erase_concave_points(result)) {
-    }
-    return result;
+    scanInPlace(points);
+    return points;
 }
 
 // ConvexHull
@@ -185,7 +204,7 @@ void ConvexHull::insertPointsFromShape(const CollisionShape* shape)
 
 void ConvexHull::buildHull()
 {
-    m_points = graham_scan(m_points);
+    scanInPlace(m_points);
 }
 
 Cutter2D ConvexHull::side(int i) const
@@ -296,7 +315,9 @@ bool ConvexHull::collides(const ConvexHull& other) const
     if (m_points.size() == 1 && other.m_points.size() == 1) {
         return samePoint(m_points[0], other.m_points[0]);
     }
-    lyr::Vector<lyr::Point2D> axes;
+    // Kept per thread: a warm test does not allocate.
+    thread_local lyr::Vector<lyr::Point2D> axes;
+    axes.clear();
     appendAxisForCollision(axes);
     other.appendAxisForCollision(axes);
     for (const lyr::Point2D& axis : axes) {

@@ -2,36 +2,11 @@
 
 #include "p2dtesthelpers.h"
 
+#include "tests/support/countingallocator.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace
-{
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -151,18 +126,18 @@ TEST(CollisionTest, PairTestsDoNotAllocateAfterWarmUp)
     const Shape shapes[] = {rect(0, 0, 2, 2), circle(1, 1, 1), line(0, 0, 3, 3), bound(lyr::p2d::BT_LEFT, 1)};
     CollisionTest test;
     test.invoke(shapes[0].get(), shapes[1].get());
-    const long before = g_allocations.load();
+    const long before = lyrtest::allocationCount();
     int hits = 0;
     for (const Shape& a : shapes) {
         for (const Shape& b : shapes) {
             hits += test.invoke(a.get(), b.get()) ? 1 : 0;
         }
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(lyrtest::allocationCount() - before, 0);
     EXPECT_EQ(hits, 16);
     // The counter does see allocations.
     auto sample = std::make_unique<lyr::p2d::Circle>();
-    EXPECT_GT(g_allocations.load() - before, 0);
+    EXPECT_GT(lyrtest::allocationCount() - before, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "p2d/body.h"
+#include "p2d/bouncesolver.h"
 #include "p2d/collisiondetector.h"
 #include "p2d/walls.h"
 #include "p2d/world.h"
@@ -72,22 +73,22 @@ TEST_P(GameLike, TenThousandStepsWithoutNaN)
 
     int cardsHit = 0;
     int bulletHits = 0;
-    world->addHandler("ball", "walls", [](const BasicCollisionEvent& e) {
-        // Mirror the velocity across the wall's normal, as a bounce would.
-        auto* wall = static_cast<lyr::p2d::Wall*>(e.m_object_2->userObject());
-        const auto* bound = static_cast<const lyr::p2d::Bound*>(wall->body()->currentShape());
-        const Point2D n = bound->normal();
-        const Point2D v = e.m_object_1->tangentialVelocity();
-        if (lyr::p2d::scalar(v, n) < 0) {
-            e.m_object_1->correctTangentialVelocity(v - n * (2 * lyr::p2d::scalar(v, n)));
+    // The game's way: one solver, restitution and friction written before each bounce, contact-point failures
+    // caught by the handler.
+    lyr::p2d::BounceSolver solver;
+    int bounces = 0;
+    int refused = 0;
+    const auto bounce = [&](const BasicCollisionEvent& e) {
+        solver.pushRestitutionCoefficient(1.0);
+        solver.pushRotationFriction(0.1, 1);
+        try {
+            (solver.bounce(e.m_object_1, e.m_object_2) ? bounces : refused) += 1;
+        } catch (const lyr::p2d::CannotDetermineContactPoints&) {
+            ++refused;
         }
-    });
-    world->addHandler("ball", "pads", [](const BasicCollisionEvent& e) {
-        const Point2D v = e.m_object_1->tangentialVelocity();
-        if (v.y() < 0) {
-            e.m_object_1->correctTangentialVelocity(Point2D(v.x(), -v.y()));
-        }
-    });
+    };
+    world->addHandler("ball", "walls", bounce);
+    world->addHandler("ball", "pads", bounce);
     world->addHandler("ball", "cards", [&](const BasicCollisionEvent& e) {
         ++cardsHit;
         e.m_object_2->world()->removeBody(e.m_object_2);
@@ -103,6 +104,7 @@ TEST_P(GameLike, TenThousandStepsWithoutNaN)
             for (Body* b : world->allBodies()) {
                 ASSERT_TRUE(finite(b->position())) << "step " << step;
                 ASSERT_TRUE(finite(b->tangentialVelocity())) << "step " << step;
+                ASSERT_TRUE(std::isfinite(b->angularVelocity())) << "step " << step;
             }
         }
     }
@@ -110,6 +112,7 @@ TEST_P(GameLike, TenThousandStepsWithoutNaN)
         ASSERT_TRUE(finite(b->position()));
     }
     EXPECT_GT(cardsHit, 0);
+    EXPECT_GT(bounces, 10);
     EXPECT_GT(bulletHits, 0);
     EXPECT_LT(world->amountOfBodiesInGroup("cards"), 40u);
     // The ball stayed inside the walls.
