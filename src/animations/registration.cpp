@@ -5,6 +5,7 @@
 #include "animations/animationscomposite.h"
 #include "animations/animationsfile.h"
 #include "animations/animationsfont.h"
+#include "animations/animationsgroup.h"
 #include "animations/animationsgeometry.h"
 #include "animations/animationsinstance.h"
 #include "animations/animationsmovement.h"
@@ -73,6 +74,7 @@ void registerDefaultClasses()
     provide<Instance>();
     provide<WayInstance>();
     provide<WayMoving>();
+    provide<Group>();
     provide<Blinking>();
     provide<CameraRotation>();
     provide<CameraShaking>();

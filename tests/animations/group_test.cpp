@@ -1,0 +1,158 @@
+#include "animations/animationsanimations.h"
+#include "animations/animationsgroup.h"
+#include "animations/animationsinstance.h"
+#include "os/clock.h"
+#include "testobjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace lyr::animations;
+using Log = std::vector<std::string>;
+
+struct GroupWorld
+{
+    lyr::Ref<Instance> instance(lyr::db::Object* object, Animation* animation, const char* name)
+    {
+        auto made = lyr::makeRef<Instance>();
+        made->setObject(object);
+        made->setAnimation(animation);
+        made->setObjectName(name);
+        made->addCallbackOnStart(makeFunctionCall([this, name] { log.push_back(std::string(name) + " start"); }));
+        made->addCallbackOnEnd(makeFunctionCall([this, name] { log.push_back(std::string(name) + " end"); }));
+        return made;
+    }
+    void frame(double ms)
+    {
+        clock.advance(ms);
+        animations.process();
+    }
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped{&clock};
+    Log log;
+    lyr::Ref<animtest::Node> node = lyr::makeRef<animtest::Node>();
+    lyr::Ref<animtest::Node> other = lyr::makeRef<animtest::Node>();
+    Animations animations;
+};
+
+TEST(Group, SequentialStepsStartInTheNextFrameAndRestoreAtTheEndInFinishOrder)
+{
+    GroupWorld w;
+    auto right = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 100);
+    auto tint = lyr::makeRef<animtest::Tint>(100);
+    auto group = lyr::makeRef<Group>();
+    group->toggleIsSequential(true);
+    auto first = w.instance(w.node.get(), right.get(), "move");
+    auto second = w.instance(w.node.get(), tint.get(), "tint");
+    group->add(first.get());
+    group->add(second.get());
+    int ended = 0;
+    group->addCallbackOnEnd(makeFunctionCall([&] { ++ended; }));
+    w.animations.add(group.get());
+    w.frame(0);
+    EXPECT_EQ((Log{"move start"}), w.log);
+    w.frame(100);
+    w.frame(1);  // the first ends; the second is only prepared
+    EXPECT_EQ((Log{"move start", "move end"}), w.log);
+    EXPECT_DOUBLE_EQ(100, w.node->center().x());  // kept until the whole sequence ends
+    w.frame(0);
+    EXPECT_EQ("tint start", w.log.back());
+    w.frame(50);
+    EXPECT_EQ(125, w.node->color.r());
+    w.frame(51);
+    EXPECT_EQ(1, ended);
+    EXPECT_DOUBLE_EQ(5, w.node->center().x());  // every step restored
+    EXPECT_EQ(0, w.node->color.r());
+    EXPECT_EQ(0u, w.animations.count());
+}
+
+TEST(Group, ParallelEndsOnceAndEmptyGroupsRunOnlyTheirStartCallbacks)
+{
+    GroupWorld w;
+    auto fast = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(10, 0), 100);
+    auto slow = lyr::makeRef<animtest::Tint>(300);
+    auto group = lyr::makeRef<Group>();
+    auto a = w.instance(w.node.get(), fast.get(), "a");
+    auto b = w.instance(w.other.get(), slow.get(), "b");
+    group->add(a.get());
+    group->add(b.get());
+    int ended = 0;
+    int started = 0;
+    group->addCallbackOnEnd(makeFunctionCall([&] { ++ended; }));
+    group->addCallbackOnStart(makeFunctionCall([&] { ++started; }));
+    w.animations.add(group.get());
+    w.frame(0);
+    EXPECT_EQ(0, started);  // a group added with instances starts them without its start callbacks
+    w.frame(150);
+    EXPECT_EQ(1u, group->running().size());
+    EXPECT_EQ(0, ended);
+    w.frame(200);
+    EXPECT_EQ(1, ended);
+    EXPECT_EQ(0u, w.animations.count());
+
+    auto empty = lyr::makeRef<Group>();
+    int emptyStarted = 0;
+    int emptyEnded = 0;
+    empty->addCallbackOnStart(makeFunctionCall([&] { ++emptyStarted; }));
+    empty->addCallbackOnEnd(makeFunctionCall([&] { ++emptyEnded; }));
+    w.animations.add(empty.get());
+    w.frame(1);
+    EXPECT_EQ(1, emptyStarted);
+    EXPECT_EQ(0, emptyEnded);
+    EXPECT_EQ(0u, w.animations.count());
+}
+
+TEST(Group, LinksAndPositions)
+{
+    Group group;
+    group.setInstances({5, 7, 5});
+    EXPECT_EQ((lyr::Vector<unsigned long long>{5, 7}), group.instances());
+    EXPECT_EQ(nullptr, group.get(-1));
+    EXPECT_EQ(nullptr, group.get(static_cast<int>(group.count())));
+    EXPECT_EQ(0u, group.getMajorId(static_cast<int>(group.count())));
+    EXPECT_EQ(-1, group.findInstance(9));
+    EXPECT_EQ(1, group.findInstance(7));
+    auto i = lyr::makeRef<Instance>();
+    i->setMajorId(3);
+    group.insert(-3, i.get());
+    EXPECT_EQ(3u, group.getMajorId(0));
+    EXPECT_EQ(i.get(), group.get(0));
+    auto j = lyr::makeRef<Instance>();
+    j->setMajorId(4);
+    group.insert(99, j.get());
+    EXPECT_EQ(4u, group.getMajorId(3));
+    group.remove(i.get());
+    EXPECT_EQ(-1, group.findInstance(3));
+    EXPECT_EQ(1, i->refsCount());
+}
+
+TEST(Group, StopsReachMembersAndRemovalsTakeTheGroup)
+{
+    GroupWorld w;
+    auto right = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 1000);
+    auto group = lyr::makeRef<Group>();
+    group->setObjectName("walkers");
+    auto a = w.instance(w.node.get(), right.get(), "a");
+    auto b = w.instance(w.other.get(), right.get(), "b");
+    group->add(a.get());
+    group->add(b.get());
+    w.animations.add(group.get());
+    w.frame(0);
+    w.frame(100);
+    EXPECT_TRUE(w.animations.hasProcessesRelatedToObject(w.node.get()));
+    w.animations.stopProcess(group.get());  // no member is the group: it keeps running
+    w.animations.stopProcessesRelatedToObject(w.node.get());
+    EXPECT_EQ(1u, w.animations.count());
+    EXPECT_EQ((lyr::Vector<Instance*>{b.get()}), group->running());
+    EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the stopped member gave its state back
+    w.animations.removeByName("walkers");
+    EXPECT_EQ(0u, w.animations.count());
+    EXPECT_DOUBLE_EQ(5, w.other->center().x());
+}
+
+} // namespace
