@@ -114,8 +114,11 @@ duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle)
 
 duk_ret_t jsglue_attribute_invoke_wrapper(duk_context* handle)
 {
-    // Accessors get the property's key as an extra last argument; the callable sees only the real ones.
-    duk_pop(handle);
+    // Accessors get the property's key as an extra last argument; the callable sees only the real ones. A getter
+    // or setter taken out and called directly has no key to drop.
+    if (duk_get_top(handle) > 0) {
+        duk_pop(handle);
+    }
     return jsglue_context_invoke_wrapper(handle);
 }
 
