@@ -43,7 +43,7 @@ int Callable::call(Context* context)
         context->throwInvalidArgumentCountError(required, given);
         return 0;
     }
-    if (duk_is_constructor_call(context->context())) {
+    if (duk_is_constructor_call(context->handle())) {
         if (!canBeCalledAsConstructor()) {
             context->throwFunctionCallShouldNotBeCalledAsConstructor();
             return 0;
@@ -109,7 +109,7 @@ Callable* MultiMethod::clone()
 
 bool MultiMethod::passesGate(Context* context, bool raise)
 {
-    if (duk_is_constructor_call(context->context())) {
+    if (duk_is_constructor_call(context->handle())) {
         if (!canBeCalledAsConstructor()) {
             if (raise) {
                 context->throwFunctionCallShouldNotBeCalledAsConstructor();

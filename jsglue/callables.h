@@ -26,9 +26,9 @@ bool readable(Context* context, int index)
 template <typename K>
 bool thisReadable(Context* context)
 {
-    duk_push_this(context->context());
+    duk_push_this(context->handle());
     const bool ok = readable<K>(context, -1);
-    duk_pop(context->context());
+    duk_pop(context->handle());
     return ok;
 }
 
@@ -53,9 +53,9 @@ std::pair<int, bool> score(Context* context)
 template <typename K>
 Maybe<K> readThis(Context* context)
 {
-    duk_push_this(context->context());
+    duk_push_this(context->handle());
     Maybe<K> self = GetValue<K>::perform(context, -1);
-    duk_pop(context->context());
+    duk_pop(context->handle());
     if (!self.exists()) {
         context->throwInvalidTypeForThisError(typeName<K>());
         throw ArgumentException();
@@ -64,18 +64,13 @@ Maybe<K> readThis(Context* context)
 }
 
 /// The arguments read in order; the first that does not read raises its type error and ends the call. Values
-/// that native code did not take over (the call never happened) are released when the holder goes.
+/// that native code did not take over (the call never happened) are released when the holder goes, also when a
+/// later argument failed while the holder was being built.
 template <typename... A>
 class Arguments
 {
 public:
     explicit Arguments(Context* context) { read(context, std::index_sequence_for<A...>{}); }
-    ~Arguments()
-    {
-        if (!m_taken) {
-            release(std::index_sequence_for<A...>{});
-        }
-    }
     Arguments(const Arguments&) = delete;
     Arguments& operator=(const Arguments&) = delete;
 
@@ -83,11 +78,29 @@ public:
     template <typename F>
     decltype(auto) apply(F&& f)
     {
-        m_taken = true;
+        m_values.taken = true;
         return call(std::forward<F>(f), std::index_sequence_for<A...>{});
     }
 
 private:
+    // A member, so that its destructor runs when the constructor throws.
+    struct Values
+    {
+        ~Values()
+        {
+            if (!taken) {
+                release(std::index_sequence_for<A...>{});
+            }
+        }
+        template <size_t... I>
+        void release(std::index_sequence<I...>)
+        {
+            (ReleaseValue<Bare<A>>::perform(std::get<I>(values)), ...);
+        }
+        std::tuple<Maybe<Bare<A>>...> values;
+        bool taken = false;
+    };
+
     template <size_t... I>
     void read([[maybe_unused]] Context* context, std::index_sequence<I...>)
     {
@@ -97,25 +110,20 @@ private:
     void readOne(Context* context)
     {
         using T = Bare<std::tuple_element_t<I, std::tuple<A...>>>;
-        std::get<I>(m_values) = GetValue<T>::perform(context, static_cast<int>(I));
-        if (!std::get<I>(m_values).exists()) {
+        auto& value = std::get<I>(m_values.values);
+        value = GetValue<T>::perform(context, static_cast<int>(I));
+        if (!value.exists()) {
             context->throwInvalidTypeError(static_cast<int>(I) + 1, typeName<T>());
             throw ArgumentException();
         }
     }
-    template <size_t... I>
-    void release(std::index_sequence<I...>)
-    {
-        (ReleaseValue<Bare<A>>::perform(std::get<I>(m_values)), ...);
-    }
     template <typename F, size_t... I>
     decltype(auto) call(F&& f, std::index_sequence<I...>)
     {
-        return f(std::get<I>(m_values).value()...);
+        return f(std::get<I>(m_values.values).value()...);
     }
 
-    std::tuple<Maybe<Bare<A>>...> m_values;
-    bool m_taken = false;
+    Values m_values;
 };
 
 template <typename R, typename F>
@@ -132,15 +140,15 @@ int pushResult(Context* context, F&& run)
 
 } // namespace internal
 
-/// A function object R(A...) called with the script's arguments; R is pushed (nothing for void).
-template <typename R, typename... A>
-class RetLambda : public FunctionCallable
+/// A function (a function object or a free function pointer, as Function) called with the script's arguments;
+/// R is pushed (nothing for void).
+template <typename Function, typename R, typename... A>
+class FreeFunctionCallable : public FunctionCallable
 {
 public:
-    using Function = std::function<R(A...)>;
-    explicit RetLambda(Function f) : m_f(std::move(f)) {}
+    explicit FreeFunctionCallable(Function f) : m_f(std::move(f)) {}
     int requiredArguments() override { return sizeof...(A); }
-    Callable* clone() override { return new RetLambda(m_f); }
+    Callable* clone() override { return new FreeFunctionCallable(m_f); }
     std::pair<int, bool> canBeCalled(Context* c) override { return internal::score<false, void, A...>(c); }
     int _call(Context* c) override
     {
@@ -152,29 +160,12 @@ private:
     Function m_f;
 };
 
+template <typename R, typename... A>
+using RetLambda = FreeFunctionCallable<std::function<R(A...)>, R, A...>;
 template <typename... A>
 using VoidLambda = RetLambda<void, A...>;
-
-/// A free function R(A...).
 template <typename R, typename... A>
-class RetFunction : public FunctionCallable
-{
-public:
-    using Function = R (*)(A...);
-    explicit RetFunction(Function f) : m_f(f) {}
-    int requiredArguments() override { return sizeof...(A); }
-    Callable* clone() override { return new RetFunction(m_f); }
-    std::pair<int, bool> canBeCalled(Context* c) override { return internal::score<false, void, A...>(c); }
-    int _call(Context* c) override
-    {
-        internal::Arguments<A...> args(c);
-        return internal::pushResult<R>(c, [&]() -> R { return args.apply(m_f); });
-    }
-
-private:
-    Function m_f;
-};
-
+using RetFunction = FreeFunctionCallable<R (*)(A...), R, A...>;
 template <typename... A>
 using VoidFunction = RetFunction<void, A...>;
 
@@ -257,8 +248,8 @@ public:
         } else {
             args.apply([c](auto&... a) { PushValue<T>::perform(c, T(a...)); });
         }
-        duk_push_current_function(c->context());
-        duk_set_prototype(c->context(), -2);
+        duk_push_current_function(c->handle());
+        duk_set_prototype(c->handle(), -2);
         return 1;
     }
 };

@@ -164,7 +164,7 @@ lyr::db::Variant* Finalizer::getVariantToFinalize(duk_context* context)
 {
     lyr::db::Variant* variant = nullptr;
     if (duk_is_object(context, 0)) {
-        duk_get_prop_string(context, 0, variant_property);
+        duk_get_prop_literal(context, 0, JSGLUE_VARIANT_PROPERTY);
         if (duk_is_pointer(context, -1)) {
             variant = static_cast<lyr::db::Variant*>(duk_get_pointer(context, -1));
         }

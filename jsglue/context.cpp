@@ -15,8 +15,8 @@
 namespace jsglue
 {
 
-const char* const native_signature_property = "\x01_____native_signature\x01";
-const char* const variant_property = "\x01jsglue::Variant\x01";
+const char* const native_signature_property = JSGLUE_NATIVE_SIGNATURE_PROPERTY;
+const char* const variant_property = JSGLUE_VARIANT_PROPERTY;
 
 namespace
 {
@@ -56,15 +56,17 @@ duk_ret_t alert(duk_context* context)
     return printOrAlert(context, stderr);
 }
 
-// Makes the function on top behave as an ordinary script function: a fresh empty function becomes both its
-// "prototype" property and its prototype.
+// Makes the function on top reach what scripts add to its "prototype" object, also from objects that inherit
+// from the function: a fresh object inheriting from Function.prototype becomes both its "prototype" property
+// and its prototype (call, apply and bind stay reachable). A plain object instead of a compiled empty function:
+// wrapping an object makes one of these per method, and compiling one each time cost most of a push.
 void attachFunctionPrototype(duk_context* handle)
 {
+    duk_push_object(handle);
     duk_get_global_string(handle, "Function");
-    if (duk_pnew(handle, 0) != DUK_EXEC_SUCCESS) {
-        duk_pop(handle);
-        return;
-    }
+    duk_get_prop_string(handle, -1, "prototype");
+    duk_set_prototype(handle, -3);
+    duk_pop(handle);
     duk_dup(handle, -1);
     duk_put_prop_string(handle, -3, "prototype");
     duk_set_prototype(handle, -2);
@@ -101,7 +103,7 @@ lyr::String errorText(duk_context* handle)
 duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle)
 {
     duk_push_current_function(handle);
-    duk_get_prop_string(handle, -1, native_signature_property);
+    duk_get_prop_literal(handle, -1, JSGLUE_NATIVE_SIGNATURE_PROPERTY);
     void* callable = duk_get_pointer(handle, -1);
     duk_pop_2(handle);
     AbstractContext* context = AbstractContext::getContext(handle);
@@ -338,7 +340,7 @@ void AbstractContext::pushCallable(AbstractCallable* callable, bool own, bool at
     duk_context* c = m_context;
     duk_push_c_function(c, attribute ? jsglue_attribute_invoke_wrapper : jsglue_context_invoke_wrapper,
                         DUK_VARARGS);
-    duk_push_string(c, native_signature_property);
+    duk_push_literal(c, JSGLUE_NATIVE_SIGNATURE_PROPERTY);
     duk_push_pointer(c, callable);
     duk_def_prop(c, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
@@ -438,7 +440,7 @@ void Context::pushUntypedVariant(const std::string& type_name, lyr::db::Variant*
 {
     duk_context* c = m_context;
     duk_push_object(c);
-    duk_push_string(c, variant_property);
+    duk_push_literal(c, JSGLUE_VARIANT_PROPERTY);
     duk_push_pointer(c, variant);
     duk_def_prop(c, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |

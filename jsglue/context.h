@@ -47,9 +47,12 @@ public:
     explicit FatalError(const std::string& message) : std::runtime_error(message) {}
 };
 
-/// Hidden property naming the callable behind a script function made from a native callable.
-extern const char* const native_signature_property;
+/// Hidden property naming the callable behind a script function made from a native callable (a literal, so that
+/// the interpreter's literal cache spares interning it on every call).
+#define JSGLUE_NATIVE_SIGNATURE_PROPERTY "\x01_____native_signature\x01"
 /// Hidden property naming the lyr::db::Variant held by a wrapped native object.
+#define JSGLUE_VARIANT_PROPERTY "\x01jsglue::Variant\x01"
+extern const char* const native_signature_property;
 extern const char* const variant_property;
 
 /// The heap, the evaluation state and the time limit. Every entry into the heap (evaluation, stored
@@ -79,6 +82,9 @@ public:
     /// Milliseconds since the last startEvaluating().
     virtual double elapsedFromEvaluation() = 0;
     virtual void addCallableToSet(AbstractCallable* callable) = 0;
+
+    /// The handle without the access hook, for the conversion and call paths that run inside the heap.
+    duk_context* handle() const { return m_context; }
 
     /// The context owning the handle's heap (any thread of it).
     static AbstractContext* getContext(duk_context* handle);

@@ -24,7 +24,7 @@ lyr::db::Variant* wrappedVariant(duk_context* context, int index)
     if (!duk_is_object(context, index)) {
         return nullptr;
     }
-    duk_get_prop_string(context, index, variant_property);
+    duk_get_prop_literal(context, index, JSGLUE_VARIANT_PROPERTY);
     lyr::db::Variant* variant =
         duk_is_pointer(context, -1) ? static_cast<lyr::db::Variant*>(duk_get_pointer(context, -1)) : nullptr;
     duk_pop(context);
@@ -33,21 +33,6 @@ lyr::db::Variant* wrappedVariant(duk_context* context, int index)
 
 namespace
 {
-
-// Runs read on the property `name` of the object at index, when it has one; the property is popped again.
-template <typename T, typename Read>
-Maybe<T> readProperty(jsglue::Context* context, int index, const char* name, Read read)
-{
-    Maybe<T> result;
-    duk_context* c = context->context();
-    if (!duk_is_object(c, index) || !duk_has_prop_string(c, index, name)) {
-        return result;
-    }
-    duk_get_prop_string(c, index, name);
-    result = read(context);
-    duk_pop(c);
-    return result;
-}
 
 template <typename T>
 struct Fields;
@@ -121,10 +106,11 @@ struct Fields<lyr::Size2<V>>
     }
 };
 
-template <>
-struct Fields<lyr::Color>
+// Colours: "r", "g" and "b" required; for AColor an optional "a" (0, opaque, when missing).
+template <typename C>
+struct ColorFields
 {
-    static bool read(jsglue::Context* c, int index, Maybe<lyr::Color>& out)
+    static bool read(jsglue::Context* c, int index, Maybe<C>& out)
     {
         auto r = tryGetUnsignedCharProperty(c, index, "r");
         auto g = tryGetUnsignedCharProperty(c, index, "g");
@@ -132,26 +118,23 @@ struct Fields<lyr::Color>
         if (!r.exists() || !g.exists() || !b.exists()) {
             return false;
         }
-        out.setValue(lyr::Color(r.value(), g.value(), b.value()));
+        if constexpr (std::is_same_v<C, lyr::AColor>) {
+            out.setValue(lyr::AColor(r.value(), g.value(), b.value(), tryGetUnsignedCharProperty(c, index, "a").valueOr(0)));
+        } else {
+            out.setValue(lyr::Color(r.value(), g.value(), b.value()));
+        }
         return true;
     }
 };
 
 template <>
-struct Fields<lyr::AColor>
+struct Fields<lyr::Color> : ColorFields<lyr::Color>
 {
-    static bool read(jsglue::Context* c, int index, Maybe<lyr::AColor>& out)
-    {
-        auto r = tryGetUnsignedCharProperty(c, index, "r");
-        auto g = tryGetUnsignedCharProperty(c, index, "g");
-        auto b = tryGetUnsignedCharProperty(c, index, "b");
-        auto a = tryGetUnsignedCharProperty(c, index, "a");
-        if (!r.exists() || !g.exists() || !b.exists()) {
-            return false;
-        }
-        out.setValue(lyr::AColor(r.value(), g.value(), b.value(), a.valueOr(0)));
-        return true;
-    }
+};
+
+template <>
+struct Fields<lyr::AColor> : ColorFields<lyr::AColor>
+{
 };
 
 template <typename T>
@@ -169,7 +152,7 @@ Maybe<T> readEngineValue(jsglue::Context* context, int index)
         return result;
     }
     result = Maybe<T>();
-    if (duk_is_object(context->context(), index)) {
+    if (duk_is_object(context->handle(), index)) {
         Fields<T>::read(context, index, result);
     }
     return result;
@@ -254,7 +237,7 @@ bool isContextItself(const void* object_most_derived, jsglue::Context* context)
 Maybe<bool> GetValue<bool>::perform(jsglue::Context* context, int index)
 {
     Maybe<bool> result;
-    duk_context* c = context->context();
+    duk_context* c = context->handle();
     if (duk_is_boolean(c, index)) {
         result.setValue(duk_get_boolean(c, index) != 0);
     } else if (duk_is_number(c, index)) {
@@ -268,7 +251,7 @@ Maybe<bool> GetValue<bool>::perform(jsglue::Context* context, int index)
 Maybe<unsigned char> GetValue<unsigned char>::perform(jsglue::Context* context, int index)
 {
     Maybe<unsigned char> result;
-    duk_context* c = context->context();
+    duk_context* c = context->handle();
     if (duk_is_string(c, index)) {
         duk_size_t length = 0;
         const char* text = duk_get_lstring(c, index, &length);
@@ -287,8 +270,8 @@ Maybe<unsigned char> GetValue<unsigned char>::perform(jsglue::Context* context, 
 Maybe<const char*> GetValue<const char*>::perform(jsglue::Context* context, int index)
 {
     Maybe<const char*> result;
-    if (duk_is_string(context->context(), index)) {
-        result.setValue(duk_get_string(context->context(), index));
+    if (duk_is_string(context->handle(), index)) {
+        result.setValue(duk_get_string(context->handle(), index));
     }
     return result;
 }
@@ -297,8 +280,8 @@ Maybe<lyr::String> GetValue<lyr::String>::perform(jsglue::Context* context, int 
 {
     Maybe<lyr::String> result;
     duk_size_t length = 0;
-    if (duk_is_string(context->context(), index)) {
-        const char* text = duk_get_lstring(context->context(), index, &length);
+    if (duk_is_string(context->handle(), index)) {
+        const char* text = duk_get_lstring(context->handle(), index, &length);
         result.setValue(lyr::String(std::string(text, length)));
     }
     return result;
@@ -307,7 +290,7 @@ Maybe<lyr::String> GetValue<lyr::String>::perform(jsglue::Context* context, int 
 Maybe<lyr::db::Variant> GetValue<lyr::db::Variant>::perform(jsglue::Context* context, int index)
 {
     Maybe<lyr::db::Variant> result;
-    duk_context* c = context->context();
+    duk_context* c = context->handle();
     if (duk_is_string(c, index)) {
         result.setValue(lyr::db::Variant(GetValue<lyr::String>::perform(context, index).value()));
     } else if (duk_is_boolean(c, index)) {
@@ -323,7 +306,7 @@ Maybe<lyr::db::Variant> GetValue<lyr::db::Variant>::perform(jsglue::Context* con
 Maybe<lyr::db::Object*> GetValue<lyr::db::Object*>::perform(jsglue::Context* context, int index)
 {
     Maybe<lyr::db::Object*> result;
-    lyr::db::Variant* variant = internal::wrappedVariant(context->context(), index);
+    lyr::db::Variant* variant = internal::wrappedVariant(context->handle(), index);
     if (!variant || variant->pointerStarsCount() != 1) {
         return result;
     }
@@ -340,7 +323,7 @@ Maybe<lyr::db::Object*> GetValue<lyr::db::Object*>::perform(jsglue::Context* con
 Maybe<lyr::Object*> GetValue<lyr::Object*>::perform(jsglue::Context* context, int index)
 {
     Maybe<lyr::Object*> result;
-    lyr::db::Variant* variant = internal::wrappedVariant(context->context(), index);
+    lyr::db::Variant* variant = internal::wrappedVariant(context->handle(), index);
     if (!variant || variant->pointerStarsCount() != 1) {
         return result;
     }

@@ -209,7 +209,7 @@ namespace internal
 template <typename T>
 void TryGetValueFromObject<T>::perform(jsglue::Context* context, int index, Maybe<T>& out)
 {
-    lyr::db::Variant* variant = wrappedVariant(context->context(), index);
+    lyr::db::Variant* variant = wrappedVariant(context->handle(), index);
     if (!variant) {
         return;
     }
@@ -221,9 +221,16 @@ void TryGetValueFromObject<T>::perform(jsglue::Context* context, int index, Mayb
             out.setValue(static_cast<Single*>(variant->data()));
         }
     } else if constexpr (std::is_pointer_v<T>) {
-        out = variant->get<T>(true, lyr::jsglue::internal::conversionTable());
+        // The exact forms first (a held T pointer, a held T value); class casts and conversions after them.
+        using Pointee = std::remove_pointer_t<T>;
+        if (variant->pointerStarsCount() == 1 && !variant->empty() &&
+            variant->typeName() == lyr::db::TypeName<T>::name()) {
+            out.setReference(static_cast<T*>(variant->data()));
+            return;
+        }
+        out = lyr::jsglue::GetAddressOfType<Pointee>::getAddress(variant);
         if (!out.exists()) {
-            out = lyr::jsglue::GetAddressOfType<std::remove_pointer_t<T>>::getAddress(variant);
+            out = variant->get<T>(true, lyr::jsglue::internal::conversionTable());
         }
     } else {
         out = lyr::jsglue::VariantInterface::get<T>(variant);
@@ -239,7 +246,7 @@ struct GetValue<T, std::enable_if_t<internal::IsIntegerLike<T>::value && !intern
     static Maybe<T> perform(jsglue::Context* context, int index)
     {
         Maybe<T> result;
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         if (duk_is_number(c, index)) {
             result.setValue(static_cast<T>(duk_get_int(c, index)));
         } else {
@@ -256,7 +263,7 @@ struct GetValue<T, std::enable_if_t<internal::crossesAsDouble<T>>>
     static Maybe<T> perform(jsglue::Context* context, int index)
     {
         Maybe<T> result;
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         if (duk_is_number(c, index)) {
             result.setValue(internal::wideIntegerFromDouble<T>(duk_get_number(c, index)));
         } else {
@@ -272,7 +279,7 @@ struct GetValue<T, std::enable_if_t<std::is_floating_point_v<T>>>
     static Maybe<T> perform(jsglue::Context* context, int index)
     {
         Maybe<T> result;
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         if (duk_is_number(c, index)) {
             result.setValue(static_cast<T>(duk_get_number(c, index)));
         } else {
@@ -299,7 +306,7 @@ struct GetValue<CompiledFunction>
 {
     static Maybe<CompiledFunction> perform(jsglue::Context* context, int index)
     {
-        return CompiledFunction::fromStack(context->context(), index);
+        return CompiledFunction::fromStack(context->handle(), index);
     }
 };
 
@@ -357,6 +364,22 @@ LYR_JSGLUE_ENGINE_VALUE(lyr::AColor);
 
 namespace internal
 {
+/// Runs read(context) with the property `name` of the object at index on top, when the object has it; the
+/// property is popped again. Empty when there is no such property.
+template <typename T, typename Read>
+Maybe<T> readProperty(jsglue::Context* context, int index, const char* name, Read read)
+{
+    Maybe<T> result;
+    duk_context* c = context->handle();
+    if (!duk_is_object(c, index) || !duk_has_prop_string(c, index, name)) {
+        return result;
+    }
+    duk_get_prop_string(c, index, name);
+    result = read(context);
+    duk_pop(c);
+    return result;
+}
+
 /// The property of the object at index read as a number (or a wrapped double); empty when missing or not one.
 Maybe<double> tryGetDoubleProperty(jsglue::Context* context, int index, const char* name);
 /// The property read as an integer (ToInteger clamped to 32 bits) or a wrapped int.
@@ -412,7 +435,7 @@ struct GetValue<lyr::Maybe<T>>
     static Maybe<lyr::Maybe<T>> perform(jsglue::Context* context, int index)
     {
         Maybe<lyr::Maybe<T>> result;
-        if (duk_is_null(context->context(), index)) {
+        if (duk_is_null(context->handle(), index)) {
             result.setValue(lyr::Maybe<T>());
             return result;
         }
@@ -432,7 +455,7 @@ template <typename Tuple, typename... F, size_t... I>
 Maybe<Tuple> readTuple(jsglue::Context* context, int index, std::index_sequence<I...>)
 {
     Maybe<Tuple> result;
-    duk_context* c = context->context();
+    duk_context* c = context->handle();
     if (!duk_is_array(c, index) || duk_get_length(c, index) != sizeof...(F)) {
         return result;
     }
@@ -484,7 +507,7 @@ struct GetLinearStructure
     static void perform(jsglue::Context* context, int index, Maybe<Container<T>>& out)
     {
         out.clear();
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         if (!duk_is_array(c, index)) {
             return;
         }
@@ -526,7 +549,7 @@ struct GetDictionaryStructure
     static void perform(jsglue::Context* context, int index, Maybe<Map<lyr::String, V>>& out)
     {
         out.clear();
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         if (!duk_is_object(c, index)) {
             return;
         }
@@ -561,7 +584,7 @@ struct GetValue<lyr::Hash<lyr::String, V>>
 template <typename T>
 void tryGetPropIndex(lyr::Maybe<T>& out, jsglue::Context* context, int index, int element)
 {
-    duk_context* c = context->context();
+    duk_context* c = context->handle();
     const int array = duk_normalize_index(c, index);
     if (!duk_has_prop_index(c, array, static_cast<duk_uarridx_t>(element))) {
         return;
@@ -581,7 +604,7 @@ struct PushValue<T, std::enable_if_t<internal::IsIntegerLike<T>::value && !inter
 {
     static void perform(jsglue::Context* context, T value)
     {
-        duk_push_int(context->context(), static_cast<duk_int_t>(static_cast<int32_t>(value)));
+        duk_push_int(context->handle(), static_cast<duk_int_t>(static_cast<int32_t>(value)));
     }
 };
 
@@ -590,7 +613,7 @@ struct PushValue<T, std::enable_if_t<internal::crossesAsDouble<T>>>
 {
     static void perform(jsglue::Context* context, T value)
     {
-        duk_push_number(context->context(), static_cast<double>(value));
+        duk_push_number(context->handle(), static_cast<double>(value));
     }
 };
 
@@ -600,9 +623,9 @@ struct PushValue<T, std::enable_if_t<std::is_floating_point_v<T>>>
     static void perform(jsglue::Context* context, T value)
     {
         if (std::isnan(value)) {
-            duk_push_nan(context->context());
+            duk_push_nan(context->handle());
         } else {
-            duk_push_number(context->context(), static_cast<double>(value));
+            duk_push_number(context->handle(), static_cast<double>(value));
         }
     }
 };
@@ -610,7 +633,7 @@ struct PushValue<T, std::enable_if_t<std::is_floating_point_v<T>>>
 template <>
 struct PushValue<bool>
 {
-    static void perform(jsglue::Context* context, bool value) { duk_push_boolean(context->context(), value); }
+    static void perform(jsglue::Context* context, bool value) { duk_push_boolean(context->handle(), value); }
 };
 
 template <>
@@ -619,7 +642,7 @@ struct PushValue<unsigned char>
     static void perform(jsglue::Context* context, unsigned char value)
     {
         const char text[2] = {static_cast<char>(value), 0};
-        duk_push_string(context->context(), text);
+        duk_push_string(context->handle(), text);
     }
 };
 
@@ -628,7 +651,7 @@ struct PushValue<std::string>
 {
     static void perform(jsglue::Context* context, const std::string& value)
     {
-        duk_push_string(context->context(), value.c_str());
+        duk_push_string(context->handle(), value.c_str());
     }
 };
 
@@ -637,14 +660,14 @@ struct PushValue<lyr::String>
 {
     static void perform(jsglue::Context* context, const lyr::String& value)
     {
-        duk_push_lstring(context->context(), value.data(), value.size());
+        duk_push_lstring(context->handle(), value.data(), value.size());
     }
 };
 
 template <>
 struct PushValue<const char*>
 {
-    static void perform(jsglue::Context* context, const char* value) { duk_push_string(context->context(), value); }
+    static void perform(jsglue::Context* context, const char* value) { duk_push_string(context->handle(), value); }
 };
 
 template <>
@@ -661,7 +684,7 @@ struct PushValue<lyr::Maybe<T>>
         if (value.exists()) {
             PushValue<T>::perform(context, value.value());
         } else {
-            duk_push_null(context->context());
+            duk_push_null(context->handle());
         }
     }
 };
@@ -673,7 +696,7 @@ template <typename T>
 void putIndex(jsglue::Context* context, duk_uarridx_t& next, const T& value)
 {
     PushValue<Bare<T>>::perform(context, value);
-    duk_put_prop_index(context->context(), -2, next++);
+    duk_put_prop_index(context->handle(), -2, next++);
 }
 
 } // namespace internal
@@ -683,7 +706,7 @@ struct PushValue<lyr::Pair<A, B>>
 {
     static void perform(jsglue::Context* context, const lyr::Pair<A, B>& value)
     {
-        duk_push_array(context->context());
+        duk_push_array(context->handle());
         duk_uarridx_t next = 0;
         internal::putIndex(context, next, value.first);
         internal::putIndex(context, next, value.second);
@@ -695,7 +718,7 @@ struct PushValue<lyr::Quadruplet<A, B, C, D>>
 {
     static void perform(jsglue::Context* context, const lyr::Quadruplet<A, B, C, D>& value)
     {
-        duk_push_array(context->context());
+        duk_push_array(context->handle());
         duk_uarridx_t next = 0;
         internal::putIndex(context, next, value.first);
         internal::putIndex(context, next, value.second);
@@ -710,7 +733,7 @@ struct PushLinearStructure
 {
     static void perform(jsglue::Context* context, const Container<T>& container)
     {
-        duk_push_array(context->context());
+        duk_push_array(context->handle());
         duk_uarridx_t next = 0;
         for (const T& element : container) {
             internal::putIndex(context, next, element);
@@ -732,7 +755,7 @@ struct PushValue<lyr::Hash<lyr::String, V>>
 {
     static void perform(jsglue::Context* context, const lyr::Hash<lyr::String, V>& value)
     {
-        duk_context* c = context->context();
+        duk_context* c = context->handle();
         duk_push_object(c);
         for (const auto& [key, entry] : value) {
             PushValue<V>::perform(context, entry);
@@ -801,7 +824,7 @@ struct PushValue<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>
     static void perform(jsglue::Context* context, T* value)
     {
         if (!value) {
-            duk_push_null(context->context());
+            duk_push_null(context->handle());
             return;
         }
         duk_c_function finalizer = Finalizer::finalize;

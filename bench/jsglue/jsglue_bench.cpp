@@ -1,7 +1,16 @@
+#include "jsglue/callables.h"
+#include "jsglue/classbinding.h"
 #include "jsglue/compiledfunction.h"
 #include "jsglue/context.h"
 
 #include <benchmark/benchmark.h>
+
+struct Accumulator
+{
+    double total = 0;
+    double add(double x) { return total += x; }
+};
+LYR_DB_TYPENAME("Accumulator", false, Accumulator);
 
 namespace
 {
@@ -52,5 +61,65 @@ void FunctionOnStack(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(FunctionOnStack);
+
+const char* const call_loop = "for (var i = 0; i < 1000; ++i) { target.add(1); }";
+
+// A native method called from script through the binding (this and the argument checked and converted).
+void BoundMethodCall(benchmark::State& state)
+{
+    jsglue::Context context;
+    auto* binding = new jsglue::ClassBinding();
+    binding->addMethod("add", new jsglue::ThisRetMethod1<Accumulator, double, double>(&Accumulator::add));
+    context.addClassBinding("Accumulator", binding);
+    context.pushUntypedVariant("Accumulator", new lyr::db::Variant(Accumulator()), jsglue::Finalizer::finalize);
+    duk_put_global_string(context.context(), "target");
+    for (auto _ : state) {
+        context.eval(call_loop, true, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BoundMethodCall);
+
+// The same work through a raw interpreter function reading its argument and `this` by hand.
+void RawFunctionCall(benchmark::State& state)
+{
+    jsglue::Context context;
+    static Accumulator accumulator;
+    duk_context* d = context.context();
+    duk_push_object(d);
+    duk_push_c_function(d, [](duk_context* c) -> duk_ret_t {
+        duk_push_this(c);
+        duk_pop(c);
+        duk_push_number(c, accumulator.add(duk_require_number(c, 0)));
+        return 1;
+    }, 1);
+    duk_put_prop_string(d, -2, "add");
+    duk_put_global_string(d, "target");
+    for (auto _ : state) {
+        context.eval(call_loop, true, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(RawFunctionCall);
+
+// Pushing a wrapped object whose binding has 30 methods and 30 accessors.
+void PushBoundObject(benchmark::State& state)
+{
+    jsglue::Context context;
+    auto* binding = new jsglue::ClassBinding();
+    for (int i = 0; i < 30; ++i) {
+        binding->addMethod("m" + std::to_string(i),
+                           new jsglue::ThisRetMethod1<Accumulator, double, double>(&Accumulator::add));
+        binding->addAccessor("p" + std::to_string(i), new jsglue::GetField<Accumulator, double>(&Accumulator::total),
+                             new jsglue::SetField<Accumulator, double>(&Accumulator::total));
+    }
+    context.addClassBinding("Accumulator", binding);
+    duk_context* d = context.context();
+    for (auto _ : state) {
+        context.pushUntypedVariant("Accumulator", new lyr::db::Variant(Accumulator()), jsglue::Finalizer::finalize);
+        duk_pop(d);
+    }
+}
+BENCHMARK(PushBoundObject)->Unit(benchmark::kMicrosecond);
 
 } // namespace

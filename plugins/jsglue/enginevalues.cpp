@@ -8,21 +8,6 @@ namespace jsglue
 namespace
 {
 
-// Runs read on the property `name` of the object at index when it has one; the property is popped again.
-template <typename T, typename Read>
-Maybe<T> withProperty(jsglue::Context* context, int index, const char* name, Read read)
-{
-    Maybe<T> result;
-    duk_context* c = context->context();
-    if (!duk_is_object(c, index) || !duk_has_prop_string(c, index, name)) {
-        return result;
-    }
-    duk_get_prop_string(c, index, name);
-    result = read(context);
-    duk_pop(c);
-    return result;
-}
-
 // Pushes `new <constructor>(arguments...)`; push_arguments pushes them. A constructor that cannot be found or
 // throws leaves its error value as the one pushed value (it never raises outside a protected call).
 template <typename PushArguments>
@@ -61,7 +46,7 @@ Maybe<lyr::p2d::Bound*> GetValue<lyr::p2d::Bound*>::perform(jsglue::Context* con
 Maybe<lyr::p2d::Line*> GetValue<lyr::p2d::Line*>::perform(jsglue::Context* context, int index)
 {
     using Points = lyr::Pair<lyr::Point2D, lyr::Point2D>;
-    Maybe<Points> points = withProperty<Points>(context, index, "m_c", [](jsglue::Context* c) {
+    Maybe<Points> points = internal::readProperty<Points>(context, index, "m_c", [](jsglue::Context* c) {
         return GetValue<Points>::perform(c, -1);
     });
     Maybe<lyr::p2d::Line*> result;
@@ -73,7 +58,7 @@ Maybe<lyr::p2d::Line*> GetValue<lyr::p2d::Line*>::perform(jsglue::Context* conte
 
 Maybe<lyr::p2d::Rectangle*> GetValue<lyr::p2d::Rectangle*>::perform(jsglue::Context* context, int index)
 {
-    Maybe<lyr::Rect2D> rect = withProperty<lyr::Rect2D>(context, index, "m_rect", [](jsglue::Context* c) {
+    Maybe<lyr::Rect2D> rect = internal::readProperty<lyr::Rect2D>(context, index, "m_rect", [](jsglue::Context* c) {
         Maybe<lyr::Rect2D> value;
         internal::TryGetValueFromObject<lyr::Rect2D>::perform(c, -1, value);
         if (!value.exists()) {

@@ -275,7 +275,7 @@ TEST(JsglueContext, RegisteredFunctionsBehaveAsScriptFunctions)
     EXPECT_EQ(evalText(context, "add.call(null, 2, 3) + add.apply(null, [1, 1])"), "7");
     EXPECT_EQ(evalText(context, "add instanceof Function"), "true");
     EXPECT_EQ(evalText(context, "add.prototype.extra = 4; var o = Object.create(add); o.extra"), "4");
-    EXPECT_EQ(evalText(context, "seven() + typeof seven.prototype"), "7function");
+    EXPECT_EQ(evalText(context, "seven() + typeof seven.bind"), "7function");
     EXPECT_EQ(evalText(context, "add = 1; add"), "1") << "a global can be replaced";
 }
 
