@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace lyr::util
 {
@@ -104,7 +105,7 @@ Markup::Document Markup::parseDocument(const lyr::String& text, const Command& d
     return rows;
 }
 
-lyr::Vector<Markup::Command> Markup::parseTag(const pugi::xml_node& node, const Command& style)
+Markup::Command Markup::withAttributes(const pugi::xml_node& node, const Command& style)
 {
     Command own = style;
     for (const pugi::xml_attribute& attribute : node.attributes())
@@ -128,24 +129,58 @@ lyr::Vector<Markup::Command> Markup::parseTag(const pugi::xml_node& node, const 
         else if (std::strcmp(name, "color") == 0)
             own.color = parseColor(value, style.color);
     }
+    return own;
+}
 
-    lyr::Vector<Command> pieces;
-    for (const pugi::xml_node& child : node.children())
+lyr::Vector<Markup::Command> Markup::parseTag(const pugi::xml_node& node, const Command& style)
+{
+    // An element's pieces are the pieces from its frame's start on. The walk keeps its own stack, so deeply
+    // nested markup cannot exhaust the thread's stack.
+    struct Frame
     {
+        pugi::xml_node child;
+        Command style;
+        size_t start;
+    };
+    lyr::Vector<Command> pieces;
+    // For a div, ends the last piece of the frame's own pieces.
+    auto pushNextLine = [&pieces](bool isDiv, size_t start) {
+        if (isDiv && pieces.size() > start)
+            tryPushNextLine(true, pieces);
+    };
+    auto isDiv = [](const pugi::xml_node& element) { return std::strcmp(element.name(), "div") == 0; };
+
+    std::vector<Frame> stack;
+    stack.push_back(Frame{node.first_child(), withAttributes(node, style), 0});
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (!frame.child)
+        {
+            stack.pop_back();
+            if (!stack.empty())
+            {
+                Frame& parent = stack.back();
+                pushNextLine(isDiv(parent.child), parent.start);
+                parent.child = parent.child.next_sibling();
+            }
+            continue;
+        }
+        const pugi::xml_node child = frame.child;
+        if (child.type() == pugi::node_element)
+        {
+            pushNextLine(isDiv(child), frame.start);
+            Frame inner{child.first_child(), withAttributes(child, frame.style), pieces.size()};
+            stack.push_back(std::move(inner));
+            continue;
+        }
         if (child.type() == pugi::node_pcdata)
         {
-            Command piece = own;
+            Command piece = frame.style;
             piece.content = child.value();
-            pieces.push_back(piece);
+            pieces.push_back(std::move(piece));
         }
-        else if (child.type() == pugi::node_element)
-        {
-            const bool isDiv = std::strcmp(child.name(), "div") == 0;
-            tryPushNextLine(isDiv, pieces);
-            lyr::Vector<Command> inner = parseTag(child, own);
-            pieces.insert(pieces.end(), inner.begin(), inner.end());
-            tryPushNextLine(isDiv, pieces);
-        }
+        frame.child = child.next_sibling();
     }
     return pieces;
 }

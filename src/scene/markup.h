@@ -71,6 +71,8 @@ public:
     static Document parseDocument(const lyr::String& text, const Command& defaults);
     /// The pieces of a node's content in order, texts possibly holding line feeds.
     static lyr::Vector<Command> parseTag(const pugi::xml_node& node, const Command& style);
+    /// The style with the element's known attributes applied, each falling back to the style's value.
+    static Command withAttributes(const pugi::xml_node& node, const Command& style);
     /// For a div, ends the last piece's line unless it already ends with a line feed.
     static void tryPushNextLine(bool isDiv, lyr::Vector<Command>& pieces);
 

@@ -382,3 +382,19 @@ TEST(ColorTable, FixedRowsAndRepeatedNames)
     EXPECT_FALSE(Markup::getColorFromTable("").exists());
     EXPECT_FALSE(Markup::getColorFromTable(nullptr).exists());
 }
+
+TEST(MarkupDocument, DeepNestingIsReadWithoutRecursion)
+{
+    const int depth = 100000;
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += i == depth / 2 ? "<div bold=\"true\">" : "<a>";
+    text += "deep";
+    for (int i = depth - 1; i >= 0; --i)
+        text += i == depth / 2 ? "</div>" : "</a>";
+    text += "after";
+    const Markup::Document document = Markup::parseDocument(lyr::String(text), Command());
+    ASSERT_EQ(textsOf(document), (Texts{{"deep"}, {"after"}}));
+    EXPECT_TRUE(document[0][0].bold);
+    EXPECT_FALSE(document[1][0].bold);
+}
