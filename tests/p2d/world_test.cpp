@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -286,30 +284,6 @@ TEST_F(EventFixture, ExceptionFromAHandlerLeavesTheWorldUsable)
     world->clearHandlers();
     EXPECT_EQ(world->amountOfHandlers(), 0u);
     world->stepNow(0.1);
-}
-
-TEST(World, ChangeFromAnotherThreadDuringAStepIsQueued)
-{
-    lyr::Ref<World> world(new World());
-    auto a = circleBody(0, 0);
-    auto b = circleBody(1, 0);
-    auto late = circleBody(5, 0);
-    world->addBodyToGroupNow("g", a.get());
-    world->addBodyToGroupNow("g", b.get());
-    std::atomic<bool> queued{false};
-    world->addHandler("g", "g", [&](const BasicCollisionEvent&) {
-        // The step holds the world lock: another thread asking for a change must not wait for it.
-        std::thread other([&] {
-            world->addBodyToGroup("g", late.get());
-            EXPECT_TRUE(world->isLockedForChanges());
-            queued = true;
-        });
-        other.join();
-        EXPECT_FALSE(world->isBodyInWorld(late.get()));
-    });
-    world->stepNow(0.1);
-    EXPECT_TRUE(queued);
-    EXPECT_TRUE(world->isBodyInWorld(late.get()));
 }
 
 TEST(World, DetectorSetsSampleCounts)

@@ -1,0 +1,74 @@
+#include "p2d/body.h"
+#include "p2d/world.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+using lyr::Point2D;
+using lyr::p2d::BasicCollisionEvent;
+using lyr::p2d::Body;
+using lyr::p2d::World;
+
+lyr::Ref<Body> circleBody(double x, double y)
+{
+    lyr::Ref<Body> body(new Body());
+    body->setShape(new lyr::p2d::Circle(Point2D(0, 0), 1));
+    body->setCurrentPosition(Point2D(x, y));
+    return body;
+}
+
+TEST(World, ChangeFromAnotherThreadDuringAStepIsQueued)
+{
+    lyr::Ref<World> world(new World());
+    auto a = circleBody(0, 0);
+    auto b = circleBody(1, 0);
+    auto late = circleBody(5, 0);
+    world->addBodyToGroupNow("g", a.get());
+    world->addBodyToGroupNow("g", b.get());
+    std::atomic<bool> queued{false};
+    world->addHandler("g", "g", [&](const BasicCollisionEvent&) {
+        // The step holds the world lock: another thread asking for a change must not wait for it.
+        std::thread other([&] {
+            world->addBodyToGroup("g", late.get());
+            EXPECT_TRUE(world->isLockedForChanges());
+            queued = true;
+        });
+        other.join();
+        EXPECT_FALSE(world->isBodyInWorld(late.get()));
+    });
+    world->stepNow(0.1);
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(world->isBodyInWorld(late.get()));
+}
+
+TEST(World, StepsOnOneThreadWhileAnotherQueuesChanges)
+{
+    lyr::Ref<World> world(new World());
+    auto a = circleBody(0, 0);
+    auto b = circleBody(1, 0);
+    world->addBodyToGroupNow("g", a.get());
+    world->addBodyToGroupNow("g", b.get());
+    world->addHandlerNow("g", "g", new lyr::p2d::UntypedCollisionHandler([](const BasicCollisionEvent&) {}));
+    // Groups only: bodies are counted without atomics and belong to the stepping thread.
+    std::thread other([&] {
+        for (int i = 0; i < 200; ++i) {
+            world->addGroup("extra" + std::to_string(i % 5));
+            world->removeGroup("extra" + std::to_string((i + 2) % 5));
+            (void)world->totalGroupCount();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        world->step(0.01);
+    }
+    other.join();
+    world->stepNow(0.01);
+    EXPECT_FALSE(world->isLockedForChanges());
+    EXPECT_EQ(world->amountOfBodiesInGroup("g"), 2u);
+}
+
+} // namespace
