@@ -6,6 +6,7 @@
 
 #include <GL/glu.h>
 
+#include <atomic>
 #include <vector>
 
 namespace lyr::os
@@ -14,13 +15,34 @@ namespace lyr::os
 namespace
 {
 
-const GLubyte __indices[4] = {0, 3, 1, 2};
+// The quad's strip order, kept in an index buffer inside each vertex array.
+const GLubyte kQuadStrip[4] = {0, 3, 1, 2};
 
-static_assert(sizeof(Rect<Point2<double>>) == 64, "a 2D rectangle is uploaded byte for byte");
-static_assert(sizeof(Rect<Point3<double>>) == 96, "a 3D rectangle is uploaded byte for byte");
-static_assert(sizeof(Point2<double>) == 16, "two points are uploaded byte for byte");
+std::atomic<bool>& errorChecksFlag()
+{
+#ifdef NDEBUG
+    static std::atomic<bool> on{false};
+#else
+    static std::atomic<bool> on{true};
+#endif
+    return on;
+}
+
+static_assert(sizeof(Rect<Point2<double>>) == 64, "a 2D rectangle is eight doubles");
+static_assert(sizeof(Rect<Point3<double>>) == 96, "a 3D rectangle is twelve doubles");
+static_assert(sizeof(Point2<double>) == 16, "a point is two doubles");
 
 } // namespace
+
+void setGeometryErrorChecks(bool on)
+{
+    errorChecksFlag().store(on, std::memory_order_relaxed);
+}
+
+bool geometryErrorChecks()
+{
+    return errorChecksFlag().load(std::memory_order_relaxed);
+}
 
 template <int D, bool T>
 const char* GLGeometry<D, T>::className()
@@ -43,6 +65,9 @@ GLGeometry<D, T>::GLGeometry(lyr::GLHost* renderer, unsigned int point_count)
 template <int D, bool T>
 void GLGeometry<D, T>::check(const char* operation, const char* call) const
 {
+    if (!geometryErrorChecks()) {
+        return;
+    }
     const GLenum code = glGetError();
     if (code != GL_NO_ERROR) {
         m_renderer->logLine(GLHost::LogWarning,
@@ -62,34 +87,36 @@ void GLGeometry<D, T>::loadToGPU()
     f->glGenVertexArrays(1, &m_vertex_array);
     f->glBindVertexArray(m_vertex_array);
 
+    // Attribute arrays and the index buffer are state of the vertex array: set once here.
     f->glGenBuffers(1, &m_vertex_buffer);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertex_buffer);
+    {
+        const std::vector<float> zeros(static_cast<size_t>(m_point_count) * D, 0.0f);
+        f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(float)), zeros.data(),
+                        GL_DYNAMIC_DRAW);
+    }
+    f->glVertexAttribPointer(0, D, GL_FLOAT, GL_FALSE, 0, nullptr);
+    check("loadToGPU", "glVertexAttribPointer");
     f->glEnableVertexAttribArray(0);
     check("loadToGPU", "glEnableVertexAttribArray(0)");
-    {
-        f->glBindBuffer(GL_ARRAY_BUFFER, m_vertex_buffer);
-        const std::vector<double> zeros(static_cast<size_t>(m_point_count) * D, 0.0);
-        f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(double)), zeros.data(),
-                        GL_DYNAMIC_DRAW);
-        f->glVertexAttribPointer(0, D, GL_DOUBLE, GL_FALSE, 0, nullptr);
-        check("loadToGPU", "glVertexAttribPointer");
-    }
     if constexpr (T) {
         f->glGenBuffers(1, &m_texture_buffer);
+        f->glBindBuffer(GL_ARRAY_BUFFER, m_texture_buffer);
+        const std::vector<float> zeros(static_cast<size_t>(m_point_count) * 2, 0.0f);
+        f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(float)), zeros.data(),
+                        GL_DYNAMIC_DRAW);
+        f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        check("loadToGPU", "glVertexAttribPointer");
         f->glEnableVertexAttribArray(1);
         check("loadToGPU", "glEnableVertexAttribArray(1)");
-        f->glBindBuffer(GL_ARRAY_BUFFER, m_texture_buffer);
-        const std::vector<double> zeros(static_cast<size_t>(m_point_count) * 2, 0.0);
-        f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(double)), zeros.data(),
-                        GL_DYNAMIC_DRAW);
-        f->glVertexAttribPointer(1, 2, GL_DOUBLE, GL_FALSE, 0, nullptr);
-        check("loadToGPU", "glVertexAttribPointer");
-        f->glDisableVertexAttribArray(1);
-        check("loadToGPU", "glDisableVertexAttribArray(1)");
     }
-    f->glDisableVertexAttribArray(0);
-    check("loadToGPU", "glDisableVertexAttribArray(0)");
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glGenBuffers(1, &m_index_buffer);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_index_buffer);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kQuadStrip, kQuadStrip, GL_STATIC_DRAW);
+    check("loadToGPU", "glBufferData(GL_ELEMENT_ARRAY_BUFFER)");
     f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_is_on_gpu = true;
 }
 
@@ -104,33 +131,51 @@ void GLGeometry<D, T>::unload()
     if constexpr (T) {
         f->glDeleteBuffers(1, &m_texture_buffer);
     }
+    f->glDeleteBuffers(1, &m_index_buffer);
     f->glDeleteVertexArrays(1, &m_vertex_array);
     m_is_on_gpu = false;
 }
 
 template <int D, bool T>
-void GLGeometry<D, T>::upload(unsigned int buffer, long size, const void* data, const char* operation,
-                              const char* buffer_text) const
+void GLGeometry<D, T>::uploadPositions(long count, const double* data) const
+{
+    uploadAsFloats(m_vertex_buffer, count, data, "setVertices", "glBindBuffer(GL_ARRAY_BUFFER, m_vertex_buffer)");
+}
+
+template <int D, bool T>
+void GLGeometry<D, T>::uploadTextureCoordinates(long count, const double* data) const
+{
+    uploadAsFloats(m_texture_buffer, count, data, "setTextureCoordinates",
+                   "glBindBuffer(GL_ARRAY_BUFFER, m_texture_buffer)");
+}
+
+template <int D, bool T>
+void GLGeometry<D, T>::uploadAsFloats(unsigned int buffer, long count, const double* data, const char* operation,
+                                      const char* buffer_text) const
+{
+    // Converted in pieces on the stack: a quad is one piece.
+    float converted[64];
+    for (long done = 0; done < count;) {
+        const long n = count - done < 64 ? count - done : 64;
+        for (long i = 0; i < n; ++i) {
+            converted[i] = static_cast<float>(data[done + i]);
+        }
+        uploadRange(buffer, done * static_cast<long>(sizeof(float)), n * static_cast<long>(sizeof(float)), converted,
+                    operation, buffer_text);
+        done += n;
+    }
+}
+
+template <int D, bool T>
+void GLGeometry<D, T>::uploadRange(unsigned int buffer, long offset, long size, const void* data, const char* operation,
+                                   const char* buffer_text) const
 {
     ExtensionFunctions* f = m_extension_functions;
-    f->glBindVertexArray(m_vertex_array);
-    check(operation, "glBindVertexArray(m_vertex_array)");
     f->glBindBuffer(GL_ARRAY_BUFFER, buffer);
     check(operation, buffer_text);
-    f->glBufferSubData(GL_ARRAY_BUFFER, 0, size, data);
+    f->glBufferSubData(GL_ARRAY_BUFFER, offset, size, data);
     check(operation, "glBufferSubData()");
-}
-
-template <int D, bool T>
-void GLGeometry<D, T>::uploadPositions(long size, const void* data) const
-{
-    upload(m_vertex_buffer, size, data, "setVertices", "glBindBuffer(GL_ARRAY_BUFFER, m_vertex_buffer)");
-}
-
-template <int D, bool T>
-void GLGeometry<D, T>::uploadTextureCoordinates(long size, const void* data) const
-{
-    upload(m_texture_buffer, size, data, "setTextureCoordinates", "glBindBuffer(GL_ARRAY_BUFFER, m_texture_buffer)");
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 template <int D, bool T>
@@ -140,20 +185,9 @@ void GLGeometry<D, T>::drawWith(Draw draw, const char* call_text) const
     ExtensionFunctions* f = m_extension_functions;
     f->glBindVertexArray(m_vertex_array);
     check("drawArrays", "glBindVertexArray(m_vertex_array)");
-    f->glEnableVertexAttribArray(0);
-    check("drawArrays", "glEnableVertexAttribArray(0)");
-    if constexpr (T) {
-        f->glEnableVertexAttribArray(1);
-        check("drawArrays", "glEnableVertexAttribArray(1)");
-    }
     draw();
     check("drawArrays", call_text);
-    if constexpr (T) {
-        f->glDisableVertexAttribArray(1);
-        check("drawArrays", "glDisableVertexAttribArray(1)");
-    }
-    f->glDisableVertexAttribArray(0);
-    check("drawArrays", "glDisableVertexAttribArray(0)");
+    f->glBindVertexArray(0);
 }
 
 template <int D, bool T>
@@ -162,8 +196,8 @@ void GLGeometry<D, T>::drawIndexedQuad() const
     if (!m_is_on_gpu) {
         return;
     }
-    drawWith([] { glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, __indices); },
-             "glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, __indices)");
+    drawWith([] { glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, nullptr); },
+             "glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, 0)");
 }
 
 template <int D, bool T>
@@ -176,8 +210,8 @@ void GLGeometry<D, T>::drawArraysCall(unsigned int mode) const
 template <int D, bool T>
 void GLGeometry<D, T>::drawElementsCall(unsigned int mode) const
 {
-    drawWith([mode] { glDrawElements(mode, 4, GL_UNSIGNED_BYTE, __indices); },
-             "glDrawElements(mode, 4, GL_UNSIGNED_BYTE, __indices)");
+    drawWith([mode] { glDrawElements(mode, 4, GL_UNSIGNED_BYTE, nullptr); },
+             "glDrawElements(mode, 4, GL_UNSIGNED_BYTE, 0)");
 }
 
 template <int D, bool T>
@@ -199,14 +233,14 @@ template class GLGeometry<3, false>;
     void Class::setVertices(const RectType& rect) const \
     {                                                 \
         if (m_is_on_gpu) {                            \
-            uploadPositions(bytes, &rect);            \
+            uploadPositions(bytes / 8, reinterpret_cast<const double*>(&rect));            \
         }                                             \
     }
 #define LYR_SET_VERTICES_ARRAY(Class, components)                                          \
     void Class::setVertices(const double* points) const                                    \
     {                                                                                      \
         if (m_is_on_gpu) {                                                                 \
-            uploadPositions(static_cast<long>(m_point_count) * (components) * 8, points); \
+            uploadPositions(static_cast<long>(m_point_count) * (components), points); \
         }                                                                                  \
     }
 #define LYR_SET_VERTICES_TWO_POINTS(Class)                                                  \
@@ -214,20 +248,20 @@ template class GLGeometry<3, false>;
     {                                                                                      \
         if (m_is_on_gpu) {                                                                 \
             const double data[4] = {p1.x(), p1.y(), p2.x(), p2.y()};                        \
-            uploadPositions(32, data);                                                     \
+            uploadPositions(4, data);                                                     \
         }                                                                                  \
     }
 #define LYR_SET_TEXTURE_COORDINATES(Class)                                                       \
     void Class::setTextureCoordinates(const double* points) const                              \
     {                                                                                          \
         if (m_is_on_gpu) {                                                                     \
-            uploadTextureCoordinates(static_cast<long>(m_point_count) * 16, points);          \
+            uploadTextureCoordinates(static_cast<long>(m_point_count) * 2, points);          \
         }                                                                                      \
     }                                                                                          \
     void Class::setTextureCoordinates(const Rect<Point2<double>>& rect) const                  \
     {                                                                                          \
         if (m_is_on_gpu) {                                                                     \
-            uploadTextureCoordinates(64, &rect);                                               \
+            uploadTextureCoordinates(8, reinterpret_cast<const double*>(&rect));                                               \
         }                                                                                      \
     }
 #define LYR_DRAW_LINES(Class)                                                    \
@@ -237,7 +271,7 @@ template class GLGeometry<3, false>;
             return;                                                              \
         }                                                                        \
         const double data[4] = {p1.x(), p1.y(), p2.x(), p2.y()};                  \
-        uploadPositions(32, data);                                               \
+        uploadPositions(4, data);                                               \
         drawArraysCall(GL_LINES);                                                \
     }                                                                            \
     void Class::drawRectLines(const Rect<Point2<double>>& rect)                  \
@@ -245,7 +279,7 @@ template class GLGeometry<3, false>;
         if (!ensureLoaded()) {                                                   \
             return;                                                              \
         }                                                                        \
-        uploadPositions(64, &rect);                                              \
+        uploadPositions(8, reinterpret_cast<const double*>(&rect));                                              \
         drawArraysCall(GL_LINE_LOOP);                                            \
     }
 
@@ -260,9 +294,9 @@ void GLTexturedGeometry2D::drawArrays(unsigned int mode, const double* points, c
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(static_cast<long>(m_point_count) * 16, points);
+    uploadPositions(static_cast<long>(m_point_count) * 2, points);
     if (texture_coordinates) {
-        uploadTextureCoordinates(static_cast<long>(m_point_count) * 16, texture_coordinates);
+        uploadTextureCoordinates(static_cast<long>(m_point_count) * 2, texture_coordinates);
     }
     drawArraysCall(mode);
 }
@@ -273,8 +307,8 @@ void GLTexturedGeometry2D::drawArrays(unsigned int mode, const Rect<Point2<doubl
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(64, &rect);
-    uploadTextureCoordinates(64, &texture_rect);
+    uploadPositions(8, reinterpret_cast<const double*>(&rect));
+    uploadTextureCoordinates(8, reinterpret_cast<const double*>(&texture_rect));
     drawElementsCall(mode);
 }
 
@@ -287,9 +321,9 @@ void GLTexturedGeometry3D::drawArrays(unsigned int mode, const double* points, c
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(static_cast<long>(m_point_count) * 24, points);
+    uploadPositions(static_cast<long>(m_point_count) * 3, points);
     if (texture_coordinates) {
-        uploadTextureCoordinates(static_cast<long>(m_point_count) * 16, texture_coordinates);
+        uploadTextureCoordinates(static_cast<long>(m_point_count) * 2, texture_coordinates);
     }
     drawArraysCall(mode);
 }
@@ -300,8 +334,8 @@ void GLTexturedGeometry3D::drawArrays(unsigned int mode, const Rect<Point3<doubl
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(96, &rect);
-    uploadTextureCoordinates(64, &texture_rect);
+    uploadPositions(12, reinterpret_cast<const double*>(&rect));
+    uploadTextureCoordinates(8, reinterpret_cast<const double*>(&texture_rect));
     drawElementsCall(mode);
 }
 
@@ -315,7 +349,7 @@ void GLUntexturedGeometry2D::drawArrays(unsigned int mode, const double* points)
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(static_cast<long>(m_point_count) * 16, points);
+    uploadPositions(static_cast<long>(m_point_count) * 2, points);
     drawArraysCall(mode);
 }
 
@@ -324,7 +358,7 @@ void GLUntexturedGeometry2D::drawArrays(unsigned int mode, const Rect<Point2<dou
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(64, &rect);
+    uploadPositions(8, reinterpret_cast<const double*>(&rect));
     drawElementsCall(mode);
 }
 
@@ -336,7 +370,7 @@ void GLUntexturedGeometry3D::drawArrays(unsigned int mode, const Rect<Point3<dou
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(96, &rect);
+    uploadPositions(12, reinterpret_cast<const double*>(&rect));
     drawElementsCall(mode);
 }
 
@@ -345,7 +379,7 @@ void GLUntexturedGeometry3D::drawArrays(unsigned int mode, const double* points)
     if (!ensureLoaded()) {
         return;
     }
-    uploadPositions(static_cast<long>(m_point_count) * 24, points);
+    uploadPositions(static_cast<long>(m_point_count) * 3, points);
     drawArraysCall(mode);
 }
 

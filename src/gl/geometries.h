@@ -12,8 +12,14 @@ namespace os
 {
 class ExtensionFunctions;
 
+/// Whether geometries check glGetError after their GL calls (and log what they find). On by default in debug
+/// builds (the tests), off in release builds; safe from any thread.
+void setGeometryErrorChecks(bool on);
+bool geometryErrorChecks();
+
 /// Vertex array and buffers of a quad or a short point list for the shader path. Positions go to
-/// attribute 0, texture coordinates (textured kinds) to attribute 1, as doubles. Buffers are created
+/// attribute 0, texture coordinates (textured kinds) to attribute 1; the callers' doubles are sent as
+/// floats. The vertex array holds the enabled attributes and the quad's index buffer. Buffers are created
 /// zero-filled by loadToGPU and refilled in place; GL objects are released only by unload.
 template <int Dimensions, bool Textured>
 class GLGeometry
@@ -28,7 +34,7 @@ public:
     lyr::GLHost* renderer() const { return m_renderer; }
     unsigned int vertexArray() const { return m_vertex_array; }
 
-    /// Draws the quad from the 4-byte index strip; nothing when the geometry is not on the GPU.
+    /// Draws the quad from the vertex array's 4-byte index strip; nothing when the geometry is not on the GPU.
     void drawIndexedQuad() const;
 
 protected:
@@ -36,9 +42,13 @@ protected:
 
     static const char* className();
     void check(const char* operation, const char* call) const;
-    void upload(unsigned int buffer, long size, const void* data, const char* operation, const char* buffer_text) const;
-    void uploadPositions(long size, const void* data) const;
-    void uploadTextureCoordinates(long size, const void* data) const;
+    void uploadRange(unsigned int buffer, long offset, long size, const void* data, const char* operation,
+                     const char* buffer_text) const;
+    /// Count doubles, sent as floats.
+    void uploadPositions(long count, const double* data) const;
+    void uploadTextureCoordinates(long count, const double* data) const;
+    void uploadAsFloats(unsigned int buffer, long count, const double* data, const char* operation,
+                        const char* buffer_text) const;
     /// Binds, enables, draws with draw(), disables.
     template <typename Draw>
     void drawWith(Draw draw, const char* call_text) const;
@@ -50,6 +60,7 @@ protected:
     unsigned int m_vertex_array = 0;
     unsigned int m_vertex_buffer = 0;
     unsigned int m_texture_buffer = 0;
+    unsigned int m_index_buffer = 0;
     unsigned int m_point_count;
     bool m_is_on_gpu = false;
     ExtensionFunctions* m_extension_functions;

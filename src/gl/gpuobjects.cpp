@@ -3,6 +3,7 @@
 #include "gl/builtinshaders.h"
 #include "gl/fontgeometries.h"
 #include "gl/glhost.h"
+#include "gl/quadbatch.h"
 #include "gl/shader.h"
 #include "gl/shaderfunction.h"
 #include "gl/spritegeometrystorages.h"
@@ -130,6 +131,7 @@ GPUObjects::~GPUObjects()
     deleteAll(m_untextured3d_by_points);
     deleteAll(m_untextured2d_by_points);
     delete m_sprite_geometry_storages;
+    delete m_quad_batch;
 }
 
 os::GLTexturedGeometry3D* GPUObjects::texturedGeometry3DForPoints(unsigned int n)
@@ -343,9 +345,25 @@ void GPUObjects::unloadCameraBuffers()
     }
 }
 
+os::GLQuadBatch* GPUObjects::quadBatch()
+{
+    if (!m_quad_batch) {
+        m_quad_batch = new os::GLQuadBatch(m_renderer);
+    }
+    return m_quad_batch;
+}
+
+void GPUObjects::unloadQuadBatch()
+{
+    if (m_quad_batch) {
+        m_quad_batch->unload();
+    }
+}
+
 void GPUObjects::unloadAfterLoop()
 {
     unloadPointGeometries();
+    unloadQuadBatch();
     // The pooled quads' buffers and vertex arrays die with the context too: a quad that kept their
     // names would draw nothing (or another object's data) in the next run's context.
     unloadPooledQuads();
@@ -367,6 +385,7 @@ void GPUObjects::unloadPooledQuads()
 void GPUObjects::emergencyUnload()
 {
     unloadPointGeometries();
+    unloadQuadBatch();
     unloadPooledQuads();
     destroyShaders();
     for (os::GLFontGeometries* geometries : m_font_geometries) {

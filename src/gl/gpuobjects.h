@@ -15,6 +15,7 @@ class FontShaderFunction;
 namespace os
 {
 class GLFontGeometries;
+class GLQuadBatch;
 class GLSpriteGeometryStorages;
 class UBO;
 }
@@ -56,6 +57,8 @@ public:
     bool storeGeometry(os::GLUntexturedGeometry2D* geometry);
     bool storeGeometry(os::GLUntexturedGeometry3D* geometry);
     os::GLSpriteGeometryStorages* spriteGeometryStorages() const { return m_sprite_geometry_storages; }
+    /// The batch that scenes draw consecutive default-drawn sprites with (made on first request).
+    os::GLQuadBatch* quadBatch();
 
     /// A new 128-byte camera buffer owned by this object.
     os::UBO* getNewCameraBufferObject();
@@ -90,6 +93,7 @@ private:
     void unloadPooledQuads();
     void destroyShaders();
     void unloadCameraBuffers();
+    void unloadQuadBatch();
 
     GLHost* m_renderer;
     unsigned long long m_serial;
@@ -110,6 +114,7 @@ private:
     Shader* m_font_line_program = nullptr;
     FontShaderFunction* m_font_line_function = nullptr;
     os::GLSpriteGeometryStorages* m_sprite_geometry_storages;
+    os::GLQuadBatch* m_quad_batch = nullptr;
     Vector<os::GLFontGeometries*> m_font_geometries;
     Vector<os::UBO*> m_camera_buffers;
     Mutex m_shaders_lock;

@@ -3,6 +3,9 @@
 #include "db/dbproperty.h"
 #include "db/schema.h"
 #include "gl/camera.h"
+#include "gl/glhost.h"
+#include "gl/gpuobjects.h"
+#include "gl/quadbatch.h"
 #include "render/renderer.h"
 #include "scene/scenenode.h"
 
@@ -75,17 +78,22 @@ void Scene::render()
     {
         Scene* scene;
         Ref<Camera> camera;
+        os::GLQuadBatch* batch;
         bool locked = false;
         ~Walk()
         {
             if (locked) {
                 scene->unlockChanges();
             }
+            if (batch && batch->scene() == scene) {
+                batch->abandon();
+            }
+            scene->m_fixed_batch.abandon();
             if (camera) {
                 camera->restore();
             }
         }
-    } walk{this, Ref<Camera>(camera())};
+    } walk{this, Ref<Camera>(camera()), quadBatch()};
 
     if (walk.camera) {
         walk.camera->apply();
@@ -93,12 +101,27 @@ void Scene::render()
     performQueuedActions();
     lockChanges();
     walk.locked = true;
+    os::GLQuadBatch* batch = walk.batch;
+    if (batch) {
+        batch->begin(this);
+    }
+    m_fixed_batch.begin();
     for (size_t i = 0; i < m_nodes.size(); ++i) {
         SceneNode* node = m_nodes[i];
         if (node && node->db::Object::active() && node->visible()) {
+            if (!node->drawsIntoQuadBatch()) {
+                if (batch) {
+                    batch->flush();
+                }
+                m_fixed_batch.flush();
+            }
             node->render();
         }
     }
+    if (batch) {
+        batch->end();
+    }
+    m_fixed_batch.end();
     unlockChanges();
     walk.locked = false;
     performQueuedActions();
@@ -149,6 +172,16 @@ void Scene::clearNow()
 void Scene::clear()
 {
     TemporarilyImmutableContainer<SceneNode>::clear();
+}
+
+os::GLQuadBatch* Scene::quadBatch() const
+{
+    GLHost* host = SceneBase::renderer();
+    if (!host || !host->drawsWithShaders()) {
+        return nullptr;
+    }
+    GPUObjects* objects = host->gpuObjects();
+    return objects ? objects->quadBatch() : nullptr;
 }
 
 int Scene::findLayer(SceneNode* node) const

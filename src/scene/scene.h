@@ -5,6 +5,7 @@
 #include "db/dbobject.h"
 #include "db/dbtypename.h"
 #include "gl/scenebase.h"
+#include "scene/spritedrawing.h"
 
 namespace lyr
 {
@@ -15,6 +16,10 @@ class SceneNode;
 namespace db::schema
 {
 class Schema;
+}
+namespace os
+{
+class GLQuadBatch;
 }
 
 /// An ordered list of scene nodes drawn through the scene's camera; a node's index is its layer. The
@@ -85,12 +90,18 @@ public:
 
     Camera* getCamera() const { return camera(); }
 
+    /// The batch the walk collects default-drawn sprites in: the host's on the shader path, else null.
+    os::GLQuadBatch* quadBatch() const;
+    /// The fixed-function path's batch, open while the scene walks.
+    FixedFunctionQuadBatch* fixedFunctionBatch() { return &m_fixed_batch; }
+
 private:
     void detachNodes();
 
     unsigned int m_scene_layer = 0;
     Vector<SceneNode*> m_nodes;
     Renderer* m_lyr_renderer = nullptr;
+    FixedFunctionQuadBatch m_fixed_batch;
 };
 
 } // namespace lyr

@@ -60,6 +60,9 @@ public:
     virtual void onAddedToScene();
     /// Called when a scene removes or clears the node (nothing here).
     virtual void onRemovedFromScene();
+    /// Whether the node's render may leave its quad in the scene's quad batch (it draws everything else
+    /// itself after drawing the batch). A node answering false finds the batch drawn before its render.
+    virtual bool drawsIntoQuadBatch() const { return false; }
 
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }

@@ -6,6 +6,7 @@
 #include "gl/geometries.h"
 #include "gl/glheaders.h"
 #include "gl/gpuobjects.h"
+#include "gl/quadbatch.h"
 #include "gl/shaderfunction.h"
 #include "render/renderer.h"
 #include "scene/spritedrawing.h"
@@ -502,6 +503,18 @@ void Sprite2D::render()
 
 void Sprite2D::renderWithShaders(GPUObjects* objects, Texture* t)
 {
+    os::GLQuadBatch* batch = objects->quadBatch();
+    if (!shaderFunction()) {
+        // The sprite keeps its pooled quad as when it draws alone, but fills it only when it does.
+        m_quad.take(objects, t != nullptr);
+        ShaderFunction* function =
+            t ? objects->defaultShaderFunctionForTextures2d() : objects->defaultShaderFunctionWithoutTextures2d();
+        if (batch->add(scene(), function, t, m_color, m_renderable_area, m_normalized_texture_coordinates)) {
+            return;
+        }
+    }
+    // Drawn alone: what the batch holds goes first.
+    batch->flush();
     if (m_quad.ensure(objects, t != nullptr)) {
         m_texture_coordinates_changed = true;
         m_vertices_changed = true;
@@ -541,6 +554,14 @@ void Sprite2D::renderFixedFunction(Texture* t)
     Point3D corners[4];
     for (int i = 0; i < 4; ++i) {
         corners[i] = Point3D(m_renderable_area[i].x(), m_renderable_area[i].y(), 0.0);
+    }
+    if (!shaderFunction()) {
+        if (Scene* s = scene(); s && s->fixedFunctionBatch()->add(m_color, t, m_normalized_texture_coordinates, corners)) {
+            return;
+        }
+    }
+    if (Scene* s = scene()) {
+        s->fixedFunctionBatch()->flush();
     }
     drawFixedFunctionQuad(m_color, t, m_normalized_texture_coordinates, corners);
 }

@@ -46,6 +46,9 @@ public:
     bool canBeRotated() const override { return true; }
     void rotate(double angle) override;
     void onRemovedFromScene() override;
+    /// True: drawn with the default shader function on the shader path, the sprite's quad joins the scene's
+    /// quad batch; otherwise it draws the batch first and then itself.
+    bool drawsIntoQuadBatch() const override { return true; }
 
     // Geometry.
     /// The unrotated rectangle of the size around the middle.

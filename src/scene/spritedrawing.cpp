@@ -44,8 +44,13 @@ int normalizedCornerOf(int index, bool flipX, bool flipY)
     return k;
 }
 
-void drawFixedFunctionQuad(const AColor& color, Texture* t, const Rect2D& textureCorners,
-                           const Point3D (&corners)[4])
+namespace
+{
+
+// Colour (r, g, b, 255 - a) and the texture bound (or texturing off), quads drawn, then the colour and the
+// texturing state as before.
+template <typename Draw>
+void withFixedFunctionState(const AColor& color, Texture* t, Draw draw)
 {
     GLfloat saved[4];
     glGetFloatv(GL_CURRENT_COLOR, saved);
@@ -60,12 +65,7 @@ void drawFixedFunctionQuad(const AColor& color, Texture* t, const Rect2D& textur
         glDisable(GL_TEXTURE_2D);
     }
     glBegin(GL_QUADS);
-    for (int i = 0; i < 4; ++i) {
-        if (t) {
-            glTexCoord2d(textureCorners[i].x(), textureCorners[i].y());
-        }
-        glVertex3d(corners[i].x(), corners[i].y(), corners[i].z());
-    }
+    draw();
     glEnd();
     glColor4fv(saved);
     if (texturing && !t) {
@@ -73,6 +73,68 @@ void drawFixedFunctionQuad(const AColor& color, Texture* t, const Rect2D& textur
     } else if (!texturing && t) {
         glDisable(GL_TEXTURE_2D);
     }
+}
+
+} // namespace
+
+void drawFixedFunctionQuad(const AColor& color, Texture* t, const Rect2D& textureCorners,
+                           const Point3D (&corners)[4])
+{
+    withFixedFunctionState(color, t, [&] {
+        for (int i = 0; i < 4; ++i) {
+            if (t) {
+                glTexCoord2d(textureCorners[i].x(), textureCorners[i].y());
+            }
+            glVertex3d(corners[i].x(), corners[i].y(), corners[i].z());
+        }
+    });
+}
+
+bool FixedFunctionQuadBatch::add(const AColor& color, Texture* texture, const Rect2D& textureCorners,
+                                 const Point3D (&corners)[4])
+{
+    if (!m_open) {
+        return false;
+    }
+    if (m_count > 0 && (texture != m_texture || !(color == m_color))) {
+        flush();
+    }
+    m_texture = texture;
+    m_color = color;
+    const size_t at = m_count * 20;
+    if (m_data.size() < at + 20) {
+        m_data.resize(at + 20);
+    }
+    double* out = m_data.data() + at;
+    for (int i = 0; i < 4; ++i) {
+        *out++ = textureCorners[i].x();
+        *out++ = textureCorners[i].y();
+        *out++ = corners[i].x();
+        *out++ = corners[i].y();
+        *out++ = corners[i].z();
+    }
+    ++m_count;
+    return true;
+}
+
+void FixedFunctionQuadBatch::flush()
+{
+    if (m_count == 0) {
+        return;
+    }
+    const size_t count = m_count;
+    m_count = 0;
+    Texture* t = m_texture;
+    const double* data = m_data.data();
+    withFixedFunctionState(m_color, t, [&] {
+        for (size_t corner = 0; corner < count * 4; ++corner) {
+            const double* v = data + corner * 5;
+            if (t) {
+                glTexCoord2d(v[0], v[1]);
+            }
+            glVertex3d(v[2], v[3], v[4]);
+        }
+    });
 }
 
 } // namespace lyr

@@ -6,6 +6,7 @@
 #include "core/geometry2d.h"
 
 #include <type_traits>
+#include <vector>
 
 namespace lyr
 {
@@ -41,25 +42,32 @@ public:
         m_objects = nullptr;
     }
 
-    /// Holds a quad of the kind from these objects' pool, loaded on the GPU. True when the quad is new to
-    /// the sprite or was unloaded since: everything must be uploaded again.
-    bool ensure(GPUObjects* objects, bool textured)
+    /// Holds a quad of the kind from these objects' pool (nothing is loaded on the GPU). True when the
+    /// quad is new to the sprite.
+    bool take(GPUObjects* objects, bool textured)
     {
         if (m_geometry && (m_objects != objects || m_serial != objects->serial() || m_textured != textured)) {
             giveBack();
         }
-        bool fresh = false;
-        if (!m_geometry) {
-            m_objects = objects;
-            m_serial = objects->serial();
-            m_textured = textured;
-            if (textured) {
-                m_geometry = take<Textured>(objects);
-            } else {
-                m_geometry = take<Untextured>(objects);
-            }
-            fresh = true;
+        if (m_geometry) {
+            return false;
         }
+        m_objects = objects;
+        m_serial = objects->serial();
+        m_textured = textured;
+        if (textured) {
+            m_geometry = takeFrom<Textured>(objects);
+        } else {
+            m_geometry = takeFrom<Untextured>(objects);
+        }
+        return true;
+    }
+
+    /// Holds a quad of the kind from these objects' pool, loaded on the GPU. True when the quad is new to
+    /// the sprite or was unloaded since: everything must be uploaded again.
+    bool ensure(GPUObjects* objects, bool textured)
+    {
+        bool fresh = take(objects, textured);
         const bool onGPU = textured ? texturedQuad()->isOnGPU() : untexturedQuad()->isOnGPU();
         if (!onGPU) {
             if (textured) {
@@ -74,7 +82,7 @@ public:
 
 private:
     template <typename G>
-    static G* take(GPUObjects* objects)
+    static G* takeFrom(GPUObjects* objects)
     {
         if constexpr (std::is_same_v<G, os::GLTexturedGeometry2D>) {
             return objects->takeTextured2D();
@@ -106,5 +114,27 @@ int normalizedCornerOf(int index, bool flipX, bool flipY);
 /// The GL colour and the texturing state are as before afterwards.
 void drawFixedFunctionQuad(const AColor& color, Texture* texture, const Rect2D& textureCorners,
                            const Point3D (&corners)[4]);
+
+/// The fixed-function path's batch: quads of consecutive sprites of one scene walk that share texture and
+/// colour are drawn between one glBegin and glEnd, with the colour and texturing state set and restored
+/// once. Only a scene's walk opens it; its storage is reused, so a steady frame allocates nothing.
+class FixedFunctionQuadBatch
+{
+public:
+    void begin() { flush(); m_open = true; }
+    void end() { flush(); m_open = false; }
+    void abandon() { m_count = 0; m_open = false; }
+    bool open() const { return m_open; }
+    /// Appends a quad, drawing the collected ones first when texture or colour differ; false when closed.
+    bool add(const AColor& color, Texture* texture, const Rect2D& textureCorners, const Point3D (&corners)[4]);
+    void flush();
+
+private:
+    bool m_open = false;
+    Texture* m_texture = nullptr;
+    AColor m_color;
+    size_t m_count = 0;
+    std::vector<double> m_data;  // per corner: s, t, x, y, z
+};
 
 } // namespace lyr

@@ -7,6 +7,8 @@
 #include "scene/sprite3d.h"
 
 #include "gl/gpuobjects.h"
+#include "gl/quadbatch.h"
+#include "gl/shaderfunction.h"
 #include "gl/spritegeometrystorages.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +122,10 @@ protected:
     void readProbes()
     {
         glFinish();
+        if (capture) {
+            capture->assign(800 * 600 * 4, 0);
+            glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, capture->data());
+        }
         for (Probe& probe : probes) {
             unsigned char rgba[4] = {};
             glReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -144,6 +151,7 @@ protected:
     lyr::Scene* scene = nullptr;
     lyr::pipeline::Step* probe_step = nullptr;
     std::vector<Probe> probes;
+    std::vector<unsigned char>* capture = nullptr;
 };
 
 } // namespace
@@ -343,4 +351,108 @@ TEST_F(SpriteDrawing, ASpriteCursorIsDrawnAtTheMousePosition)
     probes = {{600, 400, Black, "no cursor sprite"}};
     renderer->runOnce();
     expectProbes();
+}
+
+TEST_F(SpriteDrawing, BatchedSpritesGiveTheSamePixelsAsSpritesDrawnAlone)
+{
+    // Runs of sprites that share texture and colour, broken by colour changes, plain sprites, a 3D sprite
+    // and a sprite with its own shader function; overlapping, turned, half transparent.
+    std::vector<lyr::Ref<lyr::SceneNode>> nodes;
+    for (int i = 0; i < 60; ++i) {
+        const double x = 40 + (i * 53) % 700, y = 40 + (i * 31) % 500;
+        const Rect2D area(x, y, x + 30 + i % 7, y + 24 + i % 5);
+        lyr::Ref<Sprite2D> s(i % 9 == 4 ? new Sprite2D() : new Sprite2D("atlas", Rect2D(0, 0, 32, 32), area));
+        s->setArea(area);
+        if (i % 9 != 4) {
+            s->setTextureCoordinates(Rect2D((i % 2) * 32, ((i / 2) % 2) * 32, (i % 2) * 32 + 32, ((i / 2) % 2) * 32 + 32));
+        }
+        s->setAngle(i % 4 == 0 ? 0.1 * i : 0.0);
+        s->setFlipX(i % 5 == 0);
+        s->setColor(i % 10 < 6 ? lyr::AColor(255, 255, 255, 0) : lyr::AColor(200, 100, 50, (i % 3) * 60));
+        if (i == 30) {
+            s->setShaderFunction(renderer->defaultShaderFunctionForTextures2d());
+        }
+        nodes.emplace_back(s.get());
+        scene->add(s.get());
+        if (i == 45) {
+            lyr::Ref<lyr::Sprite3D> solid(new lyr::Sprite3D());
+            solid->setRenderableArea(lyr::Rect3D(lyr::Point3D(300, 300, 0), lyr::Point3D(360, 300, 0),
+                                                 lyr::Point3D(360, 340, 0), lyr::Point3D(300, 340, 0)));
+            solid->setColor(lyr::AColor(0, 0, 255, 100));
+            nodes.emplace_back(solid.get());
+            scene->add(solid.get());
+        }
+    }
+    renderer->runOnce();  // textures uploaded, quads taken
+    std::vector<unsigned char> batched;
+    capture = &batched;
+    lyr::os::GLQuadBatch* batch = renderer->gpuObjects()->quadBatch();
+    const unsigned long before = batch->drawCalls();
+    renderer->runOnce();
+    const unsigned long batchDraws = batch->drawCalls() - before;
+
+    // Every sprite with the default function set as its own: each one is drawn alone.
+    for (const auto& node : nodes) {
+        if (auto* sprite = dynamic_cast<Sprite2D*>(node.get()); sprite && !sprite->shaderFunction()) {
+            sprite->setShaderFunction(sprite->texture() ? renderer->defaultShaderFunctionForTextures2d()
+                                                        : renderer->defaultShaderFunctionWithoutTextures2d());
+        }
+    }
+    std::vector<unsigned char> alone;
+    capture = &alone;
+    const unsigned long beforeAlone = batch->drawCalls();
+    renderer->runOnce();
+    capture = nullptr;
+    EXPECT_EQ(batch->drawCalls(), beforeAlone);
+    ASSERT_EQ(batched.size(), alone.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < batched.size(); ++i) {
+        differing += batched[i] != alone[i];
+    }
+    EXPECT_EQ(differing, 0u) << "bytes that differ between the batched and the single draws";
+    if (shaders()) {
+        // Fewer draws than sprites, but one per run at least.
+        EXPECT_GT(batchDraws, 5u);
+        EXPECT_LT(batchDraws, 60u);
+    }
+}
+
+TEST_F(SpriteDrawing, ConsecutiveSpritesOfOneTextureAndColourAreOneDraw)
+{
+    if (!shaders()) {
+        GTEST_SKIP() << "the shader path batches";
+    }
+    std::vector<lyr::Ref<Sprite2D>> sprites;
+    for (int i = 0; i < 100; ++i) {
+        sprites.emplace_back(new Sprite2D("atlas", Rect2D(0, 0, 32, 32), Rect2D(i * 7, 10, i * 7 + 6, 16)));
+        scene->add(sprites.back().get());
+    }
+    renderer->runOnce();
+    lyr::os::GLQuadBatch* batch = renderer->gpuObjects()->quadBatch();
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        unsigned long draws;
+    };
+    const Row rows[] = {
+        {"one texture, one colour", [] {}, 1},
+        {"a colour in the middle", [&] { sprites[50]->setColor(lyr::AColor(1, 2, 3)); }, 3},
+        {"an invisible sprite does not break the run", [&] { sprites[50]->setVisible(false); }, 1},
+        {"a plain sprite", [&] { sprites[10]->setTexture(nullptr); sprites[10]->setTexureName("none"); }, 3},
+        {"an own shader function", [&] { sprites[20]->setShaderFunction(renderer->defaultShaderFunctionForTextures2d()); }, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (auto& s : sprites) {
+            s->setColor(lyr::AColor(255, 255, 255));
+            s->setVisible(true);
+            s->setShaderFunction(nullptr);
+            s->setTexureName("atlas");
+        }
+        row.change();
+        const unsigned long before = batch->drawCalls();
+        renderer->runOnce();
+        EXPECT_EQ(batch->drawCalls() - before, row.draws);
+    }
 }
