@@ -5,6 +5,62 @@
 namespace lyr::p2d
 {
 
+namespace internal
+{
+/// The 4 x 4 table of owned entries by the two shapes' type indices, filled on first use.
+template <typename Entry>
+class ShapePairTable
+{
+public:
+    ShapePairTable() = default;
+    ShapePairTable(const ShapePairTable&) = delete;
+    ShapePairTable& operator=(const ShapePairTable&) = delete;
+    ~ShapePairTable() { clear(); }
+
+    void clear()
+    {
+        for (auto& row : m_table) {
+            for (auto*& entry : row) {
+                delete entry;
+                entry = nullptr;
+            }
+        }
+    }
+
+    /// The entry for the pair, running fill() first on the first call; null for a pair without one.
+    template <typename Fill>
+    Entry* lookup(const CollisionShape* a, const CollisionShape* b, Fill fill)
+    {
+        if (!m_initialized) {
+            m_initialized = true;
+            fill();
+        }
+        const int i = a->metaIndex();
+        const int j = b->metaIndex();
+        if (i < 0 || i > 3 || j < 0 || j > 3) {
+            return nullptr;
+        }
+        return m_table[i][j];
+    }
+
+    /// Puts make(false) at [i][j] and make(true) at [j][i], each only while empty.
+    template <typename Make>
+    void add(int i, int j, Make make)
+    {
+        if (!m_table[i][j]) {
+            m_table[i][j] = make(false);
+        }
+        if (!m_table[j][i]) {
+            m_table[j][i] = make(true);
+        }
+    }
+
+private:
+    Entry* m_table[4][4] = {};
+    bool m_initialized = false;
+};
+} // namespace internal
+
 /// An entry of a shape-pair table.
 template <typename R>
 class BasicCollisionMultiMethodInstance
@@ -45,24 +101,16 @@ public:
     CollisionMultiMethod() = default;
     CollisionMultiMethod(const CollisionMultiMethod&) = delete;
     CollisionMultiMethod& operator=(const CollisionMultiMethod&) = delete;
-    virtual ~CollisionMultiMethod() { clearTable(); }
+    virtual ~CollisionMultiMethod() = default;
 
     /// Empties the table; subclasses register their entries after calling it.
-    virtual void init() { clearTable(); }
+    virtual void init() { m_table.clear(); }
 
     /// The entry's result for the pair; R() when the pair has no entry.
     virtual R invoke(CollisionShape* a, CollisionShape* b)
     {
-        if (!m_initialized) {
-            m_initialized = true;
-            init();
-        }
-        const int i = a->metaIndex();
-        const int j = b->metaIndex();
-        if (i < 0 || i > 3 || j < 0 || j > 3 || !m_table[i][j]) {
-            return R();
-        }
-        return m_table[i][j]->invoke(a, b);
+        BasicCollisionMultiMethodInstance<R>* entry = m_table.lookup(a, b, [this] { init(); });
+        return entry ? entry->invoke(a, b) : R();
     }
 
 protected:
@@ -70,29 +118,12 @@ protected:
     template <typename T1, typename T2>
     void add(R (*fn)(T1*, T2*))
     {
-        const int i = T1::globalMetaIndex();
-        const int j = T2::globalMetaIndex();
-        if (!m_table[i][j]) {
-            m_table[i][j] = new CollisionMultiMethodInstance<R, T1, T2>(fn, false);
-        }
-        if (!m_table[j][i]) {
-            m_table[j][i] = new CollisionMultiMethodInstance<R, T1, T2>(fn, true);
-        }
+        m_table.add(T1::globalMetaIndex(), T2::globalMetaIndex(),
+                    [fn](bool reverse) { return new CollisionMultiMethodInstance<R, T1, T2>(fn, reverse); });
     }
 
 private:
-    void clearTable()
-    {
-        for (auto& row : m_table) {
-            for (auto*& entry : row) {
-                delete entry;
-                entry = nullptr;
-            }
-        }
-    }
-
-    BasicCollisionMultiMethodInstance<R>* m_table[4][4] = {};
-    bool m_initialized = false;
+    internal::ShapePairTable<BasicCollisionMultiMethodInstance<R>> m_table;
 };
 
 /// An entry of a table whose operations take an extra argument per shape.
@@ -135,25 +166,20 @@ public:
     CollisionMultiMethodWithArg() = default;
     CollisionMultiMethodWithArg(const CollisionMultiMethodWithArg&) = delete;
     CollisionMultiMethodWithArg& operator=(const CollisionMultiMethodWithArg&) = delete;
-    virtual ~CollisionMultiMethodWithArg() { clearTable(); }
+    virtual ~CollisionMultiMethodWithArg() = default;
 
-    virtual void init() { clearTable(); }
+    virtual void init() { m_table.clear(); }
     /// Turns a result computed with the shapes swapped back; the base does nothing.
     virtual void reverse(R&) {}
 
     virtual R invoke(CollisionShape* a, const A& argA, CollisionShape* b, const A& argB)
     {
-        if (!m_initialized) {
-            m_initialized = true;
-            init();
-        }
-        const int i = a->metaIndex();
-        const int j = b->metaIndex();
-        if (i < 0 || i > 3 || j < 0 || j > 3 || !m_table[i][j]) {
+        BasicCollisionMultiMethodInstanceWithArg<R, A>* entry = m_table.lookup(a, b, [this] { init(); });
+        if (!entry) {
             return R();
         }
-        R result = m_table[i][j]->invoke(a, argA, b, argB);
-        if (m_table[i][j]->reverse()) {
+        R result = entry->invoke(a, argA, b, argB);
+        if (entry->reverse()) {
             reverse(result);
         }
         return result;
@@ -163,29 +189,13 @@ protected:
     template <typename T1, typename T2>
     void add(R (*fn)(T1*, const A&, T2*, const A&))
     {
-        const int i = T1::globalMetaIndex();
-        const int j = T2::globalMetaIndex();
-        if (!m_table[i][j]) {
-            m_table[i][j] = new CollisionMultiMethodInstanceWithArg<R, A, T1, T2>(fn, false);
-        }
-        if (!m_table[j][i]) {
-            m_table[j][i] = new CollisionMultiMethodInstanceWithArg<R, A, T1, T2>(fn, true);
-        }
+        m_table.add(T1::globalMetaIndex(), T2::globalMetaIndex(), [fn](bool reverse) {
+            return new CollisionMultiMethodInstanceWithArg<R, A, T1, T2>(fn, reverse);
+        });
     }
 
 private:
-    void clearTable()
-    {
-        for (auto& row : m_table) {
-            for (auto*& entry : row) {
-                delete entry;
-                entry = nullptr;
-            }
-        }
-    }
-
-    BasicCollisionMultiMethodInstanceWithArg<R, A>* m_table[4][4] = {};
-    bool m_initialized = false;
+    internal::ShapePairTable<BasicCollisionMultiMethodInstanceWithArg<R, A>> m_table;
 };
 
 } // namespace lyr::p2d

@@ -566,14 +566,15 @@ bool World::deferredOnSteppingThread(const QueuedCommand& c)
     return true;
 }
 
-bool World::queuedWhileLocked(const QueuedCommand& c)
+template <typename Now>
+void World::queuedOr(const QueuedCommand& c, Now now)
 {
     if (!isLockedForChanges()) {
-        return false;
+        now();
+        return;
     }
     retainCommand(c);
     addCommand(c);
-    return true;
 }
 
 void World::performQueuedCommands()
@@ -852,80 +853,58 @@ void World::clearHandlersNow()
 
 void World::addGroup(const lyr::String& group)
 {
-    if (!queuedWhileLocked(command(WQCT_AddGroup, nullptr, nullptr, group))) {
-        addGroupNow(group);
-    }
+    queuedOr(command(WQCT_AddGroup, nullptr, nullptr, group), [&] { addGroupNow(group); });
 }
 
 void World::removeGroup(const lyr::String& group)
 {
-    if (!queuedWhileLocked(command(WQCT_RemoveGroup, nullptr, nullptr, group))) {
-        removeGroupNow(group);
-    }
+    queuedOr(command(WQCT_RemoveGroup, nullptr, nullptr, group), [&] { removeGroupNow(group); });
 }
 
 void World::clearGroup(const lyr::String& group)
 {
-    if (!queuedWhileLocked(command(WQCT_ClearGroup, nullptr, nullptr, group))) {
-        clearGroupNow(group);
-    }
+    queuedOr(command(WQCT_ClearGroup, nullptr, nullptr, group), [&] { clearGroupNow(group); });
 }
 
 void World::clearGroups()
 {
-    if (!queuedWhileLocked(command(WQCT_ClearGroups))) {
-        clearGroupsNow();
-    }
+    queuedOr(command(WQCT_ClearGroups), [&] { clearGroupsNow(); });
 }
 
 void World::clear()
 {
-    if (!queuedWhileLocked(command(WQCT_Clear))) {
-        clearNow();
-    }
+    queuedOr(command(WQCT_Clear), [&] { clearNow(); });
 }
 
 void World::addBodyToGroup(const lyr::String& group, Body* body)
 {
-    if (!queuedWhileLocked(command(WQCT_AddBodyToGroup, body, nullptr, group))) {
-        addBodyToGroupNow(group, body);
-    }
+    queuedOr(command(WQCT_AddBodyToGroup, body, nullptr, group), [&] { addBodyToGroupNow(group, body); });
 }
 
 void World::addBody(Body* body)
 {
-    if (!queuedWhileLocked(command(WQCT_AddBody, body))) {
-        addBodyNow(body);
-    }
+    queuedOr(command(WQCT_AddBody, body), [&] { addBodyNow(body); });
 }
 
 void World::removeBodyFromGroup(const lyr::String& group, Body* body)
 {
-    if (!queuedWhileLocked(command(WQCT_RemoveBodyFromGroup, body, nullptr, group))) {
-        removeBodyFromGroupNow(group, body);
-    }
+    queuedOr(command(WQCT_RemoveBodyFromGroup, body, nullptr, group), [&] { removeBodyFromGroupNow(group, body); });
 }
 
 void World::removeBody(Body* body)
 {
-    if (!queuedWhileLocked(command(WQCT_RemoveBody, body))) {
-        removeBodyNow(body);
-    }
+    queuedOr(command(WQCT_RemoveBody, body), [&] { removeBodyNow(body); });
 }
 
 void World::clearBodies()
 {
-    if (!queuedWhileLocked(command(WQCT_ClearBodies))) {
-        clearBodiesNow();
-    }
+    queuedOr(command(WQCT_ClearBodies), [&] { clearBodiesNow(); });
 }
 
 BasicCollisionHandler* World::addHandler(const lyr::String& group1, const lyr::String& group2,
                                          BasicCollisionHandler* handler)
 {
-    if (!queuedWhileLocked(command(WQCT_AddHandler, nullptr, handler, group1, group2))) {
-        addHandlerNow(group1, group2, handler);
-    }
+    queuedOr(command(WQCT_AddHandler, nullptr, handler, group1, group2), [&] { addHandlerNow(group1, group2, handler); });
     return handler;
 }
 
@@ -938,37 +917,27 @@ BasicCollisionHandler* World::addHandler(const lyr::String& group1, const lyr::S
 void World::removeHandlerFromGroups(const lyr::String& group1, const lyr::String& group2,
                                     BasicCollisionHandler* handler)
 {
-    if (!queuedWhileLocked(command(WQCT_RemoveHandlerFromGroups, nullptr, handler, group1, group2))) {
-        removeHandlerFromGroupsNow(group1, group2, handler);
-    }
+    queuedOr(command(WQCT_RemoveHandlerFromGroups, nullptr, handler, group1, group2), [&] { removeHandlerFromGroupsNow(group1, group2, handler); });
 }
 
 void World::removeHandler(BasicCollisionHandler* handler)
 {
-    if (!queuedWhileLocked(command(WQCT_RemoveHandler, nullptr, handler))) {
-        removeHandlerNow(handler);
-    }
+    queuedOr(command(WQCT_RemoveHandler, nullptr, handler), [&] { removeHandlerNow(handler); });
 }
 
 void World::clearHandlersForGroups(const lyr::String& group1, const lyr::String& group2)
 {
-    if (!queuedWhileLocked(command(WQCT_ClearHandlersForGroups, nullptr, nullptr, group1, group2))) {
-        clearHandlersForGroupsNow(group1, group2);
-    }
+    queuedOr(command(WQCT_ClearHandlersForGroups, nullptr, nullptr, group1, group2), [&] { clearHandlersForGroupsNow(group1, group2); });
 }
 
 void World::clearHandlers()
 {
-    if (!queuedWhileLocked(command(WQCT_ClearHandlers))) {
-        clearHandlersNow();
-    }
+    queuedOr(command(WQCT_ClearHandlers), [&] { clearHandlersNow(); });
 }
 
 void World::step(double dt)
 {
-    if (!queuedWhileLocked(command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt))) {
-        stepNow(dt);
-    }
+    queuedOr(command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt), [&] { stepNow(dt); });
 }
 
 // The step

@@ -281,8 +281,9 @@ private:
 
     /// Queues the command (taking its reference) when called on the thread that is stepping this world.
     bool deferredOnSteppingThread(const QueuedCommand& command);
-    /// Queues the command when the world is locked for changes; false when the caller should act now.
-    bool queuedWhileLocked(const QueuedCommand& command);
+    /// Queues the command when the world is locked for changes, else calls now().
+    template <typename Now>
+    void queuedOr(const QueuedCommand& command, Now now);
     void perform(const QueuedCommand& command);
     static void releaseCommand(const QueuedCommand& command);
 
