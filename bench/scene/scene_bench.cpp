@@ -11,11 +11,11 @@
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "texture/texture.h"
+#include "tests/support/countingallocator.h"
 #include "imageformats/decoders.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,31 +25,6 @@
 
 #include <unistd.h>
 
-namespace
-{
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAllocation(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -225,14 +200,12 @@ void atlasSprites(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
-        g_allocations.store(0);
-        g_counting.store(true);
+        const long allocated = lyrtest::allocationCount();
         auto start = std::chrono::steady_clock::now();
         scene->render();
         glFinish();
         const double e = millisecondsOf(start);
-        g_counting.store(false);
-        allocations += g_allocations.load();
+        allocations += lyrtest::allocationCount() - allocated;
         glClear(GL_COLOR_BUFFER_BIT);
         start = std::chrono::steady_clock::now();
         baseline.draw(texture.get());

@@ -341,38 +341,8 @@ void Sprite3D::render()
 
 void Sprite3D::renderWithShaders(GPUObjects* objects, Texture* t)
 {
-    if (m_quad.ensure(objects, t != nullptr)) {
-        m_texture_coordinates_changed = true;
-        m_vertices_changed = true;
-    }
-    ShaderFunction* function = shaderFunction();
-    if (t) {
-        os::GLTexturedGeometry3D* quad = m_quad.texturedQuad();
-        if (m_texture_coordinates_changed) {
-            quad->setTextureCoordinates(m_normalized_texture_coordinates);
-        }
-        if (m_vertices_changed) {
-            quad->setVertices(m_renderable_area);
-        }
-        if (!function) {
-            function = objects->defaultShaderFunctionForTextures3d();
-        }
-        function->apply(this, t, &m_color);
-        quad->drawIndexedQuad();
-    } else {
-        os::GLUntexturedGeometry3D* quad = m_quad.untexturedQuad();
-        if (m_vertices_changed) {
-            quad->setVertices(m_renderable_area);
-        }
-        if (!function) {
-            function = objects->defaultShaderFunctionWithoutTextures3d();
-        }
-        function->apply(this, &m_color);
-        quad->drawIndexedQuad();
-    }
-    m_texture_coordinates_changed = false;
-    m_vertices_changed = false;
-    function->disable();
+    m_quad.draw(objects, this, shaderFunction(), t, m_color, m_renderable_area, m_normalized_texture_coordinates,
+                m_texture_coordinates_changed, m_vertices_changed);
 }
 
 } // namespace lyr

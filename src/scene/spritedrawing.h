@@ -2,6 +2,7 @@
 
 #include "gl/geometries.h"
 #include "gl/gpuobjects.h"
+#include "gl/shaderfunction.h"
 #include "core/color.h"
 #include "core/geometry2d.h"
 
@@ -78,6 +79,49 @@ public:
             fresh = true;
         }
         return fresh;
+    }
+
+    /// Draws the sprite alone with this quad: taken and loaded when needed, refilled where the flags say
+    /// (both flags are cleared), drawn with the function or, without one, the default of its kind.
+    template <typename Corners>
+    void draw(GPUObjects* objects, SceneNodeBase* node, ShaderFunction* function, Bindable* texture,
+              const AColor& color, const Corners& corners, const Rect2D& textureCorners,
+              bool& textureCoordinatesChanged, bool& verticesChanged)
+    {
+        constexpr bool space = std::is_same_v<Textured, os::GLTexturedGeometry3D>;
+        if (ensure(objects, texture != nullptr)) {
+            textureCoordinatesChanged = true;
+            verticesChanged = true;
+        }
+        if (texture) {
+            Textured* quad = texturedQuad();
+            if (textureCoordinatesChanged) {
+                quad->setTextureCoordinates(textureCorners);
+            }
+            if (verticesChanged) {
+                quad->setVertices(corners);
+            }
+            if (!function) {
+                function = space ? objects->defaultShaderFunctionForTextures3d()
+                                 : objects->defaultShaderFunctionForTextures2d();
+            }
+            function->apply(node, texture, &color);
+            quad->drawIndexedQuad();
+        } else {
+            Untextured* quad = untexturedQuad();
+            if (verticesChanged) {
+                quad->setVertices(corners);
+            }
+            if (!function) {
+                function = space ? objects->defaultShaderFunctionWithoutTextures3d()
+                                 : objects->defaultShaderFunctionWithoutTextures2d();
+            }
+            function->apply(node, &color);
+            quad->drawIndexedQuad();
+        }
+        textureCoordinatesChanged = false;
+        verticesChanged = false;
+        function->disable();
     }
 
 private:
