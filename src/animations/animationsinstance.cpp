@@ -497,37 +497,45 @@ void Instance::saveStateAndCompile(Animations* animations)
     if (!played) {
         return;
     }
+    const lyr::Vector<AbstractSavedObjectStateCreator*>& creators = played->creators();
     lyr::Vector<lyr::String> names;
-    for (const AbstractSavedObjectStateCreator* creator : played->creators()) {
+    for (const AbstractSavedObjectStateCreator* creator : creators) {
         names.push_back(creator->name());
     }
+    saveStates(animations, target, names, [&creators, target](size_t i) { return creators[i]->create(target); });
+    setStateCommand(played->stateCommand(target), true);
+}
+
+void Instance::saveStates(Animations* animations, lyr::db::Object* target, const lyr::Vector<lyr::String>& names,
+                          const std::function<SavedObjectState*(size_t)>& make)
+{
     SavedObjectStateCache* cache = animations ? animations->cache() : nullptr;
     // An instance restarted before it gave its states back keeps counting them once.
-    const bool alreadyHeld = m_holds_states && m_saved_object == target && m_saved_names == names;
-    if (!alreadyHeld) {
-        restoreObjectState(animations);
-        if (cache && target) {
-            for (AbstractSavedObjectStateCreator* creator : played->creators()) {
-                if (cache->lookup(target, creator->name())) {
-                    cache->increment(target, creator->name());
-                } else {
-                    SavedObjectState* state = creator->create(target);
-                    if (m_body) {
-                        state->storeBodyState(m_body);
-                    }
-                    cache->saveState(target, creator->name(), state);
-                }
-            }
-            target->addRef();
-            if (m_saved_object) {
-                m_saved_object->delRef();
-            }
-            m_saved_object = target;
-            m_saved_names = names;
-            m_holds_states = true;
-        }
+    if (m_holds_states && m_saved_object == target && m_saved_names == names) {
+        return;
     }
-    setStateCommand(played->stateCommand(target), true);
+    restoreObjectState(animations);
+    if (!cache || !target) {
+        return;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (cache->lookup(target, names[i])) {
+            cache->increment(target, names[i]);
+            continue;
+        }
+        SavedObjectState* state = make(i);
+        if (m_body) {
+            state->storeBodyState(m_body);
+        }
+        cache->saveState(target, names[i], state);
+    }
+    target->addRef();
+    if (m_saved_object) {
+        m_saved_object->delRef();
+    }
+    m_saved_object = target;
+    m_saved_names = names;
+    m_holds_states = true;
 }
 
 void Instance::restoreObjectState(Animations* animations)

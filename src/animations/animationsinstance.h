@@ -162,6 +162,11 @@ protected:
     void fire(lyr::Vector<Callback*>& list);
     void deleteRemovedCallbacks();
     void runEndHook();
+    /// Counts the instance as a user of the target's states under the names in the cache (making
+    /// the i-th with make when the cache has none), once per run; gives back states it held for
+    /// another target or other names first.
+    void saveStates(Animations* animations, lyr::db::Object* target, const lyr::Vector<lyr::String>& names,
+                    const std::function<SavedObjectState*(size_t)>& make);
     /// Ends the run: end callbacks, then (unless one restarted it) the saved state back. False when
     /// an end callback restarted the instance.
     bool finish(Animations* animations, bool restoreOnFinish);

@@ -224,30 +224,7 @@ void WayInstance::start(Animations* animations)
 void WayInstance::saveStateAndCompile(Animations* animations)
 {
     lyr::db::Object* target = object();
-    SavedObjectStateCache* cache = animations ? animations->cache() : nullptr;
-    const lyr::Vector<lyr::String> names{positionState};
-    const bool alreadyHeld = m_holds_states && m_saved_object == target && m_saved_names == names;
-    if (!alreadyHeld) {
-        restoreObjectState(animations);
-        if (cache && target) {
-            if (cache->lookup(target, positionState)) {
-                cache->increment(target, positionState);
-            } else {
-                SavedObjectState* state = new SavedObjectPosition(target);
-                if (m_body) {
-                    state->storeBodyState(m_body);
-                }
-                cache->saveState(target, positionState, state);
-            }
-            target->addRef();
-            if (m_saved_object) {
-                m_saved_object->delRef();
-            }
-            m_saved_object = target;
-            m_saved_names = names;
-            m_holds_states = true;
-        }
-    }
+    saveStates(animations, target, {positionState}, [target](size_t) { return new SavedObjectPosition(target); });
     if (target) {
         setStateCommand(setstate::positionCommandFor(target), true);
     }
