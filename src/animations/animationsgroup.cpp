@@ -12,24 +12,6 @@ namespace lyr::animations
 namespace
 {
 
-void deleteAll(lyr::Vector<Callback*>& callbacks)
-{
-    lyr::Vector<Callback*> list;
-    std::swap(list, callbacks);
-    for (Callback* callback : list) {
-        delete callback;
-    }
-}
-
-void removeFirst(lyr::Vector<Callback*>& callbacks, Callback* callback)
-{
-    const auto it = std::find(callbacks.begin(), callbacks.end(), callback);
-    if (it != callbacks.end()) {
-        callbacks.erase(it);
-        delete callback;
-    }
-}
-
 void releaseAll(lyr::Vector<Instance*>& instances)
 {
     lyr::Vector<Instance*> list;
@@ -62,8 +44,6 @@ Group::~Group()
     clearRunning();
     releaseAll(m_finished);
     clearLinks();
-    deleteAll(m_callbacks_on_end);
-    deleteAll(m_callbacks_on_start);
 }
 
 void Group::copyState(const Group& other)
@@ -75,14 +55,10 @@ void Group::copyState(const Group& other)
     m_current = other.m_current;
     clearRunning();
     releaseAll(m_finished);
-    deleteAll(m_callbacks_on_end);
-    for (Callback* callback : other.m_callbacks_on_end) {
-        m_callbacks_on_end.push_back(callback->clone());
-    }
-    deleteAll(m_callbacks_on_start);
-    for (Callback* callback : other.m_callbacks_on_start) {
-        m_callbacks_on_start.push_back(callback->clone());
-    }
+    m_callbacks_on_end.clear();
+    m_callbacks_on_end.appendClonesOf(other.m_callbacks_on_end);
+    m_callbacks_on_start.clear();
+    m_callbacks_on_start.appendClonesOf(other.m_callbacks_on_start);
     for (Link* link : other.m_instance_links) {
         Link* copy = newLink(link->link().majorId());
         m_instance_links.push_back(copy);
@@ -351,31 +327,27 @@ void Group::clear()
 Callback* Group::addCallbackOnStart(Callback* callback)
 {
     lyr::ScopedLock guard(&m_lock);
-    if (callback) {
-        m_callbacks_on_start.push_back(callback);
-    }
+    m_callbacks_on_start.add(callback);
     return callback;
 }
 
 Callback* Group::addCallbackOnEnd(Callback* callback)
 {
     lyr::ScopedLock guard(&m_lock);
-    if (callback) {
-        m_callbacks_on_end.push_back(callback);
-    }
+    m_callbacks_on_end.add(callback);
     return callback;
 }
 
 void Group::removeCallbackOnStart(Callback* callback)
 {
     lyr::ScopedLock guard(&m_lock);
-    removeFirst(m_callbacks_on_start, callback);
+    m_callbacks_on_start.remove(callback);
 }
 
 void Group::removeCallbackOnEnd(Callback* callback)
 {
     lyr::ScopedLock guard(&m_lock);
-    removeFirst(m_callbacks_on_end, callback);
+    m_callbacks_on_end.remove(callback);
 }
 
 void Group::removeCallback(Callback* callback)
@@ -387,13 +359,13 @@ void Group::removeCallback(Callback* callback)
 void Group::clearCallbacksOnStart()
 {
     lyr::ScopedLock guard(&m_lock);
-    deleteAll(m_callbacks_on_start);
+    m_callbacks_on_start.clear();
 }
 
 void Group::clearCallbacksOnEnd()
 {
     lyr::ScopedLock guard(&m_lock);
-    deleteAll(m_callbacks_on_end);
+    m_callbacks_on_end.clear();
 }
 
 void Group::clearCallbacks()
@@ -405,9 +377,7 @@ void Group::clearCallbacks()
 void Group::fireOnStartCallbacks()
 {
     lyr::ScopedLock guard(&m_lock);
-    for (size_t i = 0; i < m_callbacks_on_start.size(); ++i) {
-        m_callbacks_on_start[i]->invoke();
-    }
+    m_callbacks_on_start.fire();
 }
 
 // --- running ---------------------------------------------------------------------------------
@@ -504,9 +474,7 @@ void Group::process(Animations* animations)
         if (m_looped) {
             clearFinished();
         } else {
-            for (size_t i = 0; i < m_callbacks_on_end.size(); ++i) {
-                m_callbacks_on_end[i]->invoke();
-            }
+            m_callbacks_on_end.fire();
         }
     }
 }

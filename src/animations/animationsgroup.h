@@ -100,8 +100,8 @@ private:
     bool m_looped = false;
     bool m_start_pending = true;
     Animations* m_animations = nullptr;  // the process that last ran the group
-    lyr::Vector<Callback*> m_callbacks_on_start;
-    lyr::Vector<Callback*> m_callbacks_on_end;
+    CallbackList m_callbacks_on_start;
+    CallbackList m_callbacks_on_end;
     bool m_sequential = false;
     unsigned int m_current = 0;
     mutable lyr::Mutex m_lock;

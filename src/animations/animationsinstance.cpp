@@ -61,12 +61,8 @@ Instance& Instance::operator=(const Instance& other)
         setStateCommand(other.m_state_command, false);
     }
     clearCallbacks();
-    for (Callback* callback : other.m_start_callbacks) {
-        m_start_callbacks.push_back(callback->clone());
-    }
-    for (Callback* callback : other.m_end_callbacks) {
-        m_end_callbacks.push_back(callback->clone());
-    }
+    m_start_callbacks.appendClonesOf(other.m_start_callbacks);
+    m_end_callbacks.appendClonesOf(other.m_end_callbacks);
     m_timer = lyr::PausableTimer();
     if (other.m_started && !other.m_paused) {
         m_timer.start();
@@ -84,15 +80,6 @@ Instance::~Instance()
     clearSetState();
     for (setstate::AbstractSetStateCommand* command : m_state_commands) {
         delete command;
-    }
-    for (Callback* callback : m_start_callbacks) {
-        delete callback;
-    }
-    for (Callback* callback : m_end_callbacks) {
-        delete callback;
-    }
-    for (Callback* callback : m_removed_callbacks) {
-        delete callback;
     }
     bodyaccess::destroy(m_shape);
     bodyaccess::release(m_body);
@@ -232,47 +219,22 @@ lyr::db::schema::Schema* Instance::schema() const
 
 void Instance::addCallbackOnStart(Callback* callback)
 {
-    if (callback) {
-        m_start_callbacks.push_back(callback);
-    }
+    m_start_callbacks.add(callback);
 }
 
 void Instance::addCallbackOnEnd(Callback* callback)
 {
-    if (callback) {
-        m_end_callbacks.push_back(callback);
-    }
+    m_end_callbacks.add(callback);
 }
-
-namespace
-{
-
-bool takeOut(lyr::Vector<Callback*>& list, Callback* callback)
-{
-    const auto it = std::find(list.begin(), list.end(), callback);
-    if (it == list.end()) {
-        return false;
-    }
-    list.erase(it);
-    return true;
-}
-
-} // namespace
 
 void Instance::removeCallbackOnStart(Callback* callback)
 {
-    if (callback && takeOut(m_start_callbacks, callback)) {
-        m_removed_callbacks.push_back(callback);
-        deleteRemovedCallbacks();
-    }
+    m_start_callbacks.remove(callback);
 }
 
 void Instance::removeCallbackOnEnd(Callback* callback)
 {
-    if (callback && takeOut(m_end_callbacks, callback)) {
-        m_removed_callbacks.push_back(callback);
-        deleteRemovedCallbacks();
-    }
+    m_end_callbacks.remove(callback);
 }
 
 void Instance::removeCallback(Callback* callback)
@@ -283,16 +245,12 @@ void Instance::removeCallback(Callback* callback)
 
 void Instance::clearCallbacksOnStart()
 {
-    m_removed_callbacks.insert(m_removed_callbacks.end(), m_start_callbacks.begin(), m_start_callbacks.end());
     m_start_callbacks.clear();
-    deleteRemovedCallbacks();
 }
 
 void Instance::clearCallbacksOnEnd()
 {
-    m_removed_callbacks.insert(m_removed_callbacks.end(), m_end_callbacks.begin(), m_end_callbacks.end());
     m_end_callbacks.clear();
-    deleteRemovedCallbacks();
 }
 
 void Instance::clearCallbacks()
@@ -301,54 +259,14 @@ void Instance::clearCallbacks()
     clearCallbacksOnEnd();
 }
 
-void Instance::deleteRemovedCallbacks()
-{
-    // A callback may remove itself (or others) while it runs: it is deleted once no firing runs.
-    if (m_firing > 0) {
-        return;
-    }
-    lyr::Vector<Callback*> removed;
-    std::swap(removed, m_removed_callbacks);
-    for (Callback* callback : removed) {
-        delete callback;
-    }
-}
-
-void Instance::fire(lyr::Vector<Callback*>& list)
-{
-    // The list is read again after every call: callbacks may change it.
-    ++m_firing;
-    try {
-        for (size_t i = 0; i < list.size();) {
-            Callback* callback = list[i];
-            callback->invoke();
-            if (i < list.size() && list[i] == callback) {
-                ++i;
-                continue;
-            }
-            // The list changed under the call: go on after the callback, or at its old place when it left.
-            const auto it = std::find(list.begin(), list.end(), callback);
-            if (it != list.end()) {
-                i = static_cast<size_t>(it - list.begin()) + 1;
-            }
-        }
-    } catch (...) {
-        --m_firing;
-        deleteRemovedCallbacks();
-        throw;
-    }
-    --m_firing;
-    deleteRemovedCallbacks();
-}
-
 void Instance::fireOnStartCallbacks()
 {
-    fire(m_start_callbacks);
+    m_start_callbacks.fire();
 }
 
 void Instance::fireOnEndCallbacks()
 {
-    fire(m_end_callbacks);
+    m_end_callbacks.fire();
 }
 
 // --- commands, body, basic values ---------------------------------------------------------------

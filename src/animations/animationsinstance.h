@@ -159,8 +159,6 @@ protected:
     void setObjectCache(lyr::db::Object* object) const;
     void setBodyOnly(p2d::AbstractBody* body);
     void releaseOwnObjectReference();
-    void fire(lyr::Vector<Callback*>& list);
-    void deleteRemovedCallbacks();
     void runEndHook();
     /// Counts the instance as a user of the target's states under the names in the cache (making
     /// the i-th with make when the cache has none), once per run; gives back states it held for
@@ -185,10 +183,8 @@ protected:
     bool m_started = false;
     bool m_finished = false;
     lyr::PausableTimer m_timer;
-    lyr::Vector<Callback*> m_end_callbacks;
-    lyr::Vector<Callback*> m_start_callbacks;
-    lyr::Vector<Callback*> m_removed_callbacks;  // deleted once no firing runs
-    int m_firing = 0;
+    CallbackList m_end_callbacks;
+    CallbackList m_start_callbacks;
     lyr::Vector<setstate::AbstractSetStateCommand*> m_state_commands;
     setstate::AbstractSetStateCommand* m_state_command = nullptr;
     bool m_owns_state_command = false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/vector.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace lyr::animations
@@ -71,6 +74,100 @@ Callback* makeMethodCall(O* object, M method, A argument)
 {
     return new MethodCall1<O, M, A>(object, method, std::move(argument));
 }
+
+/// An ordered list that owns its callbacks. The list may change while it fires: it is read again
+/// after every call, and a callback removed meanwhile (even the running one) is deleted after the
+/// firing.
+class CallbackList
+{
+public:
+    CallbackList() = default;
+    CallbackList(const CallbackList&) = delete;
+    CallbackList& operator=(const CallbackList&) = delete;
+    ~CallbackList()
+    {
+        m_firing = 0;
+        clear();
+    }
+
+    /// Appends; null is ignored.
+    void add(Callback* callback)
+    {
+        if (callback) {
+            m_items.push_back(callback);
+        }
+    }
+    /// Takes the first occurrence out and deletes it; false when the list does not hold it.
+    bool remove(Callback* callback)
+    {
+        const auto it = std::find(m_items.begin(), m_items.end(), callback);
+        if (!callback || it == m_items.end()) {
+            return false;
+        }
+        m_items.erase(it);
+        m_removed.push_back(callback);
+        deleteRemoved();
+        return true;
+    }
+    void clear()
+    {
+        m_removed.insert(m_removed.end(), m_items.begin(), m_items.end());
+        m_items.clear();
+        deleteRemoved();
+    }
+    /// Invokes every callback in order.
+    void fire()
+    {
+        ++m_firing;
+        try {
+            for (size_t i = 0; i < m_items.size();) {
+                Callback* callback = m_items[i];
+                callback->invoke();
+                if (i < m_items.size() && m_items[i] == callback) {
+                    ++i;
+                    continue;
+                }
+                // The list changed under the call: go on after the callback, or at its place when it left.
+                const auto it = std::find(m_items.begin(), m_items.end(), callback);
+                if (it != m_items.end()) {
+                    i = static_cast<size_t>(it - m_items.begin()) + 1;
+                }
+            }
+        } catch (...) {
+            --m_firing;
+            deleteRemoved();
+            throw;
+        }
+        --m_firing;
+        deleteRemoved();
+    }
+    /// Appends a clone of each of the other's callbacks.
+    void appendClonesOf(const CallbackList& other)
+    {
+        for (const Callback* callback : other.m_items) {
+            m_items.push_back(callback->clone());
+        }
+    }
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+
+private:
+    void deleteRemoved()
+    {
+        if (m_firing > 0) {
+            return;
+        }
+        lyr::Vector<Callback*> removed;
+        std::swap(removed, m_removed);
+        for (Callback* callback : removed) {
+            delete callback;
+        }
+    }
+
+    lyr::Vector<Callback*> m_items;
+    lyr::Vector<Callback*> m_removed;  // deleted once no firing runs
+    int m_firing = 0;
+};
 
 template <typename F>
 Callback* makeFunctionCall(F function)
