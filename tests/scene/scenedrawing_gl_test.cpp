@@ -359,7 +359,8 @@ TEST_F(SpriteDrawing, BatchedSpritesGiveTheSamePixelsAsSpritesDrawnAlone)
     // and a sprite with its own shader function; overlapping, turned, half transparent.
     std::vector<lyr::Ref<lyr::SceneNode>> nodes;
     for (int i = 0; i < 60; ++i) {
-        const double x = 40 + (i * 53) % 700, y = 40 + (i * 31) % 500;
+        // Consecutive sprites overlap: the order inside a batch shows.
+        const double x = 50 + (i * 11) % 650, y = 50 + (i * 7) % 450;
         const Rect2D area(x, y, x + 30 + i % 7, y + 24 + i % 5);
         lyr::Ref<Sprite2D> s(i % 9 == 4 ? new Sprite2D() : new Sprite2D("atlas", Rect2D(0, 0, 32, 32), area));
         s->setArea(area);
