@@ -10,23 +10,6 @@
 namespace lyr::layouts
 {
 
-// A child link. A node given directly is kept here rather than as the link's cached object: the
-// database link drops cached objects whenever any object leaves any table, and a child must not
-// vanish from its cell for that. setDatabase forgets it, as it makes a link forget a given object.
-class Cell::ChildLink : public lyr::db::TypedLink<lyr::SceneNode>
-{
-public:
-    lyr::SceneNode* given = nullptr;
-
-    lyr::SceneNode* node() { return given ? given : value(); }
-    unsigned long long id() const { return given ? given->majorId() : majorId(); }
-    void moveToDatabase(lyr::db::Database* database)
-    {
-        setDatabase(database);
-        given = nullptr;
-    }
-};
-
 Cell::Cell() = default;
 
 Cell::~Cell()
@@ -131,18 +114,18 @@ void Cell::setDatabase(lyr::db::Database* database)
 {
     m_database = database;
     for (ChildLink* link : m_children) {
-        link->moveToDatabase(database);
+        link->setDatabase(database);
     }
 }
 
 lyr::SceneNode* Cell::child(unsigned int index) const
 {
-    return index < m_children.size() ? m_children[index]->node() : nullptr;
+    return index < m_children.size() ? m_children[index]->value() : nullptr;
 }
 
 unsigned long long Cell::childMajorId(unsigned int index) const
 {
-    return index < m_children.size() ? m_children[index]->id() : 0;
+    return index < m_children.size() ? m_children[index]->majorId() : 0;
 }
 
 lyr::Vector<lyr::SceneNode*> Cell::children() const
@@ -150,7 +133,7 @@ lyr::Vector<lyr::SceneNode*> Cell::children() const
     lyr::Vector<lyr::SceneNode*> result;
     result.reserve(m_children.size());
     for (ChildLink* link : m_children) {
-        result.push_back(link->node());
+        result.push_back(link->value());
     }
     return result;
 }
@@ -160,7 +143,7 @@ lyr::Vector<unsigned long long> Cell::childrenMajorIds() const
     lyr::Vector<unsigned long long> result;
     result.reserve(m_children.size());
     for (const ChildLink* link : m_children) {
-        result.push_back(link->id());
+        result.push_back(link->majorId());
     }
     return result;
 }
@@ -169,7 +152,7 @@ lyr::Maybe<unsigned int> Cell::find(lyr::SceneNode* node) const
 {
     lyr::Maybe<unsigned int> result;
     for (unsigned int i = 0; i < m_children.size(); ++i) {
-        if (m_children[i]->node() == node) {
+        if (m_children[i]->value() == node) {
             result.setValue(i);
         }
     }
@@ -180,7 +163,7 @@ lyr::Maybe<unsigned int> Cell::find(unsigned long long majorId) const
 {
     lyr::Maybe<unsigned int> result;
     for (unsigned int i = 0; i < m_children.size(); ++i) {
-        if (m_children[i]->id() == majorId) {
+        if (m_children[i]->majorId() == majorId) {
             result.setValue(i);
         }
     }
@@ -191,7 +174,7 @@ Cell::ChildLink* Cell::makeLink(lyr::SceneNode* node) const
 {
     ChildLink* link = new ChildLink();
     link->setDatabase(m_database);
-    link->given = node;
+    link->setObject(node);
     return link;
 }
 
@@ -287,7 +270,7 @@ void Cell::moveBy(const lyr::Point2D& offset)
 {
     lyr::moveBy(offset, AssignedArea);
     for (unsigned int i = 0; i < m_children.size(); ++i) {
-        if (lyr::SceneNode* node = m_children[i]->node()) {
+        if (lyr::SceneNode* node = m_children[i]->value()) {
             node->moveBy(offset);
         }
     }
@@ -298,7 +281,7 @@ void Cell::measureChildren()
     m_child_boxes.clear();
     m_measured.clear();
     for (ChildLink* link : m_children) {
-        lyr::SceneNode* node = link->node();
+        lyr::SceneNode* node = link->value();
         if (!node) {
             continue;
         }
@@ -365,7 +348,7 @@ void Cell::toSerializable(SerializableCell& record) const
     record.horizontalAlignment = m_horizontal_alignment;
     record.children.clear();
     for (const ChildLink* link : m_children) {
-        record.children.push_back(link->id());
+        record.children.push_back(link->majorId());
     }
     record.stackingType = m_stacking_type;
     record.paddingTop = m_paddings.top;

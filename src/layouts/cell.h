@@ -134,7 +134,8 @@ public:
     void moveChildrenTo(Cell& target);
 
 private:
-    class ChildLink;
+    // By major id in the cell's database, or a node given directly (kept until the database changes).
+    using ChildLink = lyr::db::TypedLink<lyr::SceneNode>;
 
     void tryNotify(bool notify);
     void measureChildren();
