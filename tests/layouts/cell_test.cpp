@@ -198,6 +198,22 @@ TEST(Cell, OutOfRangeChangesDoNotRelayOut)
     EXPECT_EQ(node.moves, 1);
 }
 
+// The update rule: true asks the owning grid (none here: nothing moves), false lays out the cell.
+TEST(Cell, NotifyWithoutAGridLaysNothingOut)
+{
+    BoxNode node(0, 0, 10, 10);
+    Cell cell;
+    cell.AssignedArea = area(0, 0, 100, 100);
+    cell.addChild(&node);
+    cell.setPaddingLeft(20);
+    cell.setHorizontalAlignment(LHA_Left);
+    EXPECT_EQ(node.moves, 0);
+    cell.setVerticalAlignment(LVA_Top, false);
+    EXPECT_EQ(node.moves, 1);
+    EXPECT_DOUBLE_EQ(node.left(), 20);
+    EXPECT_DOUBLE_EQ(node.top(), 100);
+}
+
 TEST(Cell, SpansAreNeverZeroWhenSet)
 {
     Cell cell;
