@@ -93,113 +93,76 @@ bool Grid::acceptsSize(unsigned int rows, unsigned int columns) const
 
 void Grid::setRows(unsigned int rows)
 {
-    if (m_loading || rows == m_rows) {
-        m_rows = rows;
-        return;
-    }
-    if (!acceptsSize(rows, m_columns)) {
-        logRefusedSize(rows, m_columns);
-        return;
-    }
-    if (rows > m_rows) {
-        expandRows(m_rows, rows);
-    } else {
-        shrinkRows(m_rows, rows);
-    }
+    setTrackCount(true, rows);
 }
 
 void Grid::setColumns(unsigned int columns)
 {
-    if (m_loading || columns == m_columns) {
-        m_columns = columns;
+    setTrackCount(false, columns);
+}
+
+void Grid::setTrackCount(bool rows, unsigned int count)
+{
+    unsigned int& current = rows ? m_rows : m_columns;
+    if (m_loading || count == current) {
+        current = count;
         return;
     }
-    if (!acceptsSize(m_rows, columns)) {
-        logRefusedSize(m_rows, columns);
+    const unsigned int newRows = rows ? count : m_rows;
+    const unsigned int newColumns = rows ? m_columns : count;
+    if (!acceptsSize(newRows, newColumns)) {
+        logRefusedSize(newRows, newColumns);
         return;
     }
-    if (columns > m_columns) {
-        expandColumns(m_columns, columns);
+    if (count > current) {
+        // New 1 x 1 cells for the new slots, row by row.
+        for (unsigned int r = 0; r < newRows; ++r) {
+            for (unsigned int c = r < m_rows ? m_columns : 0; c < newColumns; ++c) {
+                m_cells.push_back(makeCell(r, c));
+            }
+        }
     } else {
-        shrinkColumns(m_columns, columns);
-    }
-}
-
-void Grid::expandRows(unsigned int oldRows, unsigned int newRows)
-{
-    for (unsigned int r = oldRows; r < newRows; ++r) {
-        for (unsigned int c = 0; c < m_columns; ++c) {
-            m_cells.push_back(makeCell(r, c));
-        }
+        deleteCells(trimTracks(rows, count));
     }
     sortCells();
-    makeCellViews(newRows, m_columns);
+    makeCellViews(newRows, newColumns);
     m_rows = newRows;
-    update();
-}
-
-void Grid::expandColumns(unsigned int oldColumns, unsigned int newColumns)
-{
-    for (unsigned int r = 0; r < m_rows; ++r) {
-        for (unsigned int c = oldColumns; c < newColumns; ++c) {
-            m_cells.push_back(makeCell(r, c));
-        }
-    }
-    sortCells();
-    makeCellViews(m_rows, newColumns);
     m_columns = newColumns;
     update();
 }
 
-void Grid::shrinkRows(unsigned int oldRows, unsigned int newRows)
+lyr::Vector<Cell*> Grid::trimTracks(bool rows, unsigned int count)
 {
     lyr::Vector<Cell*> doomed;
     // Views exist only for a grid of a size it accepts; without them no cell covers a slot.
-    if (m_cell_views.size() == static_cast<size_t>(oldRows) * m_columns) {
-        for (unsigned int i = oldRows; i-- > newRows;) {
-            for (unsigned int j = 0; j < m_columns; ++j) {
-                Cell* cell = m_cell_views[static_cast<size_t>(i) * m_columns + j];
-                if (!cell || static_cast<unsigned long long>(cell->Row) + cell->rowSpan() <= i) {
-                    continue;
-                }
-                if (cell->rowSpan() == 1) {
-                    doomed.push_back(cell);
-                } else {
-                    cell->setRowSpan(i - cell->Row);
-                }
+    if (m_cell_views.size() != static_cast<size_t>(m_rows) * m_columns) {
+        return doomed;
+    }
+    const unsigned int current = rows ? m_rows : m_columns;
+    const unsigned int across = rows ? m_columns : m_rows;
+    // Every removed track from the last one down: a cell reaching into it loses it, or goes when
+    // that track is all it has.
+    for (unsigned int i = current; i-- > count;) {
+        for (unsigned int k = 0; k < across; ++k) {
+            Cell* covering = rows ? cell(i, k) : cell(k, i);
+            if (!covering) {
+                continue;
+            }
+            const unsigned int start = rows ? covering->Row : covering->Col;
+            const unsigned int span = rows ? covering->rowSpan() : covering->colSpan();
+            if (static_cast<unsigned long long>(start) + span <= i) {
+                continue;
+            }
+            if (span == 1) {
+                doomed.push_back(covering);
+            } else if (rows) {
+                covering->setRowSpan(i - start);
+            } else {
+                covering->setColSpan(i - start);
             }
         }
     }
-    deleteCells(doomed);
-    sortCells();
-    makeCellViews(newRows, m_columns);
-    m_rows = newRows;
-    update();
-}
-
-void Grid::shrinkColumns(unsigned int oldColumns, unsigned int newColumns)
-{
-    lyr::Vector<Cell*> doomed;
-    if (m_cell_views.size() == static_cast<size_t>(m_rows) * oldColumns) {
-        for (unsigned int i = oldColumns; i-- > newColumns;) {
-            for (unsigned int r = 0; r < m_rows; ++r) {
-                Cell* cell = m_cell_views[static_cast<size_t>(r) * oldColumns + i];
-                if (!cell || static_cast<unsigned long long>(cell->Col) + cell->colSpan() <= i) {
-                    continue;
-                }
-                if (cell->colSpan() == 1) {
-                    doomed.push_back(cell);
-                } else {
-                    cell->setColSpan(i - cell->Col);
-                }
-            }
-        }
-    }
-    deleteCells(doomed);
-    sortCells();
-    makeCellViews(m_rows, newColumns);
-    m_columns = newColumns;
-    update();
+    return doomed;
 }
 
 void Grid::deleteCells(const lyr::Vector<Cell*>& doomed)

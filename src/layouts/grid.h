@@ -122,10 +122,11 @@ private:
     Cell* makeCell(unsigned int row, unsigned int column, unsigned int rowSpan = 1, unsigned int columnSpan = 1);
     void makeCellViews(unsigned int rows, unsigned int columns);
     void makeCellViews() { makeCellViews(m_rows, m_columns); }
-    void expandRows(unsigned int oldRows, unsigned int newRows);
-    void shrinkRows(unsigned int oldRows, unsigned int newRows);
-    void expandColumns(unsigned int oldColumns, unsigned int newColumns);
-    void shrinkColumns(unsigned int oldColumns, unsigned int newColumns);
+    // Changes the number of rows (or columns): new slots get 1 x 1 cells; removed tracks trim the
+    // cells reaching into them and delete the cells lying only there.
+    void setTrackCount(bool rows, unsigned int count);
+    // The cells to delete when the rows (columns) from count on go; trims the others.
+    lyr::Vector<Cell*> trimTracks(bool rows, unsigned int count);
     void deleteCells(const lyr::Vector<Cell*>& doomed);
     void sortCells();
     bool acceptsSize(unsigned int rows, unsigned int columns) const;
