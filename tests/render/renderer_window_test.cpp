@@ -642,6 +642,25 @@ TEST(RendererTearDown, DeleteAndResetWithAnOpenWindow)
     }
 }
 
+// A frame step that ends the process inside run(): the exit handler deletes the process renderer with its
+// window and context open, and the process ends cleanly (no crash, no sanitizer report).
+TEST(RendererTearDown, ExitInsideAFrameStepEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            lyr::Renderer* renderer = lyr::Renderer::ref();
+            renderer->init(lyr::Settings());
+            auto* scene = new RedQuadScene();
+            renderer->add(scene);
+            renderer->pipeline()->append(
+                new lyr::pipeline::Process(lyr::pipeline::makeFunction([] { std::exit(0); })));
+            renderer->run();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(RendererWithoutWindow, DriverTextsComeFromATemporaryContext)
 {
     lyr::Renderer renderer;
