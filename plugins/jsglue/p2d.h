@@ -24,6 +24,8 @@ void exposeP2DScriptAPI(Context* context);
 void exposeP2DGeometry(Context* context);
 /// The infinite line binding, its natives and its snippet.
 void exposeP2DInfiniteLine(Context* context);
+/// The body binding, the listener natives and the body snippet.
+void exposeP2DBody(Context* context);
 /// The weight binding, its natives and its snippet.
 void exposeP2DWeight(Context* context);
 /// The wall and walls bindings and their snippets.

@@ -187,6 +187,7 @@ void exposeP2DScriptAPI(Context* context)
 {
     exposeP2DGeometry(context);
     exposeP2DInfiniteLine(context);
+    exposeP2DBody(context);
     exposeP2DWeight(context);
     exposeP2DWalls(context);
 }

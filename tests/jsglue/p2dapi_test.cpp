@@ -14,6 +14,7 @@ namespace
 // Stand-ins for what the script library defines before the physics natives are registered.
 const char* const library =
     "var lyr = {p2d: {"
+    "isPoint2D: function (o) { return typeof o == 'object' && typeof o.x == 'number' && typeof o.y == 'number'; },"
     "Bound: function (t, p) { this.type = t; this.position = p; },"
     "Line: function (a, b) { this.m_c = [a, b]; },"
     "Rectangle: function (r) { this.m_rect = r; },"
@@ -198,4 +199,49 @@ TEST_F(P2DApiTest, SecondRegistrationReplacesTheVectorNatives)
     lyr::jsglue::exposeP2DGeometry(context);
     EXPECT_GT(context->ownedCallableCount(), owned);
     EXPECT_EQ(eval("lyr.p2d.modulo === LyrP2DModulo && lyr.p2d.modulo({x: 6, y: 8}) === 10"), "true");
+}
+
+TEST_F(P2DApiTable, BodyMembers)
+{
+    run({
+        {"var b = new lyr.p2d.Body(); b.setVelocity({x: 1, y: 0}); [xy(b.tangentialVelocity()), b.angularVelocity()].join()",
+         "1,0,0"},
+        {"var b = new lyr.p2d.Body(); b.setVelocity(0.5); [xy(b.tangentialVelocity()), b.angularVelocity()].join()",
+         "0,0,0.5"},
+        {"var b = new lyr.p2d.Body(); b.setPosition({x: 3, y: 4}); [xy(b.position()), b.angle()].join()", "3,4,0"},
+        {"var b = new lyr.p2d.Body(); b.setPosition(0.25); [xy(b.position()), b.angle()].join()", "0,0,0.25"},
+        {"var b = new lyr.p2d.Body(); b.sheduleVelocity(2); [b.willAngularVelocityChange(), b.nextAngularVelocity()].join()",
+         "true,2"},
+        {"var b = new lyr.p2d.Body(); b.shedulePositionAt({x: 1, y: 1}, 0.5); b.willPositionChange()", "true"},
+        {"var b = new lyr.p2d.Body(); b.setWeight(lyr.p2d.Weight.infinite()); b.weight().isInfinite()", "true"},
+        {"var b = new lyr.p2d.Body(); b.setIsGhost(true); b.setFixed(true); [b.isGhost(), b.fixed(), b.world()].join()",
+         "true,true,"},
+        {"var b = new lyr.p2d.Body(); b.userType()", "lyr::p2d::Body"},
+        {"var b = new lyr.p2d.Body(); b.setObjectName('ball'); b.objectName()", "ball"},
+        {"var b = new lyr.p2d.Body(); b.tangentialForcesList().length + b.angularForcesList().length", "0"},
+        {"var b = new lyr.p2d.Body(); b.move(5)", "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type lyr::Point2D"},
+    });
+}
+
+TEST_F(P2DApiTest, MoveListenersNotifiedRemovedAndRemovedTwice)
+{
+    jsglue::PushValue<lyr::jsglue::Context*>::perform(context, context);
+    duk_put_global_string(context->context(), "ctx");
+    EXPECT_EQ(eval("var b = new lyr.p2d.Body(); var log = [];"
+                   "var ls = [b.addMoveListener(ctx, function (d) { log.push('0:' + xy(d)); }),"
+                   "b.addMoveListener(ctx, function (d) { log.push('1:' + xy(d)); }),"
+                   "b.addMoveListener(ctx, function (d) { log.push('2:' + xy(d)); })];"
+                   "b.move({x: 2, y: 0}); b.removeMoveListener(ls[0]); b.removeMoveListener(ls[0]);"
+                   "b.move({x: 0, y: 1}); log.join(' ')"),
+              "0:2,0 1:2,0 2:2,0 1:0,1 2:0,1");
+    EXPECT_EQ(eval("var angles = []; var r = b.addRotateListener(ctx, function (a) { angles.push(a); });"
+                   "b.rotate(0.5); b.removeRotateListener(r); b.rotate(0.25); b.removeRotateListener(r);"
+                   "angles.join()"),
+              "0.5");
+    // Stored functions see globals only: the listeners above push into the global log.
+    // A handle of another body's listener is not in this body's lists: nothing is removed or deleted.
+    EXPECT_EQ(eval("var other = new lyr.p2d.Body(); other.removeMoveListener(ls[1]); log = []; b.move({x: 1, y: 1});"
+                   "log.join(' ')"),
+              "1:1,1 2:1,1");
+    EXPECT_EQ(eval("b.clearListeners(); log = []; b.move({x: 1, y: 1}); log.length"), "0");
 }

@@ -1,0 +1,184 @@
+#include "plugins/jsglue/enginevalues.h"
+#include "plugins/jsglue/jsmovementlistener.h"
+#include "plugins/jsglue/p2d.h"
+
+#include "p2d/body.h"
+#include "p2d/world.h"
+
+namespace lyr::jsglue
+{
+
+using lyr::Point2D;
+using lyr::p2d::Body;
+using lyr::p2d::CollisionShape;
+using lyr::p2d::Force;
+using lyr::p2d::Weight;
+using namespace p2dapi;
+
+namespace
+{
+
+// A body method of no arguments giving R.
+template <typename R>
+void getter(::jsglue::ClassBinding* b, const char* name, R (Body::*m)() const)
+{
+    b->addMethod(name, method<R, Body>([m](Body* body) { return (body->*m)(); }));
+}
+// A body method of one argument.
+template <typename A>
+void setter(::jsglue::ClassBinding* b, const char* name, void (Body::*m)(A))
+{
+    using V = std::remove_cv_t<std::remove_reference_t<A>>;
+    b->addMethod(name, method<void, Body, V>([m](Body* body, V value) { (body->*m)(value); }));
+}
+// A body method of a value and a time.
+template <typename A>
+void setterAt(::jsglue::ClassBinding* b, const char* name, void (Body::*m)(A, double))
+{
+    using V = std::remove_cv_t<std::remove_reference_t<A>>;
+    b->addMethod(name, method<void, Body, V, double>([m](Body* body, V value, double t) { (body->*m)(value, t); }));
+}
+void action(::jsglue::ClassBinding* b, const char* name, void (Body::*m)())
+{
+    b->addMethod(name, method<void, Body>([m](Body* body) { (body->*m)(); }));
+}
+
+template <typename T>
+lyr::p2d::AbstractMovementDeltaListener<T>* addListener(Body* body, Context* context, const ::jsglue::CompiledFunction& f,
+                                              lyr::p2d::Movement<T>& movement)
+{
+    (void)body;
+    auto* listener = new JSMovementListener<T>(context, f);
+    movement.addListener(listener);
+    return listener;
+}
+
+} // namespace
+
+void exposeP2DBody(Context* context)
+{
+    using Tangential = Force<Point2D>;
+    using Angular = Force<double>;
+    auto* b = new ::jsglue::ClassBinding();
+    b->addConstructor("LyrP2DBody", new ::jsglue::PtrConstructor<Body>());
+    addObjectMembers<Body>(b);
+    b->addMethod("setUserObject", method<void, Body, lyr::Object*>([](Body* body, lyr::Object* o) { body->setUserObject(o); }));
+    b->addMethod("userObject", method<lyr::Object*, Body>([](Body* body) { return body->userObject(); }));
+    b->addMethod("setShape", method<void, Body, CollisionShape*>([](Body* body, CollisionShape* s) { body->setShape(s); }));
+    b->addMethod("currentShape", method<CollisionShape*, Body>([](Body* body) { return body->currentShape(); }));
+    b->addMethod("userType", method<lyr::String, Body>([](Body* body) { return body->userType(); }));
+
+    b->addMethod("addForce", method<void, Body, Tangential*>([](Body* body, Tangential* f) { body->addForce(f); }));
+    b->addMethod("addForce", method<void, Body, Angular*>([](Body* body, Angular* f) { body->addForce(f); }));
+    b->addMethod("sheduleAddForce", method<void, Body, Tangential*>([](Body* body, Tangential* f) { body->sheduleAddForce(f); }));
+    b->addMethod("sheduleAddForce", method<void, Body, Angular*>([](Body* body, Angular* f) { body->sheduleAddForce(f); }));
+    b->addMethod("sheduleAddForce", method<void, Body, Tangential*, double>(
+                                        [](Body* body, Tangential* f, double t) { body->sheduleAddForce(f, t); }));
+    b->addMethod("sheduleAddForce", method<void, Body, Angular*, double>(
+                                        [](Body* body, Angular* f, double t) { body->sheduleAddForce(f, t); }));
+    b->addMethod("removeForce", method<void, Body, Tangential*>([](Body* body, Tangential* f) { body->removeForce(f); }));
+    b->addMethod("removeForce", method<void, Body, Angular*>([](Body* body, Angular* f) { body->removeForce(f); }));
+    action(b, "clearTangentialForces", &Body::clearTangentialForces);
+    action(b, "clearAngularForces", &Body::clearAngularForces);
+    action(b, "clearForces", &Body::clearForces);
+    b->addMethod("tangentialForcesList",
+                 method<lyr::Vector<Tangential*>, Body>([](Body* body) { return body->tangentialForcesList(); }));
+    b->addMethod("angularForcesList",
+                 method<lyr::Vector<Angular*>, Body>([](Body* body) { return body->angularForcesList(); }));
+
+    setter(b, "stepDiscreteChangingValues", &Body::stepDiscreteChangingValues);
+    setter(b, "stepPositionsAndVelocities", &Body::stepPositionsAndVelocities);
+    getter(b, "timeStep", &Body::timeStep);
+    action(b, "clearMoveListeners", &Body::clearMoveListeners);
+    action(b, "clearRotateListeners", &Body::clearRotateListeners);
+    action(b, "clearListeners", &Body::clearListeners);
+    setter(b, "move", &Body::move);
+    setter(b, "rotate", &Body::rotate);
+
+    b->addMethod("setWeight", method<void, Body, Weight>([](Body* body, Weight w) { body->setWeight(w); }));
+    b->addMethod("weight", method<Weight, Body>([](Body* body) { return body->weight(); }));
+    setter(b, "setIsGhost", &Body::setIsGhost);
+    getter(b, "isGhost", &Body::isGhost);
+    setter(b, "setWorld", &Body::setWorld);
+    getter(b, "world", &Body::world);
+    setter(b, "setFixed", &Body::setFixed);
+    getter(b, "fixed", &Body::fixed);
+    setter(b, "setSamplingCount", &Body::setSamplingCount);
+
+    setter(b, "initPosition", &Body::initPosition);
+    setter(b, "setCurrentPosition", &Body::setCurrentPosition);
+    b->addMethod("shedulePosition", method<void, Body, Point2D>([](Body* body, Point2D p) { body->shedulePosition(p); }));
+    setterAt(b, "shedulePositionAt", &Body::shedulePositionAt);
+    b->addMethod("position", method<Point2D, Body>([](Body* body) { return body->position(); }));
+    getter(b, "willPositionChange", &Body::willPositionChange);
+    getter(b, "nextPosition", &Body::nextPosition);
+    setter(b, "correctPosition", &Body::correctPosition);
+
+    setter(b, "setCurrentTangentialVelocity", &Body::setCurrentTangentialVelocity);
+    setter(b, "sheduleTangentialVelocity", &Body::sheduleTangentialVelocity);
+    setterAt(b, "sheduleTangentialVelocityAt", &Body::sheduleTangentialVelocityAt);
+    getter(b, "tangentialVelocity", &Body::tangentialVelocity);
+    getter(b, "willTangentialVelocityChange", &Body::willTangentialVelocityChange);
+    getter(b, "nextTangentialVelocity", &Body::nextTangentialVelocity);
+    getter(b, "averageChangeIndependentTangentialVelocity", &Body::averageChangeIndependentTangentialVelocity);
+    b->addMethod("tangentialVelocityAt",
+                 method<Point2D, Body, double>([](Body* body, double t) { return body->tangentialVelocityAt(t); }));
+    setter(b, "correctTangentialVelocity", &Body::correctTangentialVelocity);
+
+    setter(b, "initAngle", &Body::initAngle);
+    setter(b, "setCurrentAngle", &Body::setCurrentAngle);
+    setterAt(b, "sheduleAngleAt", &Body::sheduleAngleAt);
+    getter(b, "angle", &Body::angle);
+    getter(b, "willAngleChange", &Body::willAngleChange);
+    getter(b, "nextAngle", &Body::nextAngle);
+
+    setter(b, "setCurrentAngularVelocity", &Body::setCurrentAngularVelocity);
+    setter(b, "sheduleAngularVelocity", &Body::sheduleAngularVelocity);
+    setterAt(b, "sheduleAngularVelocityAt", &Body::sheduleAngularVelocityAt);
+    getter(b, "angularVelocity", &Body::angularVelocity);
+    b->addMethod("angularVelocityAt",
+                 method<double, Body, double>([](Body* body, double t) { return body->angularVelocityAt(t); }));
+    getter(b, "willAngularVelocityChange", &Body::willAngularVelocityChange);
+    getter(b, "nextAngularVelocity", &Body::nextAngularVelocity);
+    addBinding(context, "lyr::p2d::Body", "LyrP2DBody", b);
+
+    using MoveListener = lyr::p2d::AbstractMovementDeltaListener<Point2D>;
+    using RotateListener = lyr::p2d::AbstractMovementDeltaListener<double>;
+    using Function = ::jsglue::CompiledFunction;
+    context->registerCallable("__LyrP2DAddMoveListener",
+                              fn<MoveListener*, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
+                                  return addListener<Point2D>(body, c, f, body->tangentialMovement());
+                              }),
+                              true);
+    context->registerCallable("__LyrP2DAddRotateListener",
+                              fn<RotateListener*, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
+                                  return addListener<double>(body, c, f, body->angularMovement());
+                              }),
+                              true);
+    // The handle is only compared with the listeners the body holds: a stale one is never followed.
+    context->registerCallable("__LyrP2DRemoveMoveListener", fn<void, Body*, MoveListener*>([](Body* body, MoveListener* l) {
+                                  body->removeMoveListener(l);
+                              }),
+                              true);
+    context->registerCallable("__LyrP2DRemoveRotateListener",
+                              fn<void, Body*, RotateListener*>([](Body* body, RotateListener* l) {
+                                  body->removeRotateListener(l);
+                              }),
+                              true);
+    evalSnippet(
+        context,
+        "lyr.p2d.Body = LyrP2DBody;lyr.p2d.Body.prototype.setCollisionShape = function(o) { return this.setShape(o); "
+        "};lyr.p2d.Body.prototype.addMoveListener = function(ctx, f) { return __LyrP2DAddMoveListener(this, ctx, f); "
+        "};lyr.p2d.Body.prototype.addRotateListener = function(ctx, f) { return __LyrP2DAddRotateListener(this, ctx, "
+        "f); };lyr.p2d.Body.prototype.removeMoveListener = function(o) { return __LyrP2DRemoveMoveListener(this, o); "
+        "};lyr.p2d.Body.prototype.removeRotateListener = function(o) { return __LyrP2DRemoveRotateListener(this, o); "
+        "};lyr.p2d.Body.prototype.shape = function() { return this.currentShape(); "
+        "};lyr.p2d.Body.prototype.setVelocity = function(o) { if (lyr.p2d.isPoint2D(o)) "
+        "this.setCurrentTangentialVelocity(o); else this.setCurrentAngularVelocity(o); "
+        "};lyr.p2d.Body.prototype.sheduleVelocity = function(o) { if (lyr.p2d.isPoint2D(o)) "
+        "this.sheduleTangentialVelocity(o); else this.sheduleAngularVelocity(o); };lyr.p2d.Body.prototype.setPosition "
+        "= function(o) { if (lyr.p2d.isPoint2D(o)) this.setCurrentPosition(o); else this.setCurrentAngle(o); };");
+    linkPrototype(context, "LyrP2DBody");
+}
+
+} // namespace lyr::jsglue
