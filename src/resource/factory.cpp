@@ -1,5 +1,7 @@
 #include "resource/factory.h"
 
+#include "db/storedpropertyfactory.h"
+
 #include "resource/resource.h"
 #include "resource/resourcefile.h"
 
@@ -94,7 +96,7 @@ void unregister(const lyr::String& typeName)
 
 } // namespace builtins
 
-Factory::Factory()
+Factory::Factory() : m_property_factory(new lyr::db::StoredPropertyFactory())
 {
     BuiltinTable& table = builtinTable();
     std::vector<std::pair<lyr::String, builtins::ResourceMaker>> creators;
@@ -111,6 +113,7 @@ Factory::Factory()
 
 Factory::~Factory()
 {
+    delete m_property_factory;
     for (auto& [name, creator] : m_file_creators)
         delete creator;
     for (auto& [name, creator] : m_creators)
@@ -162,6 +165,9 @@ ResourceFile* Factory::fileByType(const lyr::String& typeName)
 
 void Factory::setStoredPropertyFactory(lyr::db::StoredPropertyFactory* factory)
 {
+    if (factory == m_property_factory)
+        return;
+    delete m_property_factory;
     m_property_factory = factory;
 }
 

@@ -66,7 +66,7 @@ void unregister(const lyr::String& typeName);
 class Factory
 {
 public:
-    /// Registers the built-in creators.
+    /// Registers the built-in creators and makes a default stored-property factory.
     Factory();
     Factory(const Factory&) = delete;
     Factory& operator=(const Factory&) = delete;
@@ -79,8 +79,8 @@ public:
     virtual Resource* create(const lyr::String& typeName);
     /// A new file for an entry of that type, or null.
     virtual ResourceFile* fileByType(const lyr::String& typeName);
-    /// Replaces the stored-property factory handed to custom schema files. Not owned until that
-    /// class exists in the database area.
+    /// Replaces (and deletes) the stored-property factory whose copy custom schema files get; the
+    /// factory owns the new one. A new factory holds a default one.
     virtual void setStoredPropertyFactory(lyr::db::StoredPropertyFactory* factory);
     virtual lyr::db::StoredPropertyFactory* storedPropertyFactory() const;
 

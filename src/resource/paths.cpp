@@ -1,6 +1,9 @@
 #include "resource/paths.h"
 
 #include "io/paths.h"
+#include "resource/folder.h"
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,16 @@
 
 namespace lyr::resource::paths
 {
+
+lyr::Maybe<lyr::String> storedName(const lyr::String& name)
+{
+    if (name.empty() || std::count(name.begin(), name.end(), '/') > Folder::MaxSeparators)
+        return lyr::Maybe<lyr::String>();
+    const lyr::Vector<lyr::String> parts = name.split("/", lyr::String::SkipEmpty);
+    if (parts.empty())
+        return lyr::Maybe<lyr::String>();
+    return lyr::Maybe<lyr::String>(lyr::join(parts, "/"));
+}
 
 lyr::String folderOf(const lyr::String& path)
 {

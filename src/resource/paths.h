@@ -12,6 +12,8 @@ namespace lyr::resource::paths
 lyr::String folderOf(const lyr::String& path);
 /// The path placed inside the folder, separators normalised; an empty folder gives the path.
 lyr::String join(const lyr::String& folder, const lyr::String& path);
+/// A resource name as folders store it ("a//b/" is "a/b"); nothing when no folder can hold it.
+lyr::Maybe<lyr::String> storedName(const lyr::String& name);
 /// A relative data path with its backslashes read as "/"; an absolute path unchanged.
 lyr::String dataPath(const lyr::String& path);
 /// The whole file (a relative path through dataPath), or nothing when it cannot be read.

@@ -18,17 +18,6 @@ namespace lyr::resource
 namespace
 {
 
-// The name as the folders store it ("a//b/" is "a/b"); nothing when no folder can hold it.
-Maybe<String> normalizedName(const String& name)
-{
-    if (name.empty() || std::count(name.begin(), name.end(), '/') > Folder::MaxSeparators)
-        return Maybe<String>();
-    const Vector<String> parts = name.split("/", String::SkipEmpty);
-    if (parts.empty())
-        return Maybe<String>();
-    return Maybe<String>(join(parts, "/"));
-}
-
 Maybe<String> stringMember(const picojson::value& value, const char* key)
 {
     return picojson::to_type<String>(picojson::get_property(value, key));
@@ -74,7 +63,7 @@ void TextureAtlasFile::tryParsePartial(parse_result& result, ErrorList& errors, 
     const bool noMipmaps = picojson::get_property_or_default<bool>(document, "no-mipmaps", false);
     const picojson::value* atlas = picojson::get_property(document, "atlas");
     // A texture name no folder can hold is refused with the document too.
-    const Maybe<String> texture = textureName.exists() ? normalizedName(textureName.value()) : Maybe<String>();
+    const Maybe<String> texture = textureName.exists() ? paths::storedName(textureName.value()) : Maybe<String>();
     if (!atlas || !texture.exists() || !fileName.exists())
     {
         errors.push_back(new MalformedResourceEntry(document));
@@ -98,7 +87,7 @@ void TextureAtlasFile::tryParsePartial(parse_result& result, ErrorList& errors, 
             errors.push_back(new MalformedResourceEntry(entry));
             return;
         }
-        const Maybe<String> normalized = normalizedName(name.value());
+        const Maybe<String> normalized = paths::storedName(name.value());
         if (!normalized.exists() || normalized.value() == texture.value())
         {
             errors.push_back(new MalformedResourceEntry(entry));
@@ -146,7 +135,7 @@ void TextureAtlasFile::fillOptionsList(const parse_result& parsed, ResourceList&
     const bool storeLinks = m_tree && m_tree->shouldStoreLinks();
     for (const picojson::value& entry : parsed.atlas)
     {
-        const Maybe<String> name = normalizedName(stringMember(entry, "name").value());
+        const Maybe<String> name = paths::storedName(stringMember(entry, "name").value());
         const Size2D size = picojson::to_type<Size2D>(picojson::get_property(entry, "size")).value();
         const Rect2D texrect = picojson::to_type<Rect2D>(picojson::get_property(entry, "texrect")).value();
 
