@@ -2,6 +2,9 @@
 // not compile here, a misspelt one fails. Each area adds the rows of its own classes when it is built (animations,
 // layouts, dialogues and scripts add theirs; the scene graph and physics add the rest of theirs).
 
+#include "custom/customobject.h"
+#include "custom/customschema.h"
+#include "custom/schemafile.h"
 #include "db/dbdatabase.h"
 #include "db/dberrors.h"
 #include "db/dbtable.h"
@@ -255,6 +258,10 @@ const Row areaNames[] = {
     defined<lyr::Sprite2D::Options>("lyr::Sprite2D::Options"),
     defined<lyr::Label>("lyr::Label"),
     defined<lyr::FormattedLabel>("lyr::FormattedLabel"),
+    // custom schemas and objects
+    defined<lyr::db::custom::Schema>("lyr::db::custom::Schema"),
+    defined<lyr::db::custom::SchemaFile>("lyr::db::custom::SchemaFile"),
+    defined<lyr::db::custom::Object>("lyr::db::custom::Object"),
     // physics
     defined<lyr::p2d::Body>("lyr::p2d::Body"),
     defined<lyr::p2d::CollisionDetector>("lyr::p2d::CollisionDetector"),
