@@ -159,7 +159,9 @@ TEST_F(CustomObjectTest, TheViewFollowsTheClassOfTheSchemasResource)
         EXPECT_EQ(object->canBeRendered(), *row.view != 0);
         EXPECT_EQ(object->innerTypeIs("lyr::SceneNode"), *row.view != 0);
         if (*row.view)
+        {
             EXPECT_TRUE(object->innerTypeIs(row.view));
+        }
         EXPECT_FALSE(object->innerTypeIs("lyr::Scene"));
         // A resource that is not there keeps the fields as they were (none yet); any other class
         // still brings the fields in.
