@@ -2,34 +2,88 @@
 
 #include "jsglue/context.h"
 
+#include "core/lyrstring.h"
+#include "core/maybe.h"
 #include "core/refcountable.h"
 #include "db/dbtypename.h"
+
+namespace lyr
+{
+class Renderer;
+}
 
 namespace lyr::jsglue
 {
 
 /// The engine's script context: the binding context with the engine's value-wrapping policy, class bindings
 /// stored under the type name and the pointer type name, and a reference count that listeners and adapters hold.
-/// The script library, file helpers and exposures are added by the engine script context's own unit.
+/// Unless bare, it receives the engine's script natives, the exposures and the built-in script library.
 class Context : public ::jsglue::Context, public lyr::RefCountable
 {
 public:
-    explicit Context(const lyr::os::Clock* clock = nullptr);
+    /// bare: a plain binding context that never receives the engine API (not even at reset).
+    explicit Context(bool bare = false, const lyr::os::Clock* clock = nullptr);
     /// Destroys the heap first; references released meanwhile (by finalizers) are ignored.
     ~Context() override;
 
     /// Ignored while the context is being destroyed.
     void delRef() override;
 
+    /// Registers the engine natives and exposures and evaluates the built-in library.
+    void initialize();
+    /// A fresh heap, then initialize() unless bare. The renderer setting survives.
+    void reset() override;
+
+    bool isBare() const { return m_bare; }
+    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+    /// The renderer set, or the process-wide one.
+    lyr::Renderer* renderer() const;
+
+    /// Evaluates a script file: the path as given, else (relative) under the executable's folder. Only files
+    /// inside the file root are read. False with the error text (naming path) on failure; never throws.
+    bool evalFromFile(const lyr::String& path, bool clean_heap, lyr::String* error);
+    /// The value on top of the stack as text through console.dump; nothing is popped.
+    bool dumpTopToString(lyr::String& error, lyr::String& result);
+    /// Evaluates code, dumps its value to result and empties the stack.
+    bool evalAndDumpToString(const lyr::String& code, lyr::String& error, lyr::String& result);
+    bool evalAndDumpToString(const lyr::String& code, const lyr::String& name, lyr::String& error,
+                             lyr::String& result);
+
     /// Also stores a copy under the pointer type name (name followed by " *") when that is free.
     bool addClassBinding(const std::string& name, ::jsglue::ClassBinding* binding) override;
+
+    /// The folder tree scripts may read and write: the folder above the executable's unless set.
+    static lyr::String fileRoot();
+    /// Replaces the file root (tests); an empty text restores the default.
+    static void setFileRoot(const lyr::String& root);
+    /// The first candidate for path (as given from the working folder, then under the executable's folder)
+    /// that lies inside the file root and, when must_exist, exists. Logs a warning when no candidate is inside.
+    static lyr::Maybe<lyr::String> confinedPath(const lyr::String& path, bool must_exist);
+
+    void exposeUtilFS();
+    void exposeSlurpSpit();
+    void exposeContext();
 
 protected:
     void wrapValue(lyr::db::Variant* variant, bool bound) override;
 
 private:
     bool m_destroying = false;
+    bool m_bare = false;
+    lyr::Renderer* m_renderer = nullptr;
 };
+
+/// The area exposures of the engine script API, called by Context::initialize(): exposeAPI before the built-in
+/// library, the others after it in this order.
+void exposeAPI(Context* context);
+void exposeHFSM(Context* context);
+void exposeP2D(Context* context);
+void exposeDialogue(Context* context);
+void exposeLayouts(Context* context);
+void exposeAnimations(Context* context);
+
+/// The built-in script library's text.
+const char* builtinLibrary();
 
 } // namespace lyr::jsglue
 

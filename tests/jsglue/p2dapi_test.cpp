@@ -50,7 +50,7 @@ protected:
         std::string result = evalText(*context, code, &error);
         return result.empty() ? "error: " + jsgluetesting::firstLine(error) : result;
     }
-    lyr::jsglue::Context* context = new lyr::jsglue::Context();
+    lyr::jsglue::Context* context = new lyr::jsglue::Context(true);
 };
 
 struct Row

@@ -49,7 +49,7 @@ protected:
         return kept;
     }
     static PluginTest* current;
-    lyr::jsglue::Context* context = new lyr::jsglue::Context();
+    lyr::jsglue::Context* context = new lyr::jsglue::Context(true);
     jsglue::CompiledFunction kept;
 };
 PluginTest* PluginTest::current = nullptr;
@@ -264,7 +264,7 @@ public:
 
 TEST_F(PluginTest, ReleasesDuringTheContextsDestructionAreIgnored)
 {
-    auto* own = new lyr::jsglue::Context();
+    auto* own = new lyr::jsglue::Context(true);
     own->addRef();
     jsglue::CompiledFunction f = keep("function () {}");
     auto* holder = new ListenerHolder(own, f);

@@ -17,7 +17,7 @@ namespace
 
 TEST(JsglueScene, SpriteAngleThroughItsSchemaProperty)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     auto* sprite = new lyr::Sprite2D();
     static_cast<lyr::db::Object*>(sprite)->addRef();
     sprite->setAngle(0.5);
@@ -39,7 +39,7 @@ TEST(JsglueScene, SpriteAngleThroughItsSchemaProperty)
 
 TEST(JsglueScene, ClonedLabelGetsAllOnesIdsOnTheCopyOnly)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     auto* label = new lyr::Label();
     static_cast<lyr::db::Object*>(label)->addRef();
     label->setString("hello");

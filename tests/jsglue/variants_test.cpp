@@ -25,7 +25,7 @@ struct VariantCase
 
 TEST(JsglueVariants, PushVariantTable)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     const VariantCase cases[] = {
         {"unsigned int all ones", lyr::db::Variant(4294967295u), "-1"},
         {"long long as double", lyr::db::Variant(4294967296ll), "4294967296"},
@@ -55,7 +55,7 @@ TEST(JsglueVariants, PushVariantTable)
 
 TEST(JsglueVariants, WrappedPointIsReadBackAsTheSameValue)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     lyr::jsglue::pushVariant(&context, lyr::db::Variant(lyr::Point2D(3, 4)));
     jsglue::Maybe<lyr::Point2D> point = jsglue::GetValue<lyr::Point2D>::perform(&context, -1);
     ASSERT_TRUE(point.exists());
@@ -78,7 +78,7 @@ TEST(JsglueVariants, VariantInterfaceRefersOrConverts)
 // Engine objects pushed by pointer get a schema binding built once per class, with "className".
 TEST(JsglueVariants, VariantAndObjectReaders)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     lyr::Ref<Gadget> gadget = lyr::makeRef<Gadget>();
     jsglue::PushValue<Gadget*>::perform(&context, gadget.get());
     duk_put_global_string(context.context(), "g");
@@ -119,7 +119,7 @@ TEST(JsglueVariants, VariantAndObjectReaders)
 
 TEST(JsglueVariants, SchemaBindingBuiltOncePerClass)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     lyr::Ref<Gadget> first = lyr::makeRef<Gadget>();
     lyr::Ref<Gadget> second = lyr::makeRef<Gadget>();
     first->angle = 0.25;
@@ -147,7 +147,7 @@ TEST(JsglueVariants, PushingTwiceAndCollectingKeepsTheCount)
 {
     lyr::Ref<Gadget> gadget = lyr::makeRef<Gadget>();
     {
-        lyr::jsglue::Context context;
+        lyr::jsglue::Context context(true);
         jsglue::PushValue<Gadget*>::perform(&context, gadget.get());
         jsglue::PushValue<Gadget*>::perform(&context, gadget.get());
         EXPECT_EQ(gadget->refsCount(), 3);
@@ -168,7 +168,7 @@ struct AccessorCase
 
 TEST(JsglueVariants, SchemaAccessorErrors)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     lyr::Ref<Gadget> gadget = lyr::makeRef<Gadget>();
     jsglue::PushValue<Gadget*>::perform(&context, gadget.get());
     duk_put_global_string(context.context(), "g");
@@ -214,7 +214,7 @@ TEST(JsglueVariants, RegisterSchemaJoinsExistingAccessors)
 
 TEST(JsglueVariants, ClonerGivesTheCopyAllOnesIds)
 {
-    lyr::jsglue::Context context;
+    lyr::jsglue::Context context(true);
     lyr::Ref<Gadget> gadget = lyr::makeRef<Gadget>();
     gadget->angle = 0.5;
     gadget->setText("original");
@@ -256,7 +256,7 @@ TEST(JsglueVariants, ClonerGivesTheCopyAllOnesIds)
 
 TEST(JsglueVariants, ContextIgnoresReleasesDuringItsDestruction)
 {
-    auto* context = new lyr::jsglue::Context();
+    auto* context = new lyr::jsglue::Context(true);
     context->addRef();
     // A wrapper holding the context takes no reference; a listener-like holder does.
     jsglue::PushValue<lyr::jsglue::Context*>::perform(context, context);

@@ -1,0 +1,370 @@
+#include "plugins/jsglue/context.h"
+
+#include "jsglue/classbinding.h"
+#include "jsgluetesting.h"
+
+#include "os/executablepath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using jsgluetesting::evalText;
+using jsgluetesting::ScopedLogCapture;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// A game folder tree: root/bin is the executable's folder, root the only tree scripts may reach.
+class GameFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("lyr_jsapi_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        lyr::os::set_executable_folder((root / "bin").string());
+        lyr::jsglue::Context::setFileRoot(root.string());
+    }
+    void TearDown() override
+    {
+        lyr::jsglue::Context::setFileRoot("");
+        lyr::os::set_executable_folder("");
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+// A full context whose library finds stand-ins for the globals other exposures bring.
+class Library : public GameFolder
+{
+protected:
+    void SetUp() override
+    {
+        GameFolder::SetUp();
+        const char* standins = std::getenv("LYR_JS_STANDINS");
+        ASSERT_NE(standins, nullptr);
+        lyr::String error;
+        ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
+        ScopedLogCapture log;
+        context.initialize();
+        for (const auto& line : log->lines) {
+            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+        }
+    }
+    std::string dump(const std::string& code, bool* ok = nullptr)
+    {
+        lyr::String error, result;
+        const bool done = context.evalAndDumpToString(code, error, result);
+        if (ok) {
+            *ok = done;
+        }
+        return done ? std::string(result) : jsgluetesting::firstLine(error);
+    }
+    lyr::jsglue::Context context{true};
+};
+
+} // namespace
+
+TEST_F(Library, EdgeCasesOfTheLibrary)
+{
+    struct Case
+    {
+        const char* code;
+        const char* expected; // the dumped value, or the first line of the error
+        bool ok;
+    };
+    const Case cases[] = {
+        {"[1, , 'a']", "[1, a]", true},
+        {"({a: 1, b: [2]})", "{\"a\" : 1, \"b\" : [2]}", true},
+        {"undefined", "undefined", true},
+        {"null", "null", true},
+        {"({toString: function() { return 'own'; }})", "own", true},
+        {"new lyr.Point2D(1, 2)", "lyr::Point2D(1,2)", true},
+        {"new lyr.Point2D(1, 2).plus(new lyr.Point2D(3, 4))", "lyr::Point2D(4,6)", true},
+        {"new lyr.Point3I(6, 8, 10).divide(new lyr.Point3I(2, 2, 2))", "lyr::Point3I(3,4,5)", true},
+        {"new lyr.p2d.Vector(1, 2).plus({x: 3, y: 4})", "lyr::Point2D(4,6)", true},
+        {"new lyr.p2d.Vector(1, 2)", "lyr::p2d::Vector(1,2)", true},
+        {"typeof new lyr.Point3D(1, 2, 3).to3I + ' ' + typeof new lyr.Point3D(1, 2, 3).to3i",
+         "function undefined", true},
+        {"new lyr.Point3D(1.5, 2, 3).to3I()", "lyr::Point3I(1.5,2,3)", true},
+        {"new lyr.Color(255, 0, 128)", "lyr::Color(255, 0, 128)", true},
+        {"new lyr.AColor(1, 2, 3, 4)", "lyr::AColor(1, 2, 3, 4)", true},
+        {"new lyr.Size2I(3, 4).to2d()", "lyr::Size2D(3,4)", true},
+        {"new lyr.Rect2D({x: 0, y: 0}, {x: 1, y: 0}, {x: 1, y: 1}, {x: 0, y: 1})",
+         "lyr::Rect2D(lyr::Point2D(0,0), lyr::Point2D(1,0), lyr::Point2D(1,1), lyr::Point2D(0,1))", true},
+        {"lyr.internal.uCharToInt('')", "0", true},
+        {"lyr.util.fileExists === lyr.fs.fileExists && lyr.fs.fileExists === LyrUtilFileExists", "true", true},
+        {"lyr.fs.pathDelimiter()", "/", true},
+        {"context.evalFromFile('missing.js')", "Error: Cannot read file \"missing.js\"", false},
+        {"var c = new lyr.input.JSControls(); c.onActivate(context, function() {}); c.registered",
+         "[1]", true},
+        {"lyr.input.JSControls.prototype.onClick === lyr.input.JSControls.prototype.onMousePress", "true", true},
+        {"lyr.KeyboardKey.Esc + ',' + lyr.KeyboardKey.KeyNone + ',' + lyr.KeyboardKey.Z + ',' +"
+         " lyr.KeyboardKey.Numeric9",
+         "256,296,90,57", true},
+        {"lyr.animations.easing.ATTT_InOutBounce + ',' + lyr.animations.easing.Types.ATTT_InSine", "30,1", true},
+        {"new lyr.p2d.Bound(5)", "TypeError: Argument 0 is not a lyr::p2d::BoundType", false},
+        {"new lyr.p2d.Bound(2, 10).dump()", "Bottom bound at 10", true},
+        {"new lyr.p2d.Bound().clone().dump()", "Left bound at 0", true},
+        {"new lyr.p2d.Line(0, 0, 2, 2).center()", "lyr::Point2D(1,1)", true},
+        {"new lyr.p2d.Line(0, 0)", "TypeError: Arguments 0 and 1 must have type lyr::Point2D", false},
+        {"new lyr.p2d.Line(1)", "TypeError: Argument 0 is not a lyr::p2d::Cutter2D instance", false},
+        {"new lyr.p2d.Line(1, 2, 'a')", "TypeError: Could not match call arguments for lyr.p2d.Line constructor",
+         false},
+        {"new lyr.p2d.Line().setCutter(1, 2, 'a')",
+         "TypeError: Could not match call arguments for lyr.p2d.Line.setCutter", false},
+        {"new lyr.p2d.Line().rotate('a')", "TypeError: Could not match argument 1 with type double", false},
+        {"var l = new lyr.p2d.Line(0, 0, 2, 0); l.resizeBy({x: 1, y: 5}); l.dump()", "Line at (-1, 0) - (3, 0)",
+         true},
+        {"var c = new lyr.p2d.Circle(); c.resizeBy({x: -3, y: 4}); c.radius()", "5", true},
+        {"var c = new lyr.p2d.Circle(); c.resizeBy({x: -3, y: -4}); c.radius()", "-5", true},
+        {"new lyr.p2d.Circle({x: 1, y: 2}, 3).dump()", "Circle with center (1,2) and radius 3", true},
+        {"new lyr.p2d.Circle(5)", "TypeError: Argument 0 is not a lyr::Point2D", false},
+        {"new lyr.p2d.Rectangle(5)", "TypeError: Argument 0 is not a lyr::Rect2D", false},
+        {"new lyr.p2d.Rectangle(new lyr.Rect2D({x: 0, y: 0}, {x: 1, y: 0}, {x: 1, y: 1}, {x: 0, y: 1})).point(4)",
+         "TypeError: Please, specify value in [0..3] range", false},
+        {"var m = lyr.p2d.Matrix2x2;"
+         "var p = m.multiply(m.counterclockwise(Math.PI / 2), {x: 1, y: 0});"
+         "Math.round(p.x * 1e9) / 1e9 + ',' + Math.round(p.y * 1e9) / 1e9",
+         "0,-1", true},
+        {"lyr.p2d.isRect2D(null) + ',' + lyr.p2d.isPoint2D({x: 1, y: '2'})", "false,false", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        bool ok = false;
+        const std::string text = dump(c.code, &ok);
+        EXPECT_EQ(ok, c.ok) << text;
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(context.getTop(), 0);
+    }
+}
+
+TEST_F(Library, NativeValuesWithoutALibraryTextAreDumpedWithTheirAddress)
+{
+    const std::string text = dump("context");
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(lyr::jsglue::Context \*\(0x[0-9a-f]+\))"))) << text;
+}
+
+TEST_F(Library, EvalFromFileKeepsDeclarationsLocal)
+{
+    writeFile(root / "bin" / "local.js", "var declared = 1; assigned = 2; declared + assigned");
+    EXPECT_EQ(dump("context.evalFromFile('local.js')"), "3");
+    EXPECT_EQ(dump("typeof declared + ',' + assigned"), "undefined,2");
+    EXPECT_EQ(dump("context.eval('var inner = 4; inner * 2')"), "8");
+    EXPECT_EQ(dump("typeof inner"), "undefined");
+}
+
+TEST_F(Library, SlurpAndSpitJSONRoundTrip)
+{
+    EXPECT_EQ(dump("lyr.spitJSON('data.json', {a: [1, 2]})"), "true");
+    EXPECT_EQ(readFile((root / "bin" / "data.json").string()), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
+    EXPECT_EQ(dump("lyr.slurpJSON('data.json').a[1]"), "2");
+    EXPECT_EQ(dump("lyr.slurpJSON('absent.json')"), "null");
+}
+
+TEST_F(GameFolder, AMissingGlobalStopsTheLibraryAndIsLoggedAsCritical)
+{
+    lyr::jsglue::Context context(true);
+    ScopedLogCapture log;
+    context.initialize();
+    bool found = false;
+    for (const auto& line : log->lines) {
+        found = found || (line.priority == lyr::log::CRITICAL && line.text.find("LyrPoint2D") != std::string::npos);
+    }
+    EXPECT_TRUE(found);
+    // What the library defined before the missing global stays.
+    EXPECT_EQ(evalText(context, "typeof console.dump + typeof lyr.fs.fileExists"), "functionundefined");
+}
+
+TEST_F(GameFolder, BareContextHasNoEngineGlobals)
+{
+    lyr::jsglue::Context context(true);
+    EXPECT_EQ(evalText(context, "typeof LyrSlurp + typeof console + typeof context"),
+              "undefinedundefinedundefined");
+    lyr::String error, result;
+    EXPECT_TRUE(context.dumpTopToString(error, result)) << "an empty stack dumps to nothing";
+    EXPECT_EQ(result, "");
+    // Without console the dump fails with an error instead of aborting.
+    EXPECT_FALSE(context.evalAndDumpToString("1 + 1", error, result));
+    EXPECT_NE(error, "");
+    EXPECT_EQ(context.getTop(), 0);
+    context.reset();
+    EXPECT_EQ(evalText(context, "typeof LyrSlurp"), "undefined");
+}
+
+TEST_F(GameFolder, EvalAndDump)
+{
+    ScopedLogCapture log; // the library misses the other exposures' globals here
+    lyr::jsglue::Context context;
+    lyr::String error, result;
+    EXPECT_TRUE(context.evalAndDumpToString("1+1", error, result)) << error;
+    EXPECT_EQ(result, "2");
+    EXPECT_EQ(context.getTop(), 0);
+    result = "stale";
+    EXPECT_FALSE(context.evalAndDumpToString("throw new Error('boom')", "named.js", error, result));
+    EXPECT_EQ(result, "");
+    EXPECT_NE(error.find("boom"), std::string::npos);
+    EXPECT_EQ(context.getTop(), 0);
+    EXPECT_FALSE(context.evalAndDumpToString("console.dump = 5; 1", error, result));
+    EXPECT_EQ(context.getTop(), 0);
+}
+
+TEST_F(GameFolder, EvalFromFileFindsFilesInsideTheGameFolderOnly)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    writeFile(root / "bin" / "here.js", "40 + 2");
+    writeFile(root / "scripts" / "main.js", "'main'");
+    writeFile(root.parent_path() / (root.filename().string() + "_outside.js"), "'outside'");
+    struct Case
+    {
+        std::string path;
+        bool ok;
+        std::string expected; // the value, or the error
+    };
+    const Case cases[] = {
+        {"here.js", true, "42"},
+        {"../scripts/main.js", true, "main"},
+        {"..\\scripts\\main.js", true, "main"},
+        {(root / "bin" / "here.js").string(), true, "42"},
+        {"missing.js", false, "File \"missing.js\" does not exist"},
+        {(root / "bin" / "missing.js").string(), false,
+         "File \"" + (root / "bin" / "missing.js").string() + "\" does not exist"},
+        {"/etc/passwd", false, "File \"/etc/passwd\" does not exist"},
+        {"../../" + root.filename().string() + "_outside.js", false,
+         "File \"../../" + root.filename().string() + "_outside.js\" does not exist"},
+        {"bin", false, "File \"bin\" does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        lyr::String error = "stale";
+        const int top = context.getTop();
+        ASSERT_EQ(context.evalFromFile(c.path, false, &error), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(context.getTop(), top + 1) << "the completion value stays when the heap is not cleaned";
+            EXPECT_EQ(std::string(duk_safe_to_string(context.context(), -1)), c.expected);
+            duk_pop(context.context());
+        } else {
+            EXPECT_EQ(error, c.expected);
+            EXPECT_EQ(context.getTop(), top);
+        }
+    }
+    int refused = 0;
+    for (const auto& line : log->lines) {
+        refused += line.priority == lyr::log::WARNING && line.text.find("outside the game folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 2) << "the two paths outside the tree are named in a warning";
+    EXPECT_TRUE(context.evalFromFile("here.js", true, nullptr));
+    EXPECT_EQ(context.getTop(), 0);
+    fs::remove(root.parent_path() / (root.filename().string() + "_outside.js"));
+}
+
+TEST_F(GameFolder, FileNatives)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LyrSpit('notes.txt', 'hello')", "true"},
+        {"LyrSlurp('notes.txt')", "hello"},
+        {"LyrUtilFileExists('notes.txt')", "true"},
+        {"LyrUtilFileExists('/etc/passwd')", "false"},
+        {"LyrSlurp('/etc/passwd')", "null"},
+        {"LyrSlurp('nowhere.txt')", "null"},
+        {"LyrSpit('../../escape.txt', 'x')", "false"},
+        {"LyrUtilPathDelimiter()", "/"},
+        {"LyrUtilConcatPaths('a/b', '../c')", "a/c"},
+        {"LyrUtilIsAbsolutePath('/x')", "true"},
+        {"try { LyrSlurp(5) } catch (e) { e.message }",
+         "Invalid type passed for argument #1. Argument #1 must have type lyr::String"},
+        {"try { LyrSpit('a', 5) } catch (e) { e.message }",
+         "Invalid type passed for argument #2. Argument #2 must have type lyr::String"},
+        {"LyrInternalIsNativeObject(1) + ',' + LyrInternalIsNativeObject({}) + ',' + "
+         "LyrInternalIsNativeObject(context)",
+         "false,false,true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        lyr::String error;
+        EXPECT_EQ(evalText(context, c.code, &error), c.expected) << error;
+    }
+    EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
+}
+
+TEST_F(GameFolder, EvaluationInAnotherContext)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"try { LyrContextEval({}, '1') } catch (e) { e.message }",
+         "Invalid type passed for argument #1. Argument #1 must have type lyr::jsglue::Context*"},
+        {"var other = new LyrContext(); LyrContextEval(other, 'var shared = 5'); typeof shared", "undefined"},
+        {"try { LyrContextEval(other, 'throw new Error(\"far\")') } catch (e) { e.message.split('\\n')[0] }",
+         "Error: far"},
+        {"try { LyrContextEvalFromFile(other, 'missing.js') } catch (e) { e.message }",
+         "File \"missing.js\" does not exist"},
+        {"LyrContextEval(context, 'nested = 7'); nested", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        lyr::String error;
+        EXPECT_EQ(evalText(context, c.code, &error), c.expected) << error;
+    }
+}
+
+TEST(EngineContext, ClassBindingsAreStoredUnderThePointerNameToo)
+{
+    lyr::jsglue::Context context(true);
+    EXPECT_TRUE(context.addClassBinding("Thing", new jsglue::ClassBinding()));
+    EXPECT_NE(context.getClassBinding("Thing"), nullptr);
+    EXPECT_NE(context.getClassBinding("Thing *"), nullptr);
+    auto* again = new jsglue::ClassBinding();
+    EXPECT_FALSE(context.addClassBinding("Thing", again));
+    delete again;
+    EXPECT_TRUE(context.addClassBinding("Other *", new jsglue::ClassBinding()));
+    EXPECT_EQ(context.getClassBinding("Other * *"), nullptr);
+    EXPECT_EQ(context.getClassBinding("Other"), nullptr);
+}
+
+TEST_F(GameFolder, ResetRestoresTheEngineGlobals)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    EXPECT_EQ(evalText(context, "mine = 1; typeof mine"), "number");
+    context.reset();
+    EXPECT_EQ(evalText(context, "typeof mine + ',' + typeof LyrSlurp + ',' + typeof console.dump"),
+              "undefined,function,function");
+}
