@@ -156,3 +156,32 @@ TEST(Group, StopsReachMembersAndRemovalsTakeTheGroup)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(Group, ALoopedSequentialRestoresOnEveryPassAndNeverEnds)
+{
+    GroupWorld w;
+    auto right = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 100);
+    auto group = lyr::makeRef<Group>();
+    group->toggleIsSequential(true);
+    group->setLooped(true);
+    auto step = w.instance(w.node.get(), right.get(), "step");
+    group->add(step.get());
+    int ended = 0;
+    group->addCallbackOnEnd(makeFunctionCall([&] { ++ended; }));
+    w.animations.add(group.get());
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        w.frame(0);
+        w.frame(100);
+        EXPECT_DOUBLE_EQ(100, w.node->center().x());
+        w.frame(1);  // the pass ends: restored, the next pass is prepared
+        EXPECT_DOUBLE_EQ(5, w.node->center().x());
+    }
+    EXPECT_EQ(0, ended);
+    EXPECT_EQ(1u, w.animations.count());
+}
+
+} // namespace
