@@ -214,6 +214,18 @@ void Context::initialize()
     registerCallable("LyrInternalDumpNativeObject",
                      new ::jsglue::RetFunction1<lyr::String, lyr::db::Variant>(dumpNativeObject), true);
 
+    exposePoint2D();
+    exposePoint3D();
+    exposePoint2I();
+    exposePoint3I();
+    exposeP2DVector();
+    exposeSize2D();
+    exposeSize2I();
+    exposeRect2D();
+    exposeRect2I();
+    exposeLyrRectPoint3D();
+    exposeColor();
+    exposeAColor();
     exposeUtilFS();
     exposeSlurpSpit();
     exposeContext();

@@ -60,6 +60,18 @@ public:
     /// that lies inside the file root and, when must_exist, exists. Logs a warning when no candidate is inside.
     static lyr::Maybe<lyr::String> confinedPath(const lyr::String& path, bool must_exist);
 
+    void exposePoint2D();
+    void exposePoint3D();
+    void exposePoint2I();
+    void exposePoint3I();
+    void exposeP2DVector();
+    void exposeSize2D();
+    void exposeSize2I();
+    void exposeRect2D();
+    void exposeRect2I();
+    void exposeLyrRectPoint3D();
+    void exposeColor();
+    void exposeAColor();
     void exposeUtilFS();
     void exposeSlurpSpit();
     void exposeContext();

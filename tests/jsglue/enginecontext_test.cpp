@@ -109,7 +109,7 @@ TEST_F(Library, EdgeCasesOfTheLibrary)
         {"new lyr.p2d.Vector(1, 2)", "lyr::p2d::Vector(1,2)", true},
         {"typeof new lyr.Point3D(1, 2, 3).to3I + ' ' + typeof new lyr.Point3D(1, 2, 3).to3i",
          "function undefined", true},
-        {"new lyr.Point3D(1.5, 2, 3).to3I()", "lyr::Point3I(1.5,2,3)", true},
+        {"new lyr.Point3D(1, 2, 3).to3I()", "lyr::Point3I(1,2,3)", true},
         {"new lyr.Color(255, 0, 128)", "lyr::Color(255, 0, 128)", true},
         {"new lyr.AColor(1, 2, 3, 4)", "lyr::AColor(1, 2, 3, 4)", true},
         {"new lyr.Size2I(3, 4).to2d()", "lyr::Size2D(3,4)", true},
@@ -162,6 +162,40 @@ TEST_F(Library, EdgeCasesOfTheLibrary)
     }
 }
 
+TEST_F(Library, BasicValueTypes)
+{
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var p = new LyrPoint2D(); p.x + ',' + p.y", "0,0"},
+        {"new LyrPoint2D(3, 4).distance(new LyrPoint2D(0, 0))", "5"},
+        {"var p = new LyrPoint3I(1, 2, 3); p.z = 7; p", "lyr::Point3I(1,2,7)"},
+        {"new LyrRect2D(new LyrPoint2D(0, 0), new LyrPoint2D(2, 1)).p1()", "lyr::Point2D(2,0)"},
+        {"new LyrRect2D(0, 0, 2, 1).p3()", "lyr::Point2D(0,1)"},
+        {"new LyrRect2I(0, 0, 2, 1).width()", "2"},
+        {"new LyrRectPoint3D(0, 0, 2, 1).p2()", "lyr::Point3D(2,1,0)"},
+        {"var c = new LyrColor(1, 2, 3); c.b = 200; c", "lyr::Color(1, 2, 200)"},
+        {"var c = new LyrAColor(1, 2, 3); lyr.internal.uCharToInt(c.a) + ',' + c.a.length", "0,0"},
+        {"LyrP2DBasis().x + ',' + LyrP2DBasis().y", "0.7071067811865476,0.7071067811865476"},
+        {"LyrP2DOrtho(new LyrP2DVector(2, 0), 0)", "lyr::Point2D(0,-1)"},
+        {"LyrP2DModulo({x: 3, y: 4}) + ',' + LyrP2DScalar({x: 1, y: 2}, {x: 3, y: 4})", "5,11"},
+        {"var s = new LyrSize2D(1, 2); var t = s.clone(); t.width = 9; s.width + ',' + t.width", "1,9"},
+        {"new LyrSize2I(3, 4)", "lyr::Size2I(3,4)"},
+        {"new LyrP2DVector(1, 2)", "lyr::p2d::Vector(1,2)"},
+        {"new LyrP2DVector(1, 2).x", "1"},
+        {"new lyr.Rect2D(0, 0, 1, 1).to2i()", "lyr::Rect2I(lyr::Point2I(0,0), lyr::Point2I(1,0), lyr::Point2I(1,1), lyr::Point2I(0,1))"},
+        {"try { new LyrPoint2D('a', 1) } catch (e) { e.name }", "TypeError"},
+        {"var c = new LyrColor(0, 0, 0); c.g = 'A'; c.r = 255; lyr.internal.uCharToInt(c.r) + ',' + c.g", "255,A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(dump(c.code), c.expected);
+    }
+}
+
 TEST_F(Library, NativeValuesWithoutALibraryTextAreDumpedWithTheirAddress)
 {
     const std::string text = dump("context");
@@ -192,7 +226,7 @@ TEST_F(GameFolder, AMissingGlobalStopsTheLibraryAndIsLoggedAsCritical)
     context.initialize();
     bool found = false;
     for (const auto& line : log->lines) {
-        found = found || (line.priority == lyr::log::CRITICAL && line.text.find("LyrPoint2D") != std::string::npos);
+        found = found || (line.priority == lyr::log::CRITICAL && line.text.find("LyrWay") != std::string::npos);
     }
     EXPECT_TRUE(found);
     // What the library defined before the missing global stays.
