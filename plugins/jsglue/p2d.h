@@ -26,6 +26,8 @@ void exposeP2DGeometry(Context* context);
 void exposeP2DInfiniteLine(Context* context);
 /// The body binding, the listener natives and the body snippet.
 void exposeP2DBody(Context* context);
+/// The five force bindings, the value natives and the force snippets (`lyr.p2d.force`, `pnt`).
+void exposeP2DForces(Context* context);
 /// The weight binding, its natives and its snippet.
 void exposeP2DWeight(Context* context);
 /// The wall and walls bindings and their snippets.

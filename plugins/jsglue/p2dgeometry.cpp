@@ -188,6 +188,7 @@ void exposeP2DScriptAPI(Context* context)
     exposeP2DGeometry(context);
     exposeP2DInfiniteLine(context);
     exposeP2DBody(context);
+    exposeP2DForces(context);
     exposeP2DWeight(context);
     exposeP2DWalls(context);
 }

@@ -19,6 +19,8 @@ const char* const library =
     "Line: function (a, b) { this.m_c = [a, b]; },"
     "Rectangle: function (r) { this.m_rect = r; },"
     "Circle: function (c, r) { this.m_center = c; this.m_radius = r; }}};"
+    "lyr.Point2D = function (x, y) { return {x: x || 0, y: y || 0}; };"
+    "var console = {dump: function (o) { return o === null ? 'null' : typeof o; }};"
     "function rect(x, y, w, h) { return quad({x: x, y: y}, {x: x + w, y: y}, {x: x + w, y: y + h}, {x: x, y: y + h}); }";
 
 class P2DApiTest : public ::testing::Test
@@ -244,4 +246,45 @@ TEST_F(P2DApiTest, MoveListenersNotifiedRemovedAndRemovedTwice)
                    "log.join(' ')"),
               "1:1,1 2:1,1");
     EXPECT_EQ(eval("b.clearListeners(); log = []; b.move({x: 1, y: 1}); log.length"), "0");
+}
+
+TEST_F(P2DApiTable, Forces)
+{
+    run({
+        {"xy(lyr.p2d.force({x: 1, y: 2}).value())", "1,2"},
+        {"lyr.p2d.force(3).value()", "3"},
+        {"var f = lyr.p2d.impulseForce(3); [f.value(), f.toString()].join()", "3,lyr::p2d::ImpulseForce<double>(3)"},
+        {"lyr.p2d.force(3).toString()", "lyr::p2d::Force<double>(3)"},
+        {"var f = lyr.p2d.impulseForce({x: 1, y: 2}); f.setObjectName('kick'); f.die();"
+         "[f.objectName(), f.isAlive(), xy(f._value(new lyr.p2d.Body()))].join()",
+         "kick,false,1,2"},
+        {"lyr.p2d.impulseForce({x: 1, y: 2}).toString().indexOf('lyr::p2d::ImpulseForce<lyr::p2d::Vector>(')", "0"},
+        {"var f = new lyr.p2d.AngularForce(); var a = f.isAlive(); f.die(); [a, f.isAlive(), f.value()].join()",
+         "true,false,0"},
+        {"var f = new lyr.p2d.TangentialForce(); var a = f.isAlive(); f.die(); [a, f.isAlive(), xy(f.value())].join()",
+         "true,false,0,0"},
+        {"new lyr.p2d.TangentialForce().setValue(3)",
+         "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type lyr::Point2D"},
+        {"xy(pnt())", "0,0"},
+        // The engine reports elasticity and resistance negated (-E, -R).
+        {"var a = new lyr.p2d.Body(); var b = new lyr.p2d.Body(); var e = new lyr.p2d.ElasticForce(a, b, 10, 0.5);"
+         "[e.elasticity(), e.resistance(), e.dependsFromBody() !== null, e.isAlive()].join()",
+         "-10,-0.5,true,true"},
+        {"var a = new lyr.p2d.Body(); var b = new lyr.p2d.Body(); new lyr.p2d.ElasticForce(a, b).toString()",
+         "lyr::p2d::ElasticForce(object,-0.005,-20)"},
+        {"new lyr.p2d.ElasticForce(new lyr.p2d.Body())", "error: Error: Function expects 2 arguments, but 1 given"},
+        {"var b = new lyr.p2d.Body(); b.addForce(lyr.p2d.force({x: 1, y: 0})); b.addForce(lyr.p2d.force(2));"
+         "[b.tangentialForcesList().length, b.angularForcesList().length].join()",
+         "1,1"},
+    });
+}
+
+TEST(P2DApiWiring, TheEngineContextExposesThePhysicsAPI)
+{
+    auto* context = new lyr::jsglue::Context();
+    context->addRef();
+    EXPECT_EQ(evalText(*context, "[typeof LyrP2DBody, 'asin' in lyr, lyr.p2d.Weight.infinite().isInfinite(),"
+                                 "lyr.is_fuzzy_equal(1, 1.0005), lyr.p2d.force(3).value()].join()"),
+              "function,false,true,true,3");
+    context->delRef();
 }
