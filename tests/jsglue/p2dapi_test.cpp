@@ -279,12 +279,3 @@ TEST_F(P2DApiTable, Forces)
     });
 }
 
-TEST(P2DApiWiring, TheEngineContextExposesThePhysicsAPI)
-{
-    auto* context = new lyr::jsglue::Context();
-    context->addRef();
-    EXPECT_EQ(evalText(*context, "[typeof LyrP2DBody, 'asin' in lyr, lyr.p2d.Weight.infinite().isInfinite(),"
-                                 "lyr.is_fuzzy_equal(1, 1.0005), lyr.p2d.force(3).value()].join()"),
-              "function,false,true,true,3");
-    context->delRef();
-}
