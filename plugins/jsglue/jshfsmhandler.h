@@ -1,0 +1,47 @@
+#pragma once
+
+#include "jsglue/compiledfunction.h"
+
+#include "db/dbtypename.h"
+#include "hfsm/handler.h"
+
+#include <memory>
+
+namespace lyr::jsglue
+{
+
+class Context;
+
+/// A state-machine handler that runs a stored script function with no arguments. Holds a reference on its
+/// context while it lives.
+class JSHFSMHandler : public lyr::hfsm::AbstractHandler
+{
+public:
+    JSHFSMHandler(Context* context, ::jsglue::CompiledFunction function);
+    ~JSHFSMHandler() override;
+
+    void invoke() override;
+
+    /// Expires when the handler is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
+
+private:
+    Context* m_context;
+    ::jsglue::CompiledFunction m_function;
+    std::shared_ptr<const void> m_alive;
+};
+
+/// What a script holds for a state handler it added: the handler and a record that expires with it, so that a
+/// handle to a removed handler is refused even when a new handler takes the same address.
+struct HFSMHandlerHandle
+{
+    lyr::hfsm::AbstractHandler* handler = nullptr;
+    std::weak_ptr<const void> alive;
+
+    /// The handler while it lives, else null.
+    lyr::hfsm::AbstractHandler* live() const { return alive.expired() ? nullptr : handler; }
+};
+
+} // namespace lyr::jsglue
+
+LYR_DB_TYPENAME("lyr::jsglue::HFSMHandlerHandle", false, lyr::jsglue::HFSMHandlerHandle);
