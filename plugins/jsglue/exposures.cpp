@@ -1,4 +1,5 @@
 #include "plugins/jsglue/context.h"
+#include "plugins/jsglue/dialoguebindings.h"
 #include "plugins/jsglue/hfsmbindings.h"
 
 // The engine script API's areas; each fills its own exposure.
@@ -11,7 +12,10 @@ void exposeHFSM(Context* context)
     registerHFSMBindings(context);
 }
 void exposeP2D(Context*) {}
-void exposeDialogue(Context*) {}
+void exposeDialogue(Context* context)
+{
+    registerDialogueBindings(context);
+}
 void exposeLayouts(Context*) {}
 void exposeAnimations(Context*) {}
 
