@@ -279,3 +279,17 @@ TEST_F(P2DApiTable, Forces)
     });
 }
 
+
+TEST(P2DApiWiring, TheEngineContextExposesThePhysicsAPI)
+{
+    auto* context = new lyr::jsglue::Context();
+    context->addRef();
+    lyr::String error;
+    EXPECT_EQ(evalText(*context,
+                       "[typeof LyrP2DBody, 'asin' in lyr, lyr.p2d.modulo === LyrP2DModulo, lyr.is_fuzzy_equal(1, 1.0005),"
+                       "lyr.p2d.Weight.constant(2).toString()].join()",
+                       &error),
+              "function,false,true,true,lyr::p2d::Weight(2, false)")
+        << error;
+    context->delRef();
+}
