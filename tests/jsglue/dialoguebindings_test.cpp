@@ -19,14 +19,7 @@ protected:
         ASSERT_TRUE(context.eval("var lyr = {};", true, nullptr));
         lyr::jsglue::registerDialogueBindings(&context);
     }
-    std::string run(const std::string& code)
-    {
-        lyr::String error;
-        std::string text = evalText(context, code, &error);
-        if (!error.empty())
-            return "error: " + firstLine(error.c_str());
-        return text;
-    }
+    std::string run(const std::string& code) { return evalOrError(context, code); }
     lyr::jsglue::Context context{true};
 };
 

@@ -32,14 +32,7 @@ protected:
         duk_put_global_string(context.context(), "context");
         lyr::jsglue::registerHFSMBindings(&context);
     }
-    std::string run(const std::string& code)
-    {
-        lyr::String error;
-        std::string text = evalText(context, code, &error);
-        if (!error.empty())
-            return "error: " + firstLine(error.c_str());
-        return text;
-    }
+    std::string run(const std::string& code) { return evalOrError(context, code); }
     lyr::jsglue::Context* holder;
     lyr::jsglue::Context& context;
 };

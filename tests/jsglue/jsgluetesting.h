@@ -133,4 +133,14 @@ inline std::string firstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
+// Evaluates code: its result as text, or "error: " and the first line of the error.
+inline std::string evalOrError(jsglue::Context& context, const std::string& code)
+{
+    lyr::String error;
+    std::string text = evalText(context, code, &error);
+    if (!error.empty())
+        return "error: " + firstLine(error.c_str());
+    return text;
+}
+
 } // namespace jsgluetesting
