@@ -13,6 +13,7 @@
 #include "animations/animationsway.h"
 #include "animations/setstate.h"
 #include "animations/textlimit.h"
+#include "custom/customobject.h"
 #include "db/defaultclasses.h"
 #include "scene/label.h"
 #include "scene/scenenode.h"
@@ -28,6 +29,41 @@ template <typename T>
 void provide()
 {
     lyr::db::provideDefaultClass<T>(T::globalMetaData()->name(), &T::basicSchema);
+}
+
+// A text object whose limit the typing animation drives.
+template <typename T>
+void registerTextLimit(const char* className)
+{
+    textlimit::registerClass(
+        className,
+        [](lyr::db::Object* object, double ratio) {
+            if (auto* text = dynamic_cast<T*>(object)) {
+                text->setRenderingStringLimitAsRatioToLength(ratio);
+            }
+        },
+        [](lyr::db::Object* object) {
+            if (auto* text = dynamic_cast<T*>(object)) {
+                text->clearRenderingStringLimit();
+            }
+        });
+}
+
+// The setters the animation types call on custom objects.
+void registerCustomObjectCommands()
+{
+    using Custom = lyr::db::custom::Object;
+    using setstate::registerMethod;
+    const char* name = "lyr::db::custom::Object";
+    setstate::registerCommandMaker(name, "position", &setstate::makePositionCommand<Custom>);
+    registerMethod<Custom, lyr::Rect2D, &Custom::setArea>(name, "area");
+    registerMethod<Custom, double, &Custom::setAngle>(name, "angle");
+    registerMethod<Custom, lyr::AColor, &Custom::setColor>(name, "color");
+    registerMethod<Custom, lyr::String, &Custom::setFontName>(name, "font");
+    registerMethod<Custom, unsigned int, &Custom::setFontSize>(name, "fontsize");
+    registerMethod<Custom, lyr::String, &Custom::setOptions>(name, "options");
+    registerMethod<Custom, lyr::Rect2D, &Custom::setTextureCoordinates>(name, "texturecoordinates");
+    registerTextLimit<Custom>(name);
 }
 
 // The setters the animation types call on sprites, labels and scene nodes (everything else is set
@@ -53,18 +89,7 @@ void registerSceneCommands()
                                                                                                "options");
     registerMethod<lyr::Sprite2D, lyr::Rect2D, &lyr::Sprite2D::setTextureCoordinates>("lyr::Sprite2D",
                                                                                       "texturecoordinates");
-    textlimit::registerClass(
-        "lyr::Label",
-        [](lyr::db::Object* object, double ratio) {
-            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
-                label->setRenderingStringLimitAsRatioToLength(ratio);
-            }
-        },
-        [](lyr::db::Object* object) {
-            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
-                label->clearRenderingStringLimit();
-            }
-        });
+    registerTextLimit<lyr::Label>("lyr::Label");
 }
 
 } // namespace
@@ -92,6 +117,7 @@ void registerDefaultClasses()
     // Typing has no keys of its own: the animation schema describes it.
     lyr::db::provideDefaultClass<Typing>(Typing::globalMetaData()->name(), &Animation::basicSchema);
     registerSceneCommands();
+    registerCustomObjectCommands();
     registerAnimationFileType();
 }
 

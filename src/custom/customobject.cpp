@@ -401,6 +401,7 @@ void Object::setHasFormatting(bool formatting) { m_label->setHasFormatting(forma
 unsigned int Object::renderedStringLength() const { return m_label->renderedStringLength(); }
 void Object::setRenderingStringLimit(unsigned int limit) { m_label->setRenderingStringLimit(limit); }
 void Object::clearRenderingStringLimit() { m_label->clearRenderingStringLimit(); }
+lyr::Maybe<unsigned int> Object::renderingStringLimit() const { return m_label->renderingStringLimit(); }
 void Object::setRenderingStringLimitAsRatioToLength(double ratio)
 {
     m_label->setRenderingStringLimitAsRatioToLength(ratio);

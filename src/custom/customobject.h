@@ -118,6 +118,8 @@ public:
     unsigned int renderedStringLength() const;
     void setRenderingStringLimit(unsigned int limit);
     void clearRenderingStringLimit();
+    /// The inner label's limit, empty while none is set.
+    lyr::Maybe<unsigned int> renderingStringLimit() const;
     void setRenderingStringLimitAsRatioToLength(double ratio);
 
     // Sprite settings.

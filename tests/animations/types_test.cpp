@@ -8,6 +8,7 @@
 #include "animations/registration.h"
 #include "animations/setstate.h"
 #include "animations/textlimit.h"
+#include "custom/customobject.h"
 #include "db/jsonreaders.h"
 #include "fakebody.h"
 #include "gl/camera.h"
@@ -441,6 +442,34 @@ TEST(Font, ListThirdsSizesAndTyping)
         EXPECT_FALSE(label->renderingStringLimit().exists());
     }
     font->delRef();
+}
+
+TEST(CustomObjects, TypingColourAndTurnReachTheirSetters)
+{
+    auto object = lyr::makeRef<lyr::db::custom::Object>();
+    Typing typing;
+    typing.setTime(1000);
+    {
+        Bound typed(&typing, object.get());
+        ASSERT_TRUE(typing.applicableTo(object.get()));
+        typing.setState(typed.instance.get(), 500);
+        // Typing has no property to fall back on: without the custom object's setter nothing is limited.
+        EXPECT_TRUE(object->renderingStringLimit().exists());
+    }
+    Color colour;
+    colour.setTime(1000);
+    colour.setMinColor(lyr::AColor(0, 0, 0, 0));
+    colour.setMaxColor(lyr::AColor(254, 100, 50, 0));
+    Bound coloured(&colour, object.get());
+    colour.setState(coloured.instance.get(), 500);
+    EXPECT_EQ(lyr::AColor(127, 50, 25, 0), object->color());
+    Rotate turn;
+    turn.setTime(1000);
+    turn.setMinAngle(0);
+    turn.setMaxAngle(1);
+    Bound turned(&turn, object.get());
+    turn.setState(turned.instance.get(), 500);
+    EXPECT_NEAR(0.5, object->angle(), 1e-9);
 }
 
 TEST(Texture, OptionFramesListFromTheTreeRootAndTheContinuousRectangle)
