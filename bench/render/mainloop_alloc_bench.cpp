@@ -8,39 +8,10 @@
 #include "os/sdl/windowimpl.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "tests/support/countingallocator.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAllocation(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -112,11 +83,9 @@ void mainLoopPass(benchmark::State& state)
         if (input) {
             pushInput(window);
         }
-        g_allocations.store(0);
-        g_counting.store(true);
+        const long before = lyrtest::allocationCount();
         renderer->runOnce();
-        g_counting.store(false);
-        allocations += g_allocations.load();
+        allocations += lyrtest::allocationCount() - before;
     }
     state.counters["allocs_per_pass"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["key_presses"] = double(counter->events);

@@ -7,38 +7,10 @@
 #include "os/sdl/windowimpl.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "tests/support/countingallocator.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAllocation(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,11 +75,9 @@ TEST(MainLoopAllocations, SteadyPassAllocatesNothing)
             if (c.input) {
                 pushInput(window);
             }
-            g_allocations.store(0);
-            g_counting.store(true);
+            const long before = lyrtest::allocationCount();
             renderer->runOnce();
-            g_counting.store(false);
-            EXPECT_EQ(g_allocations.load(), 0) << "pass " << i;
+            EXPECT_EQ(lyrtest::allocationCount() - before, 0) << "pass " << i;
         }
         EXPECT_EQ(static_cast<Counter*>(handlers[lyr::input::ET_KeyPress])->events - presses, c.input ? 5 : 0);
         // Every start of the loop tracks the cursor again and posts MouseEnter.
