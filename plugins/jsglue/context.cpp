@@ -229,6 +229,17 @@ void Context::initialize()
     exposeUtilFS();
     exposeSlurpSpit();
     exposeContext();
+    exposeRenderer();
+    exposeCamera();
+    exposeOrthographicCamera();
+    exposeScene();
+    exposeSceneNode();
+    exposeSprite3D();
+    exposeLabel();
+    exposeSprite2D();
+    exposeSprite2DOptions();
+    exposeCustomObject();
+    exposeClipboard();
 
     exposeAPI(this);
 

@@ -75,6 +75,17 @@ public:
     void exposeUtilFS();
     void exposeSlurpSpit();
     void exposeContext();
+    void exposeRenderer();
+    void exposeCamera();
+    void exposeOrthographicCamera();
+    void exposeScene();
+    void exposeSceneNode();
+    void exposeSprite3D();
+    void exposeLabel();
+    void exposeSprite2D();
+    void exposeSprite2DOptions();
+    void exposeCustomObject();
+    void exposeClipboard();
 
 protected:
     void wrapValue(lyr::db::Variant* variant, bool bound) override;

@@ -7,7 +7,6 @@
 namespace lyr::jsglue
 {
 
-void exposeAPI(Context*) {}
 void exposeHFSM(Context* context)
 {
     registerHFSMBindings(context);
@@ -20,7 +19,5 @@ void exposeDialogue(Context* context)
 {
     registerDialogueBindings(context);
 }
-void exposeLayouts(Context*) {}
-void exposeAnimations(Context*) {}
 
 } // namespace lyr::jsglue
