@@ -89,6 +89,9 @@ void Sound::OnSoundStopped(::irrklang::ISound*, ::irrklang::E_STOP_EVENT_CAUSE c
 {
     if (cause != ::irrklang::ESEC_SOUND_FINISHED_PLAYING)
         return;
+    // A callback may release the last reference that others hold (a script unloading its tree): a counted
+    // sound then goes once every callback has run.
+    lyr::Ref<Sound> keep(refsCount() > 0 ? this : nullptr);
     // By index: a callback may add callbacks, which run from the next end on.
     const size_t count = m_callbacks.size();
     for (size_t i = 0; i < count; ++i)
