@@ -4,12 +4,20 @@
 #include "jsglue/classbinding.h"
 #include "jsglue/values.h"
 #include "jsglue/variants.h"
+#include "plugins/jsglue/renderer.h"
+
+#include "custom/customobject.h"
+#include "db/classmetadata.h"
+#include "db/dbconversiontable.h"
 
 #include "io/files.h"
 #include "io/paths.h"
 #include "log/log.h"
 #include "os/executablepath.h"
 #include "render/renderer.h"
+#include "scene/label.h"
+#include "scene/sprite2d.h"
+#include "scene/sprite3d.h"
 #include "threads/mutex.h"
 
 #include <filesystem>
@@ -174,6 +182,17 @@ duk_ret_t evalFromFileNative(duk_context* handle)
 }
 
 /// A wrapped value as text: an object's serializable name, else the type name, then the address.
+/// A plain renderer pointer as a script renderer pointer: null unless it is one (a plain cast would be undefined).
+class RendererDowncast : public lyr::db::AbstractTypeConverter
+{
+public:
+    void convert(void* source, void* destination) override
+    {
+        *static_cast<lyr::jsglue::Renderer**>(destination) =
+            dynamic_cast<lyr::jsglue::Renderer*>(*static_cast<lyr::Renderer**>(source));
+    }
+};
+
 lyr::String dumpNativeObject(lyr::db::Variant variant)
 {
     std::ostringstream stream;
@@ -184,6 +203,32 @@ lyr::String dumpNativeObject(lyr::db::Variant variant)
         stream << variant.typeName() << "(" << variant.data() << ")";
     }
     return stream.str();
+}
+
+/// Script renderers pass wherever a lyr::Renderer is expected and back; added once per process. The way back
+/// gives null for a renderer that scripts did not create.
+void addRendererConverters()
+{
+    static lyr::Mutex mutex;
+    lyr::ScopedLock lock(&mutex);
+    lyr::db::ConversionTable* table = internal::conversionTable();
+    const lyr::String& script = lyr::db::TypeName<lyr::jsglue::Renderer*>::name();
+    const lyr::String& plain = lyr::db::TypeName<lyr::Renderer*>::name();
+    if (table->converter(script, plain)) {
+        return;
+    }
+    table->add(script, plain, new lyr::db::ImplicitTypeConverter<lyr::jsglue::Renderer*, lyr::Renderer*>());
+    table->add(plain, script, new RendererDowncast());
+}
+
+/// Builds the class records of the classes scripts create before any script touches them.
+void createClassRecords()
+{
+    const lyr::String object("lyr::Object");
+    (void)(lyr::Sprite2D::globalMetaData()->canBeCastedTo(object) &&
+           lyr::Label::globalMetaData()->canBeCastedTo(object) &&
+           lyr::db::custom::Object::globalMetaData()->canBeCastedTo(object) &&
+           lyr::Sprite3D::globalMetaData()->canBeCastedTo(object));
 }
 
 } // namespace
@@ -210,6 +255,8 @@ void Context::delRef()
 
 void Context::initialize()
 {
+    addRendererConverters();
+    createClassRecords();
     registerNativeFunction("LyrInternalIsNativeObject", isNativeObject, 1);
     registerCallable("LyrInternalDumpNativeObject",
                      new ::jsglue::RetFunction1<lyr::String, lyr::db::Variant>(dumpNativeObject), true);
