@@ -3,8 +3,9 @@
 #include "plugins/jsglue/context.h"
 #include "plugins/jsglue/jshandler.h"
 
-#include "jsglue/values.h"
+#include "jsglue/compiledfunction.h"
 
+#include "core/lyrstring.h"
 #include "core/refcountable.h"
 #include "core/tuples.h"
 #include "core/vector.h"
@@ -12,35 +13,84 @@
 #include "input/events.h"
 #include "input/handlers.h"
 
+#include <type_traits>
+
+namespace lyr
+{
+class Renderer;
+}
+
 namespace lyr::jsglue
 {
 
-/// The script input handlers: an enabled flag and, per input event type, the handlers in registration order.
-/// Its event handlers (one per type, installed in the renderer's controls) each hold one reference on it.
+/// Script input handlers: an enabled flag and, per input event type, named script handlers in binding order.
+/// Installed in a renderer's controls through one event handler per type, each holding a reference on it.
 class JSControls : public lyr::RefCountable
 {
 public:
-    using Handlers = lyr::Vector<lyr::Pair<lyr::String, JSHandler>>;
+    using Handlers = lyr::Vector<lyr::Pair<lyr::String, JSHandler*>>;
+
+    JSControls() = default;
+    JSControls(const JSControls&) = delete;
+    JSControls& operator=(const JSControls&) = delete;
+    /// Deletes every handler, bound or waiting for release.
+    ~JSControls() override;
+
+    /// Installs one event handler per event type (0 to 12) in the renderer's controls.
+    void addToRenderer(lyr::Renderer* renderer);
+    /// Takes every event handler of this object out of the renderer's controls (after the delivery in progress,
+    /// if any); each releases its reference, which may delete this object.
+    void removeFromRenderer(lyr::Renderer* renderer);
+
+    /// Binds a function to the event type; returns the binding's name, or "" when the type is not 0 to 12.
+    lyr::String onEvent(int type, Context* context, const ::jsglue::CompiledFunction& function);
+    /// Removes every binding with the name; a handler removed during a dispatch is deleted when it ends.
+    void unbind(const lyr::String& name);
 
     bool enabled() const { return m_enabled; }
     void enable() { m_enabled = true; }
     void disable() { m_enabled = false; }
 
-    /// The handlers of one event type (0 to 12).
-    Handlers& handlers(lyr::input::EventType type) { return m_handlers[type]; }
+    /// The bindings of one event type, in binding order.
+    const Handlers& handlers(lyr::input::EventType type) const { return m_handlers[type]; }
 
-    /// Hands an event of class E to every script handler of E's type, each with its own wrapped copy.
+    /// Calls every function bound to E's type with its own copy of the event. The length of the list is read
+    /// again after every call, so a function bound meanwhile runs in the same dispatch.
+    template <typename E>
+    void invoke(const E& event);
+
     template <typename E>
     class EventHandler;
 
 private:
+    /// What every event handler is, whatever its event class.
+    class Link
+    {
+    public:
+        explicit Link(JSControls* controls) : m_controls(controls) { m_controls->addRef(); }
+        virtual ~Link() { m_controls->delRef(); }
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+        JSControls* controls() const { return m_controls; }
+
+    protected:
+        JSControls* m_controls;
+    };
+
+    template <typename E>
+    static constexpr lyr::input::EventType eventTypeOf();
+
+    void endDispatch();
+
     bool m_enabled = true;
     Handlers m_handlers[lyr::input::EventTypeCount];
+    /// Nesting depth of dispatches; handlers unbound meanwhile wait in m_released.
+    int m_dispatching = 0;
+    lyr::Vector<JSHandler*> m_released;
 };
 
-/// The event type of an event class.
 template <typename E>
-constexpr lyr::input::EventType eventTypeOf()
+constexpr lyr::input::EventType JSControls::eventTypeOf()
 {
     using namespace lyr::input;
     if constexpr (std::is_same_v<E, QuitEvent>) return ET_Quit;
@@ -55,39 +105,47 @@ constexpr lyr::input::EventType eventTypeOf()
     else if constexpr (std::is_same_v<E, MouseReleaseEvent>) return ET_MouseRelease;
     else if constexpr (std::is_same_v<E, MouseDoubleClickEvent>) return ET_MouseDoubleClick;
     else if constexpr (std::is_same_v<E, MouseWheelEvent>) return ET_MouseWheel;
-    else return ET_Resize;
+    else {
+        static_assert(std::is_same_v<E, ResizeEvent>, "not an input event class");
+        return ET_Resize;
+    }
 }
 
 template <typename E>
-class JSControls::EventHandler : public lyr::input::AbstractHandlerForType<E>
+void JSControls::invoke(const E& event)
+{
+    Handlers& list = m_handlers[EventHandler<E>::type];
+    if (list.empty()) {
+        return;
+    }
+    struct Dispatch
+    {
+        JSControls* controls;
+        ~Dispatch() { controls->endDispatch(); }
+    };
+    ++m_dispatching;
+    Dispatch dispatch{this};
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].second->invoke(event);
+    }
+}
+
+/// The controls' handler for events of class E: forwards them to its JSControls while it is enabled.
+template <typename E>
+class JSControls::EventHandler : public lyr::input::AbstractHandlerForType<E>, public JSControls::Link
 {
 public:
-    explicit EventHandler(JSControls* controls) : m_controls(controls) { m_controls->addRef(); }
-    ~EventHandler() override { m_controls->delRef(); }
-    EventHandler(const EventHandler&) = delete;
-    EventHandler& operator=(const EventHandler&) = delete;
+    static constexpr lyr::input::EventType type = eventTypeOf<E>();
+
+    explicit EventHandler(JSControls* controls) : Link(controls) {}
 
     using lyr::input::AbstractHandlerForType<E>::invoke;
     void invoke(const E& event) override
     {
-        if (!m_controls->enabled()) {
-            return;
-        }
-        Handlers& list = m_controls->handlers(eventTypeOf<E>());
-        // The length is read again after every handler: a handler may add or remove handlers.
-        for (size_t i = 0; i < list.size(); ++i) {
-            JSHandler& handler = list[i].second;
-            if (!handler.context || handler.function.empty()) {
-                continue;
-            }
-            ::jsglue::CallbackCall call(handler.context);
-            ::jsglue::PushValue<E>::perform(handler.context, event);
-            call.call(handler.function, "include/jsglue/jshandler", 38);
+        if (m_controls->enabled()) {
+            m_controls->invoke(event);
         }
     }
-
-private:
-    JSControls* m_controls;
 };
 
 } // namespace lyr::jsglue

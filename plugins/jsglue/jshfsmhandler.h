@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jsglue/compiledfunction.h"
+#include "plugins/jsglue/jshandler.h"
 
 #include "db/dbtypename.h"
 #include "hfsm/handler.h"
@@ -10,11 +10,9 @@
 namespace lyr::jsglue
 {
 
-class Context;
-
 /// A state-machine handler that runs a stored script function with no arguments. Holds a reference on its
 /// context while it lives.
-class JSHFSMHandler : public lyr::hfsm::AbstractHandler
+class JSHFSMHandler : public lyr::hfsm::AbstractHandler, public JSHandler
 {
 public:
     JSHFSMHandler(Context* context, ::jsglue::CompiledFunction function);
@@ -26,8 +24,6 @@ public:
     std::weak_ptr<const void> liveness() const { return m_alive; }
 
 private:
-    Context* m_context;
-    ::jsglue::CompiledFunction m_function;
     std::shared_ptr<const void> m_alive;
 };
 

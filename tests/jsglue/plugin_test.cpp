@@ -203,8 +203,7 @@ protected:
     ~KeyHandlers() override { controls->delRef(); }
     void add(const std::string& function)
     {
-        controls->handlers(lyr::input::ET_KeyPress)
-            .push_back(lyr::Pair<lyr::String, lyr::jsglue::JSHandler>{"id", lyr::jsglue::JSHandler{context, keep(function)}});
+        controls->onEvent(lyr::input::ET_KeyPress, context, keep(function));
     }
     lyr::jsglue::JSControls* controls = new lyr::jsglue::JSControls();
 };

@@ -1,0 +1,52 @@
+#include "plugins/jsglue/jshandler.h"
+
+#include "render/renderer.h"
+
+namespace lyr::jsglue
+{
+
+JSHandler::Core::Core(Context* context, ::jsglue::CompiledFunction function)
+    : context(context), function(std::move(function))
+{
+    if (context) {
+        context->addRef();
+    }
+}
+
+JSHandler::Core::~Core()
+{
+    if (context) {
+        context->delRef();
+    }
+}
+
+JSHandler::JSHandler(Context* context, ::jsglue::CompiledFunction function)
+    : m_core(std::make_shared<Core>(context, std::move(function)))
+{
+}
+
+JSHandler::JSHandler(const JSHandler& other) : m_core(std::make_shared<Core>(other.context(), other.function()))
+{
+}
+
+JSHandler& JSHandler::operator=(const JSHandler& other)
+{
+    if (this != &other) {
+        m_core = std::make_shared<Core>(other.context(), other.function());
+    }
+    return *this;
+}
+
+JSHandler::~JSHandler() = default;
+
+bool JSHandler::onRendererThread() const
+{
+    return m_core->context->renderer()->isOwnThread();
+}
+
+void JSHandler::post(std::function<void()> call) const
+{
+    m_core->context->renderer()->pushDispatch(call);
+}
+
+} // namespace lyr::jsglue
