@@ -4,6 +4,8 @@
 
 #include "jsgluetesting.h"
 
+#include "jsglue/values.h"
+
 #include "custom/customclasses.h"
 #include "custom/customobject.h"
 #include "custom/customschema.h"
@@ -223,6 +225,49 @@ TEST_F(Nodes, SpriteOptions)
     run(cases);
 }
 
+TEST_F(Nodes, OutOfRangeAndHugeValues)
+{
+    const Case cases[] = {
+        {"a corner far away", "new lyr.Sprite2D().point(1e10)", "error: Error: Caught exception while calling function"},
+        {"a texture corner past the last is ignored",
+         "var s = new lyr.Sprite2D(); s.setTextureCoordinate(7, 1, 1); s.setTextureCoordinate(-1, 1, 1);"
+         "s.textureCoordinates().width()",
+         "0"},
+        {"a huge label size", "var l = new lyr.Label(); l.setString('a'); l.setSize(1e12); l.setPointSize(4e9);"
+                              "l.setRenderingStringLimitAsRatioToLength(1e300); l.renderedStringLength()",
+         "1"},
+        {"NaN geometry", "var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(NaN, 0)); isNaN(s.middle().x)",
+         "true"},
+    };
+    run(cases);
+}
+
+TEST_F(Nodes, ANativeSpriteOutlivesItsWrapper)
+{
+    auto* sprite = new lyr::Sprite2D();
+    static_cast<lyr::db::Object*>(sprite)->addRef();
+    jsglue::PushValue<lyr::Sprite2D*>::perform(&context, sprite);
+    duk_put_global_string(context.context(), "native");
+    EXPECT_EQ(evalOrError(context, "native.setMiddle(new lyr.Point2D(2, 3)); native.clone().middle().y"), "3");
+    EXPECT_EQ(evalOrError(context, "native = undefined; 1"), "1");
+    duk_gc(context.context(), 0);
+    EXPECT_EQ(static_cast<lyr::db::Object*>(sprite)->refsCount(), 1);
+    EXPECT_EQ(sprite->middle().y(), 3);
+    static_cast<lyr::db::Object*>(sprite)->delRef();
+}
+
+TEST_F(Nodes, BindingsComeBackAfterAReset)
+{
+    context.reset();
+    EXPECT_EQ(context.getClassBinding("lyr::Label"), nullptr);
+    SetUp();
+    EXPECT_EQ(evalOrError(context, "var l = new lyr.Label(); l.setSize(40); l.pointSize()"), "30");
+    for (const char* name : {"lyr::Sprite2D", "lyr::Sprite2D *", "lyr::Sprite3D *", "lyr::Label *",
+                             "lyr::Sprite2D::Options", "lyr::db::custom::Object *"}) {
+        EXPECT_NE(context.getClassBinding(name), nullptr) << name;
+    }
+}
+
 // Custom objects linked to schemas in the default tree of the process-wide renderer.
 class CustomObjects : public Nodes
 {
@@ -238,7 +283,7 @@ protected:
         tree->root()->addResource("jsglue_test_opts", options, true);
         addSchema("jsglue_test_a", R"({"resource":"jsglue_test_opts","schema":{
             "life":{"type":"int","value":5},"title":{"type":"lyr::String","value":"boss"}}})");
-        addSchema("jsglue_test_b", R"({"resource":"missing font","schema":{"life":{"type":"int","value":1}}})");
+        addSchema("jsglue_test_b", R"({"resource":"jsglue_test_opts","schema":{"life":{"type":"int","value":1}}})");
     }
     void TearDown() override
     {
@@ -316,6 +361,9 @@ TEST_F(CustomObjects, NativesReachEveryPropertyByName)
          "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type lyr::db::custom::Object *"},
         {"a name that is not text", "LyrDBCustomObjectGetProperty(new lyr.db.custom.Object(), 1)",
          "error: TypeError: Invalid type passed for argument #2. Argument #2 must have type lyr::String"},
+        {"a schema that is gone", "var o = new lyr.db.custom.Object(); o.setSchemaName('jsglue_test_nothing');"
+                                  "[o.canBeRendered(), o.ownPropertyNames().length, o.getProperty('life')].join()",
+         "false,0,"},
         {"clone keeps the scene node part", "var o = new lyr.db.custom.Object(); o.setString('t'); var c = o.clone();"
                                             "Object.getPrototypeOf(c) === lyr.db.custom.Object",
          "true"},
@@ -324,3 +372,16 @@ TEST_F(CustomObjects, NativesReachEveryPropertyByName)
 }
 
 } // namespace
+
+TEST_F(CustomObjects, TheLinkedSchemaLeavingTheTree)
+{
+    ASSERT_EQ(evalOrError(context, "var o = new lyr.db.custom.Object(); o.setSchemaName('jsglue_test_b');"
+                                   "o.setProperty('life', 7)"),
+              "true");
+    tree->root()->removeResource("jsglue_test_b", true);
+    EXPECT_EQ(evalOrError(context, "[o.getProperty('life'), o.ownPropertyNames().join(), o.schemaName()].join('|')"),
+              "7|life|jsglue_test_b");
+    EXPECT_EQ(evalOrError(context, "o.setSchemaName('jsglue_test_b'); o.getProperty('text') === ''"), "true");
+    EXPECT_EQ(evalOrError(context, "o = undefined; 1"), "1");
+    duk_gc(context.context(), 0);
+}

@@ -1,0 +1,67 @@
+// Sprites through the engine script context: script calls of a sprite method and wrapping a sprite for scripts.
+
+#include "plugins/jsglue/context.h"
+
+#include "jsglue/values.h"
+
+#include "scene/sprite2d.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+// A full context; stand-ins fill in for the globals the library needs that are not exposed yet.
+void initialize(lyr::jsglue::Context& context)
+{
+    std::ifstream in(LYR_JS_STANDINS);
+    std::stringstream text;
+    text << in.rdbuf();
+    context.eval(text.str(), true, nullptr);
+    context.initialize();
+}
+
+constexpr int CallsPerRun = 1000;
+
+// items_per_second: setMiddle({x, y}) calls per second made by a script loop.
+void SetMiddleFromScript(benchmark::State& state)
+{
+    lyr::jsglue::Context context(true);
+    initialize(context);
+    lyr::String error;
+    if (!context.eval("var s = new lyr.Sprite2D();"
+                      "function run(n) { for (var i = 0; i < n; i++) { s.setMiddle({x: i, y: i + 1}); } }",
+                      true, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string run = "run(" + std::to_string(CallsPerRun) + ")";
+    for (auto _ : state) {
+        context.eval(run, true, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * CallsPerRun);
+}
+BENCHMARK(SetMiddleFromScript);
+
+// Time per iteration: one push of a Sprite2D pointer (wrapped, decorated with its binding and the scene node
+// binding) and its release when popped.
+void PushSprite2D(benchmark::State& state)
+{
+    lyr::jsglue::Context context(true);
+    initialize(context);
+    auto* sprite = new lyr::Sprite2D();
+    static_cast<lyr::db::Object*>(sprite)->addRef();
+    duk_context* d = context.context();
+    for (auto _ : state) {
+        jsglue::PushValue<lyr::Sprite2D*>::perform(&context, sprite);
+        duk_pop(d);
+    }
+    duk_gc(d, 0);
+    static_cast<lyr::db::Object*>(sprite)->delRef();
+}
+BENCHMARK(PushSprite2D)->Unit(benchmark::kMicrosecond);
+
+} // namespace
