@@ -70,9 +70,6 @@ void Context::exposeCustomObject()
     using O = Object;
     auto* binding = new ClassBinding();
     binding->addConstructor("LyrDbCustomObject", new ::jsglue::PtrConstructor<O>());
-    // The accessors work by name: any object's schema lists the default properties.
-    auto sample = std::make_unique<O>();
-    binding->registerSchema(sample->schema());
     binding->addMethod("clone", new Cloner<O, SceneNodeSchema>());
     binding->addMethod("innerTypeIs", member<O>(&O::innerTypeIs));
     binding->addMethod("renderableArea", member<O>(&O::renderableArea));
@@ -141,6 +138,9 @@ void Context::exposeCustomObject()
         {"setRenderingStringLimitAsRatioToLength", member<O>(&O::setRenderingStringLimitAsRatioToLength)},
     });
     nodebindings::addSceneNodeParent(this, binding);
+    // The accessors work by name: any object's schema lists the default properties.
+    auto sample = std::make_unique<O>();
+    nodebindings::registerSchemaBesideMethods(binding, sample->schema());
     binding->setPrototypeFunction("lyr.db.custom.Object");
     addClassBinding("lyr::db::custom::Object", binding);
 }

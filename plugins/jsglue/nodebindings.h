@@ -4,8 +4,13 @@
 
 #include "jsglue/callables.h"
 #include "jsglue/classbinding.h"
+#include "jsglue/schemabinding.h"
+
+#include "core/vector.h"
 
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace lyr::jsglue::nodebindings
@@ -44,6 +49,35 @@ inline void addMethods(::jsglue::ClassBinding* binding, Methods methods)
 inline void addSceneNodeParent(Context* context, ::jsglue::ClassBinding* binding)
 {
     binding->addParentBinding(context->getClassBinding("lyr::SceneNode"));
+}
+
+namespace internal
+{
+inline void collectMethodNames(const ::jsglue::ClassBinding* binding, std::set<std::string>& names)
+{
+    for (const auto& entry : binding->methods()) {
+        names.insert(entry.first);
+    }
+    for (const ::jsglue::ClassBinding* parent : binding->parents()) {
+        collectMethodNames(parent, names);
+    }
+}
+} // namespace internal
+
+/// One accessor per schema property (the schema's parents' too), except where the binding or one of its parents
+/// has a method of that name: accessors decorate after methods, and "visible", "scene", "area" or "color" would
+/// otherwise hide the methods scripts call.
+inline void registerSchemaBesideMethods(ClassBinding* binding, const lyr::db::schema::Schema* schema)
+{
+    std::set<std::string> methods;
+    internal::collectMethodNames(binding, methods);
+    lyr::Vector<lyr::String> names;
+    schema->getPropertyNames(names);
+    for (const lyr::String& name : names) {
+        if (methods.count(name) == 0) {
+            binding->addAccessor(name, new Getter(name), new Setter(name));
+        }
+    }
 }
 
 } // namespace lyr::jsglue::nodebindings

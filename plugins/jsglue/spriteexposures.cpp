@@ -38,21 +38,22 @@ template <typename K, typename P>
     });
 }
 
-/// The node binding's common part: schema accessors, the constructor and the cloner first.
+/// The node binding's common part: the constructor and the cloner first.
 template <typename T>
 ClassBinding* nodeBinding(const char* constructor)
 {
     auto* binding = new ClassBinding();
-    binding->registerSchema(T::basicSchema());
     binding->addConstructor(constructor, new ::jsglue::PtrConstructor<T>());
     binding->addMethod("clone", new Cloner<T>());
     return binding;
 }
 
-/// The scene node parent and the prototype, then the binding goes to the context.
+/// The scene node parent, the schema accessors and the prototype, then the binding goes to the context.
+template <typename T>
 void finishNodeBinding(Context* context, ClassBinding* binding, const char* type_name, const char* prototype)
 {
     nodebindings::addSceneNodeParent(context, binding);
+    nodebindings::registerSchemaBesideMethods(binding, T::basicSchema());
     binding->setPrototypeFunction(prototype);
     context->addClassBinding(type_name, binding);
 }
@@ -106,7 +107,7 @@ void Context::exposeSprite3D()
         {"textureName", member<S>(&S::textureName)},
         {"setTextureName", member<S>(&S::setTextureName)},
     });
-    finishNodeBinding(this, binding, "lyr::Sprite3D", "lyr.Sprite3D");
+    finishNodeBinding<S>(this, binding, "lyr::Sprite3D", "lyr.Sprite3D");
 }
 
 void Context::exposeLabel()
@@ -168,7 +169,7 @@ void Context::exposeLabel()
         {"clearRenderingStringLimit", member<L>(&L::clearRenderingStringLimit)},
         {"setRenderingStringLimitAsRatioToLength", member<L>(&L::setRenderingStringLimitAsRatioToLength)},
     });
-    finishNodeBinding(this, binding, "lyr::Label", "lyr.Label");
+    finishNodeBinding<L>(this, binding, "lyr::Label", "lyr.Label");
 }
 
 void Context::exposeSprite2D()
@@ -214,7 +215,7 @@ void Context::exposeSprite2D()
         {"setChangeSizeWhenOptionsAreChanged", member<S>(&S::setChangeSizeWhenOptionsAreChanged)},
         {"changeSizeWhenOptionsAreChanged", member<S>(&S::changeSizeWhenOptionsAreChanged)},
     });
-    finishNodeBinding(this, binding, "lyr::Sprite2D", "lyr.Sprite2D");
+    finishNodeBinding<S>(this, binding, "lyr::Sprite2D", "lyr.Sprite2D");
 }
 
 void Context::exposeSprite2DOptions()

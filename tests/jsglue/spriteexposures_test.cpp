@@ -82,7 +82,7 @@ TEST_F(Nodes, Sprite2D)
          "5,6"},
         {"size keeps the middle",
          "var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(10, 10)); s.setSize(new lyr.Size2D(4, 2), false);"
-         "var a = s.area; [s.size().width, s.size().height, a.width(), a.height(), s.point(0).x].join()",
+         "var a = s.area(); [s.size().width, s.size().height, a.width(), a.height(), s.point(0).x].join()",
          "4,2,4,2,8"},
         {"a corner past the last", "new lyr.Sprite2D().point(4)",
          "error: Error: Caught exception while calling function"},
@@ -92,7 +92,7 @@ TEST_F(Nodes, Sprite2D)
                             "s.rotate(0.5); s.setAngle(s.angle + 0.25); [s.middle().x, s.middle().y, s.angle].join()",
          "3,4,0.75"},
         {"flips and colour", "var s = new lyr.Sprite2D(); s.setFlipX(true); s.setColor(new lyr.AColor(1, 2, 3, 4));"
-                             "[s.flipX(), s.flipY(), s.color.a.charCodeAt(0)].join()",
+                             "[s.flipX(), s.flipY(), s.color().a.charCodeAt(0)].join()",
          "true,false,4"},
         {"texture name (the sprite's spelling)", "var s = new lyr.Sprite2D(); s.setTexureName('tex'); s.textureName()",
          "tex"},
@@ -115,8 +115,9 @@ TEST_F(Nodes, Sprite2D)
                              "s.changeSizeWhenOptionsAreChanged()",
          "false"},
         {"schema property", "var s = new lyr.Sprite2D(); s.angle = 2; s.angle", "2"},
-        // The schema properties "area" and "color" take the place of the methods of the same name.
-        {"area and colour are properties", "var s = new lyr.Sprite2D(); typeof s.area + typeof s.color", "objectobject"},
+        // Methods keep their names where a schema property has the same one.
+        {"area and colour are methods", "var s = new lyr.Sprite2D(); typeof s.area + typeof s.color + typeof s.flipx",
+         "functionfunctionboolean"},
         {"clone is independent", "var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(1, 2)); var c = s.clone();"
                                  "c.setMiddle(new lyr.Point2D(7, 7)); [s.middle().x, c.middle().x].join()",
          "1,7"},
@@ -221,6 +222,34 @@ TEST_F(Nodes, SpriteOptions)
          "ab"},
         {"a field of the wrong type", "var o = new lyr.Sprite2D.Options(); o.Transparent = new lyr.Point2D(1, 1)",
          "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type bool"},
+    };
+    run(cases);
+}
+
+TEST_F(Nodes, NodesAnswerTheSceneNodeMethods)
+{
+    const Case cases[] = {
+        {"visibility", "[new lyr.Sprite2D(), new lyr.Sprite3D(), new lyr.Label(), new lyr.db.custom.Object()]"
+                       ".map(function(n) { n.setVisible(false); var a = n.visible(); n.setVisible(true);"
+                       "return a + '/' + n.visible(); }).join()",
+         "false/true,false/true,false/true,false/true"},
+        {"activity", "var s = new lyr.Sprite2D(); s.setActive(false); s.active()", "false"},
+        {"object name and ids", "var s = new lyr.Sprite2D(); s.setObjectName('ball'); s.objectName()", "ball"},
+        {"regions", "var s = new lyr.Sprite2D(); s.setArea(new lyr.Rect2D(0, 0, 10, 4));"
+                    "s.region0().width() + ',' + s.getRegions().length",
+         "10,1"},
+        {"no scene yet", "new lyr.Sprite2D().scene() === null", "true"},
+        {"in a scene", "var sc = new lyr.Scene(); var s = new lyr.Sprite2D(); var l = new lyr.Label();"
+                       "sc.addNode(s); sc.addNode(l); [sc.objectCount(), s.scene() !== null, sc.findLayer(l)].join()",
+         "2,true,1"},
+        {"nodes read back from a scene keep their class",
+         "var sc = new lyr.Scene(); var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(4, 5)); sc.addNode(s);"
+         "var back = sc.objects()[0]; [back.middle().y, back.visible(),"
+         "Object.getPrototypeOf(back) === lyr.Sprite2D].join()",
+         "5,true,true"},
+        {"own moveBy after the parent's", "var s = new lyr.Sprite3D(); s.moveBy(new lyr.Point3D(0, 0, 2));"
+                                         "s.middle().z",
+         "2"},
     };
     run(cases);
 }
