@@ -8,7 +8,6 @@
 
 #include "custom/customobject.h"
 #include "db/classmetadata.h"
-#include "db/dbconversiontable.h"
 
 #include "io/files.h"
 #include "io/paths.h"
@@ -182,17 +181,6 @@ duk_ret_t evalFromFileNative(duk_context* handle)
 }
 
 /// A wrapped value as text: an object's serializable name, else the type name, then the address.
-/// A plain renderer pointer as a script renderer pointer: null unless it is one (a plain cast would be undefined).
-class RendererDowncast : public lyr::db::AbstractTypeConverter
-{
-public:
-    void convert(void* source, void* destination) override
-    {
-        *static_cast<lyr::jsglue::Renderer**>(destination) =
-            dynamic_cast<lyr::jsglue::Renderer*>(*static_cast<lyr::Renderer**>(source));
-    }
-};
-
 lyr::String dumpNativeObject(lyr::db::Variant variant)
 {
     std::ostringstream stream;
@@ -203,22 +191,6 @@ lyr::String dumpNativeObject(lyr::db::Variant variant)
         stream << variant.typeName() << "(" << variant.data() << ")";
     }
     return stream.str();
-}
-
-/// Script renderers pass wherever a lyr::Renderer is expected and back; added once per process. The way back
-/// gives null for a renderer that scripts did not create.
-void addRendererConverters()
-{
-    static lyr::Mutex mutex;
-    lyr::ScopedLock lock(&mutex);
-    lyr::db::ConversionTable* table = internal::conversionTable();
-    const lyr::String& script = lyr::db::TypeName<lyr::jsglue::Renderer*>::name();
-    const lyr::String& plain = lyr::db::TypeName<lyr::Renderer*>::name();
-    if (table->converter(script, plain)) {
-        return;
-    }
-    table->add(script, plain, new lyr::db::ImplicitTypeConverter<lyr::jsglue::Renderer*, lyr::Renderer*>());
-    table->add(plain, script, new RendererDowncast());
 }
 
 /// Builds the class records of the classes scripts create before any script touches them.

@@ -17,6 +17,10 @@ public:
     ~Renderer() override = default;
 };
 
+/// Lets a script renderer pass wherever a lyr::Renderer pointer is expected and back (null for a renderer that
+/// scripts did not create): converters of the script conversion table, added once per process.
+void addRendererConverters();
+
 } // namespace lyr::jsglue
 
 LYR_DB_TYPENAME("lyr::jsglue::Renderer", false, lyr::jsglue::Renderer);

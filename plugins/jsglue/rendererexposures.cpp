@@ -6,6 +6,7 @@
 #include "plugins/jsglue/renderer.h"
 
 #include "animations/animationsanimations.h"
+#include "db/dbconversiontable.h"
 #include "db/dbdatabase.h"
 #include "gl/camera.h"
 #include "gl/fpsinterpolation.h"
@@ -20,6 +21,7 @@
 #include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
+#include "threads/mutex.h"
 #include "threads/sleep.h"
 
 #include <functional>
@@ -81,6 +83,35 @@ template <typename K, typename R, typename... A>
 Callable* method(std::type_identity_t<std::function<R(K*, A...)>> f)
 {
     return new ::jsglue::ThisRetLambda<R, K, A...>(std::move(f));
+}
+
+/// A plain renderer pointer as a script renderer pointer: null unless it is one (a plain cast would be undefined).
+class RendererDowncast : public lyr::db::AbstractTypeConverter
+{
+public:
+    void convert(void* source, void* destination) override
+    {
+        *static_cast<lyr::jsglue::Renderer**>(destination) =
+            dynamic_cast<lyr::jsglue::Renderer*>(*static_cast<lyr::Renderer**>(source));
+    }
+};
+
+// Contexts may be built on several threads; the table is process-wide. Re-entrant.
+lyr::Mutex converters_mutex;
+
+/// Adds a Converter from From to To to the script conversion table unless it has one for the pair; false then.
+template <typename From, typename To, typename Converter = lyr::db::ImplicitTypeConverter<From, To>>
+bool addConverterOnce()
+{
+    lyr::ScopedLock lock(&converters_mutex);
+    lyr::db::ConversionTable* table = internal::conversionTable();
+    const lyr::String& from = lyr::db::TypeName<From>::name();
+    const lyr::String& to = lyr::db::TypeName<To>::name();
+    if (table->converter(from, to)) {
+        return false;
+    }
+    table->add(from, to, new Converter());
+    return true;
 }
 
 /// The object name and the two identifiers every database object shows to scripts.
@@ -400,6 +431,14 @@ Table clipboardMethods()
 
 } // namespace
 
+void addRendererConverters()
+{
+    lyr::ScopedLock lock(&converters_mutex);
+    if (addConverterOnce<lyr::jsglue::Renderer*, lyr::Renderer*>()) {
+        addConverterOnce<lyr::Renderer*, lyr::jsglue::Renderer*, RendererDowncast>();
+    }
+}
+
 void Context::exposeRenderer()
 {
     auto* plain = new Binding();
@@ -435,12 +474,7 @@ void Context::exposeCamera()
 void Context::exposeOrthographicCamera()
 {
     // Methods of the camera parent read an orthographic camera as a camera.
-    lyr::db::ConversionTable* table = internal::conversionTable();
-    const lyr::String& from = lyr::db::TypeName<lyr::OrthographicCamera*>::name();
-    const lyr::String& to = lyr::db::TypeName<Camera*>::name();
-    if (!table->converter(from, to)) {
-        table->add(from, to, new lyr::db::ImplicitTypeConverter<lyr::OrthographicCamera*, Camera*>());
-    }
+    addConverterOnce<lyr::OrthographicCamera*, Camera*>();
 
     auto* binding = new Binding();
     binding->addConstructor("LyrOrthographicCamera", new ::jsglue::PtrConstructor0<lyr::OrthographicCamera>());

@@ -7,7 +7,12 @@
 #include "plugins/jsglue/renderer.h"
 
 #include "db/dbconversiontable.h"
+#include "gl/camera.h"
+#include "gl/fpsinterpolation.h"
+#include "gl/primitiverenderer.h"
+#include "imageformats/loader.h"
 #include "render/renderer.h"
+#include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
 
@@ -29,6 +34,35 @@ class Node : public lyr::SceneNode
 {
 public:
     void render() override {}
+};
+
+// Records the calls it receives instead of drawing.
+class RecordingPrimitiveRenderer : public lyr::PrimitiveRenderer
+{
+public:
+    void line(lyr::SceneBase* scene, const lyr::Point2D& a, const lyr::Point2D& b, const lyr::AColor& colour,
+              lyr::ShaderFunction* shader, bool skip) override
+    {
+        calls.push_back("line " + text(scene, shader) + std::to_string(a.x()) + " " + std::to_string(b.y()) + " " +
+                        std::to_string(colour.a()) + (skip ? " skip" : ""));
+    }
+    void rectangle(lyr::SceneBase* scene, const lyr::Rect2D& rect, const lyr::AColor&,
+                   lyr::ShaderFunction* shader) override
+    {
+        calls.push_back("rectangle " + text(scene, shader) + std::to_string(rect.width()));
+    }
+    void circle(lyr::SceneBase* scene, const lyr::Point2D&, double radius, const lyr::AColor&, unsigned int segments,
+                lyr::ShaderFunction* shader) override
+    {
+        calls.push_back("circle " + text(scene, shader) + std::to_string(radius) + " " + std::to_string(segments));
+    }
+    std::vector<std::string> calls;
+
+private:
+    static std::string text(lyr::SceneBase* scene, lyr::ShaderFunction* shader)
+    {
+        return std::string(scene ? "scene " : "") + (shader ? "shader " : "");
+    }
 };
 
 std::string readFile(const std::string& path)
@@ -195,4 +229,166 @@ TEST_F(Engine, RendererConvertersAreAddedOncePerProcess)
     lyr::jsglue::Renderer* as_script = reinterpret_cast<lyr::jsglue::Renderer*>(1);
     lyr::db::internal::runConverter(down, &process, &as_script);
     EXPECT_EQ(as_script, nullptr);
+}
+
+TEST_F(Engine, ScriptRendererIsASecondIndependentRenderer)
+{
+    auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); r");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(static_cast<lyr::Renderer*>(second), lyr::Renderer::ref());
+    EXPECT_EQ(second->refsCount(), 1);
+    EXPECT_FALSE(second->hasValidContext());
+    check({
+        {"r instanceof lyr.Renderer", "true"},
+        {"var s = new lyr.Scene(); r.addScene(s); r.scenes().length + ' ' + lyr.Renderer.ref().scenes().length",
+         "1 0"},
+        {"r.layer(s) + ' ' + lyr.Renderer.ref().layer(s)", "0 -1"},
+        {"r.removeScene(s); r.scenes().length", "0"},
+        {"r.running() + ' ' + r.hasValidContext()", "false false"},
+        {"r.executablePath() == lyr.Renderer.ref().executablePath()", "true"},
+        {"typeof r.fps()", "number"},
+        {"r.treeNames().length > 0 && r.tree('') !== null", "true"},
+        {"r.tree('nothing') === null && r.database('nothing') === null", "true"},
+        {"r.tryLoadResources('missing.list', 'nothing') !== null", "true"},
+        {"r.setShouldFreeTextureBuffersAfterUpload(true); r.shouldFreeTextureBuffersAfterUpload()", "true"},
+        {"r.setGlobalTranslationOffset({x: 1, y: 2, z: 3}); r.globalTranslationOffset().z", "3"},
+        {"r.isOwnThread()", "true"},
+        {"r.cursorPosition()", "null"},
+        {"[r.error('Title', 'text'), r.warning('Title', 'text'), r.information('Title', 'text')].join()",
+         "true,true,true"},
+        {"r.setWindowTitle('Zelt'); r.window() !== null && r.log() !== null && r.pipeline() !== null", "true"},
+        {"r.settings() !== null && r.opengl() !== null && r.animations() !== null", "true"},
+        // Methods of the script renderer's binding on a renderer that scripts did not create.
+        {"r.fps.call(lyr.Renderer.ref())", "error: Error: Caught exception while calling function"},
+        {"typeof lyr.Renderer.ref().fps.call(r)", "number"},
+        {"r.layer(r)", "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type lyr::Scene *"},
+    });
+    EXPECT_EQ(second->globalTranslationOffset().z(), 3.0);
+    EXPECT_TRUE(second->shouldFreeTextureBuffersAfterUpload());
+    EXPECT_FALSE(lyr::Renderer::ref()->shouldFreeTextureBuffersAfterUpload());
+}
+
+TEST_F(Engine, ResultsInsideAScriptRendererKeepItAlive)
+{
+    // The renderer wrapper is garbage as soon as the call returns; its clipboard and window must outlive it.
+    check({
+        {"var cb = new lyr.Renderer().clipboard(); var w = LyrRenderer().window(); 'ok'", "ok"},
+        {"Duktape.gc(); Duktape.gc(); typeof cb.get() + ' ' + (w !== null)", "string true"},
+    });
+}
+
+TEST_F(Engine, TakeTreeHandsTheRenderersReferenceToTheScript)
+{
+    auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); r");
+    ASSERT_NE(second, nullptr);
+    lyr::Ref<lyr::resource::Tree> tree = lyr::makeRef<lyr::resource::Tree>();
+    second->addTree("extra", tree.get());
+    EXPECT_EQ(tree->refsCount(), 2);
+    check({
+        {"var t = r.takeTree('extra'); (t !== null) + ' ' + r.tree('extra')", "true null"},
+        {"r.takeTree('extra')", "null"},
+    });
+    EXPECT_EQ(tree->refsCount(), 2);
+    ASSERT_TRUE(context.eval("t = undefined", true, nullptr));
+    duk_gc(context.context(), 0);
+    EXPECT_EQ(tree->refsCount(), 1);
+}
+
+TEST_F(Engine, OwnedPrimitiveRenderersAndLoadersAreNotHandedOver)
+{
+    ScopedLogCapture log;
+    auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); r");
+    ASSERT_NE(second, nullptr);
+    lyr::PrimitiveRenderer* own = second->render();
+    second->setTextureLoader("BMP", new lyr::imageformats::BMPLoader());
+    second->setTextureLoader("PNG", new lyr::imageformats::PNGLoader());
+    check({
+        {"r.setPrimitiveRenderer(lyr.Renderer.ref().render()); r.setPrimitiveRenderer(r.render()); 'ok'", "ok"},
+        {"r.setTextureLoader('PNG', r.textureLoader('BMP')); r.setTextureLoader('BMP', r.textureLoader('BMP')); 'ok'",
+         "ok"},
+    });
+    EXPECT_EQ(second->render(), own);
+    EXPECT_NE(second->textureLoader("PNG"), second->textureLoader("BMP"));
+    size_t warnings = 0;
+    for (const auto& line : log->lines) {
+        warnings += line.priority == lyr::log::WARNING ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 2u);
+}
+
+TEST_F(Engine, PrimitiveRendererCallsWithFixedTrailingArguments)
+{
+    auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); var s = new lyr.Scene(); r");
+    ASSERT_NE(second, nullptr);
+    auto* recording = new RecordingPrimitiveRenderer();
+    second->setPrimitiveRenderer(recording);
+    check({
+        {"var p = r.render(); var c = new lyr.AColor(1, 2, 3, 4); p.line(s, {x: 1, y: 2}, {x: 3, y: 4}, c); 'ok'",
+         "ok"},
+        {"p.rectangle(s, new lyr.Rect2D(0, 0, 5, 5), c); p.circle(s, {x: 0, y: 0}, 2, c); 'ok'", "ok"},
+        {"p.circle(s, {x: 0, y: 0}, 2, c, 32); 'ok'", "ok"},
+        {"p.circle(s, {x: 0, y: 0}, 2)",
+         "error: Error: Function expects 4 arguments, but 3 given"},
+    });
+    EXPECT_EQ(recording->calls,
+              (std::vector<std::string>{"line scene 1.000000 4.000000 4", "rectangle scene 5.000000",
+                                        "circle scene 2.000000 12", "circle scene 2.000000 32"}));
+}
+
+TEST_F(Engine, ClipboardRoundTripsAndLyrRendererRefIsTheProcessRenderer)
+{
+    EXPECT_EQ(get<lyr::Renderer>("LyrRendererRef()"), lyr::Renderer::ref());
+    EXPECT_EQ(get<lyr::Renderer>("lyr.Renderer.ref()"), lyr::Renderer::ref());
+    check({
+        {"var cb = lyr.Renderer.ref().clipboard(); cb.set('Zelt \u00e9t\u00e9')", "true"},
+        {"cb.get() == 'Zelt \u00e9t\u00e9'", "true"},
+        {"lyr.Renderer.ref().clipboard().get() == cb.get()", "true"},
+        {"cb.clear(); cb.get()", ""},
+    });
+    EXPECT_EQ(lyr::Renderer::ref()->clipboard()->get(), "");
+}
+
+TEST_F(Engine, FrameRateCounterSwitches)
+{
+    lyr::Renderer* process = lyr::Renderer::ref();
+    ASSERT_EQ(run("lyr.Renderer.ref().makeFPSInterpolationObjectDependent(); 'ok'"), "ok");
+    EXPECT_NE(dynamic_cast<lyr::ObjectDependentFPSInterpolation*>(process->fpsInterpolation()), nullptr);
+    ASSERT_EQ(run("lyr.Renderer.ref().makeFPSInterpolationDefault(); 'ok'"), "ok");
+    EXPECT_EQ(typeid(*process->fpsInterpolation()), typeid(lyr::FPSInterpolation));
+
+    auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); r.makeFPSInterpolationObjectDependent(); r");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(dynamic_cast<lyr::ObjectDependentFPSInterpolation*>(second->fpsInterpolation()), nullptr);
+    EXPECT_EQ(typeid(*process->fpsInterpolation()), typeid(lyr::FPSInterpolation));
+    EXPECT_EQ(run("LyrInternalMakeFPSInterpolationDefault({})"),
+              "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type lyr::Renderer *");
+}
+
+TEST_F(Engine, CamerasAnswerThroughTheCameraParent)
+{
+    check({
+        {"var o = new lyr.OrthographicCamera(640, 480); o.setAngle(0.5); o.angle()", "0.5"},
+        {"o.move({x: 1, y: 2}); var t = o.translationOffset(); [t.x, t.y, t.z].join()", "1,2,0"},
+        {"o.move({x: 1, y: 1, z: 1}); t = o.translationOffset(); [t.x, t.y, t.z].join()", "2,3,1"},
+        {"o instanceof lyr.OrthographicCamera && typeof o.move3d == 'function'", "true"},
+        {"var c = LyrCamera(); c.setTemporaryRotationOffset({x: 1, y: 1, z: 0}); c.temporaryRotationOffset().y", "1"},
+        {"c.setRotationVectorDirection({x: 0, y: 0, z: 1}); c.rotationVectorDirection().z", "1"},
+        {"c.setTranslationOffset({x: 4, y: 5, z: 6}); c.move2d({x: 1, y: 1}); c.translationOffset().y", "6"},
+        {"new lyr.OrthographicCamera().angle()", "0"},
+        {"new lyr.OrthographicCamera(1)", "error: Error: Function expects 0 arguments, but 1 given"},
+        {"c.setAngle('wide')",
+         "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type double"},
+    });
+    auto* ortho = get<lyr::OrthographicCamera>("o");
+    ASSERT_NE(ortho, nullptr);
+    EXPECT_EQ(ortho->width(), 640);
+    EXPECT_EQ(ortho->height(), 480);
+}
+
+TEST_F(Engine, SleepTakesMilliseconds)
+{
+    check({
+        {"LyrSleep(0); lyr.sleep(1); 'ok'", "ok"},
+        {"lyr.sleep('x')", "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type unsigned int"},
+    });
 }

@@ -63,14 +63,14 @@
     if (typeof LyrInputJSControls.prototype.onEvent == "undefined") {
         LyrInputJSControls.prototype.onEvent = function(type, ctx, fn) { this.registered.push(type); return type; };
     }
-    var plain = ["LyrWay", "LyrP2DBasis", "LyrP2DOrtho", "LyrRenderer", "LyrRendererRef", "LyrSettings", "LyrTimer",
-        "LyrThread", "LyrLog", "LyrLogRef", "LyrLogConsoleTarget", "LyrLogFileTarget", "LyrSleep", "LyrMutex",
+    var plain = ["LyrWay", "LyrP2DBasis", "LyrP2DOrtho", "LyrSettings", "LyrTimer",
+        "LyrThread", "LyrLog", "LyrLogRef", "LyrLogConsoleTarget", "LyrLogFileTarget", "LyrMutex",
         "LyrSemaphore", "LyrMouseCursor", "LyrResourceTree", "LyrDBDatabase", "LyrDBTable", "LyrDbCustomObject",
         "LyrInputQuitEvent", "LyrInputMouseLeaveEvent", "LyrInputActivateEvent", "LyrInputDeactivateEvent",
         "LyrInputKeyPressEvent", "LyrInputKeyReleaseEvent", "LyrInputMouseMoveEvent", "LyrInputMouseEnterEvent",
         "LyrInputMousePressEvent", "LyrInputMouseReleaseEvent", "LyrInputMouseDoubleClickEvent",
         "LyrInputMouseWheelEvent", "LyrInputResizeEvent", "LyrIsValidKeyboardKey", "LyrKeyToStringAsInt",
-        "LyrDefaultKeyIfNotValid", "LyrCamera", "LyrOrthographicCamera", "LyrScene", "LyrSprite3D", "LyrLabel",
+        "LyrDefaultKeyIfNotValid", "LyrSprite3D", "LyrLabel",
         "LyrSprite2D", "LyrSprite2DOptions"];
     for (var i = 0; i < plain.length; i++) {
         if (typeof g[plain[i]] == "undefined") {
