@@ -392,3 +392,29 @@ TEST_F(Engine, SleepTakesMilliseconds)
         {"lyr.sleep('x')", "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type unsigned int"},
     });
 }
+
+TEST_F(Engine, ScenesOutliveTheirScriptRendererAndTheContextReset)
+{
+    lyr::Ref<Node> node = lyr::makeRef<Node>();
+    put<lyr::SceneNode>("n", node.get());
+    check({
+        {"var s = new lyr.Scene(); var r = new lyr.Renderer(); r.add(s); r.add(new lyr.Scene()); r.scenes().length",
+         "2"},
+        {"r = undefined; Duktape.gc(); Duktape.gc(); s.add(n); s.objectCount() + ' ' + n.scene().objectCount()",
+         "1 1"},
+    });
+    auto* scene = get<lyr::Scene>("s");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->renderer(), nullptr);
+    EXPECT_EQ(scene->refsCount(), 1);
+
+    // A bare context stays bare at reset; initialize() registers everything again.
+    context.reset();
+    EXPECT_EQ(node->refsCount(), 1);
+    EXPECT_EQ(run("typeof LyrScene"), "undefined");
+    context.initialize();
+    check({
+        {"var s = new LyrScene(); LyrRendererRef().add(s); LyrRendererRef().layer(s)", "0"},
+        {"new LyrOrthographicCamera(2, 2).translationOffset().x", "0"},
+    });
+}
