@@ -244,6 +244,24 @@ TEST_F(JsglueIrrKlang, OneStopCallbackAddedTwiceRunsTwiceInOrderOnTheMainThread)
     EXPECT_EQ(holder->refsCount(), 1);
 }
 
+TEST_F(JsglueIrrKlang, CopiesOfAStopCallbackHoldTheirOwnContextReference)
+{
+    ASSERT_TRUE(context.eval("var calls = []; (function(s) { calls.push(s.s().getPlayLength()); })", false, nullptr));
+    lyr::Maybe<jsglue::CompiledFunction> function = jsglue::CompiledFunction::fromStack(context.context(), -1);
+    duk_pop(context.context());
+    ASSERT_TRUE(function.exists());
+    auto* original = new lyr::jsglueirrklang::JSStopCallback(holder, function.value());
+    lyr::util::PointerCallback<Sound>* copy = original->copy();
+    EXPECT_EQ(holder->refsCount(), 3);
+    delete original;
+    EXPECT_EQ(holder->refsCount(), 2);
+    Sound* a = lyr::Renderer::ref()->tree("")->get<Sound>("a");
+    a->addCallback(copy);
+    a->play2D(1.0, false);
+    advance(100);
+    EXPECT_EQ(run("calls.join()"), "20");
+}
+
 TEST_F(JsglueIrrKlang, StopCallbackErrorsAreLoggedAndTheOthersRun)
 {
     run("var calls = []; var a = lyr.irrklang.Sound.query('a');"
