@@ -13,6 +13,7 @@
 #include "input/events.h"
 #include "input/handlers.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace lyr
@@ -54,8 +55,8 @@ public:
     /// The bindings of one event type, in binding order.
     const Handlers& handlers(lyr::input::EventType type) const { return m_handlers[type]; }
 
-    /// Calls every function bound to E's type with its own copy of the event. The length of the list is read
-    /// again after every call, so a function bound meanwhile runs in the same dispatch.
+    /// Calls every function bound to E's type, in binding order, each with its own copy of the event. A function
+    /// bound during the dispatch runs in it too; one unbound before its turn does not.
     template <typename E>
     void invoke(const E& event);
 
@@ -125,8 +126,18 @@ void JSControls::invoke(const E& event)
     };
     ++m_dispatching;
     Dispatch dispatch{this};
-    for (size_t i = 0; i < list.size(); ++i) {
-        list[i].second->invoke(event);
+    // Functions may bind and unbind during the dispatch: each time, the first binding not yet called is next.
+    // Unbound handlers are released only after the dispatch, so no address is reused meanwhile.
+    lyr::Vector<JSHandler*> called;
+    for (size_t i = 0; i < list.size();) {
+        JSHandler* handler = list[i].second;
+        if (std::find(called.begin(), called.end(), handler) != called.end()) {
+            ++i;
+            continue;
+        }
+        called.push_back(handler);
+        handler->invoke(event);
+        i = i < list.size() && list[i].second == handler ? i + 1 : 0;
     }
 }
 

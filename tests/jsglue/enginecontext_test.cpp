@@ -1,6 +1,7 @@
 #include "plugins/jsglue/context.h"
 
 #include "jsglue/classbinding.h"
+#include "enginetesting.h"
 #include "jsgluetesting.h"
 
 #include "os/executablepath.h"
@@ -14,20 +15,13 @@
 #include <sstream>
 
 using jsgluetesting::evalText;
+using jsgluetesting::readFile;
 using jsgluetesting::ScopedLogCapture;
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text)
 {
@@ -64,15 +58,9 @@ protected:
     void SetUp() override
     {
         GameFolder::SetUp();
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        lyr::String error;
-        ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
-        ScopedLogCapture log;
-        context.initialize();
-        for (const auto& line : log->lines) {
-            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-        }
+        // Adapters made by scripts hold references on the context: this one is never theirs to delete.
+        context.addRef();
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
     }
     std::string dump(const std::string& code, bool* ok = nullptr)
     {
@@ -119,8 +107,12 @@ TEST_F(Library, EdgeCasesOfTheLibrary)
         {"lyr.util.fileExists === lyr.fs.fileExists && lyr.fs.fileExists === LyrUtilFileExists", "true", true},
         {"lyr.fs.pathDelimiter()", "/", true},
         {"context.evalFromFile('missing.js')", "Error: Cannot read file \"missing.js\"", false},
-        {"var c = new lyr.input.JSControls(); c.onActivate(context, function() {}); c.registered",
-         "[1]", true},
+        {"var c = new lyr.input.JSControls(); var n = c.onActivate(context, function() {});"
+         " typeof n + ',' + (n.length > 0) + ',' + c.onEvent(13, context, function() {}).length",
+         "string,true,0", true},
+        {"lyr.keyToString(lyr.KeyboardKey.Esc) + ',' + lyr.keyToString(lyr.KeyboardKey.A) + ',' +"
+         " lyr.isValidKeyboardKey(lyr.KeyboardKey.KeyNone) + ',' + lyr.defaultKeyIfNotValid(45, 65)",
+         "Esc,A,false,65", true},
         {"lyr.input.JSControls.prototype.onClick === lyr.input.JSControls.prototype.onMousePress", "true", true},
         {"lyr.KeyboardKey.Esc + ',' + lyr.KeyboardKey.KeyNone + ',' + lyr.KeyboardKey.Z + ',' +"
          " lyr.KeyboardKey.Numeric9",

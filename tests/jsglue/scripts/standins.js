@@ -52,16 +52,12 @@
             return new LyrPoint2D(v.x / m, v.y / m);
         },
         "LyrP2DScalar": function(a, b) { return a.x * b.x + a.y * b.y; },
-        "LyrP2DRect2D": function(o) { return typeof o == "object" && o !== null && typeof o.p0 == "function"; },
-        "LyrInputJSControls": function() { this.registered = []; }
+        "LyrP2DRect2D": function(o) { return typeof o == "object" && o !== null && typeof o.p0 == "function"; }
     };
     for (var name in functions) {
         if (typeof g[name] == "undefined") {
             g[name] = functions[name];
         }
-    }
-    if (typeof LyrInputJSControls.prototype.onEvent == "undefined") {
-        LyrInputJSControls.prototype.onEvent = function(type, ctx, fn) { this.registered.push(type); return type; };
     }
     var plain = ["LyrWay", "LyrP2DBasis", "LyrP2DOrtho", "LyrSettings", "LyrTimer",
         "LyrThread", "LyrLog", "LyrLogRef", "LyrLogConsoleTarget", "LyrLogFileTarget", "LyrMutex",
