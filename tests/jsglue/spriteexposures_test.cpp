@@ -2,6 +2,7 @@
 
 #include "plugins/jsglue/context.h"
 
+#include "enginetesting.h"
 #include "jsgluetesting.h"
 
 #include "jsglue/values.h"
@@ -39,18 +40,7 @@ class Nodes : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        std::ifstream in(standins);
-        std::stringstream text;
-        text << in.rdbuf();
-        lyr::String error;
-        ASSERT_TRUE(context.eval(text.str(), true, &error)) << error;
-        ScopedLogCapture log;
-        context.initialize();
-        for (const auto& line : log->lines) {
-            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-        }
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
     }
     void run(const Case* begin, const Case* end)
     {
