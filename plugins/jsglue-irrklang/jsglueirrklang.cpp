@@ -6,6 +6,7 @@
 #include "jsglue/callables.h"
 #include "jsglue/classbinding.h"
 #include "plugins/jsglue/context.h"
+#include "plugins/jsglue/renderer.h"
 
 #include "log/log.h"
 #include "render/renderer.h"
@@ -119,6 +120,11 @@ Sound* queryFromRenderer(lyr::Renderer* renderer, String tree_name, String name)
     return findSound(renderer, tree_name, name);
 }
 
+Sound* queryFromScriptRenderer(lyr::jsglue::Renderer* renderer, String tree_name, String name)
+{
+    return findSound(renderer, tree_name, name);
+}
+
 Sound* queryFromGlobalRenderer(String tree_name, String name)
 {
     return findSound(lyr::Renderer::ref(), tree_name, name);
@@ -215,6 +221,9 @@ void init(Context* context)
     bindSound(context);
     context->registerCallable("_LyrIrrKlangSoundQueryFromLyrRenderer",
                               new RetFunction<Sound*, lyr::Renderer*, String, String>(&queryFromRenderer), true);
+    context->registerCallable(
+        "_LyrIrrKlangSoundQueryFromJsglueRenderer",
+        new RetFunction<Sound*, lyr::jsglue::Renderer*, String, String>(&queryFromScriptRenderer), true);
     context->registerCallable("_LyrIrrKlangSoundQueryFromGlobalRenderer",
                               new RetFunction<Sound*, String, String>(&queryFromGlobalRenderer), true);
     context->registerCallable("_LyrIrrKlangSoundAddCallback",

@@ -6,6 +6,7 @@
 
 #include "jsglue/callables.h"
 #include "plugins/jsglue/context.h"
+#include "plugins/jsglue/renderer.h"
 #include "tests/irrklang/tone.h"
 #include "tests/jsglue/jsgluetesting.h"
 
@@ -76,12 +77,19 @@ protected:
         tree->addSubtree(subtree.get());
         lyr::Renderer::ref()->addTree("", tree.get());
         lyr::Renderer::ref()->addTree("music", music.get());
+        // A renderer of the script's own, with "c" (20 ms) in its default tree; the script's wrapper owns it.
+        lyr::Ref<lyr::resource::Tree> own = lyr::makeRef<lyr::resource::Tree>();
+        addSound(own.get(), "c", shortWav);
+        auto* scriptRenderer = new lyr::jsglue::Renderer();
+        scriptRenderer->addTree("", own.get());
 
         ASSERT_TRUE(context.eval("var lyr = {};", true, nullptr));
         jsglue::PushValue<lyr::jsglue::Context*>::perform(&context, &context);
         duk_put_global_string(context.context(), "context");
         jsglue::PushValue<lyr::Renderer*>::perform(&context, lyr::Renderer::ref());
         duk_put_global_string(context.context(), "R");
+        jsglue::PushValue<lyr::jsglue::Renderer*>::perform(&context, scriptRenderer);
+        duk_put_global_string(context.context(), "JR");
         context.registerCallable("onTestThread", new jsglue::RetLambda<bool>([this]() {
                                      return std::this_thread::get_id() == testThread;
                                  }),
@@ -140,6 +148,11 @@ TEST_F(JsglueIrrKlang, SoundQueryForms)
         {"len(lyr.irrklang.Sound.query(R, 'music', 'm'))", "500"},
         {"len(lyr.irrklang.Sound.query(R, 'no tree', 'm'))", "null"},
         {"len(lyr.irrklang.Sound.query(R, '', 'b', 'ignored'))", "500"},
+        // Not an engine renderer to the first look-up: the script renderer's look-up answers.
+        {"len(lyr.irrklang.Sound.query(JR, 'c'))", "20"},
+        {"len(lyr.irrklang.Sound.query(JR, '', 'c'))", "20"},
+        {"len(lyr.irrklang.Sound.query(JR, 'a'))", "null"},
+        {"len(lyr.irrklang.Sound.query(JR, 'music', 'm'))", "null"},
         {"var q = lyr.irrklang.Sound.query('a'); q.isPlaying()", "false"},
         {"q.addCallback === lyr.irrklang.Sound.addCallback", "true"},
         {"lyr.irrklang.Sound.query(R, 'a') === null", "false"},
