@@ -9,6 +9,8 @@
 #include "layouts/lengthvalue.h"
 #include "layouts/serializablecell.h"
 
+#include <memory>
+
 namespace lyr
 {
 class SceneNode;
@@ -133,6 +135,10 @@ public:
     /// Moves every link to the end of another cell's children, in order.
     void moveChildrenTo(Cell& target);
 
+    /// Expires when the cell is destroyed: holders of a cell pointer (script handles) check it instead
+    /// of comparing addresses, which a new cell may reuse.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
+
 private:
     // By major id in the cell's database, or a node given directly (kept until the database changes).
     using ChildLink = lyr::db::TypedLink<lyr::SceneNode>;
@@ -160,6 +166,7 @@ private:
     lyr::Vector<lyr::Rect2D> m_regions;
     Grid* m_grid = nullptr;
     lyr::db::Database* m_database = nullptr;
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 } // namespace lyr::layouts

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -260,6 +261,44 @@ TEST(Grid, ChangingTheNumberOfRowsAndColumns)
         EXPECT_EQ(layoutOf(grid), c.expected);
         EXPECT_TRUE(grid.validate());
     }
+}
+
+TEST(Grid, CellRecordsExpireWithTheirCells)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(Grid&);
+        // Whether the records of the cells at (0,0), (0,1), (1,0), (1,1) of a 2x2 grid live afterwards.
+        std::vector<bool> alive;
+    } cases[] = {
+        {"same rows", [](Grid& g) { g.setRows(2); }, {true, true, true, true}},
+        {"one row less", [](Grid& g) { g.setRows(1); }, {true, true, false, false}},
+        {"merge keeps the top-left cell", [](Grid& g) { g.merge(0, 0, 2, 1); }, {true, true, false, true}},
+        {"refused merge", [](Grid& g) { g.merge(1, 1, 2, 2); }, {true, true, true, true}},
+        {"new cells", [](Grid& g) { g.setCells(g.cells()); }, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        sized(grid, 2, 2);
+        std::vector<std::weak_ptr<const void>> records;
+        for (unsigned int i = 0; i < 4; ++i) {
+            records.push_back(grid.cell(i / 2, i % 2)->liveness());
+        }
+        c.change(grid);
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(!records[i].expired(), c.alive[i]) << "cell " << i;
+        }
+    }
+    std::weak_ptr<const void> record;
+    {
+        Grid grid;
+        sized(grid, 1, 1);
+        record = grid.cell(0, 0)->liveness();
+        EXPECT_FALSE(record.expired());
+    }
+    EXPECT_TRUE(record.expired());
 }
 
 TEST(Grid, SameNumberOfRowsDoesNotUpdate)
