@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/jsglue/jshandler.h"
+#include "plugins/jsglue/livehandle.h"
 
 #include "db/dbtypename.h"
 #include "hfsm/handler.h"
@@ -27,16 +28,8 @@ private:
     std::shared_ptr<const void> m_alive;
 };
 
-/// What a script holds for a state handler it added: the handler and a record that expires with it, so that a
-/// handle to a removed handler is refused even when a new handler takes the same address.
-struct HFSMHandlerHandle
-{
-    lyr::hfsm::AbstractHandler* handler = nullptr;
-    std::weak_ptr<const void> alive;
-
-    /// The handler while it lives, else null.
-    lyr::hfsm::AbstractHandler* live() const { return alive.expired() ? nullptr : handler; }
-};
+/// What a script holds for a state handler it added.
+using HFSMHandlerHandle = LiveHandle<lyr::hfsm::AbstractHandler>;
 
 } // namespace lyr::jsglue
 

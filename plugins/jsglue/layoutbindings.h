@@ -1,11 +1,10 @@
 #pragma once
 
 #include "jsglue/values.h"
+#include "plugins/jsglue/livehandle.h"
 
 #include "db/dbtypename.h"
 #include "layouts/cell.h"
-
-#include <memory>
 
 namespace lyr::jsglue
 {
@@ -15,17 +14,9 @@ class Context;
 /// Makes layout grids and their cells available to scripts as lyr.layouts (the script object lyr must exist).
 void registerLayoutBindings(Context* context);
 
-/// What a script holds for a grid cell: the cell and a record that expires with it. The grid owns its cells and
-/// deletes them when its rows, columns, merges or cells change, so a handle kept across such a change is refused
-/// rather than followed, even when a new cell takes the same address.
-struct CellHandle
-{
-    lyr::layouts::Cell* cell = nullptr;
-    std::weak_ptr<const void> alive;
-
-    /// The cell while it lives, else null.
-    lyr::layouts::Cell* live() const { return alive.expired() ? nullptr : cell; }
-};
+/// What a script holds for a grid cell. The grid owns its cells and deletes them when its rows, columns, merges or
+/// cells change, so a handle kept across such a change is refused rather than followed.
+using CellHandle = LiveHandle<lyr::layouts::Cell>;
 
 } // namespace lyr::jsglue
 

@@ -1,6 +1,6 @@
 // Layout grids, their cells, lengths and cell records as scripts see them.
 
-#include "jsgluetesting.h"
+#include "enginetesting.h"
 #include "layouttestnodes.h"
 #include "plugins/jsglue/context.h"
 #include "plugins/jsglue/layoutbindings.h"
@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +18,6 @@ using layoutstest::BoxNode;
 
 namespace
 {
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Case
 {
@@ -42,15 +31,7 @@ class JsglueLayouts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        lyr::String error;
-        ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
-        ScopedLogCapture log;
-        context.initialize();
-        for (const auto& line : log->lines) {
-            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-        }
+        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
         context.registerCallable("box", new ::jsglue::RetLambda<lyr::SceneNode*, double, double>(
                                             [this](double width, double height) {
                                                 boxes.push_back(lyr::makeRef<BoxNode>(0, 0, width, height));
