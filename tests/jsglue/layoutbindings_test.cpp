@@ -126,11 +126,12 @@ TEST_F(JsglueLayouts, GridMembers)
         {"g.setRows('two')", "error: TypeError"},
         {"g.rows.call({})", "error: TypeError"},
         {"Object.getPrototypeOf(g) === LyrLayoutsGrid && lyr.layouts.Grid === LyrLayoutsGrid", "true"},
-        // The one-argument form passes the empty tree name.
-        {"var seen; g._setTreeName = function(r, n) { seen = [r, n]; }; g.setTreeName(null); JSON.stringify(seen)",
-         "[null,\"\"]"},
-        {"g.setTreeName(null, 'ui'); JSON.stringify(seen)", "[null,\"ui\"]"},
-        {"var h = new lyr.layouts.Grid(); h.setTreeName(null); h.renderer()", "null"},
+        {"g.setTreeName(lyr.Renderer.ref()); g.renderer() !== null", "true"},
+        {"g.setTreeName(null); g.renderer()", "null"},
+        {"g.setTreeName(lyr.Renderer.ref(), 'ui'); g._setTreeName(null, ''); g.renderer()", "null"},
+        {"g.setTreeName()", "error: "},
+        // Scene node members come with the scene node binding.
+        {"g.setVisible(false); g.visible()", "false"},
     });
 }
 

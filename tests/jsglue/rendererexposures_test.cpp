@@ -3,7 +3,7 @@
 #include "plugins/jsglue/context.h"
 
 #include "jsglue/values.h"
-#include "jsgluetesting.h"
+#include "enginetesting.h"
 #include "plugins/jsglue/renderer.h"
 
 #include "db/dbconversiontable.h"
@@ -18,12 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 using jsgluetesting::evalOrError;
+using jsgluetesting::initializeWithStandins;
 using jsgluetesting::ScopedLogCapture;
 
 namespace
@@ -65,14 +63,6 @@ private:
     }
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Case
 {
     const char* code;
@@ -85,15 +75,7 @@ class Engine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        lyr::String error;
-        ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
-        ScopedLogCapture log;
-        context.initialize();
-        for (const auto& line : log->lines) {
-            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-        }
+        initializeWithStandins(context);
     }
     void TearDown() override { lyr::Renderer::ref()->clearScenes(); }
 
