@@ -4,6 +4,7 @@
 #include "jsglue/classbinding.h"
 #include "plugins/jsglue/context.h"
 #include "plugins/jsglue/enginevalues.h"
+#include "plugins/jsglue/nodebindings.h"
 #include "plugins/jsglue/p2d.h"
 
 #include "db/dbdatabase.h"
@@ -375,8 +376,7 @@ void exposeGrid(Context* context)
 {
     using Found = lyr::Maybe<lyr::Pair<unsigned int, unsigned int>>;
     auto* b = new ClassBinding();
-    // A grid is a scene node: it has the scene node's members where that binding is registered.
-    b->addParentBinding(context->getClassBinding("lyr::SceneNode"));
+    nodebindings::addSceneNodeParent(context, b);
     b->addConstructor("LyrLayoutsGrid", new ::jsglue::PtrConstructor<Grid>());
     p2dapi::addObjectMembers<Grid>(b);
     b->addMethod("cell", method<Cell*, Grid, unsigned int, unsigned int>(
