@@ -75,7 +75,7 @@ class Engine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        initializeWithStandins(context);
+        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
     }
     void TearDown() override { lyr::Renderer::ref()->clearScenes(); }
 
