@@ -2,6 +2,7 @@
 
 #include "plugins/jsglue/context.h"
 
+#include "enginetesting.h"
 #include "jsgluetesting.h"
 
 #include "animations/animationsanimations.h"
@@ -11,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using jsgluetesting::evalOrError;
@@ -30,8 +28,8 @@ struct Case
 };
 
 // A full context on the process renderer, whose animations process runs on a manual clock. Callbacks hold
-// references on the context, so it lives on the heap and is reset (dropping every script object) before the
-// renderer's process is cleared.
+// references on the context, so it lives on the heap; the renderer's process is emptied first, then the reset
+// drops every script object.
 class Animations : public ::testing::Test
 {
 protected:
@@ -44,18 +42,7 @@ protected:
     }
     void SetUp() override
     {
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        std::ifstream in(standins);
-        std::stringstream text;
-        text << in.rdbuf();
-        lyr::String error;
-        ASSERT_TRUE(context.eval(text.str(), true, &error)) << error;
-        ScopedLogCapture log;
-        context.initialize();
-        for (const auto& line : log->lines) {
-            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-        }
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
         ASSERT_EQ(run("var anims = lyr.Renderer.ref().animations(); anims.clear(); anims.count()"), "0");
     }
     std::string run(const std::string& code) { return evalOrError(context, code); }
