@@ -163,8 +163,14 @@ TEST_F(Animations, TypeMembers)
          "s2.insert(p1, 0)",
          "error: Error: Caught exception while calling function"},
         {"nothing added by a refused loop", "s1.size() + ',' + s2.size()", "0,0"},
-        {"a method on another class", "new lyr.animations.Rotate().setMinSize.call(new lyr.animations.Rotate(), 1)",
-         "error: TypeError: cannot read property 'call' of undefined"},
+        {"a method on another class", "new lyr.animations.Rotate().setMinAngle.call(new lyr.animations.Color(), 1)",
+         "error: TypeError: Invalid type passed as this. Current object must have type lyr::animations::Rotate *"},
+        {"a way instance clones its way id", "var wi = new lyr.animations.WayInstance(); wi.setWayMajorId(3000000000);"
+                                             "wi.clone().wayMajorId()",
+         "3000000000"},
+        {"a null easing is an argument error", "new lyr.animations.Rotate().setEasing(null)",
+         "error: TypeError: Invalid type passed for argument #1. Argument #1 must have type "
+         "lyr::animations::easing::Function *"},
         {"clone on another class",
          "var rc = new lyr.animations.Rotate(); rc.clone.call(new lyr.animations.Color()) === undefined",
          "error: Error: The object, passed as this, is not a  lyr::animations::Rotate"},
@@ -340,6 +346,17 @@ TEST_F(Animations, CallbacksByHandle)
     frames(1, 0);
     frames(4, 10);
     EXPECT_EQ(run("log.join()"), "fresh,group");
+
+    // A callback that removes itself while its list fires runs once, and the rest of the list still runs.
+    ASSERT_EQ(run("log = []; var m = make(); var own = m.start(context, function() { m.removeCallbackOnStart(own);"
+                  "log.push('self'); });"
+                  "m.start(context, function() { log.push('next'); }); anims.add(m); 'ok'"),
+              "ok");
+    frames(1, 0);
+    EXPECT_EQ(run("log.join()"), "self,next");
+    ASSERT_EQ(run("log = []; m.restart(anims); 'ok'"), "ok");
+    frames(1, 0);
+    EXPECT_EQ(run("log.join()"), "next");
 
     // A start callback that throws keeps neither the instance nor the later callbacks from running.
     ScopedLogCapture log;
