@@ -139,7 +139,8 @@ public:
         }
         duk_pop(context->context());
         if (!self.exists() && raise) {
-            context->throwInvalidTypeForThisError(::jsglue::typeName<T>());
+            context->throwError("The object, passed as this, is not a " + ::jsglue::typeName<T>(),
+                                ::jsglue::ErrorCodes::TypeError);
             throw ::jsglue::ArgumentException();
         }
         return self;

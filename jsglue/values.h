@@ -232,6 +232,18 @@ void TryGetValueFromObject<T>::perform(jsglue::Context* context, int index, Mayb
         if (!out.exists()) {
             out = variant->get<T>(true, lyr::jsglue::internal::conversionTable());
         }
+        if constexpr (std::is_base_of_v<lyr::db::Object, Pointee> && !std::is_base_of_v<lyr::Object, Pointee>) {
+            // A database object pushed under a base pointer (a query's result) and a class without class
+            // records: the object's own class decides.
+            if (!out.exists()) {
+                lyr::Maybe<lyr::db::Object*> object = variant->get<lyr::db::Object*>(false, nullptr);
+                if (object.exists() && object.value()) {
+                    if (auto* cast = dynamic_cast<T>(object.value())) {
+                        out.setValue(cast);
+                    }
+                }
+            }
+        }
     } else {
         out = lyr::jsglue::VariantInterface::get<T>(variant);
     }

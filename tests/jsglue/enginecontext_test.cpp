@@ -4,77 +4,18 @@
 #include "enginetesting.h"
 #include "jsgluetesting.h"
 
-#include "os/executablepath.h"
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 using jsgluetesting::evalText;
+using jsgluetesting::GameFolder;
+using jsgluetesting::Library;
 using jsgluetesting::readFile;
 using jsgluetesting::ScopedLogCapture;
-
-namespace
-{
-
+using jsgluetesting::writeFile;
 namespace fs = std::filesystem;
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-// A game folder tree: root/bin is the executable's folder, root the only tree scripts may reach.
-class GameFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("lyr_jsapi_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
-        lyr::os::set_executable_folder((root / "bin").string());
-        lyr::jsglue::Context::setFileRoot(root.string());
-    }
-    void TearDown() override
-    {
-        lyr::jsglue::Context::setFileRoot("");
-        lyr::os::set_executable_folder("");
-        fs::remove_all(root);
-    }
-    fs::path root;
-};
-
-// A full context whose library finds stand-ins for the globals other exposures bring.
-class Library : public GameFolder
-{
-protected:
-    void SetUp() override
-    {
-        GameFolder::SetUp();
-        // Adapters made by scripts hold references on the context: this one is never theirs to delete.
-        context.addRef();
-        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
-    }
-    std::string dump(const std::string& code, bool* ok = nullptr)
-    {
-        lyr::String error, result;
-        const bool done = context.evalAndDumpToString(code, error, result);
-        if (ok) {
-            *ok = done;
-        }
-        return done ? std::string(result) : jsgluetesting::firstLine(error);
-    }
-    lyr::jsglue::Context context{true};
-};
-
-} // namespace
 
 TEST_F(Library, EdgeCasesOfTheLibrary)
 {
@@ -216,13 +157,20 @@ TEST_F(GameFolder, AMissingGlobalStopsTheLibraryAndIsLoggedAsCritical)
     lyr::jsglue::Context context(true);
     ScopedLogCapture log;
     context.initialize();
-    bool found = false;
+    // The first global that no exposure has registered yet is named.
+    std::string missing;
     for (const auto& line : log->lines) {
-        found = found || (line.priority == lyr::log::CRITICAL && line.text.find("LyrWay") != std::string::npos);
+        std::smatch match;
+        if (line.priority == lyr::log::CRITICAL &&
+            std::regex_search(line.text, match, std::regex("identifier '(Lyr\\w+)' undefined"))) {
+            missing = match[1];
+        }
     }
-    EXPECT_TRUE(found);
-    // What the library defined before the missing global stays.
-    EXPECT_EQ(evalText(context, "typeof console.dump + typeof lyr.fs.fileExists"), "functionundefined");
+    ASSERT_NE(missing, "");
+    EXPECT_EQ(evalText(context, "typeof " + missing), "undefined");
+    // What the library defined before the missing global stays; what follows it does not.
+    EXPECT_EQ(evalText(context, "typeof console.dump + typeof lyr.fs.fileExists + typeof lyr.animations"),
+              "functionfunctionundefined");
 }
 
 TEST_F(GameFolder, BareContextHasNoEngineGlobals)

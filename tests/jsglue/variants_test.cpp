@@ -243,8 +243,7 @@ TEST(JsglueVariants, ClonerGivesTheCopyAllOnesIds)
     EXPECT_FALSE(context.eval("cloneGadget.call({})", true, &error));
     EXPECT_EQ(firstLine(error), "Error: The object, passed as this, is not a  jsgluetest::Gadget");
     EXPECT_FALSE(context.eval("clonePoint.call({})", true, &error));
-    EXPECT_EQ(firstLine(error),
-              "TypeError: Invalid type passed as this. Current object must have type lyr::Point2D");
+    EXPECT_EQ(firstLine(error), "TypeError: The object, passed as this, is not a lyr::Point2D");
     jsglue::PushValue<lyr::Point2D>::perform(&context, lyr::Point2D(1, 2));
     duk_put_global_string(context.context(), "p");
     context.registerCallable("setX", new jsglue::ThisVoidMethod1<lyr::Point2D, double>(&lyr::Point2D::setX), true);
