@@ -3,6 +3,7 @@
 
 #include "tests/resource/testresources.h"
 
+#include "db/dbdatabase.h"
 #include "jsglue/values.h"
 #include "render/renderer.h"
 #include "resource/factory.h"
@@ -93,6 +94,25 @@ TEST_F(ResourcesAPI, AFileObjectKeepsItsTreeAlive)
     }
     duk_gc(context.context(), 0);
     check({{"kept.setName('renamed'); kept.name()", "renamed"}});
+}
+
+TEST_F(ResourcesAPI, AResetReleasesWhatScriptsHeld)
+{
+    lyr::Ref<Tree> tree = textTree();
+    lyr::Ref<lyr::db::Database> db = lyr::makeRef<lyr::db::Database>();
+    setGlobal("tree", tree.get());
+    setGlobal("db", db.get());
+    check({{"tree.tryLoadFromString(" + list({"r.txt"}) + ")", "null"},
+           {"var f = tree.files()[0], t = new lyr.db.Table(), w = new lyr.Way(); db.addTable('t', t); t.add(w);"
+            "var again = db.table('t'); 'held'",
+            "held"}});
+    EXPECT_GT(tree->refsCount(), 1);
+    context.reset();
+    EXPECT_EQ(tree->refsCount(), 1);
+    EXPECT_EQ(db->refsCount(), 1);
+    ASSERT_NE(db->table("t"), nullptr);
+    EXPECT_EQ(db->table("t")->refsCount(), 1);
+    EXPECT_EQ(db->table("t")->objectList().front()->refsCount(), 1) << "the way belongs to its table alone";
 }
 
 TEST_F(ResourcesAPI, SubtreesAndLinkStoring)
@@ -192,7 +212,8 @@ TEST_F(ResourcesAPI, WaysFromScript)
          "w.setTotalTime(1000); [w.getPointInTime(250, 250).x, w.totalTime(), w.closed()].join()",
          "50,1000,false"},
         {"w.insertPoint(99, new lyr.Point2D(100, 100)); w.insertPoint(0, new lyr.Point2D(-5, 0));"
-         "w.setPoint(9, new lyr.Point2D(7, 7)); w.removePoint(-1); w.removePoint(42); w.wayPoints().length",
+         "w.setPoint(9, new lyr.Point2D(7, 7)); w.removePoint(-1); w.removePoint(42); w.removePoint(1e12);"
+         "w.wayPoints().length",
          "4"},
         {"w.setPoint(0, new lyr.Point2D(1, 2)); w.removePoint(3); w.wayPoints()[0].y + ',' + w.wayPoints().length",
          "2,3"},
