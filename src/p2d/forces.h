@@ -358,7 +358,14 @@ public:
     Movement(Body* body, const Weight* weight) : m_forces(body), m_weight(weight) {}
     Movement(const Movement&) = delete;
     Movement& operator=(const Movement&) = delete;
-    ~Movement() { clearListeners(); }
+    ~Movement()
+    {
+        m_notifying = 0;
+        clearListeners();
+        for (auto* l : m_removed) {
+            delete l;
+        }
+    }
 
     /// (cached + fresh force sum) / weight; the cached value alone for an infinite or missing weight.
     T acceleration() const
@@ -444,10 +451,24 @@ public:
         notify(d);
     }
 
+    /// Tells every listener. A listener may remove itself or others meanwhile: removed ones are skipped and
+    /// deleted when the outermost notification ends; listeners added meanwhile hear from the next change on.
     void notify(const T& delta)
     {
-        for (AbstractMovementDeltaListener<T>* l : m_listeners) {
-            l->notify(delta);
+        ++m_notifying;
+        const size_t count = m_listeners.size();
+        for (size_t i = 0; i < count && i < m_listeners.size(); ++i) {
+            if (AbstractMovementDeltaListener<T>* l = m_listeners[i]) {
+                l->notify(delta);
+            }
+        }
+        if (--m_notifying == 0 && !m_removed.empty()) {
+            m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
+            lyr::Vector<AbstractMovementDeltaListener<T>*> removed;
+            removed.swap(m_removed);
+            for (auto* l : removed) {
+                delete l;
+            }
         }
     }
 
@@ -464,8 +485,13 @@ public:
     bool removeListener(AbstractMovementDeltaListener<T>* listener)
     {
         auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-        if (it == m_listeners.end()) {
+        if (!listener || it == m_listeners.end()) {
             return false;
+        }
+        if (m_notifying > 0) {
+            *it = nullptr;
+            m_removed.push_back(listener);
+            return true;
         }
         m_listeners.erase(it);
         delete listener;
@@ -473,6 +499,15 @@ public:
     }
     void clearListeners()
     {
+        if (m_notifying > 0) {
+            for (auto*& l : m_listeners) {
+                if (l) {
+                    m_removed.push_back(l);
+                    l = nullptr;
+                }
+            }
+            return;
+        }
         lyr::Vector<AbstractMovementDeltaListener<T>*> listeners;
         listeners.swap(m_listeners);
         for (auto* l : listeners) {
@@ -488,7 +523,11 @@ public:
     T m_position{};
     lyr::Maybe<T> m_next_position;
     lyr::Maybe<double> m_next_position_time;
+    /// Null in the slots of listeners removed during a notification.
     lyr::Vector<AbstractMovementDeltaListener<T>*> m_listeners;
+    /// Listeners removed during a notification, deleted when it ends.
+    lyr::Vector<AbstractMovementDeltaListener<T>*> m_removed;
+    int m_notifying = 0;
     lyr::Maybe<T> m_cached_acceleration;
     T m_cached_delta{};
     bool m_delta_valid = false;

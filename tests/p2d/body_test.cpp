@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -238,3 +240,30 @@ TEST(Forces, ClassNames)
 }
 
 } // namespace
+
+TEST(Body, ListenersRemovedWhileTheMovementTellsThem)
+{
+    using Listener = lyr::p2d::LambdaMovementDeltaListener<Vector>;
+    auto* body = new Body();
+    body->addRef();
+    std::vector<std::string> told;
+    Listener* self = nullptr;
+    Listener* other = nullptr;
+    body->addMoveListener(new Listener([&](const Vector&) { told.push_back("first"); }));
+    self = new Listener([&](const Vector&) {
+        told.push_back("self");
+        EXPECT_TRUE(body->removeMoveListener(self));
+        EXPECT_FALSE(body->removeMoveListener(self));
+        EXPECT_TRUE(body->removeMoveListener(other));
+        body->addMoveListener(new Listener([&](const Vector&) { told.push_back("added"); }));
+    });
+    body->addMoveListener(self);
+    other = new Listener([&](const Vector&) { told.push_back("other"); });
+    body->addMoveListener(other);
+    body->addMoveListener(new Listener([&](const Vector&) { told.push_back("last"); }));
+    body->move(Point2D(1, 0));
+    body->move(Point2D(1, 0));
+    const std::vector<std::string> expected = {"first", "self", "last", "first", "last", "added"};
+    EXPECT_EQ(told, expected);
+    body->delRef();
+}
