@@ -2,7 +2,10 @@
 
 #include "plugins/jsglue/jshandler.h"
 
+#include "db/dbtypename.h"
 #include "p2d/forces.h"
+
+#include <memory>
 
 namespace lyr::jsglue
 {
@@ -13,11 +16,35 @@ template <typename T>
 class JSMovementListener : public lyr::p2d::AbstractMovementDeltaListener<T>, public JSHandler
 {
 public:
-    JSMovementListener(Context* context, const ::jsglue::CompiledFunction& function) : JSHandler(context, function) {}
+    JSMovementListener(Context* context, const ::jsglue::CompiledFunction& function)
+        : JSHandler(context, function), m_alive(std::make_shared<int>(0))
+    {
+    }
     JSMovementListener(const JSMovementListener&) = delete;
     JSMovementListener& operator=(const JSMovementListener&) = delete;
 
     void notify(const T& delta) override { run("include/jsglue/jsmovementlistener", 77, delta); }
+
+    /// Expires when the listener is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
+
+private:
+    std::shared_ptr<const void> m_alive;
+};
+
+/// What a script holds for a listener it added: the listener and a record that expires with it, so that a
+/// handle to a removed listener is refused even when a new listener takes the same address.
+template <typename T>
+struct MovementListenerHandle
+{
+    lyr::p2d::AbstractMovementDeltaListener<T>* listener = nullptr;
+    std::weak_ptr<const void> alive;
+
+    /// The listener while it lives, else null.
+    lyr::p2d::AbstractMovementDeltaListener<T>* live() const { return alive.expired() ? nullptr : listener; }
 };
 
 } // namespace lyr::jsglue
+
+LYR_DB_TYPENAME("lyr::jsglue::MoveListenerHandle", false, lyr::jsglue::MovementListenerHandle<lyr::Point2D>);
+LYR_DB_TYPENAME("lyr::jsglue::RotateListenerHandle", false, lyr::jsglue::MovementListenerHandle<double>);

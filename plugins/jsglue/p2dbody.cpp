@@ -2,6 +2,7 @@
 #include "plugins/jsglue/jsmovementlistener.h"
 #include "plugins/jsglue/p2d.h"
 
+#include "log/log.h"
 #include "p2d/body.h"
 #include "p2d/world.h"
 
@@ -44,13 +45,25 @@ void action(::jsglue::ClassBinding* b, const char* name, void (Body::*m)())
 }
 
 template <typename T>
-lyr::p2d::AbstractMovementDeltaListener<T>* addListener(Body* body, Context* context, const ::jsglue::CompiledFunction& f,
-                                              lyr::p2d::Movement<T>& movement)
+MovementListenerHandle<T> addListener(Context* context, const ::jsglue::CompiledFunction& f,
+                                      lyr::p2d::Movement<T>& movement)
 {
-    (void)body;
     auto* listener = new JSMovementListener<T>(context, f);
     movement.addListener(listener);
-    return listener;
+    return MovementListenerHandle<T>{listener, listener->liveness()};
+}
+
+// Only a live listener goes, and only from the movement that lists it: the movement deletes what it removes.
+template <typename T>
+void removeListener(const MovementListenerHandle<T>& handle, lyr::p2d::Movement<T>& movement)
+{
+    lyr::p2d::AbstractMovementDeltaListener<T>* listener = handle.live();
+    if (!listener) {
+        lyr::log::Log::ref()->warning("A movement listener that was already removed cannot be removed again",
+                                       __FILE__, __LINE__);
+        return;
+    }
+    movement.removeListener(listener);
 }
 
 } // namespace
@@ -142,27 +155,26 @@ void exposeP2DBody(Context* context)
     getter(b, "nextAngularVelocity", &Body::nextAngularVelocity);
     addBinding(context, "lyr::p2d::Body", "LyrP2DBody", b);
 
-    using MoveListener = lyr::p2d::AbstractMovementDeltaListener<Point2D>;
-    using RotateListener = lyr::p2d::AbstractMovementDeltaListener<double>;
+    using MoveHandle = MovementListenerHandle<Point2D>;
+    using RotateHandle = MovementListenerHandle<double>;
     using Function = ::jsglue::CompiledFunction;
     context->registerCallable("__LyrP2DAddMoveListener",
-                              fn<MoveListener*, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
-                                  return addListener<Point2D>(body, c, f, body->tangentialMovement());
+                              fn<MoveHandle, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
+                                  return addListener<Point2D>(c, f, body->tangentialMovement());
                               }),
                               true);
     context->registerCallable("__LyrP2DAddRotateListener",
-                              fn<RotateListener*, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
-                                  return addListener<double>(body, c, f, body->angularMovement());
+                              fn<RotateHandle, Body*, Context*, Function>([](Body* body, Context* c, Function f) {
+                                  return addListener<double>(c, f, body->angularMovement());
                               }),
                               true);
-    // The handle is only compared with the listeners the body holds: a stale one is never followed.
-    context->registerCallable("__LyrP2DRemoveMoveListener", fn<void, Body*, MoveListener*>([](Body* body, MoveListener* l) {
-                                  body->removeMoveListener(l);
+    context->registerCallable("__LyrP2DRemoveMoveListener", fn<void, Body*, MoveHandle>([](Body* body, MoveHandle h) {
+                                  removeListener(h, body->tangentialMovement());
                               }),
                               true);
     context->registerCallable("__LyrP2DRemoveRotateListener",
-                              fn<void, Body*, RotateListener*>([](Body* body, RotateListener* l) {
-                                  body->removeRotateListener(l);
+                              fn<void, Body*, RotateHandle>([](Body* body, RotateHandle h) {
+                                  removeListener(h, body->angularMovement());
                               }),
                               true);
     evalSnippet(

@@ -99,7 +99,8 @@ class CollisionMultiMethod
 {
 public:
     CollisionMultiMethod() = default;
-    CollisionMultiMethod(const CollisionMultiMethod&) = delete;
+    /// A copy has a table of its own, filled on its first invoke.
+    CollisionMultiMethod(const CollisionMultiMethod&) {}
     CollisionMultiMethod& operator=(const CollisionMultiMethod&) = delete;
     virtual ~CollisionMultiMethod() = default;
 
