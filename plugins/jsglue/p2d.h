@@ -6,12 +6,18 @@
 #include "jsglue/classbinding.h"
 
 #include "db/dbtypename.h"
+#include "db/dbobject.h"
 #include "p2d/forces.h"
 #include "p2d/vectorgeometry.h"
 
 #include <functional>
 #include <type_traits>
 #include <string>
+
+namespace lyr::p2d
+{
+class World;
+}
 
 namespace lyr::jsglue
 {
@@ -30,8 +36,18 @@ void exposeP2DBody(Context* context);
 void exposeP2DForces(Context* context);
 /// The weight binding, its natives and its snippet.
 void exposeP2DWeight(Context* context);
+/// The bounce solver binding, its rotation friction native and its snippet.
+void exposeP2DBounceSolver(Context* context);
+/// The base collision detector binding and the three detectors with their snippet.
+void exposeP2DCollisionDetectors(Context* context);
+/// The collision test binding, its native and its snippet.
+void exposeP2DCollisionTest(Context* context);
 /// The wall and walls bindings and their snippets.
 void exposeP2DWalls(Context* context);
+/// The world binding, `LyrP2DWorldAddHandler` and the world snippet.
+void exposeP2DWorld(Context* context);
+/// The four step-task natives and their snippet.
+void exposeP2DStepTasks(Context* context);
 
 namespace p2dapi
 {
@@ -92,14 +108,16 @@ template <typename R, typename K, typename... A>
 /// A multi-method of the given overloads, in order.
 ::jsglue::MultiMethod* overloads(std::initializer_list<::jsglue::Callable*> callables);
 
-/// Adds the database object's members: setObjectName, objectName and the MajorId and MinorId properties.
+/// Adds the database object's members: setObjectName, objectName and the MajorId and MinorId properties (the
+/// database object's own, even where the class hides them).
 template <typename T>
 void addObjectMembers(::jsglue::ClassBinding* binding)
 {
     binding->addMethod("setObjectName", method<void, T, lyr::String>([](T* o, lyr::String name) {
-        o->setObjectName(name);
+        static_cast<lyr::db::Object*>(o)->setObjectName(name);
     }));
-    binding->addMethod("objectName", method<lyr::String, T>([](T* o) { return o->objectName(); }));
+    binding->addMethod("objectName",
+                       method<lyr::String, T>([](T* o) { return static_cast<lyr::db::Object*>(o)->objectName(); }));
     binding->addAccessor("MajorId", method<unsigned long long, T>([](T* o) { return o->majorId(); }),
                          method<void, T, unsigned long long>([](T* o, unsigned long long id) { o->setMajorId(id); }));
     binding->addAccessor("MinorId", method<unsigned long long, T>([](T* o) { return o->minorId(); }),
@@ -116,6 +134,10 @@ void linkPrototype(Context* context, const std::string& constructor);
 
 /// Evaluates an alias snippet; a failure is logged and initialisation goes on.
 void evalSnippet(Context* context, const std::string& code);
+
+/// The mark of a world's step tasks: the world's address as the standard streams print a pointer, in
+/// "lyr::p2d::WorldStepTask{m_world: ...}".
+lyr::String stepTaskMark(const lyr::p2d::World* world);
 
 } // namespace p2dapi
 } // namespace lyr::jsglue

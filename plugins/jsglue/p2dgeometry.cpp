@@ -190,7 +190,12 @@ void exposeP2DScriptAPI(Context* context)
     exposeP2DBody(context);
     exposeP2DForces(context);
     exposeP2DWeight(context);
+    exposeP2DBounceSolver(context);
+    exposeP2DCollisionDetectors(context);
+    exposeP2DCollisionTest(context);
     exposeP2DWalls(context);
+    exposeP2DWorld(context);
+    exposeP2DStepTasks(context);
 }
 
 } // namespace lyr::jsglue

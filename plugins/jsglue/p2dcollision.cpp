@@ -1,0 +1,156 @@
+#include "plugins/jsglue/enginevalues.h"
+#include "plugins/jsglue/p2d.h"
+
+#include "jsglue/schemabinding.h"
+#include "p2d/bouncesolver.h"
+#include "p2d/collisiondetector.h"
+#include "p2d/collisiontest.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace lyr::jsglue
+{
+
+using lyr::p2d::Body;
+using lyr::p2d::BounceSolver;
+using lyr::p2d::CollisionDetector;
+using lyr::p2d::CollisionShape;
+using lyr::p2d::CollisionTest;
+using namespace p2dapi;
+
+namespace
+{
+
+template <typename R>
+void solverGetter(::jsglue::ClassBinding* b, const char* name, R (BounceSolver::*m)() const)
+{
+    b->addMethod(name, method<R, BounceSolver>([m](BounceSolver* s) { return (s->*m)(); }));
+}
+template <typename A>
+void solverSetter(::jsglue::ClassBinding* b, const char* name, void (BounceSolver::*m)(A))
+{
+    b->addMethod(name, method<void, BounceSolver, A>([m](BounceSolver* s, A value) { (s->*m)(value); }));
+}
+
+// collides and sampleCount through the detector's own algorithm, bound for the class K.
+template <typename K>
+void addDetectorMembers(::jsglue::ClassBinding* b)
+{
+    addObjectMembers<K>(b);
+    b->addMethod("collides", method<lyr::Maybe<double>, K, Body*, Body*, double>(
+                                 [](K* d, Body* b1, Body* b2, double dt) { return d->collides(b1, b2, dt); }));
+    b->addMethod("sampleCount", method<int, K>([](K* d) { return d->sampleCount(); }));
+}
+
+template <typename K>
+::jsglue::ClassBinding* detectorBinding(Context* context)
+{
+    auto* b = new ::jsglue::ClassBinding();
+    b->addParentBinding(context->getClassBinding("lyr::p2d::CollisionDetector"));
+    addDetectorMembers<K>(b);
+    return b;
+}
+
+// The test's answer for two shapes; the shapes read from the script are released after it.
+bool invokeTest(CollisionTest* test, CollisionShape* s1, CollisionShape* s2)
+{
+    std::unique_ptr<CollisionShape> first(s1);
+    std::unique_ptr<CollisionShape> second(s2);
+    return test->invoke(s1, s2);
+}
+
+} // namespace
+
+void exposeP2DBounceSolver(Context* context)
+{
+    auto* b = new ::jsglue::ClassBinding();
+    b->addConstructor("LyrP2BounceSolver", new ::jsglue::PtrConstructor<BounceSolver>());
+    addObjectMembers<BounceSolver>(b);
+    b->addMethod("bounce", method<bool, BounceSolver, Body*, Body*>(
+                               [](BounceSolver* s, Body* b1, Body* b2) { return s->bounce(b1, b2); }));
+    b->addMethod("enableDebug", method<void, BounceSolver>([](BounceSolver* s) { s->enableDebug(); }));
+    solverGetter(b, "dump", &BounceSolver::dump);
+    solverSetter(b, "toggleInelasticCollisions", &BounceSolver::toggleInelasticCollisions);
+    solverGetter(b, "isEnabledInelasticCollisions", &BounceSolver::isEnabledInelasticCollisions);
+    solverGetter(b, "toi", &BounceSolver::toi);
+    solverGetter(b, "correctedTOI", &BounceSolver::correctedTOI);
+    solverSetter(b, "setInelasticCollisionType", &BounceSolver::setInelasticCollisionTypeAsUnsignedInt);
+    solverGetter(b, "inelasticCollisionType", &BounceSolver::inelasticCollisionTypeAsUnsignedInt);
+    solverSetter(b, "setRecursionLimit", &BounceSolver::setRecursionLimit);
+    solverGetter(b, "recursionLimit", &BounceSolver::recursionLimit);
+    solverSetter(b, "setCollisionPrecisionStep", &BounceSolver::setCollisionPrecisionStep);
+    solverGetter(b, "collisionPrecisionStep", &BounceSolver::collisionPrecisionStep);
+    solverSetter(b, "setMaxSolverIterations", &BounceSolver::setMaxSolverIterations);
+    solverGetter(b, "maxSolverIterations", &BounceSolver::maxSolverIterations);
+    solverSetter(b, "toggleIgnoreContactPoints", &BounceSolver::toggleIgnoreContactPoints);
+    solverGetter(b, "getIgnoreContactPointsFlag", &BounceSolver::getIgnoreContactPointsFlag);
+    solverSetter(b, "toggleIgnoreNegativeTOI", &BounceSolver::toggleIgnoreNegativeTOI);
+    solverGetter(b, "getIgnoreNegativeTOIFlag", &BounceSolver::getIgnoreNegativeTOIFlag);
+    solverSetter(b, "pushRestitutionCoefficient", &BounceSolver::pushRestitutionCoefficient);
+    addBinding(context, "lyr::p2d::BounceSolver", "LyrP2BounceSolver", b);
+
+    context->registerCallable("LyrP2DBounceSolverPushRotationFriction",
+                              fn<void, BounceSolver*, double, int>([](BounceSolver* s, double value, int index) {
+                                  if (!s->pushRotationFriction(value, index)) {
+                                      throw std::logic_error("Invalid coefficient index for rotation friction");
+                                  }
+                              }),
+                              true);
+    evalSnippet(context,
+                "lyr.p2d.BounceSolver = LyrP2BounceSolver;lyr.p2d.BounceSolver.prototype.pushRotationFriction = "
+                "function(r, index) { if (typeof index == \"undefined\")  { LyrP2DBounceSolverPushRotationFriction(this, "
+                "r, 1); LyrP2DBounceSolverPushRotationFriction(this, r, 2); } else "
+                "LyrP2DBounceSolverPushRotationFriction(this, r, index); "
+                "};lyr.p2d.BounceSolver.InelasticCollisionType = "
+                "{};lyr.p2d.BounceSolver.InelasticCollisionType.ICT_NO_INELASTIC_COLLISION = "
+                "0;lyr.p2d.BounceSolver.InelasticCollisionType.ICT_FIRST = "
+                "1;lyr.p2d.BounceSolver.InelasticCollisionType.ICT_SECOND = 2;");
+    linkPrototype(context, "LyrP2BounceSolver");
+}
+
+void exposeP2DCollisionDetectors(Context* context)
+{
+    using lyr::p2d::BroadCollisionDetector;
+    using lyr::p2d::MultisamplingCollisionDetector;
+    using lyr::p2d::SimpleCollisionDetector;
+    auto* base = new ::jsglue::ClassBinding();
+    addDetectorMembers<CollisionDetector>(base);
+    if (!context->addClassBinding("lyr::p2d::CollisionDetector", base)) {
+        delete base;
+    }
+
+    auto* simple = detectorBinding<SimpleCollisionDetector>(context);
+    simple->addConstructor("LyrP2DSimpleCollisionDetector", new ::jsglue::PtrConstructor<SimpleCollisionDetector>());
+    addBinding(context, "lyr::p2d::SimpleCollisionDetector", "LyrP2DSimpleCollisionDetector", simple);
+
+    auto* broad = detectorBinding<BroadCollisionDetector>(context);
+    broad->addConstructor("LyrP2DBroadCollisionDetector", new ::jsglue::PtrConstructor<BroadCollisionDetector>());
+    addBinding(context, "lyr::p2d::BroadCollisionDetector", "LyrP2DBroadCollisionDetector", broad);
+
+    auto* multi = detectorBinding<MultisamplingCollisionDetector>(context);
+    multi->addConstructor("LyrP2DMultisamplingCollisionDetector",
+                          new ::jsglue::PtrConstructor<MultisamplingCollisionDetector>());
+    multi->addConstructor("LyrP2DMultisamplingCollisionDetector",
+                          new ::jsglue::PtrConstructor<MultisamplingCollisionDetector, unsigned int>());
+    addBinding(context, "lyr::p2d::MultisamplingCollisionDetector", "LyrP2DMultisamplingCollisionDetector", multi);
+
+    evalSnippet(context, "lyr.p2d.SimpleCollisionDetector = LyrP2DSimpleCollisionDetector;lyr.p2d.BroadCollisionDetector "
+                         "= LyrP2DBroadCollisionDetector;lyr.p2d.MultisamplingCollisionDetector = "
+                         "LyrP2DMultisamplingCollisionDetector;");
+}
+
+void exposeP2DCollisionTest(Context* context)
+{
+    auto* b = new ::jsglue::ClassBinding();
+    b->addConstructor("LyrP2DCollisionTest", new ::jsglue::Constructor<CollisionTest>());
+    addBinding(context, "lyr::p2d::CollisionTest", "LyrP2DCollisionTest", b);
+    context->registerCallable("LyrP2DInvokeCollisionTest",
+                              fn<bool, CollisionTest*, CollisionShape*, CollisionShape*>(&invokeTest), true);
+    evalSnippet(context, "lyr.p2d.CollisionTest = LyrP2DCollisionTest;lyr.p2d.CollisionTest.prototype.invoke = "
+                         "function(b1, b2)   { return LyrP2DInvokeCollisionTest(this, b1, b2) "
+                         "};lyr.p2d.CollisionTest.prototype.collides = lyr.p2d.CollisionTest.prototype.invoke;");
+    linkPrototype(context, "LyrP2DCollisionTest");
+}
+
+} // namespace lyr::jsglue
