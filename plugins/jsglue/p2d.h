@@ -105,6 +105,22 @@ template <typename R, typename K, typename... A>
     return new ::jsglue::ThisRetLambda<R, K, A...>(std::move(f));
 }
 
+/// Binds the method m (of K or a base of K) of no arguments, giving R, for objects read as K.
+template <typename K, typename C, typename R>
+    requires std::is_base_of_v<C, K>
+void getter(::jsglue::ClassBinding* b, const char* name, R (C::*m)() const)
+{
+    b->addMethod(name, method<R, K>([m](K* o) { return (o->*m)(); }));
+}
+/// Binds the method m (of K or a base of K) of one argument, for objects read as K.
+template <typename K, typename C, typename A>
+    requires std::is_base_of_v<C, K>
+void setter(::jsglue::ClassBinding* b, const char* name, void (C::*m)(A))
+{
+    using V = std::remove_cvref_t<A>;
+    b->addMethod(name, method<void, K, V>([m](K* o, V value) { (o->*m)(value); }));
+}
+
 /// A multi-method of the given overloads, in order.
 ::jsglue::MultiMethod* overloads(std::initializer_list<::jsglue::Callable*> callables);
 

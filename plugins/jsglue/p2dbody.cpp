@@ -19,19 +19,6 @@ using namespace p2dapi;
 namespace
 {
 
-// A body method of no arguments giving R.
-template <typename R>
-void getter(::jsglue::ClassBinding* b, const char* name, R (Body::*m)() const)
-{
-    b->addMethod(name, method<R, Body>([m](Body* body) { return (body->*m)(); }));
-}
-// A body method of one argument.
-template <typename A>
-void setter(::jsglue::ClassBinding* b, const char* name, void (Body::*m)(A))
-{
-    using V = std::remove_cv_t<std::remove_reference_t<A>>;
-    b->addMethod(name, method<void, Body, V>([m](Body* body, V value) { (body->*m)(value); }));
-}
 // A body method of a value and a time.
 template <typename A>
 void setterAt(::jsglue::ClassBinding* b, const char* name, void (Body::*m)(A, double))
@@ -99,60 +86,60 @@ void exposeP2DBody(Context* context)
     b->addMethod("angularForcesList",
                  method<lyr::Vector<Angular*>, Body>([](Body* body) { return body->angularForcesList(); }));
 
-    setter(b, "stepDiscreteChangingValues", &Body::stepDiscreteChangingValues);
-    setter(b, "stepPositionsAndVelocities", &Body::stepPositionsAndVelocities);
-    getter(b, "timeStep", &Body::timeStep);
+    setter<Body>(b, "stepDiscreteChangingValues", &Body::stepDiscreteChangingValues);
+    setter<Body>(b, "stepPositionsAndVelocities", &Body::stepPositionsAndVelocities);
+    getter<Body>(b, "timeStep", &Body::timeStep);
     action(b, "clearMoveListeners", &Body::clearMoveListeners);
     action(b, "clearRotateListeners", &Body::clearRotateListeners);
     action(b, "clearListeners", &Body::clearListeners);
-    setter(b, "move", &Body::move);
-    setter(b, "rotate", &Body::rotate);
+    setter<Body>(b, "move", &Body::move);
+    setter<Body>(b, "rotate", &Body::rotate);
 
     b->addMethod("setWeight", method<void, Body, Weight>([](Body* body, Weight w) { body->setWeight(w); }));
     b->addMethod("weight", method<Weight, Body>([](Body* body) { return body->weight(); }));
-    setter(b, "setIsGhost", &Body::setIsGhost);
-    getter(b, "isGhost", &Body::isGhost);
-    setter(b, "setWorld", &Body::setWorld);
-    getter(b, "world", &Body::world);
-    setter(b, "setFixed", &Body::setFixed);
-    getter(b, "fixed", &Body::fixed);
-    setter(b, "setSamplingCount", &Body::setSamplingCount);
+    setter<Body>(b, "setIsGhost", &Body::setIsGhost);
+    getter<Body>(b, "isGhost", &Body::isGhost);
+    setter<Body>(b, "setWorld", &Body::setWorld);
+    getter<Body>(b, "world", &Body::world);
+    setter<Body>(b, "setFixed", &Body::setFixed);
+    getter<Body>(b, "fixed", &Body::fixed);
+    setter<Body>(b, "setSamplingCount", &Body::setSamplingCount);
 
-    setter(b, "initPosition", &Body::initPosition);
-    setter(b, "setCurrentPosition", &Body::setCurrentPosition);
+    setter<Body>(b, "initPosition", &Body::initPosition);
+    setter<Body>(b, "setCurrentPosition", &Body::setCurrentPosition);
     b->addMethod("shedulePosition", method<void, Body, Point2D>([](Body* body, Point2D p) { body->shedulePosition(p); }));
     setterAt(b, "shedulePositionAt", &Body::shedulePositionAt);
     b->addMethod("position", method<Point2D, Body>([](Body* body) { return body->position(); }));
-    getter(b, "willPositionChange", &Body::willPositionChange);
-    getter(b, "nextPosition", &Body::nextPosition);
-    setter(b, "correctPosition", &Body::correctPosition);
+    getter<Body>(b, "willPositionChange", &Body::willPositionChange);
+    getter<Body>(b, "nextPosition", &Body::nextPosition);
+    setter<Body>(b, "correctPosition", &Body::correctPosition);
 
-    setter(b, "setCurrentTangentialVelocity", &Body::setCurrentTangentialVelocity);
-    setter(b, "sheduleTangentialVelocity", &Body::sheduleTangentialVelocity);
+    setter<Body>(b, "setCurrentTangentialVelocity", &Body::setCurrentTangentialVelocity);
+    setter<Body>(b, "sheduleTangentialVelocity", &Body::sheduleTangentialVelocity);
     setterAt(b, "sheduleTangentialVelocityAt", &Body::sheduleTangentialVelocityAt);
-    getter(b, "tangentialVelocity", &Body::tangentialVelocity);
-    getter(b, "willTangentialVelocityChange", &Body::willTangentialVelocityChange);
-    getter(b, "nextTangentialVelocity", &Body::nextTangentialVelocity);
-    getter(b, "averageChangeIndependentTangentialVelocity", &Body::averageChangeIndependentTangentialVelocity);
+    getter<Body>(b, "tangentialVelocity", &Body::tangentialVelocity);
+    getter<Body>(b, "willTangentialVelocityChange", &Body::willTangentialVelocityChange);
+    getter<Body>(b, "nextTangentialVelocity", &Body::nextTangentialVelocity);
+    getter<Body>(b, "averageChangeIndependentTangentialVelocity", &Body::averageChangeIndependentTangentialVelocity);
     b->addMethod("tangentialVelocityAt",
                  method<Point2D, Body, double>([](Body* body, double t) { return body->tangentialVelocityAt(t); }));
-    setter(b, "correctTangentialVelocity", &Body::correctTangentialVelocity);
+    setter<Body>(b, "correctTangentialVelocity", &Body::correctTangentialVelocity);
 
-    setter(b, "initAngle", &Body::initAngle);
-    setter(b, "setCurrentAngle", &Body::setCurrentAngle);
+    setter<Body>(b, "initAngle", &Body::initAngle);
+    setter<Body>(b, "setCurrentAngle", &Body::setCurrentAngle);
     setterAt(b, "sheduleAngleAt", &Body::sheduleAngleAt);
-    getter(b, "angle", &Body::angle);
-    getter(b, "willAngleChange", &Body::willAngleChange);
-    getter(b, "nextAngle", &Body::nextAngle);
+    getter<Body>(b, "angle", &Body::angle);
+    getter<Body>(b, "willAngleChange", &Body::willAngleChange);
+    getter<Body>(b, "nextAngle", &Body::nextAngle);
 
-    setter(b, "setCurrentAngularVelocity", &Body::setCurrentAngularVelocity);
-    setter(b, "sheduleAngularVelocity", &Body::sheduleAngularVelocity);
+    setter<Body>(b, "setCurrentAngularVelocity", &Body::setCurrentAngularVelocity);
+    setter<Body>(b, "sheduleAngularVelocity", &Body::sheduleAngularVelocity);
     setterAt(b, "sheduleAngularVelocityAt", &Body::sheduleAngularVelocityAt);
-    getter(b, "angularVelocity", &Body::angularVelocity);
+    getter<Body>(b, "angularVelocity", &Body::angularVelocity);
     b->addMethod("angularVelocityAt",
                  method<double, Body, double>([](Body* body, double t) { return body->angularVelocityAt(t); }));
-    getter(b, "willAngularVelocityChange", &Body::willAngularVelocityChange);
-    getter(b, "nextAngularVelocity", &Body::nextAngularVelocity);
+    getter<Body>(b, "willAngularVelocityChange", &Body::willAngularVelocityChange);
+    getter<Body>(b, "nextAngularVelocity", &Body::nextAngularVelocity);
     addBinding(context, "lyr::p2d::Body", "LyrP2DBody", b);
 
     using MoveHandle = MovementListenerHandle<Point2D>;

@@ -22,17 +22,6 @@ using namespace p2dapi;
 namespace
 {
 
-template <typename R>
-void solverGetter(::jsglue::ClassBinding* b, const char* name, R (BounceSolver::*m)() const)
-{
-    b->addMethod(name, method<R, BounceSolver>([m](BounceSolver* s) { return (s->*m)(); }));
-}
-template <typename A>
-void solverSetter(::jsglue::ClassBinding* b, const char* name, void (BounceSolver::*m)(A))
-{
-    b->addMethod(name, method<void, BounceSolver, A>([m](BounceSolver* s, A value) { (s->*m)(value); }));
-}
-
 // collides and sampleCount through the detector's own algorithm, bound for the class K.
 template <typename K>
 void addDetectorMembers(::jsglue::ClassBinding* b)
@@ -70,24 +59,24 @@ void exposeP2DBounceSolver(Context* context)
     b->addMethod("bounce", method<bool, BounceSolver, Body*, Body*>(
                                [](BounceSolver* s, Body* b1, Body* b2) { return s->bounce(b1, b2); }));
     b->addMethod("enableDebug", method<void, BounceSolver>([](BounceSolver* s) { s->enableDebug(); }));
-    solverGetter(b, "dump", &BounceSolver::dump);
-    solverSetter(b, "toggleInelasticCollisions", &BounceSolver::toggleInelasticCollisions);
-    solverGetter(b, "isEnabledInelasticCollisions", &BounceSolver::isEnabledInelasticCollisions);
-    solverGetter(b, "toi", &BounceSolver::toi);
-    solverGetter(b, "correctedTOI", &BounceSolver::correctedTOI);
-    solverSetter(b, "setInelasticCollisionType", &BounceSolver::setInelasticCollisionTypeAsUnsignedInt);
-    solverGetter(b, "inelasticCollisionType", &BounceSolver::inelasticCollisionTypeAsUnsignedInt);
-    solverSetter(b, "setRecursionLimit", &BounceSolver::setRecursionLimit);
-    solverGetter(b, "recursionLimit", &BounceSolver::recursionLimit);
-    solverSetter(b, "setCollisionPrecisionStep", &BounceSolver::setCollisionPrecisionStep);
-    solverGetter(b, "collisionPrecisionStep", &BounceSolver::collisionPrecisionStep);
-    solverSetter(b, "setMaxSolverIterations", &BounceSolver::setMaxSolverIterations);
-    solverGetter(b, "maxSolverIterations", &BounceSolver::maxSolverIterations);
-    solverSetter(b, "toggleIgnoreContactPoints", &BounceSolver::toggleIgnoreContactPoints);
-    solverGetter(b, "getIgnoreContactPointsFlag", &BounceSolver::getIgnoreContactPointsFlag);
-    solverSetter(b, "toggleIgnoreNegativeTOI", &BounceSolver::toggleIgnoreNegativeTOI);
-    solverGetter(b, "getIgnoreNegativeTOIFlag", &BounceSolver::getIgnoreNegativeTOIFlag);
-    solverSetter(b, "pushRestitutionCoefficient", &BounceSolver::pushRestitutionCoefficient);
+    getter<BounceSolver>(b, "dump", &BounceSolver::dump);
+    setter<BounceSolver>(b, "toggleInelasticCollisions", &BounceSolver::toggleInelasticCollisions);
+    getter<BounceSolver>(b, "isEnabledInelasticCollisions", &BounceSolver::isEnabledInelasticCollisions);
+    getter<BounceSolver>(b, "toi", &BounceSolver::toi);
+    getter<BounceSolver>(b, "correctedTOI", &BounceSolver::correctedTOI);
+    setter<BounceSolver>(b, "setInelasticCollisionType", &BounceSolver::setInelasticCollisionTypeAsUnsignedInt);
+    getter<BounceSolver>(b, "inelasticCollisionType", &BounceSolver::inelasticCollisionTypeAsUnsignedInt);
+    setter<BounceSolver>(b, "setRecursionLimit", &BounceSolver::setRecursionLimit);
+    getter<BounceSolver>(b, "recursionLimit", &BounceSolver::recursionLimit);
+    setter<BounceSolver>(b, "setCollisionPrecisionStep", &BounceSolver::setCollisionPrecisionStep);
+    getter<BounceSolver>(b, "collisionPrecisionStep", &BounceSolver::collisionPrecisionStep);
+    setter<BounceSolver>(b, "setMaxSolverIterations", &BounceSolver::setMaxSolverIterations);
+    getter<BounceSolver>(b, "maxSolverIterations", &BounceSolver::maxSolverIterations);
+    setter<BounceSolver>(b, "toggleIgnoreContactPoints", &BounceSolver::toggleIgnoreContactPoints);
+    getter<BounceSolver>(b, "getIgnoreContactPointsFlag", &BounceSolver::getIgnoreContactPointsFlag);
+    setter<BounceSolver>(b, "toggleIgnoreNegativeTOI", &BounceSolver::toggleIgnoreNegativeTOI);
+    getter<BounceSolver>(b, "getIgnoreNegativeTOIFlag", &BounceSolver::getIgnoreNegativeTOIFlag);
+    setter<BounceSolver>(b, "pushRestitutionCoefficient", &BounceSolver::pushRestitutionCoefficient);
     addBinding(context, "lyr::p2d::BounceSolver", "LyrP2BounceSolver", b);
 
     context->registerCallable("LyrP2DBounceSolverPushRotationFriction",
