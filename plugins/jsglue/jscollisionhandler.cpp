@@ -1,6 +1,5 @@
 #include "plugins/jsglue/jscollisionhandler.h"
 
-#include "plugins/jsglue/context.h"
 #include "plugins/jsglue/enginevalues.h"
 
 namespace lyr::jsglue
@@ -11,28 +10,14 @@ const char* const JSCollisionHandler::Origin = "plugins\\jsglue\\jscollisionhand
 const int JSCollisionHandler::OriginLine = 15;
 
 JSCollisionHandler::JSCollisionHandler(Context* context, const ::jsglue::CompiledFunction& function)
-    : m_context(context), m_function(function)
+    : JSHandler(context, function)
 {
-    if (m_context) {
-        m_context->addRef();
-    }
-}
-
-JSCollisionHandler::~JSCollisionHandler()
-{
-    if (m_context) {
-        m_context->delRef();
-    }
 }
 
 void JSCollisionHandler::invoke(const lyr::p2d::BasicCollisionEvent& event)
 {
-    if (!m_context) {
-        return;
-    }
-    ::jsglue::CallbackCall call(m_context);
-    ::jsglue::PushValue<lyr::p2d::BasicCollisionEvent>::perform(m_context, event);
-    call.call(m_function, Origin, OriginLine);
+    run(Origin, OriginLine, HeldCollisionEvent{lyr::Ref<lyr::p2d::Body>(event.m_object_1),
+                                               lyr::Ref<lyr::p2d::Body>(event.m_object_2), event.m_time});
 }
 
 } // namespace lyr::jsglue

@@ -1,6 +1,7 @@
 #include "plugins/jsglue/enginevalues.h"
 #include "plugins/jsglue/jscollisionhandler.h"
 #include "plugins/jsglue/p2d.h"
+#include "plugins/jsglue/renderer.h"
 
 #include "log/log.h"
 #include "p2d/collisiondetector.h"
@@ -114,7 +115,7 @@ String addStepTask(lyr::Renderer* renderer, World* world)
     return mark;
 }
 
-// The four step-task natives for one kind of renderer R (an engine renderer or a class derived from it).
+// The four step-task natives for one kind of renderer R (the engine renderer or a script renderer).
 template <typename R>
 void addStepTaskOverloads(::jsglue::MultiMethod* add, ::jsglue::MultiMethod* remove, ::jsglue::MultiMethod* enable,
                           ::jsglue::MultiMethod* disable)
@@ -197,6 +198,7 @@ void exposeP2DStepTasks(Context* context)
     auto* enable = new ::jsglue::MultiMethod();
     auto* disable = new ::jsglue::MultiMethod();
     addStepTaskOverloads<lyr::Renderer>(add, remove, enable, disable);
+    addStepTaskOverloads<Renderer>(add, remove, enable, disable);
     context->registerCallable("LyrP2DAddStepTask", add, true);
     context->registerCallable("LyrP2DRemoveStepTask", remove, true);
     context->registerCallable("LyrP2DEnableStepTask", enable, true);

@@ -2,34 +2,27 @@
 #include "plugins/jsglue/jscollisionhandler.h"
 #include "plugins/jsglue/jsmovementlistener.h"
 #include "plugins/jsglue/p2d.h"
+#include "plugins/jsglue/renderer.h"
 
+#include "enginetesting.h"
 #include "jsgluetesting.h"
 
 #include "p2d/bouncesolver.h"
 #include "p2d/world.h"
 #include "p2d/worldsteptask.h"
 #include "pipeline/pipeline.h"
+#include "render/mainloop.h"
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <thread>
 
 using jsgluetesting::ScopedLogCapture;
 
 namespace
 {
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A full engine context (stand-ins for globals that other exposures bring) with `ctx` as its own context.
 class P2DWorld : public ::testing::Test
@@ -38,11 +31,7 @@ protected:
     void SetUp() override
     {
         context->addRef();
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        lyr::String error;
-        ASSERT_TRUE(context->eval(readFile(standins), true, &error)) << error;
-        context->initialize();
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(*context));
         ASSERT_EQ(eval("var ctx = context; typeof lyr.p2d.World"), "function");
     }
     void TearDown() override
@@ -165,6 +154,26 @@ TEST_F(P2DWorld, HandlerRemovedDuringAStepStillEndsTheStep)
               "1,0,false");
 }
 
+TEST_F(P2DWorld, StepOnAnotherThreadQueuesTheCallWithItsBodies)
+{
+    EXPECT_EQ(eval(std::string(overlappingPair) + "var seen = [];"
+                   "w.addHandler('left', 'right', ctx, function (e) { seen.push(e[0].objectName() + e[1].objectName()); });"
+                   "1"),
+              "1");
+    auto* world = global<lyr::p2d::World>("w");
+    ASSERT_NE(world, nullptr);
+    world->addRef();
+    std::thread other([world] { world->step(1); });
+    other.join();
+    EXPECT_EQ(eval("seen.length"), "0");
+    // The queued call holds the bodies after the world and the script let them go.
+    world->clear();
+    world->delRef();
+    EXPECT_EQ(eval("w = null; a = null; c = null; Duktape.gc(); Duktape.gc(); seen.length"), "0");
+    context->renderer()->mainLoop()->runAndCleanDispatches();
+    EXPECT_EQ(eval("seen.join()"), "ac");
+}
+
 TEST_F(P2DWorld, ThrowingHandlerLogsOneCriticalLineWithItsOrigin)
 {
     ScopedLogCapture log;
@@ -274,6 +283,20 @@ TEST_F(P2DWorldTable, StepTaskMarksAndOverloads)
     pipeline->performQueuedActions();
     EXPECT_EQ(pipeline->userSteps().size(), steps + 1);
     EXPECT_TRUE(second->enabled());
+    // A script renderer's pipeline takes the tasks of its own.
+    EXPECT_EQ(eval("var sr = new LyrRenderer(); var w2 = new lyr.p2d.World(); lyr.p2d.addStepTask(sr, w2);"
+                   "lyr.p2d.disableStepTask(sr, w2); lyr.p2d.addStepTask(sr, w2) === lyr.p2d.addStepTask(r, w2)"),
+              "true");
+    auto* scriptRenderer = global<lyr::jsglue::Renderer>("sr");
+    ASSERT_NE(scriptRenderer, nullptr);
+    const auto& scriptSteps = scriptRenderer->pipeline()->userSteps();
+    ASSERT_GE(scriptSteps.size(), 2u);
+    EXPECT_FALSE(scriptSteps[scriptSteps.size() - 2]->enabled());
+    EXPECT_TRUE(scriptSteps.back()->enabled());
+    EXPECT_EQ(pipeline->userSteps().size(), steps + 2);
+    EXPECT_EQ(eval("lyr.p2d.removeStepTask(r, w2); w2 = null; sr = null; 1"), "1");
+    pipeline->performQueuedActions();
+
     // The task holds the world after the script lets it go.
     const int32_t refs = world->refsCount();
     EXPECT_EQ(eval("w = null; Duktape.gc(); Duktape.gc(); 1"), "1");
