@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/jsglue/jshandler.h"
+#include "plugins/jsglue/livehandle.h"
 
 #include "db/dbtypename.h"
 #include "p2d/forces.h"
@@ -32,17 +33,9 @@ private:
     std::shared_ptr<const void> m_alive;
 };
 
-/// What a script holds for a listener it added: the listener and a record that expires with it, so that a
-/// handle to a removed listener is refused even when a new listener takes the same address.
+/// What a script holds for a listener it added.
 template <typename T>
-struct MovementListenerHandle
-{
-    lyr::p2d::AbstractMovementDeltaListener<T>* listener = nullptr;
-    std::weak_ptr<const void> alive;
-
-    /// The listener while it lives, else null.
-    lyr::p2d::AbstractMovementDeltaListener<T>* live() const { return alive.expired() ? nullptr : listener; }
-};
+using MovementListenerHandle = LiveHandle<lyr::p2d::AbstractMovementDeltaListener<T>>;
 
 } // namespace lyr::jsglue
 
