@@ -133,14 +133,14 @@ int CompiledFunction::call(Context* context, int base, bool timed) const
 
 CallbackCall::CallbackCall(Context* context) : m_context(context)
 {
-    context->mutex()->lock();
+    context->lock();
     m_top = duk_get_top(context->context());
 }
 
 CallbackCall::~CallbackCall()
 {
     duk_set_top(m_context->context(), m_top);
-    m_context->mutex()->unlock();
+    m_context->unlock();
 }
 
 duk_context* CallbackCall::context() const

@@ -6,6 +6,7 @@
 
 #include "db/dbvariant.h"
 #include "log/log.h"
+#include "threads/thread.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -110,7 +111,7 @@ duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle)
     if (!context || !callable) {
         return 0;
     }
-    lyr::ScopedLock lock(context->mutex());
+    AbstractContext::NativeCall call(context, handle);
     return context->call(callable);
 }
 
@@ -127,14 +128,15 @@ duk_ret_t jsglue_attribute_invoke_wrapper(duk_context* handle)
 bool ____check_timeout(void* user_data)
 {
     auto* context = static_cast<AbstractContext*>(user_data);
-    return context && context->timeoutReached();
+    return context && (context->timeoutReached() || context->interruptRequested());
 }
 
 AbstractContext::Entry::Entry(AbstractContext* context, bool timed, bool evaluating)
     : m_context(context), m_timed(timed), m_evaluating(evaluating)
 {
-    m_context->m_mutex.lock();
+    m_context->lock();
     if (m_timed && m_context->m_timed++ == 0) {
+        m_context->m_elapsed_before = 0.0;
         m_context->startEvaluating();
     }
     if (m_evaluating) {
@@ -150,7 +152,193 @@ AbstractContext::Entry::~Entry()
     if (m_timed) {
         --m_context->m_timed;
     }
-    m_context->m_mutex.unlock();
+    m_context->unlock();
+}
+
+AbstractContext::NativeCall::NativeCall(AbstractContext* context, duk_context* handle) : m_owner(context)
+{
+    m_owner->lock();
+    m_previous = m_owner->m_context;
+    m_owner->m_context = handle;
+}
+
+AbstractContext::NativeCall::~NativeCall()
+{
+    m_owner->m_context = m_previous;
+    m_owner->unlock();
+}
+
+AbstractContext::Unlocked::Unlocked(AbstractContext* context) : m_owner(context->holdsLock() ? context : nullptr)
+{
+    if (!m_owner) {
+        return;
+    }
+    AbstractContext* c = m_owner;
+    m_held.handle = c->m_context;
+    m_held.evaluating = c->m_evaluating;
+    m_held.timed = c->m_timed;
+    if (c->m_timed > 0) {
+        m_held.elapsed = c->m_elapsed_before + c->elapsedFromEvaluation();
+    }
+    if (m_held.handle) {
+        duk_suspend(m_held.handle, &m_state);
+    }
+    c->m_context = c->m_heap;
+    c->m_evaluating = 0;
+    c->m_timed = 0;
+    c->m_elapsed_before = 0.0;
+    m_depth = c->m_lock_depth;
+    c->m_lock_depth = 0;
+    c->m_owner.store(std::thread::id());
+    c->m_mutex.unlock();
+}
+
+AbstractContext::Unlocked::~Unlocked()
+{
+    if (!m_owner) {
+        return;
+    }
+    AbstractContext* c = m_owner;
+    c->m_mutex.lock();
+    c->m_owner.store(std::this_thread::get_id());
+    c->m_lock_depth = m_depth;
+    c->m_context = m_held.handle;
+    c->m_evaluating = m_held.evaluating;
+    c->m_timed = m_held.timed;
+    if (m_held.timed > 0) {
+        c->startEvaluating();
+        c->m_elapsed_before = m_held.elapsed;
+    }
+    if (m_held.handle) {
+        duk_resume(m_held.handle, &m_state);
+    }
+}
+
+namespace
+{
+
+// The heap stash key under which a script thread's interpreter thread is kept while it runs.
+std::string threadKey(const void* entry)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "lyr.thread.%p", entry);
+    return key;
+}
+
+duk_ret_t pushThread(duk_context* handle, void* entry)
+{
+    duk_push_heap_stash(handle);
+    duk_push_thread(handle);
+    duk_dup_top(handle);
+    duk_put_prop_string(handle, -3, threadKey(entry).c_str());
+    duk_remove(handle, -2);
+    return 1;
+}
+
+duk_ret_t dropThread(duk_context* handle, void* entry)
+{
+    duk_push_heap_stash(handle);
+    duk_del_prop_string(handle, -1, threadKey(entry).c_str());
+    return 0;
+}
+
+} // namespace
+
+AbstractContext::ThreadEntry::ThreadEntry(AbstractContext* context) : m_owner(context)
+{
+    context->lock();
+    duk_context* heap = context->m_heap;
+    if (!heap || context->interruptRequested()) {
+        context->unlock(false);
+        m_owner = nullptr;
+        return;
+    }
+    // Created through the heap's main thread; the heap stash keeps it alive until the entry ends.
+    if (duk_safe_call(heap, pushThread, this, 0, 1) == DUK_EXEC_SUCCESS) {
+        m_handle = duk_get_context(heap, -1);
+    }
+    duk_pop(heap);
+    if (!m_handle) {
+        context->unlock(false);
+        m_owner = nullptr;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(context->m_threads_mutex);
+        ++context->m_threads_inside;
+    }
+    m_previous = context->m_context;
+    m_evaluating = context->m_evaluating;
+    m_timed = context->m_timed;
+    context->m_context = m_handle;
+    context->m_evaluating = 1;
+    context->m_timed = 0;
+}
+
+AbstractContext::ThreadEntry::~ThreadEntry()
+{
+    if (!m_owner) {
+        return;
+    }
+    AbstractContext* c = m_owner;
+    c->m_context = m_previous;
+    c->m_evaluating = m_evaluating;
+    c->m_timed = m_timed;
+    duk_safe_call(c->m_heap, dropThread, this, 0, 1);
+    duk_pop(c->m_heap);
+    {
+        std::lock_guard<std::mutex> guard(c->m_threads_mutex);
+        --c->m_threads_inside;
+    }
+    c->m_threads_left.notify_all();
+    // The jobs put aside may wait for this very thread: another holder runs them.
+    c->unlock(false);
+}
+
+void AbstractContext::lock()
+{
+    if (holdsLock()) {
+        ++m_lock_depth;
+        return;
+    }
+    m_mutex.lock();
+    m_owner.store(std::this_thread::get_id());
+    m_lock_depth = 1;
+}
+
+void AbstractContext::unlock()
+{
+    unlock(true);
+}
+
+void AbstractContext::unlock(bool run_jobs)
+{
+    if (--m_lock_depth > 0) {
+        return;
+    }
+    std::vector<std::function<void()>> jobs;
+    if (run_jobs) {
+        jobs.swap(m_jobs);
+    }
+    m_owner.store(std::thread::id());
+    m_mutex.unlock();
+    for (auto& job : jobs) {
+        job();
+    }
+}
+
+void AbstractContext::runWhenUnlocked(std::function<void()> job)
+{
+    if (holdsLock()) {
+        m_jobs.push_back(std::move(job));
+    } else {
+        job();
+    }
+}
+
+bool AbstractContext::interruptRequested() const
+{
+    return m_closing.load() || lyr::Thread::currentStopRequested();
 }
 
 AbstractContext::AbstractContext()
@@ -175,7 +363,7 @@ AbstractContext::~AbstractContext()
 
 void AbstractContext::createHeap()
 {
-    m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatalHandler);
+    m_heap = m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatalHandler);
     if (!m_context) {
         throw std::runtime_error("cannot create a script heap");
     }
@@ -185,11 +373,27 @@ void AbstractContext::createHeap()
 
 void AbstractContext::destroyHeap()
 {
-    if (m_context) {
-        lyr::ScopedLock lock(&m_mutex);
-        duk_destroy_heap(m_context);
-        m_context = nullptr;
+    if (!m_heap) {
+        return;
     }
+    // Script threads still inside are interrupted (or refused at their entry) and waited for: their
+    // interpreter threads belong to this heap. Set before taking the lock, which a running one holds.
+    m_closing = true;
+    lock();
+    bool inside = false;
+    {
+        std::lock_guard<std::mutex> guard(m_threads_mutex);
+        inside = m_threads_inside > 0;
+    }
+    if (inside) {
+        Unlocked unlocked(this);
+        std::unique_lock<std::mutex> guard(m_threads_mutex);
+        m_threads_left.wait(guard, [this] { return m_threads_inside == 0; });
+    }
+    duk_destroy_heap(m_heap);
+    m_heap = m_context = nullptr;
+    m_closing = false;
+    unlock();
 }
 
 duk_context* AbstractContext::context()
@@ -370,7 +574,8 @@ void AbstractContext::registerNativeFunction(const std::string& name, duk_c_func
 
 bool AbstractContext::timeoutReached() const
 {
-    return m_timed > 0 && const_cast<AbstractContext*>(this)->elapsedFromEvaluation() >= m_maximum_execution_time;
+    return m_timed > 0 && m_elapsed_before + const_cast<AbstractContext*>(this)->elapsedFromEvaluation() >=
+                              m_maximum_execution_time;
 }
 
 Context::Context(const lyr::os::Clock* clock) : m_timer(clock)
@@ -409,7 +614,8 @@ void Context::dropLiveVariants()
 
 void Context::reset()
 {
-    lyr::ScopedLock lock(mutex());
+    m_closing = true;  // before the lock, which a running script thread holds
+    Entry entry(this, false, false);
     destroyHeap();
     dropLiveVariants();
     deleteCallablesAndBindings();

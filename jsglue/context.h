@@ -7,10 +7,16 @@
 
 #include "duktape.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace lyr::db
 {
@@ -56,7 +62,9 @@ extern const char* const native_signature_property;
 extern const char* const variant_property;
 
 /// The heap, the evaluation state and the time limit. Every entry into the heap (evaluation, stored
-/// callback, native called by a script) holds the context's re-entrant lock.
+/// callback, native called by a script) holds the context's re-entrant lock. The holder of the lock owns the heap:
+/// the current interpreter handle, the evaluation state and the time limit are its own, and a thread that gives
+/// the lock up while it blocks (Unlocked) gets them back as they were.
 class AbstractContext
 {
 public:
@@ -69,7 +77,8 @@ public:
     virtual void reset() = 0;
     /// Runs the callable (an AbstractCallable*) for the current native call; the result goes to the interpreter.
     virtual int call(void* callable) = 0;
-    /// The interpreter handle of the heap's main thread (after initContextBeforeAccessing()).
+    /// The interpreter handle in use: the heap's main thread, or the interpreter thread on which the lock's holder
+    /// runs (a script thread, a native called on another interpreter thread). After initContextBeforeAccessing().
     virtual duk_context* context();
     virtual void throwInvalidArgumentCountError(int expected, int given);
     virtual void throwInvalidTypeError(int argument, const std::string& type_name);
@@ -123,8 +132,21 @@ public:
     /// True while an evaluation or a time-limited stored callback runs.
     bool isTimed() const { return m_timed > 0; }
 
-    /// The lock every entry into the heap holds.
+    /// The lock every entry into the heap holds. Take it through lock() and unlock() (or Entry), never directly:
+    /// the context counts its holder's acquisitions to give them all up while a native blocks.
     lyr::Mutex* mutex() const { return &m_mutex; }
+    /// Takes the lock; the holder may take it again.
+    void lock();
+    /// Gives back one acquisition. The last one also runs, without the lock, what runWhenUnlocked put aside.
+    void unlock();
+    /// True when the calling thread holds the lock.
+    bool holdsLock() const { return m_owner.load() == std::this_thread::get_id(); }
+    /// Runs job once the calling thread has given the lock up entirely (at once when it does not hold it): a
+    /// finalizer that must wait for another thread of the heap cannot wait while it holds the lock.
+    void runWhenUnlocked(std::function<void()> job);
+    /// True when the interpreter's periodic check should end the running script: the heap is being destroyed, or
+    /// the lyr::Thread on which it runs was asked to stop.
+    bool interruptRequested() const;
 
     /// Holds the lock and, when timed, puts the running code under the time limit; the limit starts only
     /// when no timed entry is already running, so nested entries never extend the outer one.
@@ -142,24 +164,103 @@ public:
         bool m_evaluating;
     };
 
+    /// Holds the lock for a native function called on handle, which is the handle in use while it runs.
+    class NativeCall
+    {
+    public:
+        NativeCall(AbstractContext* context, duk_context* handle);
+        ~NativeCall();
+        NativeCall(const NativeCall&) = delete;
+        NativeCall& operator=(const NativeCall&) = delete;
+
+    private:
+        AbstractContext* m_owner;
+        duk_context* m_previous;
+    };
+
+    /// For a native that blocks (waiting for a thread, a lock, a semaphore, a sleep): gives the heap and every
+    /// acquisition of the lock up while it lives, so that other threads of the heap can run, and takes them back as
+    /// they were (interpreter state, evaluation state, the time used so far; the blocked time does not count).
+    /// Nothing when the calling thread does not hold the lock.
+    class Unlocked
+    {
+    public:
+        explicit Unlocked(AbstractContext* context);
+        ~Unlocked();
+        Unlocked(const Unlocked&) = delete;
+        Unlocked& operator=(const Unlocked&) = delete;
+
+    private:
+        struct Held
+        {
+            duk_context* handle = nullptr;
+            int evaluating = 0;
+            int timed = 0;
+            double elapsed = 0.0;
+        };
+        AbstractContext* m_owner;
+        Held m_held;
+        int m_depth = 0;
+        alignas(16) duk_thread_state m_state;  // the interpreter stores pointers in it
+    };
+
+    /// Enters the heap from a thread of its own (a script thread): holds the lock and runs on a new interpreter
+    /// thread of the heap, with native errors raised into the script and no time limit. Refused (entered() false,
+    /// nothing held) while the heap is being destroyed or when the calling lyr::Thread was asked to stop.
+    class ThreadEntry
+    {
+    public:
+        explicit ThreadEntry(AbstractContext* context);
+        ~ThreadEntry();
+        ThreadEntry(const ThreadEntry&) = delete;
+        ThreadEntry& operator=(const ThreadEntry&) = delete;
+
+        bool entered() const { return m_handle != nullptr; }
+        duk_context* handle() const { return m_handle; }
+
+    private:
+        AbstractContext* m_owner;
+        duk_context* m_handle = nullptr;
+        duk_context* m_previous = nullptr;
+        int m_evaluating = 0;
+        int m_timed = 0;
+    };
+
 protected:
     /// Creates the heap with print and alert; the previous heap must be gone.
     void createHeap();
-    /// Destroys the heap (finalizers of remaining objects run); nothing without one.
+    /// Destroys the heap (finalizers of remaining objects run); nothing without one. Script threads inside the
+    /// heap are interrupted and waited for first (the lock is given up meanwhile).
     void destroyHeap();
 
+    /// The interpreter handle in use (see context()).
     duk_context* m_context = nullptr;
+    /// The heap's main thread.
+    duk_context* m_heap = nullptr;
+    /// Set while the heap is being destroyed: running scripts are interrupted, script threads refused.
+    std::atomic<bool> m_closing{false};
 
 private:
     /// The end of both eval forms: the error text, and the stack cut back to cleaned_top on failure or when
     /// clean_heap is set.
     bool finishEvaluation(bool ok, bool clean_heap, int cleaned_top, lyr::String* error);
 
+    /// Gives back one acquisition; the last runs the jobs put aside when run_jobs.
+    void unlock(bool run_jobs);
+
     double m_maximum_execution_time = 30000.0;
     // Guarded by m_mutex, like everything reached through the heap.
     int m_evaluating = 0;
     int m_timed = 0;
+    double m_elapsed_before = 0.0;  // time a timed entry used before it last took the heap back
+    int m_lock_depth = 0;
+    std::vector<std::function<void()>> m_jobs;
     mutable lyr::Mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    // Script threads inside the heap (blocked ones included).
+    std::mutex m_threads_mutex;
+    std::condition_variable m_threads_left;
+    int m_threads_inside = 0;
 };
 
 /// The binding context: owned callables, class bindings, live variants of wrapped objects, the timer.

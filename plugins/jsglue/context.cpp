@@ -358,7 +358,7 @@ bool Context::dumpTopToString(lyr::String& error, lyr::String& result)
     if (duk_get_top(c) == 0) {
         return true;
     }
-    lyr::ScopedLock lock(mutex());
+    ::jsglue::AbstractContext::Entry lock(this, false, false);
     duk_get_global_literal(c, "console");
     if (!duk_is_object(c, -1)) {
         duk_pop(c);
