@@ -459,7 +459,12 @@ void Context::exposeRenderer()
 
     registerCallable("LyrInternalMakeFPSInterpolationDefault", forEitherRenderer(makeDefault), true);
     registerCallable("LyrInternalMakeFPSInterpolationObjectDependent", forEitherRenderer(makeObjectDependent), true);
-    registerCallable("LyrSleep", new ::jsglue::VoidFunction1<unsigned int>(lyr::sleep), true);
+    // Other threads of the heap run while the script sleeps.
+    registerCallable("LyrSleep", new ::jsglue::VoidLambda1<unsigned int>([this](unsigned int ms) {
+                         ::jsglue::AbstractContext::Unlocked unlocked(this);
+                         lyr::sleep(ms);
+                     }),
+                     true);
 }
 
 void Context::exposeCamera()

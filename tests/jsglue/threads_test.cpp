@@ -152,6 +152,18 @@ TEST_F(ScriptThreads, ExitCodeWaitsWhileAnotherThreadReleasesTheSemaphore)
     run("delete gate;");
 }
 
+TEST_F(ScriptThreads, SleepingGivesTheHeapToOtherThreads)
+{
+    EXPECT_EQ(run("var flag = false;"
+                  "(function() {"
+                  "  var t = new lyr.Thread(context, function() { flag = true; });"
+                  "  t.run(); while (!flag) { lyr.sleep(1); }"
+                  "  t.join(); return flag;"
+                  "})()"),
+              "true");
+    run("delete flag;");
+}
+
 TEST_F(ScriptThreads, TheMutexIsReentrant)
 {
     auto* mutex = new lyr::jsglue::Mutex();
