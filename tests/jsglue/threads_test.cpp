@@ -45,7 +45,12 @@ protected:
         holder->delRef();
     }
 
-    std::string run(const std::string& code) { return evalOrError(context, code); }
+    // Script threads may run as soon as the evaluation gives the heap up: the result is read under the lock too.
+    std::string run(const std::string& code)
+    {
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
+        return evalOrError(context, code);
+    }
 
     // Makes object the script global name.
     template <typename T>
@@ -59,6 +64,7 @@ protected:
     // The script function the code evaluates to, compiled.
     ::jsglue::CompiledFunction function(const std::string& code)
     {
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
         lyr::String error;
         EXPECT_TRUE(context.eval(code, false, &error)) << error;
         lyr::Maybe<::jsglue::CompiledFunction> compiled =
