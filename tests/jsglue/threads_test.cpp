@@ -1,28 +1,18 @@
 #include "plugins/jsglue/threads.h"
 
+#include "enginetesting.h"
 #include "jsglue/values.h"
 #include "jsgluetesting.h"
 #include "plugins/jsglue/context.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using jsgluetesting::evalOrError;
 
 namespace
 {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A counted context with the engine API and the library (stand-ins for the globals other groups bring). Scripts
 // delete the globals they make, so that the context's last reference goes at the end.
@@ -32,11 +22,7 @@ protected:
     void SetUp() override
     {
         holder->addRef();
-        const char* standins = std::getenv("LYR_JS_STANDINS");
-        ASSERT_NE(standins, nullptr);
-        lyr::String error;
-        ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
-        context.initialize();
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
     }
     void TearDown() override
     {
