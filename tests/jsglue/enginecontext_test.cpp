@@ -152,22 +152,23 @@ TEST_F(Library, SlurpAndSpitJSONRoundTrip)
     EXPECT_EQ(dump("lyr.slurpJSON('absent.json')"), "null");
 }
 
-TEST_F(GameFolder, AMissingGlobalStopsTheLibraryAndIsLoggedAsCritical)
+TEST_F(GameFolder, TheLibraryRunsToItsEndAndStopsAtAMissingGlobal)
 {
     lyr::jsglue::Context context(true);
-    ScopedLogCapture log;
-    context.initialize();
-    // The first global that no exposure has registered yet is named.
-    std::string missing;
-    for (const auto& line : log->lines) {
-        std::smatch match;
-        if (line.priority == lyr::log::CRITICAL &&
-            std::regex_search(line.text, match, std::regex("identifier '(Lyr\\w+)' undefined"))) {
-            missing = match[1];
+    {
+        ScopedLogCapture log;
+        context.initialize();
+        for (const auto& line : log->lines) {
+            EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
         }
     }
-    ASSERT_NE(missing, "");
-    EXPECT_EQ(evalText(context, "typeof " + missing), "undefined");
+    EXPECT_EQ(evalText(context, "typeof lyr.animations"), "object");
+
+    // Without one of the globals it reads, the library stops there and names it.
+    lyr::String error;
+    ASSERT_TRUE(context.eval("delete LyrThread;", true, &error)) << error;
+    EXPECT_FALSE(context.eval(lyr::jsglue::builtinLibrary(), true, &error));
+    EXPECT_TRUE(std::regex_search(std::string(error), std::regex("identifier 'LyrThread' undefined"))) << error;
     // What the library defined before the missing global stays; what follows it does not.
     EXPECT_EQ(evalText(context, "typeof console.dump + typeof lyr.fs.fileExists + typeof lyr.animations"),
               "functionfunctionundefined");
