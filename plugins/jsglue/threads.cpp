@@ -64,7 +64,9 @@ Thread::~Thread()
             context->runWhenUnlocked([run, reference] {
                 run->wait();
                 delete run;
-                reference->delRef();
+                if (reference) {
+                    reference->delRef();
+                }
             });
             return;
         }

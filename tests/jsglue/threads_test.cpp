@@ -204,7 +204,19 @@ TEST_F(ScriptThreads, StoppingAThreadInAnEndlessLoopEndsItWithTheCancelledCode)
     ready->consume(2);
     looping->stop();
     EXPECT_EQ(run("looping.exitCode()"), "-2147483648");
-    run("delete looping; delete ready;");
+
+    // Stopped while blocked in a native: it goes on waiting until the native returns, then ends cancelled.
+    EXPECT_EQ(run("var gate = new lyr.Semaphore(), after = false;"
+                  "(function() {"
+                  "  var t = new lyr.Thread(context, function() {"
+                  "    ready.release(1); gate.consume(1); after = true; while (true) {} });"
+                  "  t.run(); ready.consume(1); t.stop(); t.wait(0);"
+                  "  var waiting = t.running();"
+                  "  gate.release(1);"
+                  "  return [waiting, t.exitCode(), gate.value()].join();"
+                  "})()"),
+              "true,-2147483648,0");
+    run("delete looping; delete ready; delete gate; delete after;");
 }
 
 TEST_F(ScriptThreads, DestroyingARunningThreadStopsItAndWaitsForIt)
