@@ -261,18 +261,24 @@ void Context::initialize()
     exposeClipboard();
 
     exposeAPI(this);
-
-    lyr::String error;
-    if (!eval(builtinLibrary(), true, &error)) {
-        lyr::log::Log::ref()->critical(("The built-in script library failed: " + error).c_str(), __FILE__,
-                                       __LINE__);
-    }
+    evalBuiltinLibrary();
 
     exposeHFSM(this);
     exposeP2D(this);
     exposeDialogue(this);
     exposeLayouts(this);
     exposeAnimations(this);
+}
+
+bool Context::evalBuiltinLibrary()
+{
+    lyr::String error;
+    if (!eval(builtinLibrary(), true, &error)) {
+        lyr::log::Log::ref()->critical(("The built-in script library failed: " + error).c_str(), __FILE__,
+                                       __LINE__);
+        return false;
+    }
+    return true;
 }
 
 void Context::reset()

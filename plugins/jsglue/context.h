@@ -31,6 +31,8 @@ public:
 
     /// Registers the engine natives and exposures and evaluates the built-in library.
     void initialize();
+    /// Evaluates the built-in library (initialize() does it after exposeAPI); a failure is logged at CRITICAL.
+    bool evalBuiltinLibrary();
     /// A fresh heap, then initialize() unless bare. The renderer setting survives.
     void reset() override;
 

@@ -164,11 +164,19 @@ TEST_F(GameFolder, TheLibraryRunsToItsEndAndStopsAtAMissingGlobal)
     }
     EXPECT_EQ(evalText(context, "typeof lyr.animations"), "object");
 
-    // Without one of the globals it reads, the library stops there and names it.
+    // Without one of the globals it reads, the library stops there and names it in a CRITICAL line.
     lyr::String error;
     ASSERT_TRUE(context.eval("delete LyrThread;", true, &error)) << error;
-    EXPECT_FALSE(context.eval(lyr::jsglue::builtinLibrary(), true, &error));
-    EXPECT_TRUE(std::regex_search(std::string(error), std::regex("identifier 'LyrThread' undefined"))) << error;
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(context.evalBuiltinLibrary());
+        int named = 0;
+        for (const auto& line : log->lines) {
+            named += line.priority == lyr::log::CRITICAL &&
+                     std::regex_search(line.text, std::regex("identifier 'LyrThread' undefined"));
+        }
+        EXPECT_EQ(named, 1);
+    }
     // What the library defined before the missing global stays; what follows it does not.
     EXPECT_EQ(evalText(context, "typeof console.dump + typeof lyr.fs.fileExists + typeof lyr.animations"),
               "functionfunctionundefined");
