@@ -34,12 +34,9 @@ using lyr::irrklang::SingleSound;
 using lyr::irrklang::Sound;
 using lyr::jsglue::Context;
 
-void evaluate(Context* context, const char* code)
+void evaluate(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->warning((lyr::String("Audio script bindings: ") + error).c_str(), __FILE__, __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "Audio script bindings");
 }
 
 // A binding already on the context stays as it was.

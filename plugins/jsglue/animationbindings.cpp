@@ -39,11 +39,7 @@ void addParent(Context* context, ClassBinding* binding, const std::string& paren
 
 void evalSnippet(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->warning("Animation script snippet failed: " + std::string(error.c_str()), __FILE__,
-                                      __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "Animation script snippet failed");
 }
 
 void exposeEasingFunction(Context* context)

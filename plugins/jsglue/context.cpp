@@ -281,6 +281,21 @@ bool Context::evalBuiltinLibrary()
     return true;
 }
 
+bool evalSnippet(Context* context, const std::string& code, const char* bindings, bool critical)
+{
+    lyr::String error;
+    if (context->eval(code.c_str(), true, &error)) {
+        return true;
+    }
+    const std::string text = std::string(bindings) + ": " + error.c_str();
+    if (critical) {
+        lyr::log::Log::ref()->critical(text.c_str(), __FILE__, __LINE__);
+    } else {
+        lyr::log::Log::ref()->warning(text.c_str(), __FILE__, __LINE__);
+    }
+    return false;
+}
+
 void Context::reset()
 {
     ::jsglue::Context::reset();

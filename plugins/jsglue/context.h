@@ -107,6 +107,10 @@ void exposeDialogue(Context* context);
 void exposeLayouts(Context* context);
 void exposeAnimations(Context* context);
 
+/// Evaluates a binding's snippet; a failure is logged with its text, after `bindings` (which bindings ran it), at
+/// WARNING, or at CRITICAL when `critical`.
+bool evalSnippet(Context* context, const std::string& code, const char* bindings, bool critical = false);
+
 /// The built-in script library's text.
 const char* builtinLibrary();
 

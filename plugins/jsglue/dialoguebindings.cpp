@@ -21,12 +21,9 @@ using lyr::String;
 using lyr::dialogue::Dialogue;
 using lyr::dialogue::Phrase;
 
-void evaluate(Context* context, const char* code)
+void evaluate(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->critical((lyr::String("Dialogue bindings: ") + error).c_str(), __FILE__, __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "Dialogue bindings", true);
 }
 
 template <typename T>

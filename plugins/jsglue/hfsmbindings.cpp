@@ -31,12 +31,9 @@ using lyr::hfsm::Shared;
 using lyr::hfsm::State;
 using lyr::hfsm::Transition;
 
-void evaluate(Context* context, const char* code)
+void evaluate(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->critical((lyr::String("State machine bindings: ") + error).c_str(), __FILE__, __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "State machine bindings", true);
 }
 
 JSHFSMHandler* makeHandler(Context* context, const CompiledFunction& function)

@@ -55,12 +55,9 @@ using p2dapi::method;
 using Ids = lyr::Vector<unsigned long long>;
 using Nodes = lyr::Vector<lyr::SceneNode*>;
 
-void evaluate(Context* context, const char* code)
+void evaluate(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->critical((lyr::String("Layout bindings: ") + error).c_str(), __FILE__, __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "Layout bindings", true);
 }
 
 template <typename T>

@@ -39,10 +39,7 @@ void addBinding(Context* context, const std::string& type_name, const std::strin
 
 void evalSnippet(Context* context, const std::string& code)
 {
-    lyr::String error;
-    if (!context->eval(code, true, &error)) {
-        lyr::log::Log::ref()->warning("Physics script snippet failed: " + std::string(error.c_str()), __FILE__, __LINE__);
-    }
+    lyr::jsglue::evalSnippet(context, code, "Physics script snippet failed");
 }
 
 void linkPrototype(Context* context, const std::string& constructor)
