@@ -437,12 +437,14 @@ void Group::process(Animations* animations)
         if (m_current >= m_running.size()) {
             return;
         }
-        Instance* current = m_running[m_current];
+        // Held for the call: a callback of the instance may remove it from the group or clear the group.
+        lyr::Ref<Instance> current(m_running[m_current]);
         current->process(animations, false);
-        if (current->finished()) {
+        const auto at = std::find(m_running.begin(), m_running.end(), current.get());
+        if (current->finished() && at != m_running.end()) {
             current->addRef();
-            m_finished.push_back(current);
-            dropRunningAt(m_current);
+            m_finished.push_back(current.get());
+            dropRunningAt(static_cast<size_t>(at - m_running.begin()));
             if (m_current < m_running.size()) {
                 m_running[m_current]->clearFinished();
             }
@@ -452,15 +454,17 @@ void Group::process(Animations* animations)
             return;
         }
         for (size_t i = 0; i < m_running.size();) {
-            Instance* instance = m_running[i];
+            // Held for the call, and looked up again after it: its callbacks may change the running list.
+            lyr::Ref<Instance> instance(m_running[i]);
             instance->process(animations);
+            const auto at = std::find(m_running.begin(), m_running.end(), instance.get());
+            if (at == m_running.end()) {
+                continue;
+            }
             if (instance->finished()) {
-                const auto at = std::find(m_running.begin(), m_running.end(), instance);
-                if (at != m_running.end()) {
-                    dropRunningAt(static_cast<size_t>(at - m_running.begin()));
-                }
+                dropRunningAt(static_cast<size_t>(at - m_running.begin()));
             } else {
-                ++i;
+                i = static_cast<size_t>(at - m_running.begin()) + 1;
             }
         }
     }

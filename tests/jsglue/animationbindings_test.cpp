@@ -396,6 +396,34 @@ TEST_F(Animations, StopsFromCallbacksDuringTheWalk)
     EXPECT_EQ(run("[a.angle > 0, b.angle].join()"), "true,0");
 }
 
+// A member's callback that clears or empties its running group (nothing else holds the members) ends the
+// member's frame safely, and the group then ends.
+TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
+{
+    ASSERT_EQ(run("var log = [];"
+                  "var s = new lyr.Sprite2D(); s.setSize(new lyr.Size2D(2, 2), false);"
+                  "function member(g) { var r = new lyr.animations.Rotate(); r.setTime(20);"
+                  "  var i = new lyr.animations.Instance(); i.setObject(s); i.setAnimation(r); g.add(i); return i; }"
+                  "var seq = new lyr.animations.Group(); seq.toggleIsSequential(true);"
+                  "member(seq).end(context, function() { seq.clear(); log.push('first'); });"
+                  "member(seq).start(context, function() { log.push('second'); });"
+                  "seq.end(context, function() { log.push('seq'); });"
+                  "var par = new lyr.animations.Group();"
+                  "member(par).start(context, function() { par.clear(); log.push('a'); });"
+                  "member(par).start(context, function() { log.push('b'); });"
+                  "par.end(context, function() { log.push('par'); });"
+                  "var both = new lyr.animations.Group(); both.toggleIsSequential(true);"
+                  "member(both).end(context, function() { both.remove(both.get(1)); both.remove(both.get(0));"
+                  "  log.push('removed'); });"
+                  "member(both);"
+                  "anims.add(seq); anims.add(par); anims.add(both); 'ok'"),
+              "ok");
+    frames(1, 0);
+    frames(4, 10);
+    EXPECT_EQ(run("[log.join(), seq.count(), par.count(), both.count(), anims.count()].join(';')"),
+              "a,par,first,seq,removed;0;0;0;0");
+}
+
 // A group of a movement and a colour animation made by a script moves and tints a sprite.
 TEST_F(Animations, ScriptGroupMovesAndTintsASprite)
 {
