@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace lyr::jsglue
 {
@@ -21,6 +22,9 @@ using namespace p2dapi;
 
 namespace
 {
+
+// The most samples a script's multisampling detector may take.
+constexpr unsigned int MaxSampleCount = 1024;
 
 // collides and sampleCount through the detector's own algorithm, bound for the class K.
 template <typename K>
@@ -120,8 +124,18 @@ void exposeP2DCollisionDetectors(Context* context)
     auto* multi = detectorBinding<MultisamplingCollisionDetector>(context);
     multi->addConstructor("LyrP2DMultisamplingCollisionDetector",
                           new ::jsglue::PtrConstructor<MultisamplingCollisionDetector>());
+    // Every body of a world keeps a shape per sample: a count past the limit is refused (a negative count reads
+    // as a huge one) instead of exhausting memory or looping for billions of samples per pair.
     multi->addConstructor("LyrP2DMultisamplingCollisionDetector",
-                          new ::jsglue::PtrConstructor<MultisamplingCollisionDetector, unsigned int>());
+                          heapFactory<MultisamplingCollisionDetector, unsigned int>([context](unsigned int samples) {
+                              if (samples > MaxSampleCount) {
+                                  context->throwError("The sample count of a collision detector must be at most " +
+                                                          std::to_string(MaxSampleCount),
+                                                      ::jsglue::ErrorCodes::RangeError);
+                                  throw ::jsglue::ArgumentException();
+                              }
+                              return new MultisamplingCollisionDetector(samples);
+                          }));
     addBinding(context, "lyr::p2d::MultisamplingCollisionDetector", "LyrP2DMultisamplingCollisionDetector", multi);
 
     evalSnippet(context, "lyr.p2d.SimpleCollisionDetector = LyrP2DSimpleCollisionDetector;lyr.p2d.BroadCollisionDetector "

@@ -348,6 +348,17 @@ TEST_F(P2DWorldTable, DetectorsAndCollisionTest)
         {"[new lyr.p2d.MultisamplingCollisionDetector().sampleCount(), new lyr.p2d.MultisamplingCollisionDetector(8).sampleCount(),"
          " new lyr.p2d.SimpleCollisionDetector().sampleCount(), new lyr.p2d.BroadCollisionDetector().sampleCount()].join()",
          "4,8,1,1"},
+        // Each body of a world keeps a shape per sample: counts past the limit (negatives read as huge) are refused.
+        {"var m = new lyr.p2d.MultisamplingCollisionDetector(1024); var w = new lyr.p2d.World(); w.setDetector(m);"
+         "[new lyr.p2d.MultisamplingCollisionDetector(0).sampleCount(), m.sampleCount(), typeof m.collides,"
+         " m instanceof lyr.p2d.MultisamplingCollisionDetector].join()",
+         "1,1024,function,true"},
+        {"new lyr.p2d.MultisamplingCollisionDetector(1025)",
+         "error: RangeError: The sample count of a collision detector must be at most 1024"},
+        {"new lyr.p2d.MultisamplingCollisionDetector(-1)",
+         "error: RangeError: The sample count of a collision detector must be at most 1024"},
+        {"new lyr.p2d.MultisamplingCollisionDetector(1e9)",
+         "error: RangeError: The sample count of a collision detector must be at most 1024"},
         {"var d = new lyr.p2d.SimpleCollisionDetector(); d.setObjectName('simple'); d.objectName()", "simple"},
         {"function moving(x, vx) { var o = new lyr.p2d.Body(); o.setShape(new lyr.p2d.Circle(new lyr.Point2D(x, 0), 1));"
          "  o.setVelocity(new lyr.Point2D(vx, 0)); return o; }"
