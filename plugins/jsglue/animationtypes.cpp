@@ -168,12 +168,17 @@ void exposeFirstTypes(Context* context)
                  using T = TextureCoordinatesList;
                  addMethods(b, {{"setList", member<T>(&T::setList)},
                                 {"list", member<T>(&T::list)},
-                                {"setTreeName", member<T>(&T::setTreeName)},
-                                // A renderer scripts created names the tree through the same member.
+                                // A renderer scripts created (it reaches both overloads) is kept alive by
+                                // the animation while the animation may look trees up in it.
+                                {"setTreeName", new ::jsglue::ThisVoidLambda<T, lyr::Renderer*, lyr::String>(
+                                                    [](T* self, lyr::Renderer* renderer, const lyr::String& tree) {
+                                                        self->setTreeName(renderer, tree,
+                                                                          dynamic_cast<lyr::jsglue::Renderer*>(renderer));
+                                                    })},
                                 {"setTreeName",
                                  new ::jsglue::ThisVoidLambda<T, lyr::jsglue::Renderer*, lyr::String>(
                                      [](T* self, lyr::jsglue::Renderer* renderer, const lyr::String& tree) {
-                                         self->setTreeName(renderer, tree);
+                                         self->setTreeName(renderer, tree, renderer);
                                      })}});
              }},
             {"lyr::animations::TextureCoordinatesContinuous", "TextureCoordinatesContinuous", animationBase,

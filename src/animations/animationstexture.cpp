@@ -10,6 +10,7 @@
 #include "render/renderer.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "resource/tree.h"
 #include "scene/sprite2doptions.h"
 
 namespace lyr::animations
@@ -123,7 +124,14 @@ bool TextureCoordinatesList::loadFromValue(const picojson::value& value)
 
 void TextureCoordinatesList::setTreeName(lyr::Renderer* renderer, const lyr::String& treeName)
 {
+    setTreeName(renderer, treeName, nullptr);
+}
+
+void TextureCoordinatesList::setTreeName(lyr::Renderer* renderer, const lyr::String& treeName,
+                                         lyr::RefCountable* keeper)
+{
     m_renderer = renderer;
+    m_renderer_keeper = lyr::Ref<lyr::RefCountable>(keeper);
     m_tree_name = treeName;
 }
 
@@ -138,12 +146,16 @@ const lyr::Rect2D* TextureCoordinatesList::coordinates(const lyr::String& name)
             }
             m_renderer = database->renderer();
         }
+        // Looked up on every use, never kept as the parent folder: the renderer may remove or replace the tree.
+        // The tree in use is held, so its address is not taken by another tree while the cache belongs to it.
         lyr::resource::Tree* tree = m_renderer ? m_renderer->tree(m_tree_name) : nullptr;
         if (!tree || !tree->root()) {
             return nullptr;
         }
+        if (tree != m_tree_in_use.get()) {
+            m_tree_in_use = lyr::Ref<lyr::RefCountable>(tree);
+        }
         folder = tree->root();
-        setParentFolder(folder);
     }
     if (folder != m_cached_folder) {
         m_cache.clear();

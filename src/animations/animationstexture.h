@@ -3,6 +3,7 @@
 #include "animations/animationsanimation.h"
 #include "core/geometry2d.h"
 #include "core/hash.h"
+#include "core/refcountable.h"
 #include "core/vector.h"
 
 namespace lyr::resource
@@ -51,6 +52,9 @@ public:
     bool applicableTo(lyr::db::Object* object) override;
     /// Stores both for later look-ups.
     void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName) override;
+    /// The same, and holds a reference on keeper (the counted owner of the renderer, such as a renderer scripts
+    /// made) for as long as the renderer is stored.
+    void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName, lyr::RefCountable* keeper);
 
     /// An empty list makes the animation invalid; the cache stays.
     void setList(const lyr::Vector<lyr::String>& list);
@@ -68,6 +72,8 @@ private:
     lyr::resource::Folder* m_cached_folder = nullptr;
     lyr::Vector<lyr::String> m_list;
     lyr::Renderer* m_renderer = nullptr;
+    lyr::Ref<lyr::RefCountable> m_renderer_keeper;
+    lyr::Ref<lyr::RefCountable> m_tree_in_use;
     lyr::String m_tree_name;
 };
 

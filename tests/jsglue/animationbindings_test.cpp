@@ -424,6 +424,26 @@ TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
               "a,par,first,seq,removed;0;0;0;0");
 }
 
+// A texture list keeps a renderer scripts made alive, and finds its tree by name on each use: a renderer
+// collected or a tree removed meanwhile is never reached through a stale pointer.
+TEST_F(Animations, TextureListOutlivesItsRendererAndTree)
+{
+    ASSERT_EQ(run("function play(t) { t.setList(['a', 'b']); t.setTime(1000); var i = new lyr.animations.Instance();"
+                  "  i.setObject(new lyr.Sprite2D()); i.setAnimation(t); anims.add(i); }"
+                  "var own = new LyrRenderer(); var first = new lyr.animations.TextureCoordinatesList();"
+                  "first.setTreeName(own, 'tree'); play(first); own = null;"
+                  "var R = lyr.Renderer.ref(); var tree = new lyr.resource.Tree(R); tree.tryLoadFromString('[]');"
+                  "R.addTree('texture-list-tree', tree); tree = null;"
+                  "var second = new lyr.animations.TextureCoordinatesList(); second.setTreeName(R, 'texture-list-tree');"
+                  "play(second); Duktape.gc(); Duktape.gc(); anims.count()"),
+              "2");
+    frames(1, 0);
+    frames(2, 10);
+    ASSERT_EQ(run("R.removeTree('texture-list-tree'); Duktape.gc(); Duktape.gc(); R.tree('texture-list-tree')"), "null");
+    frames(3, 10);
+    EXPECT_EQ(run("anims.count()"), "2");
+}
+
 // A group of a movement and a colour animation made by a script moves and tints a sprite.
 TEST_F(Animations, ScriptGroupMovesAndTintsASprite)
 {
