@@ -4,6 +4,7 @@
 #include "jsglue/schemabinding.h"
 #include "plugins/jsglue/jsanimationcallback.h"
 #include "plugins/jsglue/nodebindings.h"
+#include "plugins/jsglue/renderer.h"
 
 #include "animations/animationsanimations.h"
 #include "animations/animationsgroup.h"
@@ -214,7 +215,11 @@ void exposeInstance(Context* context)
     b->addConstructor("LyrAnimationsInstance", new ::jsglue::PtrConstructor<I>());
     addMethods(b, {
                       {"clone", new Cloner<I>()},
-                      {"setTreeName", member<I>(&I::setTreeName)},
+                      // A renderer scripts created is kept alive while the instance's link names it.
+                      {"setTreeName", new ThisVoidLambda<I, lyr::Renderer*, String>(
+                                          [](I* self, lyr::Renderer* renderer, const String& tree) {
+                                              self->setTreeName(renderer, tree, dynamic_cast<lyr::jsglue::Renderer*>(renderer));
+                                          })},
                       {"setTable", member<I>(&I::setTable)},
                       {"serializableName", member<I>(&I::serializableName)},
                       {"setAnimation", member<I>(&I::setAnimation)},

@@ -29,6 +29,7 @@ Instance& Instance::operator=(const Instance& other)
     m_object_needs_resolving = other.m_object_needs_resolving;
     m_animation_resource.link().setTree(other.m_animation_resource.link().renderer(),
                                         other.m_animation_resource.link().treeName());
+    m_renderer_keeper = other.m_renderer_keeper;
     if (Animation* held = other.m_animation_resource.held(); held && other.m_animation_resource.link().path().empty()) {
         m_animation_resource.attach(held);
     } else {
@@ -188,8 +189,14 @@ void Instance::setTable(lyr::db::Table* table)
 
 void Instance::setTreeName(lyr::Renderer* renderer, const lyr::String& treeName)
 {
+    setTreeName(renderer, treeName, nullptr);
+}
+
+void Instance::setTreeName(lyr::Renderer* renderer, const lyr::String& treeName, lyr::RefCountable* keeper)
+{
     Process::setTreeName(renderer, treeName);
     m_animation_resource.link().setTree(renderer, treeName);
+    m_renderer_keeper = lyr::Ref<lyr::RefCountable>(keeper);
     // An animation set directly (no path) stays.
     if (!m_animation_resource.link().path().empty()) {
         m_animation_resource.setDirty(true);

@@ -4,6 +4,7 @@
 #include "animations/animationsprocess.h"
 #include "animations/callback.h"
 #include "core/geometry2d.h"
+#include "core/refcountable.h"
 #include "core/vector.h"
 #include "db/dblink.h"
 #include "resource/link.h"
@@ -61,6 +62,9 @@ public:
     void setTable(lyr::db::Table* table) override;
     lyr::db::schema::Schema* schema() const override;
     void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName) override;
+    /// The same, and holds a reference on keeper (the counted owner of the renderer, such as a renderer scripts
+    /// made) for as long as the animation link names that renderer.
+    void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName, lyr::RefCountable* keeper);
     static lyr::db::schema::Schema* basicSchema();
 
     void disableStateRestoringOnFinish() { m_restore_on_finish = false; }
@@ -175,6 +179,7 @@ protected:
     mutable bool m_object_referenced = false;  // a second, own reference on m_object
 
     mutable lyr::resource::StrongLink<Animation> m_animation_resource;
+    lyr::Ref<lyr::RefCountable> m_renderer_keeper;  // of the renderer the animation link names
     mutable lyr::db::StrongLink<Animation> m_animation_db;
     bool m_animation_by_name = true;
 

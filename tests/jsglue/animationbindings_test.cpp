@@ -424,10 +424,14 @@ TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
               "a,par,first,seq,removed;0;0;0;0");
 }
 
-// A texture list keeps a renderer scripts made alive, and finds its tree by name on each use: a renderer
-// collected or a tree removed meanwhile is never reached through a stale pointer.
-TEST_F(Animations, TextureListOutlivesItsRendererAndTree)
+// Instances and texture lists keep a renderer scripts made alive while they name it, and a texture list finds
+// its tree by name on each use: a renderer collected or a tree removed meanwhile is never reached.
+TEST_F(Animations, TreeNamesKeepScriptRenderersAndSurviveRemovedTrees)
 {
+    ASSERT_EQ(run("var own = new LyrRenderer(); var named = new lyr.animations.Instance();"
+                  "named.setAnimationName('anims/walk'); named.setTreeName(own, 'tree');"
+                  "named.setObject(new lyr.Sprite2D()); var copy = named.clone(); own = null; anims.add(named); anims.add(copy); 'ok'"),
+              "ok");
     ASSERT_EQ(run("function play(t) { t.setList(['a', 'b']); t.setTime(1000); var i = new lyr.animations.Instance();"
                   "  i.setObject(new lyr.Sprite2D()); i.setAnimation(t); anims.add(i); }"
                   "var own = new LyrRenderer(); var first = new lyr.animations.TextureCoordinatesList();"
@@ -436,12 +440,12 @@ TEST_F(Animations, TextureListOutlivesItsRendererAndTree)
                   "R.addTree('texture-list-tree', tree); tree = null;"
                   "var second = new lyr.animations.TextureCoordinatesList(); second.setTreeName(R, 'texture-list-tree');"
                   "play(second); Duktape.gc(); Duktape.gc(); anims.count()"),
-              "2");
+              "4");
     frames(1, 0);
     frames(2, 10);
     ASSERT_EQ(run("R.removeTree('texture-list-tree'); Duktape.gc(); Duktape.gc(); R.tree('texture-list-tree')"), "null");
     frames(3, 10);
-    EXPECT_EQ(run("anims.count()"), "2");
+    EXPECT_EQ(run("[anims.count(), named.animation(), copy.animation()].join()"), "2,,");
 }
 
 // A group of a movement and a colour animation made by a script moves and tints a sprite.
