@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace lyr::jsglue
 {
@@ -216,6 +217,7 @@ Context::~Context()
 {
     m_destroying = true;
     destroyHeap();
+    setRenderer(nullptr);
 }
 
 void Context::delRef()
@@ -301,6 +303,18 @@ void Context::reset()
     ::jsglue::Context::reset();
     if (!m_bare) {
         initialize();
+    }
+}
+
+void Context::setRenderer(lyr::Renderer* renderer)
+{
+    if (auto* counted = dynamic_cast<lyr::jsglue::Renderer*>(renderer)) {
+        counted->addRef();
+    }
+    // Released last: its adapters may give back references on this context.
+    lyr::Renderer* previous = std::exchange(m_renderer, renderer);
+    if (auto* counted = dynamic_cast<lyr::jsglue::Renderer*>(previous)) {
+        counted->delRef();
     }
 }
 

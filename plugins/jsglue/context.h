@@ -37,7 +37,8 @@ public:
     void reset() override;
 
     bool isBare() const { return m_bare; }
-    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+    /// A renderer scripts created is held (one reference) while it is set: it outlives every script value.
+    void setRenderer(lyr::Renderer* renderer);
     /// The renderer set, or the process-wide one.
     lyr::Renderer* renderer() const;
 

@@ -379,20 +379,22 @@ void exposeGrid(Context* context)
     b->addMethod("cell", method<Cell*, Grid, unsigned int, unsigned int>(
                              [](Grid* g, unsigned int row, unsigned int column) { return g->cell(row, column); }));
     b->addMethod("cell", method<Cell*, Grid, unsigned int>([](Grid* g, unsigned int index) { return g->cell(index); }));
+    // The grid keeps the renderer: the grid's script value keeps a script renderer alive.
+    using nodebindings::KeepsRendererArgumentsAlive;
     auto setTreeName = [] {
-        return method<void, Grid, lyr::Maybe<lyr::Renderer*>, String>(
+        return new KeepsRendererArgumentsAlive(method<void, Grid, lyr::Maybe<lyr::Renderer*>, String>(
             [](Grid* g, const lyr::Maybe<lyr::Renderer*>& renderer, const String& tree) {
                 g->setTreeName(orNull(renderer), tree);
-            });
+            }));
     };
     b->addMethod("_setTreeName", setTreeName());
     // The scene node binding puts its two-argument setTreeName on every node, which hides the snippet's on the
     // prototype: the grid's own overloads do what the snippet does (no tree name: the empty one).
     b->addMethod("setTreeName", setTreeName());
-    b->addMethod("setTreeName", method<void, Grid, lyr::Maybe<lyr::Renderer*>>(
+    b->addMethod("setTreeName", new KeepsRendererArgumentsAlive(method<void, Grid, lyr::Maybe<lyr::Renderer*>>(
                                     [](Grid* g, const lyr::Maybe<lyr::Renderer*>& renderer) {
                                         g->setTreeName(orNull(renderer), "");
-                                    }));
+                                    })));
     b->addMethod("renderer", method<lyr::Renderer*, Grid>([](Grid* g) { return g->renderer(); }));
     b->addMethod("render", method<void, Grid>([](Grid* g) { g->render(); }));
     b->addMethod("renderWithColor",

@@ -5,6 +5,8 @@
 #include "jsglue/callables.h"
 #include "jsglue/classbinding.h"
 #include "jsglue/schemabinding.h"
+#include "jsglue/values.h"
+#include "plugins/jsglue/renderer.h"
 
 #include "core/vector.h"
 
@@ -50,6 +52,56 @@ inline void addSceneNodeParent(Context* context, ::jsglue::ClassBinding* binding
 {
     binding->addParentBinding(context->getClassBinding("lyr::SceneNode"));
 }
+
+/// For natives that keep a plain pointer to a renderer argument (a scene's renderer, a tree or font link's): a
+/// renderer scripts created among the arguments is kept alive by the holder's script value (`this`, or the first
+/// argument of a plain function), so that it is not destroyed while that value lives.
+class KeepsRendererArgumentsAlive : public ::jsglue::FunctionCallable
+{
+public:
+    enum Holder
+    {
+        This,
+        FirstArgument
+    };
+    explicit KeepsRendererArgumentsAlive(::jsglue::Callable* inner, Holder holder = This)
+        : m_inner(inner), m_holder(holder)
+    {
+    }
+    ~KeepsRendererArgumentsAlive() override { delete m_inner; }
+    KeepsRendererArgumentsAlive(const KeepsRendererArgumentsAlive&) = delete;
+    KeepsRendererArgumentsAlive& operator=(const KeepsRendererArgumentsAlive&) = delete;
+    int requiredArguments() override { return m_inner->requiredArguments(); }
+    ::jsglue::Callable* clone() override { return new KeepsRendererArgumentsAlive(m_inner->clone(), m_holder); }
+    std::pair<int, bool> canBeCalled(::jsglue::Context* c) override { return m_inner->canBeCalled(c); }
+    int _call(::jsglue::Context* c) override
+    {
+        duk_context* h = c->handle();
+        const int arguments = duk_get_top(h);
+        const int results = m_inner->_call(c);
+        for (int i = m_holder == FirstArgument ? 1 : 0; i < arguments; ++i) {
+            if (!duk_is_object(h, i) ||
+                !::jsglue::GetValue<lyr::jsglue::Renderer*>::perform(c, i).valueOr(nullptr)) {
+                continue;
+            }
+            if (m_holder == This) {
+                duk_push_this(h);
+            } else {
+                duk_dup(h, 0);
+            }
+            if (duk_is_object(h, -1)) {
+                duk_dup(h, i);
+                duk_put_prop_literal(h, -2, "\x01renderer argument\x01");
+            }
+            duk_pop(h);
+        }
+        return results;
+    }
+
+private:
+    ::jsglue::Callable* m_inner;
+    Holder m_holder;
+};
 
 namespace internal
 {

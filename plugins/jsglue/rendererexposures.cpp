@@ -3,6 +3,7 @@
 #include "jsglue/callables.h"
 #include "jsglue/schemabinding.h"
 #include "jsglue/values.h"
+#include "plugins/jsglue/nodebindings.h"
 #include "plugins/jsglue/renderer.h"
 
 #include "animations/animationsanimations.h"
@@ -63,6 +64,7 @@ using Table = std::vector<std::pair<const char*, Callable*>>;
 using lyr::Camera;
 using lyr::Scene;
 using lyr::SceneNode;
+using nodebindings::KeepsRendererArgumentsAlive;
 
 void addMethods(Binding* binding, const Table& table)
 {
@@ -411,8 +413,8 @@ Table sceneNodeMethods()
         {"region0", method<N, lyr::Rect2D>([](N* n) { return n->region0(); })},
         {"scene", method<N, Scene*>([](N* n) { return n->scene(); })},
         {"setScene", method<N, void, Scene*>([](N* n, Scene* s) { n->setScene(s); })},
-        {"setTreeName", method<N, void, lyr::Renderer*, lyr::String>(
-                            [](N* n, lyr::Renderer* r, lyr::String tree) { n->setTreeName(r, tree); })},
+        {"setTreeName", new KeepsRendererArgumentsAlive(method<N, void, lyr::Renderer*, lyr::String>(
+                            [](N* n, lyr::Renderer* r, lyr::String tree) { n->setTreeName(r, tree); }))},
         {"moveBy", method<N, void, lyr::Point2D>([](N* n, lyr::Point2D offset) { n->moveBy(offset); })},
         {"setActive", method<N, void, bool>([](N* n, bool active) { n->setActive(active); })},
         {"active", method<N, bool>([](N* n) { return n->active(); })},
@@ -495,8 +497,8 @@ void Context::exposeScene()
     binding->addConstructor("LyrScene", new ::jsglue::PtrConstructor0<Scene>());
     addMethods(binding, sceneMethods());
     addObjectMembers<Scene>(binding);
-    binding->addMethod("setRenderer",
-                       method<Scene, void, lyr::Renderer*>([](Scene* s, lyr::Renderer* r) { s->setRenderer(r); }));
+    binding->addMethod("setRenderer", new KeepsRendererArgumentsAlive(method<Scene, void, lyr::Renderer*>(
+                                          [](Scene* s, lyr::Renderer* r) { s->setRenderer(r); })));
     addIdAccessors<Scene>(binding);
     binding->setPrototypeFunction("lyr.Scene");
     addBinding(this, "lyr::Scene", binding);

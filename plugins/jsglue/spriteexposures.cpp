@@ -121,8 +121,13 @@ void Context::exposeLabel()
 
     auto* set_font = new ::jsglue::MultiMethod();
     set_font->add(new ::jsglue::VoidFunction<L*, String>(&label_set_font_1));
-    set_font->add(new ::jsglue::VoidFunction<L*, String, lyr::Renderer*>(&label_set_font_2));
-    set_font->add(new ::jsglue::VoidFunction<L*, String, lyr::Renderer*, String>(&label_set_font_3));
+    // The label's font link keeps the renderer: the label's script value keeps a script renderer alive.
+    using nodebindings::KeepsRendererArgumentsAlive;
+    set_font->add(new KeepsRendererArgumentsAlive(new ::jsglue::VoidFunction<L*, String, lyr::Renderer*>(&label_set_font_2),
+                                                  KeepsRendererArgumentsAlive::FirstArgument));
+    set_font->add(new KeepsRendererArgumentsAlive(
+        new ::jsglue::VoidFunction<L*, String, lyr::Renderer*, String>(&label_set_font_3),
+        KeepsRendererArgumentsAlive::FirstArgument));
     registerCallable("LyrLabelSetFont", set_font, true);
 
     addMethods(binding, {

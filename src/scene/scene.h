@@ -7,6 +7,8 @@
 #include "gl/scenebase.h"
 #include "scene/spritedrawing.h"
 
+#include <memory>
+
 namespace lyr
 {
 class Camera;
@@ -90,6 +92,9 @@ public:
 
     Camera* getCamera() const { return camera(); }
 
+    /// Expires when the scene is destroyed: a node given the scene without being listed stops reporting it.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
+
     /// The batch the walk collects default-drawn sprites in: the host's on the shader path, else null.
     os::GLQuadBatch* quadBatch() const;
     /// The fixed-function path's batch, open while the scene walks.
@@ -102,6 +107,7 @@ private:
     Vector<SceneNode*> m_nodes;
     Renderer* m_lyr_renderer = nullptr;
     FixedFunctionQuadBatch m_fixed_batch;
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 } // namespace lyr

@@ -46,11 +46,12 @@ void SceneNode::rendererChanged() {}
 void SceneNode::setScene(Scene* scene)
 {
     m_scene = scene;
+    m_scene_alive = scene ? scene->liveness() : std::weak_ptr<const void>();
 }
 
 Scene* SceneNode::scene() const
 {
-    return m_scene;
+    return m_scene_alive.expired() ? nullptr : m_scene;
 }
 
 Renderer* SceneNode::renderer() const

@@ -44,7 +44,7 @@ public:
     /// Called when the renderer the node draws with may have changed (nothing here).
     virtual void rendererChanged();
     virtual void setScene(Scene* scene);
-    /// The scene the node was last added to (removal keeps it).
+    /// The scene the node was last added to (removal keeps it); null once that scene is destroyed.
     Scene* scene() const override;
     /// The renderer of the node's scene, or null.
     virtual Renderer* renderer() const;
@@ -85,6 +85,8 @@ private:
 
     bool m_visible = true;
     Scene* m_scene = nullptr;
+    /// The scene's liveness: set without listing the node, the scene may be destroyed first.
+    std::weak_ptr<const void> m_scene_alive;
     mutable unsigned int m_cached_layer = 0;
     unsigned long long m_cached_scene_id = 0;
     ShaderFunction* m_shader_function = nullptr;

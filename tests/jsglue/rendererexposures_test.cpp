@@ -400,3 +400,47 @@ TEST_F(Engine, ScenesOutliveTheirScriptRendererAndTheContextReset)
         {"new LyrOrthographicCamera(2, 2).translationOffset().x", "0"},
     });
 }
+
+// The context holds a script renderer set on it: the script's own values may all be gone.
+TEST_F(Engine, AScriptRendererSetOnTheContextOutlivesItsScriptValues)
+{
+    check({
+        {"(function() { var r = new lyr.Renderer(); r.setWindowTitle('own'); context.setRenderer(r); })(); "
+         "Duktape.gc(); Duktape.gc(); context.renderer().isOwnThread()",
+         "true"},
+        {"context.renderer() === lyr.Renderer.ref()", "false"},
+        // Setting another one releases it; the context's destruction releases the last one (leak check).
+        {"context.setRenderer(lyr.Renderer.ref()); Duktape.gc(); context.renderer().isOwnThread()", "true"},
+        {"context.setRenderer(new lyr.Renderer()); Duktape.gc(); 'set'", "set"},
+    });
+}
+
+// A node given a scene by script without being listed in it: the scene may go first.
+TEST_F(Engine, ANodeForgetsASceneDestroyedWithoutListingIt)
+{
+    check({
+        {"var n = new lyr.Sprite2D(); var s = new lyr.Scene(); n.setScene(s); n.scene().objectCount()", "0"},
+        {"s = null; Duktape.gc(); Duktape.gc(); n.scene()", "null"},
+        {"var listed = new lyr.Scene(); listed.add(n); n.scene().objectCount()", "1"},
+    });
+}
+
+// Natives that keep a plain pointer to a renderer handed to them: a script renderer lives while the script value
+// it was handed with does.
+TEST_F(Engine, ScriptRenderersKeptByNativesLiveWithTheirHolders)
+{
+    check({
+        {"var s = new lyr.Scene(); (function() { s.setRenderer(new lyr.Renderer()); })(); Duktape.gc(); "
+         "s.add(new lyr.Sprite2D()); s.objectCount()",
+         "1"},
+        {"var n = new lyr.Sprite2D(); (function() { n.setTreeName(new lyr.Renderer(), 't'); })(); Duktape.gc(); "
+         "n.setTexureName('x'); n.rendererChanged(); n.region0().width()",
+         "0"},
+        {"var l = new lyr.Label(); (function() { LyrLabelSetFont(l, 'f', new lyr.Renderer(), 't'); })(); "
+         "Duktape.gc(); l.setFontName('g'); l.fontName()",
+         "g"},
+        {"var g = new lyr.layouts.Grid(); (function() { g.setTreeName(new lyr.Renderer()); })(); Duktape.gc(); "
+         "g.renderer().isOwnThread()",
+         "true"},
+    });
+}
