@@ -148,9 +148,10 @@ void registerDefaultTextureLoaders(Renderer* renderer)
     }
 }
 
-// Empties a registry under its lock, then drops its references outside the lock.
+// Empties a registry under its lock, then drops its references outside the lock. One that others still hold
+// stops pointing at the owner, which may be going away; the last release still sees it.
 template <typename T>
-void releaseAll(Mutex* lock, lyr::Hash<lyr::String, T*>& table)
+void releaseAll(Mutex* lock, lyr::Hash<lyr::String, T*>& table, Renderer* owner)
 {
     lyr::Hash<lyr::String, T*> taken;
     {
@@ -159,7 +160,11 @@ void releaseAll(Mutex* lock, lyr::Hash<lyr::String, T*>& table)
         table.clear();
     }
     for (auto& entry : taken) {
-        entry.second->delRef();
+        T* object = entry.second;
+        if (object->refsCount() > 1 && object->renderer() == owner) {
+            object->setRenderer(nullptr);
+        }
+        object->delRef();
     }
 }
 
@@ -312,8 +317,8 @@ void Renderer::freeCurrentState()
         m_cursor->delRef();
         m_cursor = nullptr;
     }
-    releaseAll(&m_trees_lock, m_resource_trees);
-    releaseAll(&m_database_lock, m_databases);
+    releaseAll(&m_trees_lock, m_resource_trees, this);
+    releaseAll(&m_database_lock, m_databases, this);
     delete m_pipeline;
     m_pipeline = nullptr;
     delete m_controls;

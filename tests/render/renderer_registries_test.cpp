@@ -276,6 +276,28 @@ TEST(RendererDatabases, Registry)
     second->delRef();
 }
 
+// Trees and databases others still hold when their renderer goes stop pointing at it.
+TEST(RendererRegistries, HeldTreesAndDatabasesForgetADestroyedRenderer)
+{
+    auto* renderer = new lyr::Renderer();
+    auto* tree = new lyr::resource::Tree();
+    auto* database = new lyr::db::Database();
+    tree->addRef();
+    database->addRef();
+    renderer->addTree("kept", tree);
+    EXPECT_TRUE(renderer->addDatabase("kept", database));
+    ASSERT_EQ(tree->renderer(), renderer);
+    ASSERT_EQ(database->renderer(), renderer);
+    const lyr::Renderer* gone = renderer;
+    delete renderer;
+    EXPECT_EQ(tree->renderer(), nullptr);
+    EXPECT_NE(database->renderer(), gone);
+    EXPECT_EQ(tree->refsCount(), 1);
+    EXPECT_EQ(database->refsCount(), 1);
+    tree->delRef();
+    database->delRef();
+}
+
 TEST(RendererDatabases, DatabaseLayerReachesTheRendererThroughItsHooks)
 {
     lyr::Renderer renderer;
