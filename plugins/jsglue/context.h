@@ -7,6 +7,8 @@
 #include "core/refcountable.h"
 #include "db/dbtypename.h"
 
+#include <memory>
+
 namespace lyr
 {
 class Renderer;
@@ -37,6 +39,9 @@ public:
     void reset() override;
 
     bool isBare() const { return m_bare; }
+    /// Expires when the context is destroyed: what outlives it (an owner may destroy it while adapters made on it
+    /// are still installed) can tell, and must neither call into it nor release it.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
     /// A renderer scripts created is held (one reference) while it is set: it outlives every script value.
     void setRenderer(lyr::Renderer* renderer);
     /// The renderer set, or the process-wide one.
@@ -97,6 +102,7 @@ private:
     bool m_destroying = false;
     bool m_bare = false;
     lyr::Renderer* m_renderer = nullptr;
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 /// The area exposures of the engine script API, called by Context::initialize(): exposeAPI before the built-in

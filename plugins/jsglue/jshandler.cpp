@@ -9,14 +9,15 @@ JSHandler::Core::Core(Context* context, ::jsglue::CompiledFunction function)
     : context(context), function(std::move(function))
 {
     if (context) {
+        alive = context->liveness();
         context->addRef();
     }
 }
 
 JSHandler::Core::~Core()
 {
-    if (context) {
-        context->delRef();
+    if (Context* c = live()) {
+        c->delRef();
     }
 }
 
@@ -41,12 +42,12 @@ JSHandler::~JSHandler() = default;
 
 bool JSHandler::onRendererThread() const
 {
-    return m_core->context->renderer()->isOwnThread();
+    return m_core->live()->renderer()->isOwnThread();
 }
 
 void JSHandler::post(std::function<void()> call) const
 {
-    m_core->context->renderer()->pushDispatch(call);
+    m_core->live()->renderer()->pushDispatch(call);
 }
 
 } // namespace lyr::jsglue

@@ -24,7 +24,8 @@ public:
     JSHandler& operator=(const JSHandler& other);
     virtual ~JSHandler();
 
-    Context* context() const { return m_core->context; }
+    /// Null once the context is destroyed.
+    Context* context() const { return m_core->live(); }
     const ::jsglue::CompiledFunction& function() const { return m_core->function; }
 
     /// Runs the function with the argument pushed as a script value.
@@ -36,12 +37,12 @@ public:
 
 protected:
     /// Runs the function with the arguments, by the callback protocol, logging failures with file and line.
-    /// Nothing happens without a context or bytecode. Called off the thread of the context's renderer, the call
-    /// is queued to that thread with copies of the arguments.
+    /// Nothing happens without a (living) context or bytecode. Called off the thread of the context's renderer,
+    /// the call is queued to that thread with copies of the arguments.
     template <typename... A>
     void run(const char* file, int line, const A&... arguments) const
     {
-        if (!m_core->context || m_core->function.empty()) {
+        if (!m_core->live() || m_core->function.empty()) {
             return;
         }
         if (!onRendererThread()) {
@@ -60,13 +61,21 @@ private:
         Core(const Core&) = delete;
         Core& operator=(const Core&) = delete;
 
+        /// The context while it exists, else null.
+        Context* live() const { return context && !alive.expired() ? context : nullptr; }
+
         Context* context;
+        std::weak_ptr<const void> alive;
         ::jsglue::CompiledFunction function;
     };
 
     template <typename... A>
     static void call(const Core& core, const char* file, int line, const A&... arguments)
     {
+        // A queued call may come after the context's destruction.
+        if (!core.live()) {
+            return;
+        }
         ::jsglue::CallbackCall protocol(core.context);
         (::jsglue::PushValue<A>::perform(core.context, arguments), ...);
         protocol.call(core.function, file, line);

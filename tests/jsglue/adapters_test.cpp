@@ -209,3 +209,28 @@ TEST_F(Adapters, CallsFromAnotherThreadWaitForTheRenderersThread)
 }
 
 } // namespace
+
+// The owner of a context may destroy it while adapters made on it are still installed somewhere.
+TEST(AdapterTeardown, AdaptersOutlivingTheirContextCallNothing)
+{
+    lyr::Renderer renderer;
+    auto* context = new lyr::jsglue::Context(true);
+    context->setRenderer(&renderer);
+    ASSERT_TRUE(context->eval("(function () { seen = 1; })", false, nullptr));
+    jsglue::CompiledFunction function =
+        jsglue::CompiledFunction::fromStack(context->context(), -1).valueOr(jsglue::CompiledFunction());
+    ASSERT_FALSE(function.empty());
+    renderer.pipeline()->append(new JSPipelineStep<lyr::jsglue::JSPST_EachFrame>(context, function));
+    JSAnimationCallback callback(context, function);
+    JSAnimationCallback copy(callback);
+    std::thread other([&callback] { callback.invoke(); });  // queued to the renderer's thread
+    other.join();
+    delete context;
+    ScopedLogCapture log;
+    renderer.pipeline()->run();
+    renderer.mainLoop()->runAndCleanDispatches();
+    callback.invoke();
+    copy = callback;
+    EXPECT_EQ(copy.context(), nullptr);
+    EXPECT_TRUE(log->lines.empty());
+}
