@@ -8,29 +8,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
-
-// A full context; stand-ins fill in for the globals the library needs that are not exposed yet.
-void initialize(lyr::jsglue::Context& context)
-{
-    std::ifstream in(LYR_JS_STANDINS);
-    std::stringstream text;
-    text << in.rdbuf();
-    context.eval(text.str(), true, nullptr);
-    context.initialize();
-}
 
 constexpr int CallsPerRun = 1000;
 
 // items_per_second: setMiddle({x, y}) calls per second made by a script loop.
 void SetMiddleFromScript(benchmark::State& state)
 {
-    lyr::jsglue::Context context(true);
-    initialize(context);
+    lyr::jsglue::Context context;
     lyr::String error;
     if (!context.eval("var s = new lyr.Sprite2D();"
                       "function run(n) { for (var i = 0; i < n; i++) { s.setMiddle({x: i, y: i + 1}); } }",
@@ -50,8 +37,7 @@ BENCHMARK(SetMiddleFromScript);
 // binding) and its release when popped.
 void PushSprite2D(benchmark::State& state)
 {
-    lyr::jsglue::Context context(true);
-    initialize(context);
+    lyr::jsglue::Context context;
     auto* sprite = new lyr::Sprite2D();
     static_cast<lyr::db::Object*>(sprite)->addRef();
     duk_context* d = context.context();

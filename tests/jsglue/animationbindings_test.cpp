@@ -42,7 +42,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(context));
         ASSERT_EQ(run("var anims = lyr.Renderer.ref().animations(); anims.clear(); anims.count()"), "0");
     }
     std::string run(const std::string& code) { return evalOrError(context, code); }

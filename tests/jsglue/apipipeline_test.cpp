@@ -37,7 +37,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(initializeChecked(context));
         jsglue::PushValue<lyr::Renderer*>::perform(&context, &renderer);
         duk_put_global_string(context.context(), "r");
         context.registerCallable("trace", new ::jsglue::VoidLambda1<lyr::String>([this](const lyr::String& name) {

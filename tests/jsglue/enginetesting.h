@@ -28,14 +28,10 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
-// Gives a bare engine context the engine API and the built-in library, after the stand-ins (LYR_JS_STANDINS)
-// for globals that exposures still to come bring. Fails the test on a CRITICAL line. Call it with ASSERT_NO_FATAL_FAILURE.
-inline void initializeWithStandins(lyr::jsglue::Context& context)
+// Gives a bare engine context the engine API and the built-in library; fails the test on a CRITICAL line. Call it
+// with ASSERT_NO_FATAL_FAILURE.
+inline void initializeChecked(lyr::jsglue::Context& context)
 {
-    const char* standins = std::getenv("LYR_JS_STANDINS");
-    ASSERT_NE(standins, nullptr);
-    lyr::String error;
-    ASSERT_TRUE(context.eval(readFile(standins), true, &error)) << error;
     ScopedLogCapture log;
     context.initialize();
     for (const auto& line : log->lines) {
@@ -79,7 +75,7 @@ struct DumpCase
     std::string expected;
 };
 
-// A full context whose library finds stand-ins for the globals other exposures bring.
+// A full engine context in a game folder tree.
 class Library : public GameFolder
 {
 protected:
@@ -88,7 +84,7 @@ protected:
         GameFolder::SetUp();
         // Adapters made by scripts hold references on the context: this one is never theirs to delete.
         context.addRef();
-        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(initializeChecked(context));
     }
     std::string dump(const std::string& code, bool* ok = nullptr)
     {

@@ -25,13 +25,13 @@ struct Case
     const char* result; // the value as text, or "error: " and the start of the error's first line
 };
 
-// A full context (library through the stand-ins) with a native box(width, height) making scene nodes.
+// A full context with a native box(width, height) making scene nodes.
 class JsglueLayouts : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(initializeChecked(context));
         context.registerCallable("box", new ::jsglue::RetLambda<lyr::SceneNode*, double, double>(
                                             [this](double width, double height) {
                                                 boxes.push_back(lyr::makeRef<BoxNode>(0, 0, width, height));

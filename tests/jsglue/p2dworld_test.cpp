@@ -24,14 +24,14 @@ using jsgluetesting::ScopedLogCapture;
 namespace
 {
 
-// A full engine context (stand-ins for globals that other exposures bring) with `ctx` as its own context.
+// A full engine context with `ctx` as its own context.
 class P2DWorld : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         context->addRef();
-        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(*context));
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(*context));
         ASSERT_EQ(eval("var ctx = context; typeof lyr.p2d.World"), "function");
     }
     void TearDown() override

@@ -21,7 +21,7 @@
 #include <regex>
 
 using jsgluetesting::evalOrError;
-using jsgluetesting::initializeWithStandins;
+using jsgluetesting::initializeChecked;
 using jsgluetesting::ScopedLogCapture;
 
 namespace
@@ -69,13 +69,13 @@ struct Case
     const char* expected; // the result as text, or "error: " and the first line of the error
 };
 
-// A full engine context; the library finds stand-ins for the globals other exposures bring.
+// A full engine context.
 class Engine : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(initializeChecked(context));
     }
     void TearDown() override { lyr::Renderer::ref()->clearScenes(); }
 

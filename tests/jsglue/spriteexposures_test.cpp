@@ -34,13 +34,13 @@ struct Case
     const char* expected;
 };
 
-// A full context; the library finds stand-ins for the globals that are not exposed yet.
+// A full engine context.
 class Nodes : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(context));
     }
     void run(const Case* begin, const Case* end)
     {

@@ -14,15 +14,15 @@ using jsgluetesting::evalOrError;
 namespace
 {
 
-// A counted context with the engine API and the library (stand-ins for the globals other groups bring). Scripts
-// delete the globals they make, so that the context's last reference goes at the end.
+// A counted context with the engine API and the library. Scripts delete the globals they make, so that the
+// context's last reference goes at the end.
 class ScriptThreads : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         holder->addRef();
-        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeWithStandins(context));
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(context));
     }
     void TearDown() override
     {
