@@ -337,6 +337,8 @@ void makeObjectDependent(lyr::Renderer* renderer)
 using lyr::AColor;
 using lyr::PrimitiveRenderer;
 
+constexpr unsigned int MaxCircleSegments = 65536;
+
 Table primitiveRendererMethods()
 {
     using P = PrimitiveRenderer;
@@ -349,6 +351,10 @@ Table primitiveRendererMethods()
                        [](P* p, Scene* s, lyr::Point2D o, double r, AColor c) { p->circle(s, o, r, c, 12, nullptr); })},
         {"circle", method<P, void, Scene*, lyr::Point2D, double, AColor, unsigned int>(
                        [](P* p, Scene* s, lyr::Point2D o, double r, AColor c, unsigned int n) {
+                           // -1 from a script reads as four billion segments: gigabytes of points.
+                           if (n > MaxCircleSegments) {
+                               throw std::out_of_range("too many circle segments");
+                           }
                            p->circle(s, o, r, c, n, nullptr);
                        })},
     };

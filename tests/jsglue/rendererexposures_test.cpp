@@ -311,6 +311,8 @@ TEST_F(Engine, PrimitiveRendererCallsWithFixedTrailingArguments)
         {"p.circle(s, {x: 0, y: 0}, 2, c, 32); 'ok'", "ok"},
         {"p.circle(s, {x: 0, y: 0}, 2)",
          "error: Error: Function expects 4 arguments, but 3 given"},
+        {"p.circle(s, {x: 0, y: 0}, 2, c, -1)", "error: Error: Caught exception while calling function"},
+        {"p.circle(s, {x: 0, y: 0}, 2, c, 65537)", "error: Error: Caught exception while calling function"},
     });
     EXPECT_EQ(recording->calls,
               (std::vector<std::string>{"line scene 1.000000 4.000000 4", "rectangle scene 5.000000",
