@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 lyr_install_deps scripts/packages.txt
+lyr_use_compiler_cache
 
 build=build/test
 mkdir -p "$build"

@@ -13,3 +13,11 @@ lyr_install_deps() {
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
+
+# Lets every clone on this machine share one compiler cache (in the user's cache folder, or CCACHE_DIR when set):
+# paths below the clone are hashed relative to it, so a clone in another folder hits the same entries.
+lyr_use_compiler_cache() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+}
