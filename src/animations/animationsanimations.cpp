@@ -41,8 +41,6 @@ Animations::~Animations()
         std::swap(queued, m_command_queue);
     }
     queued.clear();
-    // States still counted by instances that do not restore are deleted without restoring.
-    m_cache.clear();
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -242,6 +240,9 @@ void Animations::clearNow()
         process->removedFromPipeline();
         process->delRef();
     }
+    // What is left is counted by instances that never give it back (restoring disabled): deleted
+    // without restoring, so the objects it keys do not outlive the screen that played them.
+    m_cache.clear();
 }
 
 // --- look-ups --------------------------------------------------------------------------------

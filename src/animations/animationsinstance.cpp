@@ -435,8 +435,10 @@ void Instance::saveStates(Animations* animations, lyr::db::Object* target, const
                           const std::function<SavedObjectState*(size_t)>& make)
 {
     SavedObjectStateCache* cache = animations ? animations->cache() : nullptr;
-    // An instance restarted before it gave its states back keeps counting them once.
-    if (m_holds_states && m_saved_object == target && m_saved_names == names) {
+    // An instance restarted before it gave its states back keeps counting them once, unless the
+    // cache let them go meanwhile.
+    if (m_holds_states && m_saved_object == target && m_saved_names == names && cache &&
+        cache->epoch() == m_saved_epoch) {
         return;
     }
     restoreObjectState(animations);
@@ -460,6 +462,7 @@ void Instance::saveStates(Animations* animations, lyr::db::Object* target, const
     }
     m_saved_object = target;
     m_saved_names = names;
+    m_saved_epoch = cache->epoch();
     m_holds_states = true;
 }
 
@@ -477,8 +480,11 @@ void Instance::restoreObjectState(Animations* animations)
     std::swap(names, m_saved_names);
     m_saved_object = nullptr;
     m_holds_states = false;
-    for (const lyr::String& name : names) {
-        cache->restore(saved, name);
+    // States counted in a cache that was cleared since are gone; the pair may hold another's now.
+    if (cache->epoch() == m_saved_epoch) {
+        for (const lyr::String& name : names) {
+            cache->restore(saved, name);
+        }
     }
     if (saved) {
         saved->delRef();

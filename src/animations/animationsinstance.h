@@ -10,6 +10,8 @@
 #include "resource/link.h"
 #include "threads/timer.h"
 
+#include <cstdint>
+
 namespace lyr::p2d
 {
 class AbstractBody;
@@ -206,6 +208,7 @@ protected:
     bool m_holds_states = false;
     lyr::db::Object* m_saved_object = nullptr;  // one reference while held
     lyr::Vector<lyr::String> m_saved_names;
+    uint64_t m_saved_epoch = 0;  // of the cache that counted them
     EndHook m_end_hook;
     bool m_end_requested = false;
 };

@@ -6,6 +6,8 @@
 #include "gl/camera.h"
 #include "gl/scenebase.h"
 
+#include <atomic>
+
 namespace lyr::animations
 {
 
@@ -182,6 +184,19 @@ void SavedObjectStateCreators::appendClones(const SavedObjectStateCreators& othe
     }
 }
 
+namespace
+{
+uint64_t nextEpoch()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
+SavedObjectStateCache::SavedObjectStateCache() : m_epoch(nextEpoch()) {}
+
+SavedObjectStateCache::SavedObjectStateCache(const SavedObjectStateCache&) : m_epoch(nextEpoch()) {}
+
 SavedObjectStateCache& SavedObjectStateCache::operator=(const SavedObjectStateCache& other)
 {
     if (this != &other) {
@@ -266,6 +281,7 @@ void SavedObjectStateCache::restore(lyr::db::Object* object, const lyr::String& 
 
 void SavedObjectStateCache::clear()
 {
+    m_epoch = nextEpoch();
     lyr::Hash<lyr::db::Object*, States> states;
     std::swap(states, m_states);
     for (auto& [object, named] : states) {

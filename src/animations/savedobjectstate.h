@@ -202,9 +202,9 @@ public:
 class SavedObjectStateCache
 {
 public:
-    SavedObjectStateCache() = default;
+    SavedObjectStateCache();
     /// A copy starts empty.
-    SavedObjectStateCache(const SavedObjectStateCache&) {}
+    SavedObjectStateCache(const SavedObjectStateCache&);
     /// Clears this cache (without restoring) and copies nothing.
     SavedObjectStateCache& operator=(const SavedObjectStateCache&);
     virtual ~SavedObjectStateCache();
@@ -225,10 +225,14 @@ public:
     SavedObjectState* state(lyr::db::Object* object, const lyr::String& name) const;
     /// Number of objects with at least one state.
     size_t objectCount() const { return m_states.size(); }
+    /// Changes whenever the cache is cleared, and differs between caches: a user that counted a state under
+    /// another epoch has nothing left here to give back.
+    uint64_t epoch() const { return m_epoch; }
 
 private:
     using States = lyr::Hash<lyr::String, SavedObjectState*>;
     lyr::Hash<lyr::db::Object*, States> m_states;
+    uint64_t m_epoch;
 };
 
 } // namespace lyr::animations

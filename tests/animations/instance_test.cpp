@@ -190,7 +190,58 @@ TEST_F(InstanceTest, WithoutRestoringTheObjectStaysAndTheStateIsNeverGivenBack)
     EXPECT_DOUBLE_EQ(60, x());  // the last applied frame
     EXPECT_EQ(1u, animations.cache()->objectCount());
     animations.clearNow();
-    EXPECT_EQ(1u, animations.cache()->objectCount());
+    // Clearing lets the left-over state go without restoring it.
+    EXPECT_EQ(0u, animations.cache()->objectCount());
+    EXPECT_DOUBLE_EQ(60, x());
+}
+
+// A screen change clears the process: objects played without restoring are not kept alive by the cache.
+TEST_F(InstanceTest, ClearingLetsGoOfObjectsPlayedWithoutRestoring)
+{
+    std::vector<lyr::Ref<animtest::Node>> nodes;
+    for (int i = 0; i < 100; ++i) {
+        nodes.push_back(lyr::makeRef<animtest::Node>());
+        lyr::Ref<Instance> instance = lyr::makeRef<Instance>();
+        instance->setAnimation(move.get());
+        instance->setObject(nodes.back().get());
+        instance->disableStateRestoringOnFinish();
+        animations.add(instance.get());
+    }
+    frame(0);
+    frame(1001);
+    EXPECT_EQ(0u, animations.count());
+    EXPECT_EQ(100u, animations.cache()->objectCount());
+    animations.clear();
+    EXPECT_EQ(0u, animations.cache()->objectCount());
+    for (const auto& node : nodes) {
+        EXPECT_EQ(1, node->refsCount());
+    }
+}
+
+// An instance that still counts a state when the cache is cleared has nothing left to give back: restarted,
+// it neither uncounts nor restores a state another instance saved since on the same object, and counts anew.
+TEST_F(InstanceTest, StatesCountedBeforeAClearAreNeverGivenBackToTheNextOnes)
+{
+    lyr::Ref<Instance> first = play(move.get());
+    first->disableStateRestoringOnFinish();
+    frame(0);
+    frame(500);
+    animations.clearNow();  // cancelled, the first keeps its count: it does not restore
+    EXPECT_DOUBLE_EQ(50, x());
+    first->enableStateRestoringOnFinish();
+    lyr::Ref<Instance> second = play(move.get());
+    frame(0);
+    frame(300);
+    EXPECT_DOUBLE_EQ(30, x());
+    first->restart(&animations);
+    animations.add(first.get());
+    frame(0);
+    ASSERT_TRUE(animations.cache()->lookup(node.get(), "lyr::animations::SavedObjectPosition"));
+    EXPECT_EQ(2, animations.cache()->state(node.get(), "lyr::animations::SavedObjectPosition")->useCount());
+    first->cancel(&animations);
+    EXPECT_DOUBLE_EQ(0, x());  // the second still counts the state
+    animations.clearNow();
+    EXPECT_DOUBLE_EQ(50, x());  // the centre the second saved
 }
 
 TEST_F(InstanceTest, TwoInstancesShareOneStateRestoredByTheLast)
