@@ -59,8 +59,10 @@ void Group::copyState(const Group& other)
     m_callbacks_on_end.appendClonesOf(other.m_callbacks_on_end);
     m_callbacks_on_start.clear();
     m_callbacks_on_start.appendClonesOf(other.m_callbacks_on_start);
+    // A copy of each link: one that held an instance given directly still finds it.
     for (Link* link : other.m_instance_links) {
-        Link* copy = newLink(link->link().majorId());
+        auto* copy = new Link();
+        copy->copyFrom(*link);
         m_instance_links.push_back(copy);
     }
     m_start_pending = true;

@@ -157,6 +157,23 @@ public:
         m_stale = true;
     }
 
+    /// Takes a copy of the other's link, to resolve again on first use. Until then it holds the other's target
+    /// too, so that an object given with setObject is never read freed.
+    void copyFrom(const StrongLink& other)
+    {
+        if (&other == this) {
+            return;
+        }
+        T* kept = other.m_held;
+        if (kept) {
+            kept->addRef();
+        }
+        release();
+        m_link = other.m_link;
+        m_held = kept;
+        m_stale = true;
+    }
+
     /// The held target, resolved again first when the link changed since the last success.
     T* value()
     {

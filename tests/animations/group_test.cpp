@@ -131,6 +131,33 @@ TEST(Group, LinksAndPositions)
     EXPECT_EQ(1, i->refsCount());
 }
 
+// A copy's links are copies of the original's: instances given directly are found, and kept alive by the copy.
+TEST(Group, CopiesPlayTheInstancesGivenDirectly)
+{
+    GroupWorld w;
+    auto right = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 100);
+    auto original = lyr::makeRef<Group>();
+    original->toggleIsSequential(true);
+    original->add(w.instance(w.node.get(), right.get(), "a").get());  // only the group holds it
+    Instance* held = original->get(0);
+    auto copy = lyr::makeRef<Group>(*original);
+    Group assigned;
+    assigned = *original;
+    EXPECT_EQ(held, assigned.get(0));
+    original = lyr::Ref<Group>();
+    EXPECT_EQ(held, copy->get(0));
+    EXPECT_TRUE(copy->isSequential());
+    w.animations.add(copy.get());
+    w.frame(0);
+    w.frame(50);
+    EXPECT_EQ(1u, w.animations.count());
+    EXPECT_DOUBLE_EQ(50, w.node->center().x());
+    w.frame(51);
+    EXPECT_EQ(0u, w.animations.count());
+    EXPECT_EQ((Log{"a start", "a end"}), w.log);
+    EXPECT_DOUBLE_EQ(5, w.node->center().x());
+}
+
 TEST(Group, StopsReachMembersAndRemovalsTakeTheGroup)
 {
     GroupWorld w;
