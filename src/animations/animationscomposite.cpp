@@ -395,10 +395,10 @@ void Composite::start(Instance* instance)
     }
     m_commands.insert(object, Commands{commands, playing + 1});
     // The entry goes when the last instance playing this composite on the object ends; the hook
-    // holds the composite, so it outlives the instance's other references.
+    // holds the composite, so it outlives the instance's other references. Each start adds its own
+    // hook (a composite inside another adds one too), and each hook runs once.
     lyr::Ref<Composite> self(this);
-    instance->setEndHook([self, object](Instance* ended) {
-        ended->setEndHook(nullptr);
+    instance->addEndHook([self, object](Instance* ended) {
         auto found = self->m_commands.find(object);
         if (found != self->m_commands.end() && --found->second.playing <= 0) {
             if (ended->stateCommand() && std::find(found->second.list.begin(), found->second.list.end(),

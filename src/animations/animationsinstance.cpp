@@ -73,6 +73,7 @@ Instance& Instance::operator=(const Instance& other)
 
 Instance::~Instance()
 {
+    runEndHooks();
     // A state still held here is never given back: nobody can reach the cache that counted it.
     if (m_saved_object) {
         m_saved_object->delRef();
@@ -401,12 +402,12 @@ void Instance::start(Animations* animations)
     if (!m_valid) {
         m_finished = true;
         fireOnEndCallbacks();
-        runEndHook();
+        runEndHooks();
         return;
     }
     Animation* played = animation();
-    // A hook belongs to the run that set it (composites set theirs in their start).
-    m_end_hook = nullptr;
+    // Hooks belong to the run that added them (composites add theirs in their start).
+    runEndHooks();
     saveStateAndCompile(animations);
     played->start(this);
     played->setState(this, m_start_time);
@@ -514,13 +515,14 @@ bool Instance::finish(Animations* animations, bool restoreOnFinish)
     const bool hadCallbacks = !m_end_callbacks.empty();
     fireOnEndCallbacks();
     if (hadCallbacks && !m_finished) {
-        // An end callback restarted the instance.
+        // An end callback restarted the instance: the run ended all the same (the states stay counted).
+        runEndHooks();
         return false;
     }
     if (restoreOnFinish) {
         restoreObjectState(animations);
     }
-    runEndHook();
+    runEndHooks();
     return true;
 }
 
@@ -579,7 +581,7 @@ void Instance::cancel(Animations* animations)
     m_started = false;
     m_finished = true;
     restoreObjectState(animations);
-    runEndHook();
+    runEndHooks();
 }
 
 void Instance::restart(Animations* animations)
@@ -593,10 +595,12 @@ void Instance::restart(Animations* animations)
     m_started = false;
 }
 
-void Instance::runEndHook()
+void Instance::runEndHooks()
 {
-    if (m_end_hook) {
-        EndHook hook = m_end_hook;
+    // Taken out first: a hook may add hooks for a new run, or end the instance again.
+    lyr::Vector<EndHook> hooks;
+    std::swap(hooks, m_end_hooks);
+    for (const EndHook& hook : hooks) {
         hook(this);
     }
 }

@@ -156,16 +156,17 @@ public:
     void setBasicString(const lyr::String& value) { m_basic_string = value; }
     const lyr::String& basicString() const { return m_basic_string; }
 
-    /// Called when the instance ends (finishes or is cancelled) for hooks of containers that play it.
+    /// Called once when the run that added it ends (finishes, is cancelled, is restarted from an end
+    /// callback, or the instance goes), for containers that keep something per run.
     using EndHook = std::function<void(Instance*)>;
-    void setEndHook(EndHook hook) { m_end_hook = std::move(hook); }
+    void addEndHook(EndHook hook) { m_end_hooks.push_back(std::move(hook)); }
 
 protected:
     void dropCommand();
     void setObjectCache(lyr::db::Object* object) const;
     void setBodyOnly(p2d::AbstractBody* body);
     void releaseOwnObjectReference();
-    void runEndHook();
+    void runEndHooks();
     /// Counts the instance as a user of the target's states under the names in the cache (making
     /// the i-th with make when the cache has none), once per run; gives back states it held for
     /// another target or other names first.
@@ -209,7 +210,7 @@ protected:
     lyr::db::Object* m_saved_object = nullptr;  // one reference while held
     lyr::Vector<lyr::String> m_saved_names;
     uint64_t m_saved_epoch = 0;  // of the cache that counted them
-    EndHook m_end_hook;
+    lyr::Vector<EndHook> m_end_hooks;
     bool m_end_requested = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -119,6 +120,83 @@ TEST(Composite, RefusesToContainItselfOrAnAncestor)
     EXPECT_EQ(2u, shared->parentCount(inner.get()) + shared->parentCount(other.get()));
     inner->clear();
     EXPECT_EQ(0u, shared->parentCount(inner.get()));
+}
+
+// Every composite that kept commands for an object drops them when the run ends: also a composite inside
+// another, a run restarted from an end callback, a cancelled run and an instance let go while it runs.
+TEST(Composite, CommandsForAnObjectGoWithEveryRun)
+{
+    enum class End
+    {
+        Finish,
+        RestartFromEndCallback,
+        Cancel
+    };
+    const struct
+    {
+        const char* name;
+        bool nested;
+        End end;
+    } rows[] = {
+        {"finished", false, End::Finish},
+        {"nested, finished", true, End::Finish},
+        {"restarted from its end callback", false, End::RestartFromEndCallback},
+        {"nested, restarted from its end callback", true, End::RestartFromEndCallback},
+        {"nested, cancelled", true, End::Cancel},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto inner = lyr::makeRef<Sequential>();
+        inner->add(move(100).get());
+        inner->add(move(100).get());
+        auto outer = lyr::makeRef<Parallel>();
+        outer->add(row.nested ? static_cast<Animation*>(inner.get()) : move(200).get());
+        outer->setTime(200);
+        auto played = std::make_unique<Played>(outer.get());
+        int restarts = row.end == End::RestartFromEndCallback ? 1 : 0;
+        Instance* instance = played->instance.get();
+        Animations* animations = &played->animations;
+        instance->addCallbackOnEnd(makeFunctionCall([&restarts, instance, animations] {
+            if (restarts-- > 0) {
+                instance->restart(animations);
+            }
+        }));
+        for (int run = 0; run < 2; ++run) {
+            played->frame(0);
+            played->frame(150);
+            EXPECT_EQ(1u, outer->commandListCount());
+            EXPECT_EQ(row.nested ? 1u : 0u, inner->commandListCount());
+            if (row.end == End::Cancel) {
+                played->animations.remove(instance);
+            } else {
+                played->frame(51);
+            }
+            if (row.end != End::RestartFromEndCallback || run == 1) {
+                break;
+            }
+        }
+        EXPECT_EQ(0u, outer->commandListCount());
+        EXPECT_EQ(0u, inner->commandListCount());
+        EXPECT_TRUE(played->instance->finished());
+    }
+
+    // An instance let go while it runs (a group's removeAsLink does not cancel it).
+    auto inner = lyr::makeRef<Sequential>();
+    inner->add(move(100).get());
+    auto outer = lyr::makeRef<Parallel>();
+    outer->add(inner.get());
+    outer->setTime(100);
+    auto node = lyr::makeRef<animtest::Node>();
+    auto running = lyr::makeRef<Instance>();
+    running->setAnimation(outer.get());
+    running->setObject(node.get());
+    Animations animations;
+    running->process(&animations);
+    EXPECT_TRUE(running->started());
+    EXPECT_EQ(1u, inner->commandListCount());
+    running = lyr::Ref<Instance>();
+    EXPECT_EQ(0u, outer->commandListCount());
+    EXPECT_EQ(0u, inner->commandListCount());
 }
 
 TEST(Composite, EdgeCases)
