@@ -89,9 +89,16 @@ void SetCameraTranslation::call(const lyr::Point3D& value)
     }
 }
 
+SetRenderingStringLimit::SetRenderingStringLimit(lyr::db::Object* object)
+    : m_object(object), m_set(textlimit::setterFor(object))
+{
+}
+
 void SetRenderingStringLimit::call(const double& value)
 {
-    textlimit::setRatio(m_object, value);
+    if (m_set) {
+        m_set(m_object, value);
+    }
 }
 
 } // namespace lyr::animations::setstate

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animations/textlimit.h"
 #include "core/color.h"
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
@@ -167,16 +168,18 @@ private:
     lyr::SceneBase* m_scene;
 };
 
-/// Limits the characters a text object draws to the value times its length (textlimit).
+/// Limits the characters a text object draws to the value times its length (textlimit). The object's
+/// setter is found once, when the command is made.
 class SetRenderingStringLimit : public TypedCommand<double>
 {
 public:
-    explicit SetRenderingStringLimit(lyr::db::Object* object) : m_object(object) {}
-    AbstractSetStateCommand* clone() const override { return new SetRenderingStringLimit(m_object); }
+    explicit SetRenderingStringLimit(lyr::db::Object* object);
+    AbstractSetStateCommand* clone() const override { return new SetRenderingStringLimit(*this); }
     void call(const double& value) override;
 
 private:
     lyr::db::Object* m_object;
+    textlimit::SetRatio m_set;
 };
 
 /// Makes a command bound to an object of one class (a class's own setter for one property).

@@ -29,20 +29,27 @@ Registry& registry()
     return made;
 }
 
-// A copy, so that a registration on another thread cannot move it while it is used.
-Entry find(lyr::db::Object* object)
+struct Operations
+{
+    SetRatio setRatio = nullptr;
+    Clear clear = nullptr;
+};
+
+// The operations only (no name copied), so that a registration on another thread cannot move them while
+// they are used.
+Operations find(lyr::db::Object* object)
 {
     if (!object) {
-        return Entry{};
+        return Operations{};
     }
     Registry& r = registry();
     lyr::ScopedLock guard(&r.lock);
     for (const Entry& entry : r.entries) {
         if (object->isInstanceOf(entry.name)) {
-            return entry;
+            return Operations{entry.setRatio, entry.clear};
         }
     }
-    return Entry{};
+    return Operations{};
 }
 
 } // namespace
@@ -63,21 +70,31 @@ void registerClass(const lyr::String& className, SetRatio setRatio, Clear clear)
 
 bool supports(lyr::db::Object* object)
 {
-    const Entry entry = find(object);
-    return entry.setRatio != nullptr || entry.clear != nullptr;
+    const Operations found = find(object);
+    return found.setRatio != nullptr || found.clear != nullptr;
+}
+
+SetRatio setterFor(lyr::db::Object* object)
+{
+    return find(object).setRatio;
+}
+
+Clear clearerFor(lyr::db::Object* object)
+{
+    return find(object).clear;
 }
 
 void setRatio(lyr::db::Object* object, double ratio)
 {
-    if (const Entry entry = find(object); entry.setRatio) {
-        entry.setRatio(object, ratio);
+    if (const SetRatio set = setterFor(object)) {
+        set(object, ratio);
     }
 }
 
 void clear(lyr::db::Object* object)
 {
-    if (const Entry entry = find(object); entry.clear) {
-        entry.clear(object);
+    if (const Clear clearer = clearerFor(object)) {
+        clearer(object);
     }
 }
 

@@ -19,6 +19,9 @@ using Clear = void (*)(lyr::db::Object* object);
 void registerClass(const lyr::String& className, SetRatio setRatio, Clear clear);
 /// Whether the object is an instance of a registered class.
 bool supports(lyr::db::Object* object);
+/// The object's class's operation, found once for a command to call on every frame; null for other objects.
+SetRatio setterFor(lyr::db::Object* object);
+Clear clearerFor(lyr::db::Object* object);
 /// The limit becomes ratio times the drawn length; nothing for other objects.
 void setRatio(lyr::db::Object* object, double ratio);
 /// Removes the limit; nothing for other objects.

@@ -1,0 +1,54 @@
+#include "animations/animationsanimations.h"
+#include "animations/animationsfont.h"
+#include "animations/animationsinstance.h"
+#include "animations/registration.h"
+#include "custom/customobject.h"
+#include "os/clock.h"
+
+#include "tests/support/countingallocator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using namespace lyr::animations;
+
+// Typing over custom objects reaches their labels through a setter found once per start: a steady frame
+// allocates nothing.
+TEST(TypingAllocations, NoneInASteadyFrameOverCustomObjects)
+{
+    registerDefaultClasses();
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    Animations animations;
+    auto typing = lyr::makeRef<Typing>();
+    typing->setTime(100000);
+    std::vector<lyr::Ref<lyr::db::custom::Object>> objects;
+    std::vector<lyr::Ref<Instance>> instances;
+    for (int i = 0; i < 200; ++i) {
+        objects.push_back(lyr::makeRef<lyr::db::custom::Object>());
+        instances.push_back(lyr::makeRef<Instance>());
+        instances.back()->setAnimation(typing.get());
+        instances.back()->setObject(objects.back().get());
+        animations.add(instances.back().get());
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.advance(10);
+        animations.process();
+    }
+    const long before = lyrtest::allocationCount();
+    for (int frame = 0; frame < 30; ++frame) {
+        clock.advance(10);
+        animations.process();
+    }
+    EXPECT_EQ(0, lyrtest::allocationCount() - before);
+    EXPECT_EQ(200u, animations.count());
+    for (const auto& object : objects) {
+        EXPECT_TRUE(object->renderingStringLimit().exists());
+    }
+}
+
+} // namespace
