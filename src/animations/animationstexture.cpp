@@ -146,16 +146,20 @@ const lyr::Rect2D* TextureCoordinatesList::coordinates(const lyr::String& name)
             }
             m_renderer = database->renderer();
         }
-        // Looked up on every use, never kept as the parent folder: the renderer may remove or replace the tree.
-        // The tree in use is held, so its address is not taken by another tree while the cache belongs to it.
-        lyr::resource::Tree* tree = m_renderer ? m_renderer->tree(m_tree_name) : nullptr;
-        if (!tree || !tree->root()) {
+        // The tree found first stays where names are looked up (a later setTreeName changes nothing). It is
+        // held, so a tree the renderer drops or replaces is never read freed.
+        if (!m_tree) {
+            lyr::resource::Tree* tree = m_renderer ? m_renderer->tree(m_tree_name) : nullptr;
+            if (!tree || !tree->root()) {
+                return nullptr;
+            }
+            m_tree_in_use = lyr::Ref<lyr::RefCountable>(tree);
+            m_tree = tree;
+        }
+        folder = m_tree->root();
+        if (!folder) {
             return nullptr;
         }
-        if (tree != m_tree_in_use.get()) {
-            m_tree_in_use = lyr::Ref<lyr::RefCountable>(tree);
-        }
-        folder = tree->root();
     }
     if (folder != m_cached_folder) {
         m_cache.clear();

@@ -9,7 +9,8 @@
 namespace lyr::resource
 {
 class Folder;
-}
+class Tree;
+} // namespace lyr::resource
 
 namespace lyr::animations
 {
@@ -50,7 +51,7 @@ public:
     void setState(Instance* instance, double time) override;
     setstate::AbstractSetStateCommand* stateCommand(lyr::db::Object* object) override;
     bool applicableTo(lyr::db::Object* object) override;
-    /// Stores both for later look-ups.
+    /// Stores both for later look-ups; once a look-up has found the tree, it stays where names are found.
     void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName) override;
     /// The same, and holds a reference on keeper (the counted owner of the renderer, such as a renderer scripts
     /// made) for as long as the renderer is stored.
@@ -73,7 +74,8 @@ private:
     lyr::Vector<lyr::String> m_list;
     lyr::Renderer* m_renderer = nullptr;
     lyr::Ref<lyr::RefCountable> m_renderer_keeper;
-    lyr::Ref<lyr::RefCountable> m_tree_in_use;
+    lyr::Ref<lyr::RefCountable> m_tree_in_use;  // holds m_tree
+    lyr::resource::Tree* m_tree = nullptr;       // found at the first look-up, then kept
     lyr::String m_tree_name;
 };
 

@@ -12,6 +12,7 @@
 #include "db/jsonreaders.h"
 #include "fakebody.h"
 #include "gl/camera.h"
+#include "render/renderer.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
 #include "scene/label.h"
@@ -518,6 +519,35 @@ TEST(Texture, OptionFramesListFromTheTreeRootAndTheContinuousRectangle)
     EXPECT_EQ(Rect2D(Point2D(16, 0), Point2D(48, 0), Point2D(48, 32), Point2D(16, 32)), continuous.rectAt(0.5));
     EXPECT_FALSE(continuous.loadFromValue(json(R"({"looped": false, "time": 5, "start_rect": "0;0;1;1"})")));
     EXPECT_EQ(Rect2D(0, 0, 32, 32), continuous.startRect());
+}
+
+// A list that lies in no folder finds its tree through its renderer once and keeps it: a later setTreeName, or
+// the renderer dropping the tree, does not change where names are found; a tree that is missing is asked for
+// again.
+TEST(Texture, AListKeepsTheTreeItFoundFirst)
+{
+    lyr::Renderer renderer;
+    const auto makeTree = [&renderer](const char* name, double x) {
+        auto tree = lyr::makeRef<lyr::resource::Tree>(&renderer);
+        auto* options = new lyr::Sprite2D::Options();
+        options->TextureRectangle = Rect2D(x, 0, x + 32, 32);
+        tree->root()->addResource("atlas/frame", options, true);
+        renderer.addTree(name, tree.get());
+    };
+    auto list = lyr::makeRef<TextureCoordinatesList>();
+    list->setTreeName(&renderer, "a");
+    EXPECT_EQ(nullptr, list->coordinates("atlas/frame"));  // no tree "a" yet
+    makeTree("a", 0);
+    makeTree("b", 64);
+    ASSERT_NE(nullptr, list->coordinates("atlas/frame"));
+    EXPECT_EQ(Rect2D(0, 0, 32, 32), *list->coordinates("atlas/frame"));
+    list->setTreeName(&renderer, "b");
+    ASSERT_NE(nullptr, list->coordinates("atlas/frame"));
+    EXPECT_EQ(Rect2D(0, 0, 32, 32), *list->coordinates("atlas/frame"));
+    renderer.removeTree("a");
+    ASSERT_NE(nullptr, list->coordinates("atlas/frame"));
+    EXPECT_EQ(Rect2D(0, 0, 32, 32), *list->coordinates("atlas/frame"));
+    EXPECT_EQ(nullptr, list->coordinates("atlas/other"));
 }
 
 } // namespace

@@ -424,8 +424,8 @@ TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
               "a,par,first,seq,removed;0;0;0;0");
 }
 
-// Instances and texture lists keep a renderer scripts made alive while they name it, and a texture list finds
-// its tree by name on each use: a renderer collected or a tree removed meanwhile is never reached.
+// Instances and texture lists keep a renderer scripts made alive while they name it, and a texture list holds
+// the tree it found first: a renderer collected or a tree removed meanwhile is never read freed.
 TEST_F(Animations, TreeNamesKeepScriptRenderersAndSurviveRemovedTrees)
 {
     ASSERT_EQ(run("var own = new LyrRenderer(); var named = new lyr.animations.Instance();"
