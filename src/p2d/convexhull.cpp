@@ -148,6 +148,32 @@ void sortAroundPivot(const lyr::Vector<lyr::Point2D>& points, int k, lyr::Vector
     }
 }
 
+// Collinear points the scan reduced to two. When every point lies on one horizontal line, the lowest
+// point that leads may lie between the others, and the scan then drops an extreme: the hull is both
+// extremes, led by the first point of the input that is one. Otherwise the lowest point is an extreme and
+// the hull stands.
+void keepBothExtremes(const lyr::Vector<lyr::Point2D>& input, lyr::Vector<lyr::Point2D>& hull)
+{
+    const lyr::Point2D direction = hull[1] - hull[0];
+    size_t low = 0;
+    size_t high = 0;
+    for (size_t i = 1; i < input.size(); ++i) {
+        const double p = scalar(input[i], direction);
+        if (p < scalar(input[low], direction)) {
+            low = i;
+        }
+        if (p > scalar(input[high], direction)) {
+            high = i;
+        }
+    }
+    if (low == high || (samePoint(input[low], hull[0]) && samePoint(input[high], hull[1])) ||
+        (samePoint(input[high], hull[0]) && samePoint(input[low], hull[1]))) {
+        return;
+    }
+    hull[0] = input[std::min(low, high)];
+    hull[1] = input[std::max(low, high)];
+}
+
 // The Graham scan in place.
 void scanInPlace(lyr::Vector<lyr::Point2D>& points)
 {
@@ -155,11 +181,14 @@ void scanInPlace(lyr::Vector<lyr::Point2D>& points)
     if (points.size() <= 2) {
         return;
     }
-    thread_local lyr::Vector<lyr::Point2D> sorted;
-    sortAroundPivot(points, find_min_point_on_y_axis(points), sorted);
-    points.assign(sorted.begin(), sorted.end());
-    while (erase_concave_points(points)) {
+    thread_local lyr::Vector<lyr::Point2D> hull;
+    sortAroundPivot(points, find_min_point_on_y_axis(points), hull);
+    while (erase_concave_points(hull)) {
     }
+    if (hull.size() == 2) {
+        keepBothExtremes(points, hull);
+    }
+    points.assign(hull.begin(), hull.end());
 }
 } // namespace
 

@@ -121,6 +121,23 @@ TEST(CollisionDetector, Broad)
     EXPECT_TRUE(d->collides(left.get(), right.get(), dt).exists() == false);
     auto farRight = wall(lyr::p2d::BT_RIGHT, -1, dt);
     EXPECT_EQ(d->collides(left.get(), farRight.get(), dt).value(), dt);
+
+    // A horizontal line swept along itself covers both its start and its end.
+    for (const double vx : {-100.0, 100.0}) {
+        SCOPED_TRACE(vx);
+        lyr::Ref<Body> line(new Body());
+        line->setShape(new lyr::p2d::Line(Point2D(0, 0), Point2D(10, 0)));
+        line->setCurrentTangentialVelocity(Point2D(vx, 0));
+        line->setSamplingCount(1);
+        line->buildCaches(dt);
+        const double aheadOfStart = vx < 0 ? -5 : 15;
+        const double behindEnd = vx < 0 ? 8 : 2;  // in the start position only
+        for (const double x : {aheadOfStart, behindEnd}) {
+            auto still = mover(x, 0, 0.5, 1, dt);
+            EXPECT_TRUE(d->collides(line.get(), still.get(), dt).exists()) << x;
+            EXPECT_TRUE(d->collides(still.get(), line.get(), dt).exists()) << x;
+        }
+    }
 }
 
 } // namespace

@@ -34,6 +34,13 @@ TEST(ConvexHull, GrahamScanCases)
         {"collinear, middle last", {{0, 0}, {2, 0}, {1, 0}}, {{0, 0}, {2, 0}}},
         {"collinear, middle first", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {2, 0}}},
         {"collinear diagonal", {{2, 2}, {0, 0}, {1, 1}}, {{0, 0}, {2, 2}}},
+        // On one horizontal line the first lowest point may lie between the others: both extremes stay,
+        // led by the first input point that is one.
+        {"horizontal, lead in the middle", {{1, 0}, {0, 0}, {2, 0}}, {{0, 0}, {2, 0}}},
+        {"horizontal, lead in the middle, right first", {{1, 0}, {2, 0}, {0, 0}}, {{2, 0}, {0, 0}}},
+        {"horizontal, swept line", {{0, 0}, {1, 0}, {-0.5, 0}, {0.5, 0}}, {{1, 0}, {-0.5, 0}}},
+        {"horizontal within rounding", {{1, 0}, {0, 1e-300}, {2, 1e-300}}, {{0, 1e-300}, {2, 1e-300}}},
+        {"horizontal pair", {{2, 0}, {0, 0}}, {{2, 0}, {0, 0}}},
         {"collinear with rounding", {{0.3, 0.9}, {0, 0}, {0.1, 0.3}, {0.2, 0.6}}, {{0, 0}, {0.3, 0.9}}},
         {"repeated pair", {{0, 0}, {0, 0}}, {{0, 0}}},
         {"empty", {}, {}},
