@@ -113,18 +113,25 @@ void Body::setWorld(World* world)
         return;
     }
     // The world's transformer goes with the world: fall back to the shared one.
-    if (m_shape->metaIndex() == Circle::globalMetaIndex()) {
-        static_cast<Circle*>(m_shape)->setTransformer(nullptr);
-        for (int i = 0; m_samples && i <= m_last_sample_index; ++i) {
-            static_cast<Circle*>(CollisionShape::blockElement(m_samples, i))->setTransformer(nullptr);
-        }
-    }
+    lendTransformer(nullptr);
 }
 
 void Body::trySetTransformer()
 {
-    if (m_world && m_shape->metaIndex() == Circle::globalMetaIndex()) {
-        static_cast<Circle*>(m_shape)->setTransformer(m_world->transformer());
+    if (m_world) {
+        lendTransformer(m_world->transformer());
+    }
+}
+
+void Body::lendTransformer(const CircleToHullTransformer* transformer)
+{
+    if (m_shape->metaIndex() != Circle::globalMetaIndex()) {
+        return;
+    }
+    // The samples are copies of the shape: they point at the same transformer.
+    static_cast<Circle*>(m_shape)->setTransformer(transformer);
+    for (int i = 0; m_samples && i <= m_last_sample_index; ++i) {
+        static_cast<Circle*>(CollisionShape::blockElement(m_samples, i))->setTransformer(transformer);
     }
 }
 

@@ -51,7 +51,7 @@ public:
     const CollisionShape* currentShape() const { return m_shape; }
     void setWorld(World* world);
     World* world() const { return m_world; }
-    /// Lends the world's circle transformer to a circle shape.
+    /// Lends the world's circle transformer to a circle shape and its samples.
     void trySetTransformer();
     void setIsGhost(bool ghost) { m_ghost = ghost; }
     bool isGhost() const { return m_ghost; }
@@ -163,6 +163,8 @@ private:
     void notifyRotate(const double& delta) const;
     void freeSamples();
     void makeSamples();
+    /// Sets the transformer of a circle shape and of its samples (null: the shared one).
+    void lendTransformer(const CircleToHullTransformer* transformer);
 
     double m_time_step = 0.0;
     CollisionShape* m_samples = nullptr;

@@ -1,16 +1,30 @@
 #include "p2d/world.h"
 
+#include "log/log.h"
 #include "p2d/body.h"
 #include "p2d/collisiondetector.h"
 #include "p2d/convexhull.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace lyr::p2d
 {
 
 namespace
 {
+// A step whose length is not a finite number would make every position NaN for good: refused, with a warning.
+bool refusedStep(double dt)
+{
+    if (std::isfinite(dt)) {
+        return false;
+    }
+    lyr::log::Log::ref()->warning(lyr::String("lyr::p2d::World: a step of ") + lyr::String(std::to_string(dt)) +
+                                  " refused: the time step is not a finite number");
+    return true;
+}
+
 // Takes a free slot (the most recently freed first) or appends one; returns its index.
 template <typename Slot>
 unsigned int takeSlot(lyr::Vector<Slot>& slots, lyr::Vector<unsigned int>& freeSlots, const Slot& value)
@@ -216,8 +230,16 @@ void World::GlobalBodyContainer::remove(Body* body)
     m_free_slots.push_back(index);
     if (m_slots[index].m_active) {
         m_slots[index].m_active = false;
-        body->setWorld(nullptr);
+        forgetWorld(body);
         releaseBody(body);
+    }
+}
+
+void World::GlobalBodyContainer::forgetWorld(Body* body) const
+{
+    // The world's transformer goes with it too; a body in another world keeps that one's.
+    if (body->world() == m_world) {
+        body->setWorld(nullptr);
     }
 }
 
@@ -254,7 +276,7 @@ void World::GlobalBodyContainer::clear()
     m_free_slots.clear();
     for (const auto& slot : slots) {
         if (slot.m_active) {
-            slot.m_body->setWorld(nullptr);
+            forgetWorld(slot.m_body);
             releaseBody(slot.m_body);
         }
     }
@@ -628,7 +650,7 @@ void World::perform(const QueuedCommand& c)
 
 World::World()
     : m_transformer(new CircleToHullTransformer(*CircleToHullTransformer::ref())),
-      m_detector(new SimpleCollisionDetector()), m_queued_commands(new lyr::Vector<QueuedCommand>())
+      m_detector(new SimpleCollisionDetector()), m_bodies(this), m_queued_commands(new lyr::Vector<QueuedCommand>())
 {
     m_detector->addRef();
 }
@@ -937,6 +959,9 @@ void World::clearHandlers()
 
 void World::step(double dt)
 {
+    if (refusedStep(dt)) {
+        return;
+    }
     queuedOr(command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt), [&] { stepNow(dt); });
 }
 
@@ -944,6 +969,9 @@ void World::step(double dt)
 
 void World::stepNow(double dt)
 {
+    if (refusedStep(dt)) {
+        return;
+    }
     if (deferredOnSteppingThread(command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt))) {
         return;
     }

@@ -110,8 +110,10 @@ public:
     class GlobalBodyContainer
     {
     public:
+        explicit GlobalBodyContainer(World* world) : m_world(world) {}
         BodyLocation& add(Body* body);
-        /// Frees the body's slot; the body forgets the world.
+        /// Frees the body's slot; the body forgets the world when it is this world (a body added to
+        /// another world since belongs to that one).
         void remove(Body* body);
         void removeFromGroup(Body* body, unsigned int index);
         const lyr::Vector<unsigned int>& getGroupLocations(Body* body) const;
@@ -136,9 +138,13 @@ public:
         void stepPositionsAndVelocities(double dt);
         void stepDiscreteChangingValues(double dt);
 
+        World* m_world;
         lyr::Hash<Body*, BodyLocation> m_location_by_body;
         lyr::Vector<BodyWithActivityFlag> m_slots;
         lyr::Vector<unsigned int> m_free_slots;
+
+    private:
+        void forgetWorld(Body* body) const;
     };
 
     using HandlerVector = lyr::Vector<BasicCollisionHandler*>;

@@ -300,6 +300,13 @@ TEST(World, DetectorSetsSampleCounts)
     auto* six = new lyr::p2d::CircleToHullTransformer(6);
     world->setTransformer(six);
     EXPECT_EQ(static_cast<Circle*>(a->currentShape())->transformer(), six);
+    // The samples drop the old transformer with the shape (it is deleted), before any step rebuilds them.
+    for (int i = 0; i <= a->lastSampleIndex(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(a->sample(i), nullptr);
+        EXPECT_EQ(static_cast<Circle*>(a->sample(i))->transformer(), six);
+        EXPECT_EQ(a->sample(i)->toHull().points(), 6);
+    }
 }
 
 } // namespace

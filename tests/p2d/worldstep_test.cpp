@@ -1,3 +1,5 @@
+#include "log/log.h"
+#include "log/target.h"
 #include "p2d/body.h"
 #include "p2d/convexhull.h"
 #include "p2d/world.h"
@@ -5,6 +7,10 @@
 #include "p2dtesthelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -146,6 +152,92 @@ TEST_F(StepFixture, BodyLeavingTheWorldForgetsIt)
     EXPECT_EQ(body->world(), nullptr);
     EXPECT_EQ(circle->transformer(), lyr::p2d::CircleToHullTransformer::ref());
     EXPECT_EQ(body->refsCount(), 1);
+}
+
+// A level change fills the next world before dropping the old one: a body in both belongs to the world it
+// joined last, whatever the other does, and keeps that world's transformer.
+TEST_F(StepFixture, ABodySharedByTwoWorldsKeepsTheOneItJoinedLast)
+{
+    const struct
+    {
+        const char* name;
+        void (*leave)(lyr::Ref<World>& old, Body* body);
+    } rows[] = {
+        {"remove the body", [](lyr::Ref<World>& old, Body* b) { old->removeBodyNow(b); }},
+        {"remove it from its group", [](lyr::Ref<World>& old, Body* b) { old->removeBodyFromGroupNow("p2d::Body", b); }},
+        {"clear the bodies", [](lyr::Ref<World>& old, Body*) { old->clearBodiesNow(); }},
+        {"clear the world", [](lyr::Ref<World>& old, Body*) { old->clearNow(); }},
+        {"drop the world", [](lyr::Ref<World>& old, Body*) { old = lyr::Ref<World>(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lyr::Ref<World> old(new World());
+        lyr::Ref<World> next(new World());
+        old->addBodyNow(body.get());
+        next->addBodyNow(body.get());
+        row.leave(old, body.get());
+        EXPECT_EQ(body->world(), next.get());
+        EXPECT_EQ(static_cast<Circle*>(body->currentShape())->transformer(), next->transformer());
+        // A handler of the next world removes the body through the world it names.
+        lyr::Ref<Body> other(new Body());
+        other->setShape(new Circle(Point2D(0, 0), 1));
+        other->setCurrentPosition(body->position());
+        next->addBodyToGroupNow("other", other.get());
+        next->addHandlerNow("p2d::Body", "other",
+                            new lyr::p2d::UntypedCollisionHandler([](const lyr::p2d::BasicCollisionEvent& e) {
+                                e.m_object_1->world()->removeBody(e.m_object_1);
+                            }));
+        next->stepNow(0.1);
+        EXPECT_FALSE(next->isBodyInWorld(body.get()));
+        EXPECT_EQ(body->world(), nullptr);
+    }
+}
+
+// A step whose length is not a finite number is refused with one warning and changes nothing.
+TEST_F(StepFixture, NonFiniteStepsAreRefused)
+{
+    struct Warnings : lyr::log::Target
+    {
+        void receive(const lyr::log::Message& message) override
+        {
+            if (message.priority() == lyr::log::WARNING &&
+                std::string(message.message()).find("lyr::p2d::World") != std::string::npos) {
+                ++count;
+            }
+        }
+        int count = 0;
+    };
+    lyr::Ref<Warnings> warnings(new Warnings());
+    lyr::log::Log::ref()->addTarget(warnings.get());
+    body->setCurrentTangentialVelocity(Point2D(1, 0));
+    world->stepNow(0.5);
+    const struct
+    {
+        const char* name;
+        double dt;
+        bool queued;
+    } rows[] = {
+        {"NaN", std::nan(""), false},
+        {"infinity", std::numeric_limits<double>::infinity(), false},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), false},
+        {"NaN, queued form", std::nan(""), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        warnings->count = 0;
+        if (row.queued) {
+            world->step(row.dt);
+        } else {
+            world->stepNow(row.dt);
+        }
+        EXPECT_EQ(warnings->count, 1);
+        expectPoint(body->position(), Point2D(0.5, 0));
+        expectPoint(body->tangentialVelocity(), Point2D(1, 0));
+        EXPECT_EQ(world->timeStep(), 0.5);
+    }
+    world->stepNow(0.5);
+    expectPoint(body->position(), Point2D(1, 0));
+    lyr::log::Log::ref()->removeTarget(warnings.get());
 }
 
 } // namespace
