@@ -1,6 +1,10 @@
 // A game-like scene stepped by our world (simple and broad detector) and, when it is installed, by Box2D 2.4.1
 // as the reference. One seed, dt = 1/60 s; 600 untimed steps, then 6,000 timed ones; bullets that left the
 // arena are wrapped between steps, untimed.
+// Two counts are printed for both engines, each measured the same way on both sides (outside the timing):
+// overlaps, the pairs touching in a step (the pairs of our events in the step; Box2D's touching contacts after
+// it), and begins, the pairs that touch in a step but did not in the one before (our pairs new since the
+// previous step; Box2D's BeginContact calls).
 #include "p2d/body.h"
 #include "p2d/bouncesolver.h"
 #include "p2d/collisiondetector.h"
@@ -14,11 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -80,7 +86,8 @@ double wrap(double v, double size)
 struct Result
 {
     double usPerStep = 0;
-    double eventsPerStep = 0;
+    double overlapsPerStep = 0;
+    double beginsPerStep = 0;
     double allocationsPerStep = 0;
     long allocationsWithoutBounce = 0;
     long stepsWithoutBounce = 0;
@@ -128,10 +135,32 @@ Result runOurs(bool broad)
     }
 
     BounceSolver solver;
-    long events = 0;
     long bounces = 0;
+    // The pairs of this step's events and of the step before; reserved, so noting a pair allocates nothing.
+    using Pair = std::pair<const Body*, const Body*>;
+    std::vector<Pair> pairs;
+    std::vector<Pair> before;
+    pairs.reserve(1 << 14);
+    before.reserve(1 << 14);
+    const auto note = [&](const BasicCollisionEvent& e) {
+        pairs.emplace_back(std::min<const Body*>(e.m_object_1, e.m_object_2),
+                           std::max<const Body*>(e.m_object_1, e.m_object_2));
+    };
+    // Counts the step's pairs and those new since the step before; untimed.
+    long overlaps = 0;
+    long began = 0;
+    const auto countPairs = [&] {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        overlaps += static_cast<long>(pairs.size());
+        for (const Pair& p : pairs) {
+            began += std::binary_search(before.begin(), before.end(), p) ? 0 : 1;
+        }
+        std::swap(pairs, before);
+        pairs.clear();
+    };
     const auto bounce = [&](const BasicCollisionEvent& e) {
-        ++events;
+        note(e);
         solver.pushRestitutionCoefficient(1.0);
         try {
             bounces += solver.bounce(e.m_object_1, e.m_object_2) ? 1 : 0;
@@ -140,9 +169,8 @@ Result runOurs(bool broad)
     };
     world->addHandlerNow("ball", "walls", new UntypedCollisionHandler(bounce));
     world->addHandlerNow("ball", "player", new UntypedCollisionHandler(bounce));
-    world->addHandlerNow("ball", "cards", new UntypedCollisionHandler([&](const BasicCollisionEvent&) { ++events; }));
-    world->addHandlerNow("bullets", "player",
-                         new UntypedCollisionHandler([&](const BasicCollisionEvent&) { ++events; }));
+    world->addHandlerNow("ball", "cards", new UntypedCollisionHandler(note));
+    world->addHandlerNow("bullets", "player", new UntypedCollisionHandler(note));
 
     const auto wrapBullets = [&] {
         for (const auto& b : bullets) {
@@ -155,9 +183,11 @@ Result runOurs(bool broad)
     };
     for (int i = 0; i < kWarmUp; ++i) {
         world->stepNow(kDt);
+        countPairs();
         wrapBullets();
     }
-    events = 0;
+    overlaps = 0;
+    began = 0;
     Result r;
     long allocations = 0;
     std::chrono::nanoseconds total{0};
@@ -173,10 +203,12 @@ Result runOurs(bool broad)
             ++r.stepsWithoutBounce;
             r.allocationsWithoutBounce += made;
         }
+        countPairs();
         wrapBullets();
     }
     r.usPerStep = std::chrono::duration<double, std::micro>(total).count() / kTimed;
-    r.eventsPerStep = static_cast<double>(events) / kTimed;
+    r.overlapsPerStep = static_cast<double>(overlaps) / kTimed;
+    r.beginsPerStep = static_cast<double>(began) / kTimed;
     r.allocationsPerStep = static_cast<double>(allocations) / kTimed;
     return r;
 }
@@ -279,6 +311,7 @@ Result runBox2D(bool ballAsBullet)
     counter.count = 0;
     Result r;
     long allocations = 0;
+    long touching = 0;
     std::chrono::nanoseconds total{0};
     for (int i = 0; i < kTimed; ++i) {
         const long before = lyrtest::allocationCount();
@@ -286,10 +319,14 @@ Result runBox2D(bool ballAsBullet)
         world.Step(static_cast<float>(kDt), 8, 3);
         total += std::chrono::steady_clock::now() - start;
         allocations += lyrtest::allocationCount() - before;
+        for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+            touching += c->IsTouching() ? 1 : 0;
+        }
         wrapBullets();
     }
     r.usPerStep = std::chrono::duration<double, std::micro>(total).count() / kTimed;
-    r.eventsPerStep = static_cast<double>(counter.count) / kTimed;
+    r.overlapsPerStep = static_cast<double>(touching) / kTimed;
+    r.beginsPerStep = static_cast<double>(counter.count) / kTimed;
     r.allocationsPerStep = static_cast<double>(allocations) / kTimed;
     return r;
 }
@@ -299,7 +336,8 @@ void report(benchmark::State& state, const std::string& name, const Result& r)
 {
     g_results[name] = r;
     state.counters["us_per_step"] = r.usPerStep;
-    state.counters["events_per_step"] = r.eventsPerStep;
+    state.counters["overlaps_per_step"] = r.overlapsPerStep;
+    state.counters["begins_per_step"] = r.beginsPerStep;
     state.counters["allocs_per_step"] = r.allocationsPerStep;
     if (r.stepsWithoutBounce > 0) {
         state.counters["allocs_in_steps_without_bounce"] = static_cast<double>(r.allocationsWithoutBounce);
@@ -344,12 +382,15 @@ BENCHMARK(BM_Box2DBallAsBullet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {
-    std::printf("\n%-24s %12s %16s %16s %s\n", "scene", "us/step", "events/step", "allocs/step",
-                "allocs in steps without a bounce");
+    std::printf("\n%-24s %12s %14s %14s %14s %s\n", "scene", "us/step", "overlaps/step", "begins/step",
+                "allocs/step", "allocs in steps without a bounce");
     for (const auto& [name, r] : g_results) {
-        std::printf("%-24s %12.2f %16.3f %16.3f %ld (over %ld steps)\n", name.c_str(), r.usPerStep, r.eventsPerStep,
-                    r.allocationsPerStep, r.allocationsWithoutBounce, r.stepsWithoutBounce);
+        std::printf("%-24s %12.2f %14.3f %14.3f %14.3f %ld (over %ld steps)\n", name.c_str(), r.usPerStep,
+                    r.overlapsPerStep, r.beginsPerStep, r.allocationsPerStep, r.allocationsWithoutBounce,
+                    r.stepsWithoutBounce);
     }
+    std::printf("overlaps: pairs touching in a step (ours: pairs of the step's events; Box2D: touching contacts)\n"
+                "begins: pairs touching in a step that did not in the step before (Box2D: BeginContact calls)\n");
     const auto ratio = [](const char* ours, const char* theirs) {
         if (g_results.count(ours) && g_results.count(theirs) && g_results[theirs].usPerStep > 0) {
             std::printf("ratio %s / %s: %.3f (goal: at most 1.0)\n", ours, theirs,
