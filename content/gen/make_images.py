@@ -1,0 +1,811 @@
+#!/usr/bin/python3
+"""Draws every picture of the game and writes its atlas files, from the table in layout.py.
+
+    make_images.py OUT    writes OUT/images/<atlas>.png and OUT/atlases/<atlas>.json (OUT is bin/resources/)
+
+Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
+bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
+"""
+
+import json
+import math
+import random
+import sys
+from pathlib import Path
+
+from PIL import Image, ImageDraw, ImageFilter
+
+import layout
+
+# Scale at which small pictures are drawn before they are scaled down.
+SS = 4
+
+
+# Drawing helpers. Colours are (r, g, b) or (r, g, b, a) with a = 255 opaque.
+
+def rgba(colour, alpha=255):
+    return tuple(colour) if len(colour) == 4 else tuple(colour) + (alpha,)
+
+
+def mix(a, b, t):
+    """The colour t of the way from a to b (both of the same length)."""
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def gradient_stops(stops, t):
+    """The colour at t of a list of (position, colour) pairs sorted by position."""
+    if t <= stops[0][0]:
+        return stops[0][1]
+    for (t0, c0), (t1, c1) in zip(stops, stops[1:]):
+        if t <= t1:
+            return mix(c0, c1, (t - t0) / (t1 - t0) if t1 > t0 else 1.0)
+    return stops[-1][1]
+
+
+def vertical_gradient(width, height, stops):
+    """An RGBA image whose rows follow the colour stops from top (0) to bottom (1)."""
+    column = Image.new("RGBA", (1, height))
+    column.putdata([rgba(gradient_stops(stops, y / max(1, height - 1))) for y in range(height)])
+    return column.resize((width, height), Image.NEAREST)
+
+
+def shrink(image, width, height):
+    """Scales a supersampled picture down, averaging with premultiplied alpha so that edges keep their colour."""
+    return image.convert("RGBa").resize((width, height), Image.BOX).convert("RGBA")
+
+
+def layer(size):
+    return Image.new("RGBA", size, (0, 0, 0, 0))
+
+
+def over(base, top):
+    """Blends top over base in place."""
+    base.alpha_composite(top)
+
+
+def masked(source, mask):
+    """source with its alpha multiplied by mask (an "L" image of the same size)."""
+    result = source.copy()
+    alpha = Image.composite(source.getchannel("A"), Image.new("L", source.size, 0), mask)
+    result.putalpha(alpha)
+    return result
+
+
+def blur(image, radius):
+    """A Gaussian blur on premultiplied alpha, so that transparent pixels lend no black to the edges."""
+    return image.convert("RGBa").filter(ImageFilter.GaussianBlur(radius)).convert("RGBA")
+
+
+def outline(image, colour, radius):
+    """image over a silhouette of itself grown by radius pixels, in colour."""
+    alpha = image.getchannel("A").point(lambda v: 255 if v > 24 else 0)
+    grown = alpha.filter(ImageFilter.MaxFilter(2 * radius + 1))
+    ring = Image.new("RGBA", image.size, rgba(colour))
+    ring.putalpha(grown)
+    ring.alpha_composite(image)
+    return ring
+
+
+def glow(size, cx, cy, rx, ry, colour, peak, power=1.6):
+    """A soft elliptic glow: alpha peak at the centre falling to 0 at the radii."""
+    base = Image.radial_gradient("L")  # 0 at the centre, about 180 at distance 128
+    table = [int(round(peak * max(0.0, 1.0 - v / 180.3) ** power)) for v in range(256)]
+    spot = base.point(table).resize((max(1, int(2 * rx)), max(1, int(2 * ry))), Image.BILINEAR)
+    result = layer(size)
+    tint = Image.new("RGBA", spot.size, rgba(colour))
+    tint.putalpha(spot)
+    result.paste(tint, (int(cx - rx), int(cy - ry)))
+    return result
+
+
+def scaled(points, s, dx=0.0, dy=0.0):
+    return [((x + dx) * s, (y + dy) * s) for x, y in points]
+
+
+def capsule(draw, a, b, width, fill, s):
+    """A thick line with round ends, in unscaled units."""
+    (x0, y0), (x1, y1) = a, b
+    draw.line([(x0 * s, y0 * s), (x1 * s, y1 * s)], fill=fill, width=int(round(width * s)))
+    r = width / 2
+    for x, y in (a, b):
+        draw.ellipse([(x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s], fill=fill)
+
+
+def ellipse(draw, cx, cy, rx, ry, fill, s, outline_colour=None, width=0):
+    draw.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s, (cy + ry) * s], fill=fill,
+                 outline=outline_colour, width=int(round(width * s)))
+
+
+def star_points(cx, cy, outer, inner, count, turn=-math.pi / 2):
+    points = []
+    for i in range(2 * count):
+        r = outer if i % 2 == 0 else inner
+        a = turn + i * math.pi / count
+        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return points
+
+
+def pixels(width, height, shade):
+    """An RGBA image of shade(x, y) per pixel centre; for small pictures only."""
+    image = Image.new("RGBA", (width, height))
+    image.putdata([shade(x + 0.5, y + 0.5) for y in range(height) for x in range(width)])
+    return image
+
+
+# The player character, drawn in the units of one 64 x 96 frame.
+
+NORMAL = {
+    "skin": (255, 226, 206), "skin_shade": (236, 190, 170), "hair": (170, 86, 52), "hair_light": (214, 132, 84),
+    "band": (250, 246, 236), "flower": (255, 214, 96), "flower_heart": (236, 120, 52), "dress": (40, 146, 148),
+    "dress_dark": (22, 98, 108), "sleeve": (58, 168, 168), "sleeve_shade": (30, 120, 126), "trim": (244, 204, 98),
+    "white": (252, 250, 246), "eye": (40, 70, 92), "leggings": (52, 56, 92), "shoe": (104, 62, 40),
+    "staff": (198, 152, 92), "staff_dark": (140, 100, 62), "crystal": (190, 236, 255), "blush": (255, 150, 150),
+    "line": (36, 30, 46),
+}
+
+PINK = dict(NORMAL, **{
+    "skin": (255, 232, 236), "skin_shade": (246, 200, 214), "hair": (186, 84, 120), "hair_light": (222, 128, 164),
+    "band": (255, 246, 250), "flower": (255, 255, 255), "flower_heart": (255, 150, 190), "dress": (240, 118, 166),
+    "dress_dark": (204, 82, 134), "sleeve": (250, 150, 190), "sleeve_shade": (220, 110, 156),
+    "trim": (255, 226, 238), "eye": (132, 44, 92), "blush": (255, 130, 170), "line": (150, 56, 104),
+})
+
+POSES = {
+    # bob: the body's lift; feet: (dx, lift) of the left and the right foot; hands: left and right hand points;
+    # staff: the staff's two ends.
+    "idle": dict(bob=0, feet=((0, 0), (0, 0)), hands=((18, 56), (46, 56)), staff=((47, 70), (51, 30))),
+    "walk_1": dict(bob=0, feet=((-3, 3), (3, 0)), hands=((17, 53), (47, 58)), staff=((48, 71), (53, 32))),
+    "walk_2": dict(bob=-1, feet=((0, 0), (0, 0)), hands=((18, 55), (46, 55)), staff=((47, 69), (51, 29))),
+    "walk_3": dict(bob=0, feet=((-3, 0), (3, 3)), hands=((17, 58), (47, 53)), staff=((46, 67), (50, 27))),
+    "walk_4": dict(bob=-1, feet=((0, 0), (0, 0)), hands=((18, 55), (46, 55)), staff=((47, 69), (51, 29))),
+    "punch": dict(bob=-2, feet=((-4, 0), (4, 0)), hands=((28, 30), (46, 28)), staff=((38, 40), (60, 6))),
+}
+
+
+def draw_character(image, s, dx, dy, palette, pose, staff=True):
+    """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s)."""
+    p = palette
+    d = ImageDraw.Draw(image)
+    bob = pose["bob"]
+
+    def at(x, y):
+        return (x + dx, y + dy + bob)
+
+    def poly(points, fill):
+        d.polygon([((x + dx) * s, (y + dy + bob) * s) for x, y in points], fill=rgba(fill))
+
+    def oval(cx, cy, rx, ry, fill):
+        x, y = at(cx, cy)
+        ellipse(d, x, y, rx, ry, rgba(fill), s)
+
+    def bar(a, b, width, fill, lifted=False):
+        ax, ay = a if lifted else at(*a)
+        bx, by = b if lifted else at(*b)
+        capsule(d, (ax, ay), (bx, by), width, rgba(fill), s)
+
+    # Hair behind the shoulders.
+    oval(32, 30, 15, 20, p["hair"])
+    # Legs and shoes: the feet stay on the ground, the body bobs above them.
+    for (fx, lift), hip in zip(pose["feet"], (27.5, 36.5)):
+        foot = (hip + fx + dx, 90 - lift + dy)
+        bar(at(hip, 70), foot, 6, p["leggings"], lifted=True)
+        ellipse(d, foot[0] + (-1 if hip < 32 else 1), foot[1] + 2.5, 4.2, 2.6, rgba(p["shoe"]), s)
+    # Skirt with a golden hem and two folds.
+    poly([(23, 52), (41, 52), (50, 75), (14, 75)], p["dress"])
+    poly([(15.2, 72), (48.8, 72), (50, 75), (14, 75)], p["trim"])
+    poly([(28, 56), (29.5, 56), (25, 72), (22.5, 72)], p["dress_dark"])
+    poly([(34.5, 56), (36, 56), (41.5, 72), (39, 72)], p["dress_dark"])
+    # Staff behind the near hand.
+    if staff:
+        (sx0, sy0), (sx1, sy1) = pose["staff"]
+        bar((sx0, sy0), (sx1, sy1), 2.6, p["staff"])
+        bar((sx0, sy0), (sx0 + (sx1 - sx0) * 0.12, sy0 + (sy1 - sy0) * 0.12), 2.6, p["staff_dark"])
+        tip = at(sx1, sy1)
+        ellipse(d, tip[0], tip[1], 3.4, 3.4, rgba(p["crystal"]), s)
+        ellipse(d, tip[0] - 1, tip[1] - 1, 1.2, 1.2, rgba(p["white"]), s)
+    # Body: a white collar and a round brooch.
+    poly([(24, 36), (40, 36), (42, 54), (22, 54)], p["dress"])
+    poly([(22.5, 51), (41.5, 51), (42, 54), (22, 54)], p["dress_dark"])
+    poly([(26, 35.5), (38, 35.5), (35.5, 40), (32, 38.5), (28.5, 40)], p["white"])
+    oval(32, 42.5, 2.1, 2.1, p["trim"])
+    # Arms: short puffed sleeves, then bare arms and hands.
+    for shoulder, hand in zip(((24, 39), (40, 39)), pose["hands"]):
+        elbow = (shoulder[0] + (hand[0] - shoulder[0]) * 0.35, shoulder[1] + (hand[1] - shoulder[1]) * 0.35)
+        bar(shoulder, hand, 3.4, p["skin"])
+        bar(shoulder, elbow, 7.0, p["sleeve"])
+        bar(elbow, elbow, 7.0, p["sleeve_shade"])
+        bar(shoulder, elbow, 5.6, p["sleeve"])
+        oval(hand[0], hand[1], 2.4, 2.4, p["skin"])
+    # Head: neck, face, hair, eyes.
+    poly([(29.5, 30), (34.5, 30), (34.5, 37), (29.5, 37)], p["skin_shade"])
+    oval(32, 23, 12, 12.5, p["skin"])
+    poly([(20, 22), (21, 12), (27, 8), (37, 8), (43, 12), (44, 22), (41, 17), (37, 19), (34, 15), (30, 19),
+          (26, 16), (23, 20)], p["hair"])
+    poly([(19, 18), (23, 20), (23.5, 42), (19.5, 44), (18, 30)], p["hair"])
+    poly([(45, 18), (41, 20), (40.5, 42), (44.5, 44), (46, 30)], p["hair"])
+    poly([(26, 9.5), (33, 8.5), (28, 12)], p["hair_light"])
+    # A hair band and a flower over the right ear.
+    x0, y0 = at(20.5, 10.5)
+    x1, y1 = at(43.5, 30)
+    d.arc([x0 * s, y0 * s, x1 * s, y1 * s], 200, 340, fill=rgba(p["band"]), width=int(round(1.6 * s)))
+    for k in range(5):
+        a = -math.pi / 2 + k * 2 * math.pi / 5
+        oval(42 + 2.6 * math.cos(a), 12 + 2.6 * math.sin(a), 2.1, 2.1, p["flower"])
+    oval(42, 12, 1.4, 1.4, p["flower_heart"])
+    for ex in (27, 37):
+        oval(ex, 24.5, 1.9, 2.8, p["eye"])
+        oval(ex - 0.6, 23.4, 0.7, 0.8, p["white"])
+    blush = layer(image.size)
+    bd = ImageDraw.Draw(blush)
+    for ex in (25.5, 38.5):
+        x, y = at(ex, 28.5)
+        ellipse(bd, x, y, 2.4, 1.2, rgba(p["blush"], 110), s)
+    x0, y0 = at(30.5, 30)
+    x1, y1 = at(33.5, 31.2)
+    bd.arc([x0 * s, (y0 - 1) * s, x1 * s, y1 * s], 20, 160, fill=rgba(p["line"], 200), width=max(1, int(0.5 * s)))
+    over(image, blush)
+
+
+def swoosh(image, s):
+    """The white trail of a strike, over the top right of a frame."""
+    arc = layer(image.size)
+    d = ImageDraw.Draw(arc)
+    cx, cy = 38, 34
+    for i, alpha in enumerate((60, 110, 170)):
+        r = 29 - i * 1.8
+        d.arc([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], 268, 338, fill=(255, 255, 255, alpha),
+              width=int(1.5 * s))
+    over(image, arc)
+
+
+def player_frame(frame):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw_character(big, SS, 0, 0, NORMAL, POSES[frame])
+        big = outline(big, NORMAL["line"], SS)
+        if frame == "punch":
+            swoosh(big, SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def medallion(w, h, palette, inner, edge, ring, scale, face_y):
+    """The character's head and shoulders in a round frame."""
+    big = layer((w * SS, h * SS))
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 2
+    background = pixels(w, h, lambda x, y: rgba(mix(inner, edge, min(1.0, math.hypot(x - cx, y - cy * 0.8) / r))))
+    big.paste(background.resize(big.size, Image.BILINEAR))
+    bust = layer(big.size)
+    k = scale
+    draw_character(bust, SS * k, cx / k - 32, face_y / k - 23, palette, POSES["idle"], staff=False)
+    over(big, bust)
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], fill=255)
+    framed = masked(big, mask)
+    rd = ImageDraw.Draw(framed)
+    ellipse(rd, cx, cy, r, r, None, SS, outline_colour=rgba(ring), width=3)
+    ellipse(rd, cx, cy, r - 3.5, r - 3.5, None, SS, outline_colour=rgba(mix(ring, (255, 255, 255), 0.6), 160),
+            width=1)
+    return shrink(framed, w, h)
+
+
+def player_portrait(w, h):
+    return medallion(w, h, NORMAL, (226, 238, 255), (150, 178, 236), (86, 66, 120), 3.2, 62)
+
+
+def loader_image(w, h):
+    image = medallion(w, h, PINK, (255, 246, 250), (246, 184, 212), (224, 110, 160), 4.0, 74)
+    # A few petals around the frame.
+    petals = layer(image.size)
+    for i, (angle, size) in enumerate(((40, 14), (150, 12), (250, 16), (320, 11))):
+        petal = petal_shape(size * 2, angle * 1.0 + i * 17)
+        a = math.radians(angle)
+        px = w / 2 + (w / 2 - 9) * math.cos(a) - petal.width / 2
+        py = h / 2 + (h / 2 - 9) * math.sin(a) - petal.height / 2
+        petals.paste(petal, (int(px), int(py)))
+        over(image, petals)
+        petals = layer(image.size)
+    return image
+
+
+# Petals: one shape, turned.
+
+def petal_outline(size):
+    """A petal pointing down with a notch at its wide top end, centred in a size x size box."""
+    c = size / 2
+    points = []
+    for i in range(120):
+        t = 2 * math.pi * i / 120
+        ex, ey = math.sin(t), -math.cos(t)
+        narrow = 1 - 0.5 * max(0.0, ey)
+        x = c + size * 0.25 * ex * narrow
+        y = c + size * 0.37 * ey
+        if ey < 0:
+            y += size * 0.13 * math.exp(-(ex / 0.22) ** 2) * (-ey)
+        points.append((x, y))
+    return points
+
+
+def petal_shape(size, degrees):
+    """A petal of size x size pixels turned by degrees (counter-clockwise)."""
+    s = SS * size
+    big = layer((s, s))
+    mask = Image.new("L", (s, s), 0)
+    ImageDraw.Draw(mask).polygon([(x * SS, y * SS) for x, y in petal_outline(size)], fill=255)
+    colours = vertical_gradient(s, s, [(0.0, (255, 240, 246)), (0.45, (255, 210, 226)), (1.0, (236, 120, 168))])
+    big.paste(colours, (0, 0), mask)
+    vein = layer((s, s))
+    ImageDraw.Draw(vein).line([(s / 2, s * 0.3), (s / 2, s * 0.8)], fill=(226, 110, 160, 120), width=max(1, SS))
+    big = Image.alpha_composite(big, masked(vein, mask))
+    edge = layer((s, s))
+    ImageDraw.Draw(edge).polygon([(x * SS, y * SS) for x, y in petal_outline(size)], outline=(214, 96, 146, 200),
+                                 width=max(1, SS // 2 + 1))
+    over(big, edge)
+    turned = big.convert("RGBa").rotate(degrees, resample=Image.BICUBIC, center=(s / 2, s / 2)).convert("RGBA")
+    return shrink(turned, size, size)
+
+
+def petal(index):
+    def paint(w, h):
+        return petal_shape(w, 360.0 * index / layout.PETAL_COUNT)
+    return paint
+
+
+# The ball.
+
+def sphere_shade(cx, cy, r, base, rim, light=(-0.45, -0.6, 0.66), specular=0.0, band=None):
+    lx, ly, lz = light
+    n = math.sqrt(lx * lx + ly * ly + lz * lz)
+    lx, ly, lz = lx / n, ly / n, lz / n
+
+    def shade(x, y):
+        nx, ny = (x - cx) / r, (y - cy) / r
+        q = nx * nx + ny * ny
+        if q > 1.0:
+            return (0, 0, 0, 0)
+        nz = math.sqrt(1.0 - q)
+        diffuse = max(0.0, nx * lx + ny * ly + nz * lz)
+        colour = mix(rim, base, min(1.0, 0.25 + 0.85 * diffuse))
+        if band is not None:
+            # A tilted equator line, so that a turning ball shows it.
+            tilt = ny * 0.9 + nx * 0.45
+            if abs(tilt) < 0.09:
+                colour = mix(colour, band, 0.75 * (1 - abs(tilt) / 0.09))
+        if specular:
+            rz = 2 * nz * (nx * lx + ny * ly + nz * lz) - lz
+            colour = mix(colour, (255, 255, 255), min(1.0, specular * max(0.0, rz) ** 24))
+        edge = min(1.0, (1.0 - math.sqrt(q)) * r / 1.2)
+        return rgba(colour, int(255 * edge))
+    return shade
+
+
+def paint_ball(w, h):
+    s = 8
+    big = pixels(w * s, h * s, sphere_shade(w * s / 2, h * s / 2, (w / 2 - 0.6) * s, (255, 240, 248), (200, 70, 136),
+                                            band=(236, 84, 150)))
+    return shrink(big, w, h)
+
+
+def paint_ball_overlay(w, h):
+    def shade(x, y):
+        cx, cy = w * 0.37, h * 0.33
+        d = math.hypot((x - cx) / (w * 0.2), (y - cy) / (h * 0.15))
+        spot = max(0.0, 1 - d) ** 1.4
+        rim = math.hypot(x - w / 2, y - h / 2) / (w / 2 - 0.6)
+        ring = max(0.0, 1 - abs(rim - 0.86) / 0.12) * (0.5 + 0.5 * max(0.0, (y - h / 2) / (h / 2)))
+        a = min(1.0, 0.9 * spot + 0.35 * ring) if rim <= 1.0 else 0.0
+        return (255, 255, 255, int(255 * a))
+    return shrink(pixels(w * SS, h * SS, lambda x, y: shade(x / SS, y / SS)), w, h)
+
+
+# HUD icons.
+
+def paint_life(w, h):
+    big = layer((w * SS, h * SS))
+    points = []
+    for i in range(160):
+        t = 2 * math.pi * i / 160
+        x = 16 * math.sin(t) ** 3
+        y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
+        points.append((w / 2 + x * 0.62, h / 2 - 0.6 - y * 0.62))
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).polygon(scaled(points, SS), fill=255)
+    big.paste(vertical_gradient(*big.size, [(0.1, (255, 104, 124)), (0.9, (196, 18, 52))]), (0, 0), mask)
+    shine = layer(big.size)
+    ellipse(ImageDraw.Draw(shine), 8, 8.5, 3.2, 2.2, (255, 255, 255, 170), SS)
+    over(big, shine)
+    return shrink(outline(big, (92, 12, 32), SS), w, h)
+
+
+def paint_bomb(w, h):
+    big = layer((w * SS, h * SS))
+    body = pixels(w * SS, h * SS, sphere_shade(10.5 * SS, 14.5 * SS, 8 * SS, (96, 96, 132), (22, 22, 34), specular=0.8))
+    over(big, body)
+    d = ImageDraw.Draw(big)
+    d.polygon(scaled([(13.4, 6.4), (17.4, 9.6), (15.6, 11.8), (11.6, 8.6)], SS), fill=(150, 150, 170, 255))
+    d.line(scaled([(15.6, 7.8), (17.0, 6.2), (17.8, 5.4)], SS), fill=(150, 104, 60, 255), width=int(1.3 * SS))
+    big = outline(big, (236, 228, 246), SS)
+    over(big, glow(big.size, 18.4 * SS, 5 * SS, 5 * SS, 5 * SS, (255, 200, 90), 220))
+    ImageDraw.Draw(big).polygon(scaled(star_points(18.4, 5, 3.4, 1.2, 4, turn=0.3), SS), fill=(255, 240, 150, 255))
+    return shrink(big, w, h)
+
+
+# Interface pieces.
+
+def paint_white(w, h):
+    return Image.new("RGBA", (w, h), (255, 255, 255, 255))
+
+
+def paint_panel(w, h):
+    big = layer((w * SS, h * SS))
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=12 * SS, fill=255)
+    fill = vertical_gradient(*big.size, [(0.0, (50, 38, 92, 220)), (1.0, (24, 16, 50, 220))])
+    big.paste(fill, (0, 0), mask)
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=12 * SS, outline=(255, 214, 236, 235),
+                        width=2 * SS)
+    line = layer(big.size)
+    ImageDraw.Draw(line).rounded_rectangle([4 * SS, 4 * SS, (w - 4) * SS, (h - 4) * SS], radius=9 * SS,
+                                           outline=(255, 255, 255, 50), width=SS)
+    over(big, line)
+    return shrink(big, w, h)
+
+
+def paint_highlight(w, h):
+    def shade(x, y):
+        d = math.hypot((x - w / 2) / (w / 2 - 2), (y - h / 2) / (h / 2 - 2))
+        return (255, 244, 214, int(235 * max(0.0, 1 - d) ** 1.5))
+    return pixels(w, h, shade)
+
+
+def paint_transparency(w, h):
+    def shade(x, y):
+        edge = min(y, h - y) / (h * 0.18)
+        alpha = 255 if edge >= 1 else 150 + 105 * edge * edge
+        weave = 0.5 + 0.5 * math.sin((x + y) * 2 * math.pi / 16)
+        return (255, 255, 255, int(alpha - 16 * weave))
+    return pixels(w, h, shade)
+
+
+# Cards.
+
+CARD_LOOKS = {
+    "red": ((240, 84, 96), (150, 18, 46), (255, 196, 200), "diamond"),
+    "blue": ((96, 156, 255), (28, 54, 168), (200, 226, 255), "ring"),
+    "gold": ((255, 222, 100), (196, 134, 18), (255, 250, 214), "star"),
+}
+
+
+def emblem(draw, kind, cx, cy, r, fill, line, s):
+    if kind == "diamond":
+        points = [(cx, cy - r * 1.35), (cx + r * 0.95, cy), (cx, cy + r * 1.35), (cx - r * 0.95, cy)]
+        draw.polygon(scaled(points, s), fill=fill, outline=line, width=max(1, int(0.8 * s)))
+    elif kind == "ring":
+        ellipse(draw, cx, cy, r, r, None, s, outline_colour=fill, width=r * 0.38)
+        ellipse(draw, cx, cy, r * 0.3, r * 0.3, fill, s)
+    else:
+        draw.polygon(scaled(star_points(cx, cy, r * 1.15, r * 0.48, 5), s), fill=fill, outline=line,
+                     width=max(1, int(0.8 * s)))
+
+
+def card(kind):
+    top, bottom, light, shape = CARD_LOOKS[kind]
+
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        d.rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=5 * SS, fill=(252, 250, 246, 255))
+        mask = Image.new("L", big.size, 0)
+        ImageDraw.Draw(mask).rounded_rectangle([3.5 * SS, 3.5 * SS, (w - 3.5) * SS, (h - 3.5) * SS],
+                                               radius=3 * SS, fill=255)
+        big.paste(vertical_gradient(*big.size, [(0.0, top), (1.0, bottom)]), (0, 0), mask)
+        d = ImageDraw.Draw(big)
+        emblem(d, shape, w / 2, h / 2, 8.5, rgba(light), (255, 255, 255, 255), SS)
+        emblem(d, shape, 8.5, 10, 2.6, rgba(light), None, SS)
+        emblem(d, shape, w - 8.5, h - 10, 2.6, rgba(light), None, SS)
+        sheen = layer(big.size)
+        ImageDraw.Draw(sheen).polygon(scaled([(4, 4), (20, 4), (4, 26)], SS), fill=(255, 255, 255, 54))
+        over(big, masked(sheen, mask))
+        return shrink(outline(big, (56, 36, 52), SS // 2), w, h)
+    return paint
+
+
+def paint_placeholder(w, h):
+    big = layer((w * SS, h * SS))
+    mask = Image.new("L", big.size, 0)
+    box = [2 * SS, 2 * SS, (w - 2) * SS, (h - 2) * SS]
+    ImageDraw.Draw(mask).rounded_rectangle(box, radius=10 * SS, fill=255)
+    big.paste(vertical_gradient(*big.size, [(0.0, (76, 44, 120)), (1.0, (38, 20, 70))]), (0, 0), mask)
+    over(big, masked(glow(big.size, w / 2 * SS, h / 2 * SS, 22 * SS, 22 * SS, (255, 226, 150), 150), mask))
+    d = ImageDraw.Draw(big)
+    d.polygon(scaled(star_points(w / 2, h / 2, 16, 4, 4, turn=0), SS), fill=(255, 246, 214, 255))
+    d.rounded_rectangle(box, radius=10 * SS, outline=(240, 200, 90, 255), width=3 * SS)
+    return shrink(big, w, h)
+
+
+# Backgrounds and act pictures, drawn at twice their size.
+
+BG = 2
+
+
+def scene_canvas(w, h, stops):
+    return vertical_gradient(w * BG, h * BG, stops)
+
+
+def ridge(w, base, waves, seed_phase):
+    """Points of a hill line across the width: base plus a sum of (amplitude, wavelength) sines."""
+    points = []
+    for i in range(0, w + 9, 8):
+        y = base
+        for k, (amplitude, wavelength) in enumerate(waves):
+            y += amplitude * math.sin(2 * math.pi * i / wavelength + seed_phase * (k + 1))
+        points.append((i, y))
+    return points
+
+
+def hills(image, w, h, base, waves, phase, colour):
+    layer_image = layer(image.size)
+    points = ridge(w, base, waves, phase) + [(w + 8, h), (0, h)]
+    ImageDraw.Draw(layer_image).polygon(scaled(points, BG), fill=rgba(colour))
+    over(image, layer_image)
+
+
+def clouds(image, rng, count, area, colour, alpha):
+    x0, y0, x1, y1 = area
+    cloud = layer(image.size)
+    d = ImageDraw.Draw(cloud)
+    for _ in range(count):
+        cx, cy = rng.uniform(x0, x1), rng.uniform(y0, y1)
+        width = rng.uniform(70, 140)
+        for _ in range(5):
+            ox, oy = rng.uniform(-width / 2, width / 2), rng.uniform(-8, 8)
+            r = rng.uniform(14, 26)
+            ellipse(d, cx + ox, cy + oy, r * 1.5, r, rgba(colour, alpha), BG)
+    over(image, blur(cloud, 6 * BG))
+
+
+def stars(image, rng, count, area, big_share=0.12):
+    x0, y0, x1, y1 = area
+    sky = layer(image.size)
+    d = ImageDraw.Draw(sky)
+    for _ in range(count):
+        x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
+        r = rng.uniform(1.2, 2.2) if rng.random() < big_share else rng.uniform(0.5, 1.0)
+        ellipse(d, x, y, r, r, (255, 252, 236, rng.randint(110, 240)), BG)
+    over(image, blur(sky, 0.6 * BG))
+    over(image, sky)
+
+
+def pines(image, rng, w, base, height, colour, spacing):
+    trees = layer(image.size)
+    d = ImageDraw.Draw(trees)
+    x = -10.0
+    while x < w + 20:
+        tall = height * rng.uniform(0.7, 1.15)
+        foot = base + rng.uniform(-6, 6)
+        for tier in range(3):
+            top = foot - tall * (1 - tier * 0.28)
+            half = tall * (0.22 + tier * 0.07)
+            bottom = foot - tall * (0.42 - tier * 0.18)
+            d.polygon(scaled([(x, top), (x + half, bottom), (x - half, bottom)], BG), fill=rgba(colour))
+        d.rectangle([(x - 2) * BG, (foot - tall * 0.3) * BG, (x + 2) * BG, (foot + 40) * BG], fill=rgba(colour))
+        x += spacing * rng.uniform(0.7, 1.3)
+    ImageDraw.Draw(trees).rectangle([0, (base + 4) * BG, (w + 20) * BG, image.height], fill=rgba(colour))
+    over(image, trees)
+
+
+def vignette(image, w, h, strength):
+    shade = glow(image.size, w / 2 * BG, h / 2 * BG, w * 0.8 * BG, h * 0.8 * BG, (0, 0, 0), 255, power=0.8)
+    alpha = shade.getchannel("A").point(lambda v: int(strength * (255 - v)))
+    dark = Image.new("RGBA", image.size, (10, 6, 24, 255))
+    dark.putalpha(alpha)
+    over(image, dark)
+
+
+def finish_scene(image, w, h):
+    return image.resize((w, h), Image.BOX)
+
+
+def paint_level1(w, h):
+    rng = random.Random(101)
+    image = scene_canvas(w, h, [(0.0, (104, 148, 212)), (0.5, (186, 192, 228)), (0.72, (250, 214, 198)),
+                                (1.0, (255, 232, 204))])
+    over(image, glow(image.size, 560 * BG, 420 * BG, 300 * BG, 220 * BG, (255, 232, 184), 170))
+    clouds(image, rng, 6, (40, 60, w - 40, 300), (255, 255, 255), 120)
+    hills(image, w, h, 440, ((22, 420), (10, 170)), 0.7, (152, 172, 204))
+    hills(image, w, h, 490, ((18, 330), (8, 140)), 1.9, (118, 158, 150))
+    hills(image, w, h, 545, ((14, 260), (6, 110)), 2.6, (84, 128, 100))
+    vignette(image, w, h, 0.35)
+    return finish_scene(image, w, h)
+
+
+def paint_level2(w, h):
+    rng = random.Random(202)
+    image = scene_canvas(w, h, [(0.0, (30, 40, 80)), (0.55, (92, 76, 126)), (0.85, (192, 118, 130)),
+                                (1.0, (214, 140, 130))])
+    stars(image, rng, 50, (0, 0, w, 260), big_share=0.05)
+    over(image, glow(image.size, 170 * BG, 130 * BG, 110 * BG, 110 * BG, (255, 246, 214), 120))
+    moon = layer(image.size)
+    ellipse(ImageDraw.Draw(moon), 170, 130, 34, 34, (244, 238, 214, 255), BG)
+    over(image, moon)
+    pines(image, rng, w, 480, 110, (62, 64, 104), 34)
+    pines(image, rng, w, 548, 150, (28, 34, 58), 52)
+    flies = layer(image.size)
+    d = ImageDraw.Draw(flies)
+    for _ in range(40):
+        x, y = rng.uniform(10, w - 10), rng.uniform(380, h - 20)
+        ellipse(d, x, y, 1.6, 1.6, (255, 240, 150, rng.randint(130, 230)), BG)
+    over(image, blur(flies, 3 * BG))
+    over(image, flies)
+    vignette(image, w, h, 0.3)
+    return finish_scene(image, w, h)
+
+
+def tower(image, x, top, bottom, width, colour, window, rng, windows):
+    t = layer(image.size)
+    d = ImageDraw.Draw(t)
+    d.rectangle([(x - width / 2) * BG, top * BG, (x + width / 2) * BG, bottom * BG], fill=rgba(colour))
+    d.polygon(scaled([(x - width * 0.72, top), (x + width * 0.72, top), (x, top - width * 1.1)], BG),
+              fill=rgba(colour))
+    for i in range(-2, 3):
+        bx = x + i * width * 0.2
+        d.rectangle([(bx - width * 0.07) * BG, (top + 2) * BG, (bx + width * 0.07) * BG, (top + 10) * BG],
+                    fill=rgba(mix(colour, (0, 0, 0), 0.3)))
+    lights = layer(image.size)
+    ld = ImageDraw.Draw(lights)
+    for _ in range(windows):
+        wy = rng.uniform(top + 20, bottom - 30)
+        wx = x + rng.choice((-0.22, 0.0, 0.22)) * width
+        ld.rounded_rectangle([(wx - 2.5) * BG, wy * BG, (wx + 2.5) * BG, (wy + 8) * BG], radius=2 * BG,
+                             fill=rgba(window))
+    over(image, t)
+    over(image, blur(lights, 4 * BG))
+    over(image, lights)
+
+
+def paint_level3(w, h):
+    rng = random.Random(303)
+    image = scene_canvas(w, h, [(0.0, (12, 14, 40)), (0.6, (46, 34, 88)), (1.0, (118, 70, 122))])
+    band = layer(image.size)
+    ImageDraw.Draw(band).polygon(scaled([(0, 300), (0, 200), (w, -40), (w, 60)], BG), fill=(190, 180, 255, 40))
+    over(image, blur(band, 30 * BG))
+    stars(image, rng, 170, (0, 0, w, 460))
+    hills(image, w, h, 500, ((30, 380), (12, 150)), 0.4, (52, 38, 84))
+    tower(image, 660, 280, 520, 36, (34, 26, 62), (255, 218, 140), rng, 5)
+    hills(image, w, h, 548, ((12, 300), (6, 120)), 3.1, (26, 20, 46))
+    vignette(image, w, h, 0.3)
+    return finish_scene(image, w, h)
+
+
+def paint_chapter1(w, h):
+    rng = random.Random(401)
+    image = scene_canvas(w, h, [(0.0, (58, 38, 92)), (0.4, (170, 80, 104)), (0.68, (255, 164, 102)),
+                                (1.0, (255, 196, 130))])
+    over(image, glow(image.size, 400 * BG, 400 * BG, 320 * BG, 240 * BG, (255, 214, 150), 200))
+    sun = layer(image.size)
+    ellipse(ImageDraw.Draw(sun), 400, 410, 90, 90, (255, 222, 160, 235), BG)
+    over(image, sun)
+    clouds(image, rng, 4, (60, 120, w - 60, 300), (255, 190, 170), 90)
+    hills(image, w, h, 470, ((16, 360), (8, 150)), 1.3, (120, 58, 86))
+    gate = layer(image.size)
+    d = ImageDraw.Draw(gate)
+    ink = (44, 16, 38, 255)
+    for px in (300, 500):
+        d.polygon(scaled([(px - 11, 246), (px + 11, 246), (px + 14, 530), (px - 14, 530)], BG), fill=ink)
+    d.polygon(scaled([(222, 214), (400, 228), (578, 214), (572, 238), (400, 246), (228, 238)], BG), fill=ink)
+    d.rectangle([256 * BG, 276 * BG, 544 * BG, 290 * BG], fill=ink)
+    d.rectangle([392 * BG, 238 * BG, 408 * BG, 280 * BG], fill=ink)
+    over(image, gate)
+    ground = layer(image.size)
+    gd = ImageDraw.Draw(ground)
+    gd.polygon(scaled(ridge(w, 520, ((6, 300),), 0.2) + [(w + 8, h), (0, h)], BG), fill=(52, 22, 44, 255))
+    gd.polygon(scaled([(380, 520), (420, 520), (520, h), (280, h)], BG), fill=(120, 62, 74, 255))
+    over(image, ground)
+    return finish_scene(image, w, h)
+
+
+def paint_chapter2(w, h):
+    rng = random.Random(402)
+    image = scene_canvas(w, h, [(0.0, (8, 10, 34)), (0.55, (36, 38, 92)), (1.0, (92, 70, 132))])
+    stars(image, rng, 220, (0, 0, w, 480))
+    over(image, glow(image.size, 600 * BG, 140 * BG, 140 * BG, 140 * BG, (220, 230, 255), 110))
+    moon = layer(image.size)
+    md = ImageDraw.Draw(moon)
+    ellipse(md, 600, 140, 50, 50, (240, 240, 226, 255), BG)
+    ellipse(md, 622, 126, 46, 46, (0, 0, 0, 0), BG)
+    over(image, moon)
+    hills(image, w, h, 500, ((24, 420), (10, 160)), 2.2, (40, 34, 80))
+    tower(image, 400, 150, 560, 80, (22, 18, 46), (255, 214, 120), rng, 9)
+    mist = layer(image.size)
+    ImageDraw.Draw(mist).rectangle([0, 520 * BG, w * BG, 560 * BG], fill=(190, 180, 230, 70))
+    over(image, blur(mist, 14 * BG))
+    hills(image, w, h, 556, ((10, 280), (5, 120)), 0.9, (16, 12, 34))
+    return finish_scene(image, w, h)
+
+
+PAINTERS = {
+    "white": paint_white,
+    "interface/highlight": paint_highlight,
+    "interface/panel": paint_panel,
+    "interface/transparency": paint_transparency,
+    "hud/life": paint_life,
+    "hud/bomb": paint_bomb,
+    "player/portrait": player_portrait,
+    "ball/overlay": paint_ball_overlay,
+    "loader/image": loader_image,
+    "loader/white": paint_white,
+    "act/chapter1": paint_chapter1,
+    "act/chapter2": paint_chapter2,
+    "backgrounds/level1": paint_level1,
+    "backgrounds/level2": paint_level2,
+    "backgrounds/level3": paint_level3,
+    "artifactselect/placeholder": paint_placeholder,
+}
+PAINTERS.update({f"player/{frame}": player_frame(frame) for frame in layout.PLAYER_FRAMES})
+PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
+PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
+
+PICTURE_PAINTERS = {"ball": paint_ball}
+
+# Plain white entries are painted this many pixels wider on every side, so that filtering at their edges
+# never reaches a neighbour.
+BLEED = {"white": 2, "loader/white": 2}
+
+
+def atlas_document(atlas):
+    document = {"resource": atlas.texture, "file": layout.RESOURCES_PREFIX + atlas.image_file}
+    if not atlas.mipmaps:
+        document["no-mipmaps"] = True
+    document["atlas"] = [{"name": e.name, "size": f"{e.width};{e.height}", "texrect": "{};{};{};{}".format(*e.texrect)}
+                         for e in atlas.entries]
+    return document
+
+
+def draw_atlas(atlas):
+    image = Image.new("RGBA", (atlas.width, atlas.height), (0, 0, 0, 0))
+    for e in atlas.entries:
+        grow = BLEED.get(e.name, 0)
+        picture = PAINTERS[e.name](e.width + 2 * grow, e.height + 2 * grow)
+        if picture.size != (e.width + 2 * grow, e.height + 2 * grow):
+            raise ValueError(f"{e.name} was drawn {picture.size[0]} x {picture.size[1]}")
+        image.paste(picture, (e.x - grow, e.y - grow))
+    return image
+
+
+def save_png(image, path):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    image.save(path, "PNG", compress_level=9)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = Path(argv[1])
+    layout.check()
+    missing = [e.name for a in layout.ATLASES for e in a.entries if e.name not in PAINTERS]
+    if missing:
+        raise ValueError("no painter for " + ", ".join(missing))
+
+    written = set()
+    for atlas in layout.ATLASES:
+        save_png(draw_atlas(atlas), out / atlas.image_file)
+        document = json.dumps(atlas_document(atlas), indent=2, ensure_ascii=False) + "\n"
+        (out / atlas.atlas_file).parent.mkdir(parents=True, exist_ok=True)
+        (out / atlas.atlas_file).write_text(document, encoding="utf-8")
+        written |= {out / atlas.image_file, out / atlas.atlas_file}
+    for picture in layout.PICTURES:
+        save_png(PICTURE_PAINTERS[picture.name](picture.width, picture.height), out / picture.image_file)
+        written.add(out / picture.image_file)
+
+    # Files left from an earlier layout would be staged as if they were still drawn.
+    for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER):
+        for old in sorted((out / folder).glob("*")):
+            if old.is_file() and old not in written:
+                old.unlink()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

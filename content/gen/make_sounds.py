@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""Synthesises every sound of the game as 22,050 Hz mono 16-bit WAV files.
+
+    make_sounds.py OUT    writes OUT/sounds/<name>.wav for each sound "sounds/<name>" (OUT is bin/resources/)
+
+Fixed formulas and a fixed-seed noise source: two runs write the same bytes. The themes are loops: every note ends
+inside its bar, so the last sample leads back into the first without a click.
+"""
+
+import math
+import random
+import sys
+import wave
+from array import array
+from pathlib import Path
+
+RATE = 22050
+TWO_PI = 2 * math.pi
+SOUND_FOLDER = "sounds"
+
+
+def samples(seconds):
+    return int(round(seconds * RATE))
+
+
+def silence(seconds):
+    return [0.0] * samples(seconds)
+
+
+def add(track, start, sound, gain=1.0):
+    """Mixes sound into track from sample start, cutting what would run past the end."""
+    end = min(len(track), start + len(sound))
+    for i in range(start, end):
+        track[i] += sound[i - start] * gain
+
+
+def envelope(n, attack, release, decay=None):
+    """Gains for n samples: a linear attack, an optional exponential decay (seconds to 1/e), a linear release."""
+    a, r = max(1, samples(attack)), max(1, samples(release))
+    gains = []
+    for i in range(n):
+        g = min(1.0, i / a)
+        if decay:
+            g *= math.exp(-i / (decay * RATE))
+        if i > n - r:
+            g *= max(0.0, (n - i) / r)
+        gains.append(g)
+    return gains
+
+
+def tone(seconds, frequency, partials=((1, 1.0),), attack=0.003, release=0.01, decay=None, glide_to=None):
+    """A sum of harmonic or inharmonic partials (multiple, gain) with an envelope; the pitch may glide."""
+    n = samples(seconds)
+    gains = envelope(n, attack, release, decay)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        f = frequency if glide_to is None else frequency * (glide_to / frequency) ** (i / n)
+        phase += TWO_PI * f / RATE
+        value = 0.0
+        for multiple, gain in partials:
+            value += gain * math.sin(phase * multiple)
+        out.append(value * gains[i])
+    return out
+
+
+def noise(seconds, rng, attack=0.001, release=0.005, decay=None, smooth=0.0, bright=False):
+    """White noise through a one-pole low-pass (smooth 0..1), or its differences when bright."""
+    n = samples(seconds)
+    gains = envelope(n, attack, release, decay)
+    out = []
+    low = previous = 0.0
+    for i in range(n):
+        white = rng.uniform(-1.0, 1.0)
+        low = low * smooth + white * (1 - smooth)
+        value = (low - previous) * 0.7 if bright else low
+        previous = low
+        out.append(value * gains[i])
+    return out
+
+
+def normalise(track, peak):
+    top = max(1e-9, max(abs(v) for v in track))
+    return [v * peak / top for v in track]
+
+
+def write_wav(path, track):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    data = array("h", (max(-32767, min(32767, int(round(v * 32767)))) for v in track))
+    if sys.byteorder != "little":
+        data.byteswap()
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(data.tobytes())
+
+
+# Effects.
+
+BELL = ((1, 1.0), (2.76, 0.35), (5.4, 0.12))
+ROUND = ((1, 1.0), (2, 0.25), (3, 0.08))
+
+
+def ball_hit(rng):
+    track = tone(0.12, 760, ROUND, attack=0.001, decay=0.03, glide_to=480)
+    add(track, 0, noise(0.006, rng, release=0.004), 0.4)
+    return normalise(track, 0.7)
+
+
+def pad_hit(rng):
+    track = tone(0.16, 340, ((1, 1.0), (3, -0.11), (5, 0.04)), attack=0.001, decay=0.045, glide_to=210)
+    add(track, 0, noise(0.01, rng, smooth=0.6, release=0.006), 0.5)
+    return normalise(track, 0.7)
+
+
+def click(rng):
+    track = tone(0.04, 1800, ((1, 1.0),), attack=0.0005, decay=0.006)
+    add(track, 0, noise(0.003, rng, release=0.002), 0.5)
+    return normalise(track, 0.55)
+
+
+def click2(rng):
+    track = tone(0.05, 1200, ((1, 1.0), (2, 0.5)), attack=0.0005, decay=0.008)
+    add(track, 0, noise(0.004, rng, bright=True, release=0.003), 0.4)
+    return normalise(track, 0.55)
+
+
+def two_notes(first, second):
+    def make(rng):
+        track = silence(0.36)
+        add(track, 0, tone(0.18, first, BELL, attack=0.002, decay=0.07))
+        add(track, samples(0.13), tone(0.23, second, BELL, attack=0.002, decay=0.09))
+        return normalise(track, 0.6)
+    return make
+
+
+def bonus(rng):
+    track = silence(0.5)
+    for i, f in enumerate((1047, 1319, 1568, 2093)):
+        add(track, samples(0.07 * i), tone(0.5 - 0.07 * i, f, BELL, attack=0.002, decay=0.1))
+    return normalise(track, 0.65)
+
+
+def broken_glass(rng):
+    track = silence(0.75)
+    add(track, 0, noise(0.4, rng, decay=0.07, bright=True), 0.9)
+    for _ in range(16):
+        start = samples(rng.uniform(0.0, 0.28))
+        length = rng.uniform(0.05, 0.25)
+        f = rng.uniform(2400, 6200)
+        add(track, start, tone(length, f, ((1, 1.0), (1.51, 0.4)), attack=0.0005, decay=rng.uniform(0.015, 0.06)),
+            rng.uniform(0.25, 0.6))
+    return normalise(track, 0.7)
+
+
+def graze(rng):
+    track = noise(0.15, rng, attack=0.02, release=0.09, bright=True)
+    add(track, 0, tone(0.15, 3000, attack=0.02, release=0.1, glide_to=5200), 0.25)
+    return normalise(track, 0.45)
+
+
+def card_hit(rng):
+    track = noise(0.1, rng, smooth=0.45, decay=0.02)
+    add(track, 0, tone(0.1, 900, ROUND, attack=0.001, decay=0.025, glide_to=700), 0.8)
+    return normalise(track, 0.65)
+
+
+# Themes: a small step sequencer. A part is a list of (step, length in steps, note) with MIDI note numbers.
+
+def midi(note):
+    return 440.0 * 2 ** ((note - 69) / 12)
+
+
+INSTRUMENTS = {
+    "pad": lambda s, f, rng: tone(s, f, ((1, 0.6), (1.004, 0.4), (2, 0.18), (3, 0.06)), attack=min(0.25, s / 3),
+                                  release=min(0.3, s / 2.5)),
+    "bell": lambda s, f, rng: tone(s, f, BELL, attack=0.003, release=min(0.08, s / 2), decay=0.35),
+    "lead": lambda s, f, rng: tone(s, f, ((1, 1.0), (3, 0.22), (5, 0.08)), attack=0.01, release=min(0.06, s / 3),
+                                   decay=0.6),
+    "bass": lambda s, f, rng: tone(s, f, ((1, 1.0), (2, 0.3)), attack=0.005, release=min(0.05, s / 3), decay=0.5),
+    "kick": lambda s, f, rng: tone(min(s, 0.18), 110, attack=0.001, release=0.02, decay=0.07, glide_to=45),
+    "hat": lambda s, f, rng: noise(min(s, 0.05), rng, decay=0.012, bright=True, release=0.01),
+}
+
+
+def theme(seconds, bpm, steps_per_beat, parts, rng, peak=0.55):
+    """Mixes parts [((instrument, gain), notes)] over a loop of the given length."""
+    track = silence(seconds)
+    step = 60.0 / bpm / steps_per_beat
+    for (instrument, gain), notes in parts:
+        for at, length, note in notes:
+            sound = INSTRUMENTS[instrument](length * step, midi(note), rng)
+            add(track, samples(at * step), sound, gain)
+    return normalise(track, peak)
+
+
+def chords(progression, steps, octave_shift=0):
+    """One held chord per entry, each lasting steps."""
+    return [(i * steps, steps, n + octave_shift) for i, chord in enumerate(progression) for n in chord]
+
+
+def roots(progression, steps, pattern):
+    """The chords' lowest notes an octave down, at the offsets of pattern inside each chord."""
+    return [(i * steps + offset, length, chord[0] - 12) for i, chord in enumerate(progression)
+            for offset, length in pattern]
+
+
+def every(count, period, length, note, offset=0):
+    return [(offset + i * period, length, note) for i in range(count)]
+
+
+A_MINOR = [(57, 60, 64), (53, 57, 60), (48, 52, 55), (55, 59, 62)]  # Am F C G
+
+
+def title(rng):
+    melody = [(0, 2, 76), (2, 2, 72), (4, 4, 69), (8, 2, 72), (10, 2, 74), (12, 4, 76),
+              (16, 2, 77), (18, 2, 76), (20, 4, 72), (24, 4, 69), (28, 4, 72),
+              (32, 2, 72), (34, 2, 74), (36, 4, 76), (40, 4, 79), (44, 4, 76),
+              (48, 2, 74), (50, 2, 72), (52, 4, 71), (56, 6, 74)]
+    return theme(8.0, 120, 4, [
+        (("pad", 0.5), chords(A_MINOR, 16)),
+        (("bass", 0.7), roots(A_MINOR, 16, [(0, 7), (8, 7)])),
+        (("bell", 0.45), melody),
+        (("hat", 0.12), every(32, 2, 1, 0, offset=1)),
+    ], rng)
+
+
+def act1(rng):
+    progression = [(50, 53, 57), (46, 50, 53)]  # Dm Bb
+    motif = [(0, 2, 62), (2, 2, 65), (4, 2, 69), (6, 2, 74), (8, 4, 72), (12, 2, 70), (14, 2, 69)]
+    return theme(4.0, 120, 2, [
+        (("pad", 0.5), chords(progression, 8)),
+        (("bass", 0.7), roots(progression, 8, [(0, 3), (4, 3)])),
+        (("lead", 0.35), motif),
+    ], rng)
+
+
+def act2(rng):
+    progression = [(52, 55, 59), (48, 52, 55)]  # Em C
+    motif = [(0, 3, 64), (3, 1, 67), (4, 4, 71), (8, 3, 72), (11, 1, 71), (12, 3, 67)]
+    return theme(4.0, 120, 2, [
+        (("pad", 0.5), chords(progression, 8, -12)),
+        (("bass", 0.75), roots(progression, 8, [(0, 7)])),
+        (("bell", 0.4), motif),
+        (("kick", 0.5), every(4, 4, 2, 0)),
+    ], rng)
+
+
+def level1(rng):
+    progression = [(48, 52, 55), (57, 60, 64), (53, 57, 60), (55, 59, 62)]  # C Am F G
+    melody = [(0, 2, 72), (2, 1, 76), (3, 1, 79), (4, 2, 76), (6, 2, 72),
+              (8, 2, 69), (10, 1, 72), (11, 1, 76), (12, 4, 72),
+              (16, 2, 69), (18, 1, 72), (19, 1, 77), (20, 2, 76), (22, 2, 72),
+              (24, 2, 74), (26, 2, 71), (28, 4, 67)]
+    return theme(8.0, 120, 2, [
+        (("pad", 0.35), chords(progression, 8)),
+        (("bass", 0.7), roots(progression, 8, [(0, 1), (2, 1), (3, 1), (4, 1), (6, 1)])),
+        (("lead", 0.35), melody),
+        (("kick", 0.55), every(16, 2, 1, 0)),
+        (("hat", 0.14), every(16, 2, 1, 0, offset=1)),
+    ], rng)
+
+
+def act_complete(rng):
+    fanfare = [(0, 1, 72), (1, 1, 76), (2, 1, 79), (3, 3, 84), (6, 1, 81), (7, 1, 84), (8, 4, 86), (12, 4, 84)]
+    progression = [(48, 52, 55), (53, 57, 60), (55, 59, 62), (48, 52, 55)]  # C F G C
+    return theme(4.0, 120, 2, [
+        (("pad", 0.45), chords(progression, 4)),
+        (("bass", 0.6), roots(progression, 4, [(0, 3)])),
+        (("bell", 0.5), fanfare),
+    ], rng)
+
+
+# Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
+SOUNDS = (
+    ("ball_hit", ball_hit, 1),
+    ("pad_hit", pad_hit, 2),
+    ("click", click, 3),
+    ("click2", click2, 4),
+    ("pause", two_notes(659.3, 493.9), 5),
+    ("unpause", two_notes(493.9, 659.3), 6),
+    ("bonus/2", bonus, 7),
+    ("broken_glass", broken_glass, 8),
+    ("graze", graze, 9),
+    ("card_hit", card_hit, 10),
+    ("themes/title", title, 11),
+    ("themes/act1", act1, 12),
+    ("themes/act2", act2, 13),
+    ("themes/level1", level1, 14),
+    ("themes/act_complete", act_complete, 15),
+)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = Path(argv[1])
+    written = set()
+    for name, make, seed in SOUNDS:
+        path = out / SOUND_FOLDER / (name + ".wav")
+        write_wav(path, make(random.Random(seed)))
+        written.add(path)
+    # Files left from an earlier table would be staged as if they were still made.
+    for old in sorted((out / SOUND_FOLDER).rglob("*")):
+        if old.is_file() and old not in written:
+            old.unlink()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
