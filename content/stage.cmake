@@ -1,0 +1,32 @@
+# Copies the runtime folders of content/ into the runtime folder, and removes the copies of files that left content/.
+#   cmake -DSOURCE=<content> -DRUNTIME=<runtime> -DFOLDERS=bin,scripts,... -DMANIFEST=<list of copied files> -P stage.cmake
+# Only files this script copied are ever removed: the executable, the generated files and what the game writes stay.
+
+string(REPLACE "," ";" folders "${FOLDERS}")
+set(copied)
+foreach(folder ${folders})
+  file(MAKE_DIRECTORY ${RUNTIME}/${folder})
+  if(NOT IS_DIRECTORY ${SOURCE}/${folder})
+    continue()
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE} ${SOURCE}/${folder}/*)
+  list(SORT files)
+  foreach(file ${files})
+    get_filename_component(target_folder ${RUNTIME}/${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${target_folder})
+    file(COPY_FILE ${SOURCE}/${file} ${RUNTIME}/${file} ONLY_IF_DIFFERENT)
+    list(APPEND copied ${file})
+  endforeach()
+endforeach()
+
+if(EXISTS ${MANIFEST})
+  file(STRINGS ${MANIFEST} previous)
+  foreach(file ${previous})
+    list(FIND copied ${file} index)
+    if(index EQUAL -1)
+      file(REMOVE ${RUNTIME}/${file})
+    endif()
+  endforeach()
+endif()
+list(JOIN copied "\n" text)
+file(WRITE ${MANIFEST} "${text}\n")
