@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/lyrstring.h"
+#include "core/maybe.h"
+#include "db/json.h"
+
+#include <string>
+
+namespace game
+{
+
+/// A number in fixed notation with six decimals ("%f"), "." as separator whatever the locale. A number that is
+/// not finite gives "0.000000".
+std::string formatFixed(double number);
+
+/// The value as JSON text on one line, without blanks: object members in the byte order of their names, every
+/// number as formatFixed writes it. A number that is not finite is written as 0 with a WARNING naming its place
+/// (what, then the members and indexes that lead to it).
+lyr::String writeCompactJson(const picojson::value& value, const lyr::String& what = lyr::String());
+
+/// Writes a file of the game: through lyr::spit, so the text goes to a temporary file beside the target that then
+/// replaces it (a relative path goes next to the executable). False when the file could not be written; the old
+/// file is then left as it was.
+bool saveFile(const lyr::String& path, const lyr::String& text);
+/// saveFile of writeCompactJson(value, path).
+bool saveJsonFile(const lyr::String& path, const picojson::value& value);
+
+/// What saveFile writes with (tests inject failures); null restores lyr::spit.
+using FileWriter = bool (*)(const lyr::String& path, const lyr::String& text);
+void setFileWriter(FileWriter writer);
+
+/// The temporary files an interrupted save of path left beside it: the path followed by "." and six letters or
+/// digits (a relative path is taken next to the executable). Removes them; returns how many were removed.
+int removeLeftoverTemporaryFiles(const lyr::String& path);
+
+/// Reads the file at exactly this path (no other folder is tried) and parses it as one JSON value, blanks
+/// around it allowed. Empty for a missing or unreadable file, blank text, a syntax error or text after the value.
+lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path);
+
+} // namespace game

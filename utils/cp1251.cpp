@@ -1,0 +1,1 @@
+#include "utils/cp1251.h"

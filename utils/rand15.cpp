@@ -1,0 +1,1 @@
+#include "utils/rand15.h"
