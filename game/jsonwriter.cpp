@@ -1,1 +1,266 @@
 #include "game/jsonwriter.h"
+
+#include "db/jsonreaders.h"
+#include "io/files.h"
+#include "io/paths.h"
+#include "log/log.h"
+#include "os/executablepath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace game
+{
+
+namespace
+{
+
+// Where the writer is inside the value, for the warning about a number it cannot write.
+struct Step
+{
+    const std::string* key = nullptr;
+    size_t index = 0;
+};
+
+class Writer
+{
+public:
+    explicit Writer(const lyr::String& what) : m_what(what) {}
+
+    void write(const picojson::value& value)
+    {
+        if (value.is<picojson::null>()) {
+            m_out += "null";
+        } else if (value.is<bool>()) {
+            m_out += value.get<bool>() ? "true" : "false";
+        } else if (value.is<double>()) {
+            writeNumber(value.get<double>());
+        } else if (value.is<std::string>()) {
+            writeString(value.get<std::string>());
+        } else if (value.is<picojson::array>()) {
+            const picojson::array& elements = value.get<picojson::array>();
+            m_out += '[';
+            for (size_t i = 0; i < elements.size(); ++i) {
+                if (i > 0) {
+                    m_out += ',';
+                }
+                m_path.push_back({nullptr, i});
+                write(elements[i]);
+                m_path.pop_back();
+            }
+            m_out += ']';
+        } else if (value.is<picojson::object>()) {
+            // picojson keeps members in a std::map: iteration is the byte order of the names.
+            const picojson::object& members = value.get<picojson::object>();
+            m_out += '{';
+            bool first = true;
+            for (const auto& [key, member] : members) {
+                if (!first) {
+                    m_out += ',';
+                }
+                first = false;
+                writeString(key);
+                m_out += ':';
+                m_path.push_back({&key, 0});
+                write(member);
+                m_path.pop_back();
+            }
+            m_out += '}';
+        }
+    }
+
+    std::string& text() { return m_out; }
+
+private:
+    void writeNumber(double number)
+    {
+        if (!std::isfinite(number)) {
+            lyr::log::Log::ref()->warning(lyr::String("Non-finite number written as 0 at ") + place());
+        }
+        m_out += formatFixed(number);
+    }
+
+    void writeString(const std::string& text)
+    {
+        static const char* const hex = "0123456789abcdef";
+        m_out += '"';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"': m_out += "\\\""; break;
+            case '\\': m_out += "\\\\"; break;
+            case '\b': m_out += "\\b"; break;
+            case '\f': m_out += "\\f"; break;
+            case '\n': m_out += "\\n"; break;
+            case '\r': m_out += "\\r"; break;
+            case '\t': m_out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    m_out += "\\u00";
+                    m_out += hex[byte >> 4];
+                    m_out += hex[byte & 0xF];
+                } else {
+                    m_out += c;
+                }
+            }
+        }
+        m_out += '"';
+    }
+
+    lyr::String place() const
+    {
+        std::string text = m_what.empty() ? std::string("the value") : std::string(m_what);
+        for (const Step& step : m_path) {
+            if (step.key) {
+                text += '.';
+                text += *step.key;
+            } else {
+                text += '[' + std::to_string(step.index) + ']';
+            }
+        }
+        return text;
+    }
+
+    lyr::String m_what;
+    std::string m_out;
+    std::vector<Step> m_path;
+};
+
+bool spitFile(const lyr::String& path, const lyr::String& text)
+{
+    return lyr::spit(path, text);
+}
+
+std::atomic<FileWriter>& fileWriter()
+{
+    static std::atomic<FileWriter> writer{&spitFile};
+    return writer;
+}
+
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isTemporarySuffix(const std::string& suffix)
+{
+    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+} // namespace
+
+std::string formatFixed(double number)
+{
+    if (!std::isfinite(number)) {
+        number = 0.0;
+    }
+    // The widest double in fixed notation: 309 digits, a sign, a point and six decimals.
+    char buffer[400];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, 6);
+    return std::string(buffer, written.ptr);
+}
+
+picojson::value jsonNumber(double number, const lyr::String& what)
+{
+    if (!std::isfinite(number)) {
+        lyr::log::Log::ref()->warning(lyr::String("Non-finite number written as 0 at ") + what);
+        return picojson::value(0.0);
+    }
+    return picojson::value(number);
+}
+
+lyr::String writeCompactJson(const picojson::value& value, const lyr::String& what)
+{
+    Writer writer(what);
+    writer.write(value);
+    return lyr::String(std::move(writer.text()));
+}
+
+bool saveFile(const lyr::String& path, const lyr::String& text)
+{
+    return fileWriter().load()(path, text);
+}
+
+bool saveJsonFile(const lyr::String& path, const picojson::value& value)
+{
+    return saveFile(path, writeCompactJson(value, path));
+}
+
+void setFileWriter(FileWriter writer)
+{
+    fileWriter().store(writer ? writer : &spitFile);
+}
+
+int removeLeftoverTemporaryFiles(const lyr::String& path)
+{
+    namespace fs = std::filesystem;
+    lyr::String name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    // The place lyr::spit writes to.
+    const lyr::String target =
+        lyr::util::isAbsolutePath(name) ? name : lyr::util::concatPaths(lyr::os::executable_folder(), name);
+    const fs::path targetPath(static_cast<const std::string&>(target));
+    const std::string prefix = targetPath.filename().string() + ".";
+    if (prefix.size() == 1) {
+        return 0;
+    }
+    fs::path folder = targetPath.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    int removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0 ||
+            !isTemporarySuffix(file.substr(prefix.size()))) {
+            continue;
+        }
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && fs::remove(it->path(), ignored)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return lyr::Maybe<picojson::value>();
+    }
+    std::string text;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;  // a folder opens but cannot be read
+    std::fclose(file);
+    if (failed) {
+        return lyr::Maybe<picojson::value>();
+    }
+    const auto first = std::find_if_not(text.begin(), text.end(), isJsonBlank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isJsonBlank).base();
+    if (first >= last) {
+        return lyr::Maybe<picojson::value>();
+    }
+    std::string error;
+    picojson::value value = picojson::parse_string(std::string(first, last), &error);
+    if (!error.empty()) {
+        return lyr::Maybe<picojson::value>();
+    }
+    return lyr::Maybe<picojson::value>(value);
+}
+
+} // namespace game

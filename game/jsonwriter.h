@@ -13,6 +13,9 @@ namespace game
 /// not finite gives "0.000000".
 std::string formatFixed(double number);
 
+/// A JSON number; a number that is not finite (which picojson refuses) becomes 0 with a WARNING naming what.
+picojson::value jsonNumber(double number, const lyr::String& what);
+
 /// The value as JSON text on one line, without blanks: object members in the byte order of their names, every
 /// number as formatFixed writes it. A number that is not finite is written as 0 with a WARNING naming its place
 /// (what, then the members and indexes that lead to it).
