@@ -200,7 +200,8 @@ lyr::String keyToString(lyr::KeyboardKey key, unsigned int language)
 {
     // Built on first use; never changes afterwards.
     static const NameTable keyToKey = makeKeyToKey();
-    const lyr::String engineName = lyr::keyToString(key);
+    // The engine names punctuation by its character; the game shows no key but the valid ones.
+    const lyr::String engineName = lyr::isValidKeyboardKey(key) ? lyr::keyToString(key) : lyr::String("Unknown");
     const auto found = keyToKey.find(engineName);
     if (found == keyToKey.end()) {
         return engineName;

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "log/log.h"
+#include "log/target.h"
+#include "os/executablepath.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gametesting
+{
+
+struct Logged
+{
+    lyr::log::Priority priority;
+    std::string text;
+};
+
+// Receives the process log while it lives.
+class LogCapture
+{
+public:
+    LogCapture() : m_target(new Target())
+    {
+        m_target->addRef();
+        lyr::log::Log::ref()->addTarget(m_target);
+    }
+    ~LogCapture()
+    {
+        lyr::log::Log::ref()->removeTarget(m_target);
+        m_target->delRef();
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Logged>& lines() const { return m_target->lines; }
+    std::vector<Logged> atLeast(lyr::log::Priority priority) const
+    {
+        std::vector<Logged> found;
+        for (const Logged& line : m_target->lines) {
+            if (line.priority >= priority) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Target : lyr::log::Target
+    {
+        void receive(const lyr::log::Message& m) override { lines.push_back({m.priority(), m.message()}); }
+        std::vector<Logged> lines;
+    };
+    Target* m_target;
+};
+
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own per test: root/bin is the executable's folder, root/work a working folder.
+class TemporaryFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() / ("zelt_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "work");
+        lyr::os::set_executable_folder((root / "bin").string());
+    }
+    void TearDown() override
+    {
+        lyr::os::set_executable_folder("");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path bin() const { return root / "bin"; }
+    std::filesystem::path work() const { return root / "work"; }
+
+    std::filesystem::path root;
+};
+
+} // namespace gametesting
