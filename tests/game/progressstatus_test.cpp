@@ -1,0 +1,360 @@
+#include "game/progressstatus.h"
+
+#include "game/book.h"
+#include "game/jsonwriter.h"
+
+#include "gametesting.h"
+#include "tests/support/commalocale.h"
+
+#include "db/jsonreaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+using gametesting::LogCapture;
+
+picojson::value parse(const std::string& text)
+{
+    std::string error;
+    picojson::value value = picojson::parse_string(text, &error);
+    EXPECT_TRUE(error.empty()) << text << ": " << error;
+    return value;
+}
+
+// Two chapters of three levels each.
+game::Book sixLevels()
+{
+    game::Book book;
+    const std::string chapter =
+        R"({"name": [], "sprite": "", "levels": ["a", "b", "c"], "act_theme": "", "script_hint": ""})";
+    EXPECT_TRUE(book.load(parse("[" + chapter + "," + chapter + "]")));
+    return book;
+}
+
+// Every member away from its default, the actors' pieces of every JSON kind.
+game::ProgressStatus everyMemberSet()
+{
+    game::ProgressStatus s;
+    s.m_level = 4;
+    s.m_life_count = 7;
+    s.m_initial_life_count = 9;
+    s.m_bomb_count = 2;
+    s.m_score = 123456;
+    s.m_combo_count = 3;
+    s.m_has_repel_ball_field = true;
+    s.m_active_artifacts = {4, 1};
+    s.m_passive_artifacts = {7};
+    s.m_artifact_states = {{true, 1500.25}, {false, 0.0}};
+    s.m_current_artifact = 1;
+    s.m_save_resolution = lyr::Size2D(1024, 768);
+    s.m_player_position = lyr::Point2D(512.5, 700);
+    s.m_ball.position = lyr::Point2D(1, 2);
+    s.m_ball.speed = lyr::Point2D(-3, 4.5);
+    s.m_ball.angle = 0.75;
+    s.m_ball.angle_speed = -2;
+    s.m_ball.active_effects = parse(R"({"homing": {"left": 2.5}, "list": [1, "two", null, false]})");
+    s.m_omamori = {{lyr::Point2D(5, 6), lyr::Point2D(0, -10)}};
+    s.m_snow = {true, 2500.5};
+    const char* states[] = {"null", "true", "3.5", "\"spiral\"", "[1, [2]]", "{\"phase\": 0.5}"};
+    for (int i = 0; i < 6; ++i) {
+        game::BulletState bullet;
+        bullet.constant_part = lyr::Point2D(i, 1);
+        bullet.amplitude = lyr::Point2D(2, i);
+        bullet.period_part = lyr::Point2D(3, 3);
+        bullet.initial_phase_part = lyr::Point2D(0.5, -0.5);
+        bullet.initial_time = 100.0 * i;
+        bullet.position = lyr::Point2D(10, 20 + i);
+        bullet.type = i - 1;
+        bullet.state = parse(states[i]);
+        bullet.angle = 0.1 * i;
+        s.m_bullets.push_back(bullet);
+    }
+    s.m_bonuses = {{"life", 2, lyr::Point2D(1, 1), lyr::Point2D(0, 3)}, {"bomb", 0, lyr::Point2D(), lyr::Point2D()}};
+    s.m_cards.insert("card1", {12.5, 3});
+    s.m_cards.insert("card2", {0, 0});
+    s.m_pads.insert("pad", {false, 4, 2});
+    s.m_portals.insert("portal", {});
+    s.m_turrets.insert("turret", {750});
+    s.m_continues = 2;
+    s.m_valid = true;
+    s.m_has_played_story = true;
+    s.m_bosses = parse(R"([{"name": "boss1", "life": 30}, 2, "x"])");
+    s.m_artifact_rockets = parse("[[], {}, null, true]");
+    s.m_tasks = parse(R"([{"task": "wait", "left": 0.25}])");
+    return s;
+}
+
+class ProgressStatusFile : public gametesting::TemporaryFolder
+{
+protected:
+    void TearDown() override
+    {
+        game::setFileWriter(nullptr);
+        TemporaryFolder::TearDown();
+    }
+    std::string file() const { return (bin() / "progressstatus.json").string(); }
+};
+
+TEST_F(ProgressStatusFile, EveryMemberRoundTrips)
+{
+    const game::ProgressStatus saved = everyMemberSet();
+    ASSERT_TRUE(saved.save(file()));
+    game::ProgressStatus loaded;
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    // Each member differs from its default in the original, so a member lost on the way shows here.
+    EXPECT_EQ(std::string(game::writeCompactJson(loaded.toJson())),
+              std::string(game::writeCompactJson(saved.toJson())));
+    EXPECT_EQ(loaded.toJson().get<picojson::object>().size(), 28u);
+    ASSERT_EQ(loaded.m_bullets.size(), 6u);
+    EXPECT_TRUE(loaded.m_bullets[5].state == saved.m_bullets[5].state);
+    EXPECT_EQ(loaded.m_bullets[0].type, -1);
+    EXPECT_TRUE(loaded.m_ball.active_effects == saved.m_ball.active_effects);
+    EXPECT_EQ(loaded.m_pads["pad"].lives, 4u);
+    EXPECT_FALSE(loaded.m_pads["pad"].is_invincible);
+    EXPECT_TRUE(loaded.m_portals.contains("portal"));
+    EXPECT_EQ(loaded.m_snow.second, 2500.5);
+}
+
+TEST_F(ProgressStatusFile, WritesOneLineInByteOrderWithPointsUnderAnyLocale)
+{
+    std::string why;
+    locale_t comma = lyrtest::makeCommaDecimalLocale(why);
+    if (!comma) {
+        if (lyrtest::skipsAllowed()) {
+            GTEST_SKIP() << why;
+        }
+        FAIL() << why;
+    }
+    locale_t previous = uselocale(comma);
+    const bool saved = everyMemberSet().save(file());
+    uselocale(previous);
+    freelocale(comma);
+    ASSERT_TRUE(saved);
+    const std::string text = gametesting::readFile(file());
+    EXPECT_EQ(text.rfind("{\"active_artifacts\":[4.000000,1.000000],", 0), 0u) << text.substr(0, 60);
+    EXPECT_EQ(text.substr(text.size() - 13), "\"valid\":true}");
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.find(' '), std::string::npos);
+    EXPECT_NE(text.find("\"player_position\":{\"x\":512.500000,\"y\":700.000000}"), std::string::npos);
+    EXPECT_NE(text.find("\"snow\":{\"field1\":true,\"field2\":2500.500000}"), std::string::npos);
+    EXPECT_NE(text.find("\"save_resolution\":{\"height\":768.000000,\"width\":1024.000000}"), std::string::npos);
+}
+
+TEST_F(ProgressStatusFile, ANonFiniteRealIsWrittenAsZeroWithAWarningNamingIt)
+{
+    game::ProgressStatus status = everyMemberSet();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    status.m_bullets[2].angle = nan;
+    status.m_ball.speed.setX(inf);
+    status.m_snow.second = -inf;
+    status.m_turrets.insert("turret", {nan});
+    status.m_artifact_states[1].elapsed_start_time = nan;
+    LogCapture log;
+    ASSERT_TRUE(status.save(file()));
+    const std::string text = gametesting::readFile(file());
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    std::string warnings;
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        warnings += line.text + "\n";
+    }
+    for (const char* place : {"bullets[2].angle", "ball.speed.x", "snow.field2", "turrets[0].initial_time",
+                              "artifact_states[1].elapsed_start_time"}) {
+        EXPECT_NE(warnings.find(place), std::string::npos) << place << " in\n" << warnings;
+    }
+    EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), 5u) << warnings;
+    // And the next start-up still reads the whole saved game.
+    game::ProgressStatus loaded;
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    EXPECT_EQ(loaded.m_bullets[2].angle, 0.0);
+    EXPECT_EQ(loaded.m_score, 123456u);
+}
+
+bool interruptedWrite(const lyr::String& path, const lyr::String& text)
+{
+    // What a crash between writing the temporary file and renaming it leaves.
+    gametesting::writeFile(std::string(path) + ".Tmp123", text.substr(0, text.size() / 2));
+    return false;
+}
+
+TEST_F(ProgressStatusFile, AnInterruptedSaveLeavesTheOldFile)
+{
+    game::ProgressStatus status;
+    status.m_score = 10;
+    ASSERT_TRUE(status.save(file()));
+    const std::string old = gametesting::readFile(file());
+
+    game::setFileWriter(&interruptedWrite);
+    status.m_score = 20;
+    EXPECT_FALSE(status.save(file()));
+    EXPECT_EQ(gametesting::readFile(file()), old);
+    EXPECT_TRUE(std::filesystem::exists(file() + ".Tmp123"));
+    game::ProgressStatus loaded;
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    EXPECT_EQ(loaded.m_score, 10u);
+
+    // The next start-up clears the leftover, and the next save replaces the file.
+    EXPECT_EQ(game::removeLeftoverTemporaryFiles("progressstatus.json"), 1);
+    EXPECT_FALSE(std::filesystem::exists(file() + ".Tmp123"));
+    game::setFileWriter(nullptr);
+    ASSERT_TRUE(status.save("progressstatus.json"));
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    EXPECT_EQ(loaded.m_score, 20u);
+}
+
+TEST_F(ProgressStatusFile, AFileThatIsNoObjectChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;  // null: no file
+    };
+    const Case cases[] = {{"array", "[{\"score\": 5}]"}, {"malformed", "{\"score\": "},
+                          {"text after", "{\"score\": 5} 1"}, {"empty", ""}, {"missing", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        if (c.text) {
+            gametesting::writeFile(file(), c.text);
+        }
+        game::ProgressStatus status = everyMemberSet();
+        EXPECT_FALSE(status.load(file(), sixLevels()));
+        EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                  std::string(game::writeCompactJson(everyMemberSet().toJson())));
+    }
+}
+
+TEST(ProgressStatus, NewObjectHoldsTheDefaults)
+{
+    const game::ProgressStatus s;
+    EXPECT_EQ(s.m_level, 0u);
+    EXPECT_EQ(s.m_life_count, 5u);
+    EXPECT_EQ(s.m_initial_life_count, 5u);
+    EXPECT_EQ(s.m_bomb_count, 3u);
+    EXPECT_FALSE(s.m_valid);
+    EXPECT_FALSE(s.m_has_played_story);
+    EXPECT_TRUE(s.m_bosses.is<picojson::null>());
+    EXPECT_TRUE(s.m_ball.active_effects.is<picojson::null>());
+}
+
+TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
+{
+    using Check = std::function<void(const game::ProgressStatus&)>;
+    struct Case
+    {
+        const char* name;
+        const char* json;
+        Check check;
+    };
+    const Case cases[] = {
+        {"last level of the book", R"({"level": 5})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 5u); }},
+        {"past the book", R"({"level": 6})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 0u); }},
+        {"lives 5000", R"({"life_count": 5000})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 1000u); }},
+        {"bombs 1001", R"({"bomb_count": 1001})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bomb_count, 1000u); }},
+        {"initial lives 99", R"({"initial_life_count": 99})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_initial_life_count, 99u); }},
+        {"initial lives 100", R"({"initial_life_count": 100})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_initial_life_count, 5u); }},
+        {"score 12.9", R"({"score": 12.9})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 12u); }},
+        {"score -1", R"({"score": -1})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"score -0.0000005", R"({"score": -0.0000005})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"score a string", R"({"score": "12"})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"score 1e30", R"({"score": 1e30})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"lives 1e19", R"({"life_count": 1e19})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
+        {"valid 1", R"({"valid": 1})", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_valid); }},
+        {"valid 0", R"({"valid": 0})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
+        {"valid yes", R"({"valid": "yes"})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
+        {"artifacts of mixed kinds", R"({"active_artifacts": [2, "x", -5, 3.7, 1e30]})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_active_artifacts, (lyr::Vector<uint32_t>{2, 3})); }},
+        {"three states for two artifacts",
+         R"({"active_artifacts": [1, 2], "artifact_states": [{"applied_once": true, "elapsed_start_time": 5},
+                                                             {}, {"applied_once": true}]})",
+         [](const game::ProgressStatus& s) {
+             ASSERT_EQ(s.m_artifact_states.size(), 2u);
+             EXPECT_EQ(s.m_artifact_states[0], (game::ArtifactSerializedState{true, 5}));
+             EXPECT_EQ(s.m_artifact_states[1], (game::ArtifactSerializedState{false, 0}));
+         }},
+        {"one state for two artifacts", R"({"active_artifacts": [1, 2], "artifact_states": [7]})",
+         [](const game::ProgressStatus& s) {
+             ASSERT_EQ(s.m_artifact_states.size(), 2u);
+             EXPECT_EQ(s.m_artifact_states[1], (game::ArtifactSerializedState{false, 0}));
+         }},
+        {"a pad with a name only", R"({"pads": [{"name": "p"}]})",
+         [](const game::ProgressStatus& s) {
+             ASSERT_EQ(s.m_pads.size(), 1u);
+             EXPECT_TRUE(s.m_pads["p"].is_invincible);
+             EXPECT_EQ(s.m_pads["p"].lives, 1u);
+             EXPECT_EQ(s.m_pads["p"].damage_taken, 0u);
+         }},
+        {"two pads of one name", R"({"pads": [{"name": "p", "lives": 2}, {"name": "p", "lives": 3}, {}]})",
+         [](const game::ProgressStatus& s) {
+             EXPECT_EQ(s.m_pads.size(), 2u);
+             EXPECT_EQ(s.m_pads["p"].lives, 3u);
+             EXPECT_TRUE(s.m_pads.contains(""));
+         }},
+        {"bosses an object", R"({"bosses": {}, "tasks": 5})",
+         [](const game::ProgressStatus& s) {
+             EXPECT_TRUE(s.m_bosses.is<picojson::array>());
+             EXPECT_TRUE(s.m_bosses.get<picojson::array>().empty());
+             EXPECT_TRUE(s.m_tasks.is<picojson::array>());
+             EXPECT_TRUE(s.m_artifact_rockets.is<picojson::array>());
+         }},
+        {"ball missing", "{}", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_ball.active_effects.is<picojson::null>()); }},
+        {"ball empty", R"({"ball": {}})", [](const game::ProgressStatus& s) {
+             EXPECT_TRUE(s.m_ball.active_effects.is<picojson::array>());
+         }},
+        {"ball effects of any kind", R"({"ball": {"active_effects": "x", "angle": "y", "speed": {"x": 1}}})",
+         [](const game::ProgressStatus& s) {
+             EXPECT_EQ(s.m_ball.active_effects.get<std::string>(), "x");
+             EXPECT_EQ(s.m_ball.angle, 0.0);
+             EXPECT_EQ(s.m_ball.speed, lyr::Point2D());
+         }},
+        {"bullet types", R"({"bullets": [{"type": 7.9}, {"type": -7.9}, {"type": 3e9}, {"type": -3e9},
+                                         {"type": 2147483647}, {"type": "1"}, 5]})",
+         [](const game::ProgressStatus& s) {
+             ASSERT_EQ(s.m_bullets.size(), 7u);
+             const int32_t expected[] = {7, -7, -1, -1, 2147483647, 0, 0};
+             for (size_t i = 0; i < 7; ++i) {
+                 EXPECT_EQ(s.m_bullets[i].type, expected[i]) << i;
+             }
+             EXPECT_TRUE(s.m_bullets[0].state.is<picojson::null>());
+         }},
+        {"resolution as text", R"({"save_resolution": "800;600"})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_save_resolution, lyr::Size2D(800, 600)); }},
+        {"snow needs both fields", R"({"snow": {"field1": 1}})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_snow, (lyr::Pair<bool, double>{false, 0})); }},
+        {"bonus and card records", R"({"bonuses": [{"definition": "life", "bounce_count": 2.5}, null],
+                                       "cards": [{"name": "c", "time": 1.5, "damage_taken": -4}]})",
+         [](const game::ProgressStatus& s) {
+             ASSERT_EQ(s.m_bonuses.size(), 2u);
+             EXPECT_EQ(s.m_bonuses[0].first, "life");
+             EXPECT_EQ(s.m_bonuses[0].second, 2u);
+             EXPECT_EQ(s.m_bonuses[1].first, "");
+             EXPECT_EQ(s.m_cards["c"].time, 1.5);
+             EXPECT_EQ(s.m_cards["c"].damage_taken, 0u);
+         }},
+    };
+    const game::Book book = sixLevels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::ProgressStatus status = everyMemberSet();
+        ASSERT_TRUE(status.fromJson(parse(c.json), book.levelCount()));
+        c.check(status);
+    }
+    // A book without chapters turns every level into 0.
+    game::ProgressStatus status;
+    ASSERT_TRUE(status.fromJson(parse(R"({"level": 0})"), game::Book().levelCount()));
+    EXPECT_EQ(status.m_level, 0u);
+    ASSERT_TRUE(status.fromJson(parse(R"({"level": 3})"), 0));
+    EXPECT_EQ(status.m_level, 0u);
+}
+
+} // namespace
