@@ -103,9 +103,22 @@ protected:
 private:
     /// The frame's work on the queue; the caller holds the queue's lock. Throws what a transfer throws.
     void processQueue(unsigned int& counter);
+    /// What handling one name came to: nothing needed, a transfer (counted), or a transfer left for a later frame.
+    enum class Step
+    {
+        Skipped,
+        Transferred,
+        Waiting
+    };
+    /// Handles names from the last: transfers while the budget lasts, and discards names that need nothing.
+    template <typename Transfer>
+    void handleNames(lyr::Vector<lyr::String>& names, unsigned int& counter, Transfer transfer);
     /// The name being handled failed on this frame: counts it, and drops it (with the CRITICAL line naming
     /// it and the error) once it has failed MaximalFailuresInARow times without a success between.
     void onFailure(const std::string& error);
+    /// Identifies a name of the current task across frames.
+    lyr::String failureKey(const lyr::String& name) const;
+    void wakeWaiters();
 
     lyr::Renderer* m_renderer;
     ResourceTransferTaskType m_type;
@@ -114,16 +127,18 @@ private:
     lyr::Vector<ResourceTransferTask*> m_tasks;     // guarded by m_mutex
     bool m_closed = false;                          // guarded by m_mutex
     uint64_t m_dropped_names = 0;                   // guarded by m_mutex; names dropped since a wait returned
-    // Guarded by m_mutex: the item being handled (task, list, index) and the failures in a row per item key.
+    // Guarded by m_mutex: the task and list being handled, and the failures in a row per name.
     ResourceTransferTask* m_current_task = nullptr;
     lyr::Vector<lyr::String>* m_current_list = nullptr;
     lyr::Hash<lyr::String, int> m_failures;
     // Marked by scripts on the loader thread or the main thread, read by _process on the main thread; not
     // guarded, as the game's callers never overlap.
     lyr::Hash<lyr::String, bool> m_repeatable;
-    // Wakes waiting threads when the queue empties or the process closes.
+    // Wakes waiting threads when the queue empties or the process closes; the generation is guarded by
+    // m_wake_mutex.
     std::mutex m_wake_mutex;
     std::condition_variable m_wake;
+    uint64_t m_wake_generation = 0;
 };
 
 } // namespace utils
