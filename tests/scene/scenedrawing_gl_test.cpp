@@ -353,10 +353,29 @@ TEST_F(SpriteDrawing, ASpriteCursorIsDrawnAtTheMousePosition)
     expectProbes();
 }
 
+// A custom object sets its view's scene at every draw: the same scene again keeps the sprite's quad.
+TEST_F(SpriteDrawing, ItsOwnSceneAgainKeepsTheQuad)
+{
+    if (!shaders()) {
+        GTEST_SKIP() << "quads belong to the shader path";
+    }
+    lyr::Ref<Sprite2D> sprite(new Sprite2D());
+    sprite->set("green");
+    scene->add(sprite.get());
+    renderer->runOnce();
+    ASSERT_TRUE(sprite->holdsTexturedGeometry());
+    const size_t taken = pools()->m_textured2d.takenCount();
+    sprite->setScene(scene);
+    EXPECT_TRUE(sprite->holdsTexturedGeometry());
+    EXPECT_EQ(pools()->m_textured2d.takenCount(), taken);
+    scene->remove(sprite.get());
+    EXPECT_FALSE(sprite->holdsGeometry());
+}
+
 TEST_F(SpriteDrawing, BatchedSpritesGiveTheSamePixelsAsSpritesDrawnAlone)
 {
-    // Runs of sprites that share texture and colour, broken by colour changes, plain sprites, a 3D sprite
-    // and a sprite with its own shader function; overlapping, turned, half transparent.
+    // Runs of sprites that share a texture, in several colours, broken by plain sprites, a 3D sprite and a
+    // sprite with its own shader function; overlapping, turned, half transparent.
     std::vector<lyr::Ref<lyr::SceneNode>> nodes;
     for (int i = 0; i < 60; ++i) {
         // Consecutive sprites overlap: the order inside a batch shows.
