@@ -123,6 +123,8 @@ const lyr::String& Object::schemaName() const
 void Object::setSchemaName(const lyr::String& name)
 {
     m_link.setPath(name);
+    // Looked up again also under the same name: the tree may hold another schema by now.
+    m_link.lyr::resource::AbstractLink::attach(nullptr);
     updateConfiguration(m_link.get());
 }
 
@@ -172,7 +174,8 @@ void Object::updateConfiguration(Schema* schema)
     for (auto& [name, clone] : clones)
     {
         std::unique_ptr<lyr::db::Property> fresh(clone);
-        if (m_default_schema->getProperty(name))
+        // Keys of the object's own saved form (a schema built in code may hold one) are never fields.
+        if (m_default_schema->getProperty(name) || is_object_key(name))
             continue;
         lyr::db::Property* existing = m_my_schema->ownProperties()[name];
         if (!existing)

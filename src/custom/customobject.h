@@ -44,7 +44,8 @@ public:
     void setTreeName(lyr::Renderer* renderer, const lyr::String& treeName) override;
 
     const lyr::String& schemaName() const;
-    /// Links the schema of that path and applies it (null when it does not resolve).
+    /// Links the schema of that path, looked up again even when the path is unchanged, and applies it (null
+    /// when it does not resolve).
     void setSchemaName(const lyr::String& name);
     /// Applies a schema: the view follows its resource, the custom fields follow its fields (kept,
     /// replaced or re-defaulted by name and type). Null drops every custom field and the view.

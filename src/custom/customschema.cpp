@@ -17,6 +17,22 @@ bool is_not_inherited(const lyr::String& name)
     return name != "pos" && name != "size" && name != "angle" && name != "rect";
 }
 
+bool is_object_key(const lyr::String& name)
+{
+    static const char* const keys[] = {
+        "type", "majorid", "minorid", "name", "active", "visible", "scene", "layer",
+        // The custom object's default schema.
+        "schema", "font", "fontsize", "options", "linespacing", "texturecoordinates", "angle", "area", "text",
+        "color", "flipx", "flipy", "maximallinewidth", "overflowstrategy", "breaktext", "textellipsisposition",
+        "maximallinescount", "overflowstrategyforlines", "textellipsispositionforlines", "hasformatting"};
+    for (const char* key : keys)
+    {
+        if (name == key)
+            return true;
+    }
+    return false;
+}
+
 lyr::db::Property* makeField(const lyr::db::StoredPropertyFactory& factory, const lyr::String& type,
                              const picojson::value& value, const picojson::value* defaultValue)
 {
@@ -39,7 +55,10 @@ lyr::db::Property* makeField(const lyr::db::StoredPropertyFactory& factory, cons
     return property.release();
 }
 
-Schema::Schema() : m_factory(new lyr::db::StoredPropertyFactory()) {}
+Schema::Schema() : m_factory(new lyr::db::StoredPropertyFactory())
+{
+    enableStoringLinks();
+}
 
 Schema::Schema(const Schema&) : Schema()
 {
@@ -92,7 +111,7 @@ bool Schema::load(const picojson::value& document)
     {
         const picojson::value* type = picojson::get_property(description, "type");
         const picojson::value* value = picojson::get_property(description, "value");
-        if (!type || !value || !is_not_inherited(name) || !type->is<std::string>())
+        if (!type || !value || !is_not_inherited(name) || is_object_key(name) || !type->is<std::string>())
         {
             ok = false;
             continue;
@@ -117,6 +136,12 @@ bool Schema::load(const picojson::value& document)
     }
     m_tree_item_name = resourceName.value();
     return true;
+}
+
+bool Schema::tryLoad(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, const picojson::value& options,
+                     bool)
+{
+    return lyr::resource::Resource::tryLoad(file, renderer, options, true);
 }
 
 bool Schema::load(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, const picojson::value&)

@@ -22,6 +22,12 @@ namespace lyr::db::custom
 /// never custom fields; compared exactly.
 bool is_not_inherited(const lyr::String& name);
 
+/// True for the keys of a custom object's own saved form: "type", the database object's "majorid",
+/// "minorid", "name" and "active", the scene node's "visible", "scene" and "layer", and the twenty keys of
+/// the object's default schema. A field of such a name would be lost on every save, so none may be
+/// defined; compared exactly.
+bool is_object_key(const lyr::String& name);
+
 /// A new stored property of the type holding value, optional with the default when one is given; the
 /// caller owns it. Null when the factory has no such type or a value does not fit it.
 lyr::db::Property* makeField(const lyr::db::StoredPropertyFactory& factory, const lyr::String& type,
@@ -30,9 +36,13 @@ lyr::db::Property* makeField(const lyr::db::StoredPropertyFactory& factory, cons
 /// Fields defined by data, and the resource (sprite options or a font) that objects using them are
 /// drawn with. It is a schema and a resource at once; folders hold it through its resource part,
 /// whose reference count alone decides its life. The fields are the schema's own properties.
+/// It always records the links that resolve to it, whatever its tree's setting: a reload hands them to
+/// the schema that replaces it, refuses to drop it while one is recorded, and its destruction detaches
+/// them, so no object is left pointing at a freed schema.
 class Schema : public lyr::db::schema::Schema, public lyr::resource::Resource
 {
 public:
+    /// Records links from the start.
     Schema();
     /// Copies are refused: std::logic_error("Not implemented!").
     Schema(const Schema& other);
@@ -66,6 +76,9 @@ public:
     /// Reads the file named by the resource file (a relative name is retried next to the executable)
     /// as one schema document; options are not read.
     bool load(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, const picojson::value& options) override;
+    /// Loads as every resource does, and keeps recording links whatever storeLinks says.
+    bool tryLoad(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, const picojson::value& options,
+                 bool storeLinks) override;
 
     /// Puts a clone of every custom field (value and default kept) into out; an entry of the same
     /// name is deleted and replaced. The caller owns the clones.

@@ -126,7 +126,7 @@ bool SchemaFile::tryParseEntry(Entry& entry, ErrorList& errors, const picojson::
         const picojson::value* fieldValue = picojson::get_property(field, "value");
         const picojson::value* defaultValue = picojson::get_property(field, "default");
         std::unique_ptr<lyr::db::Property> trial;
-        if (type && fieldValue && is_not_inherited(fieldName) && type->is<std::string>() &&
+        if (type && fieldValue && is_not_inherited(fieldName) && !is_object_key(fieldName) && type->is<std::string>() &&
             m_factory->canCreate(type->get<std::string>()))
             trial.reset(makeField(*m_factory, type->get<std::string>(), *fieldValue, defaultValue));
         if (!trial)
@@ -172,7 +172,6 @@ void SchemaFile::convertNonUniqueResourceNamesToErrors(const lyr::Vector<Entry>&
 
 void SchemaFile::fillOptionsList(const lyr::Vector<Entry>& entries, ResourceList& list)
 {
-    const bool storeLinks = m_tree && m_tree->shouldStoreLinks();
     for (const Entry& entry : entries)
     {
         Schema* schema = new Schema();
@@ -185,8 +184,6 @@ void SchemaFile::fillOptionsList(const lyr::Vector<Entry>& entries, ResourceList
                                                     record.fourth.exists() ? &record.fourth.value() : nullptr);
             schema->lyr::db::schema::Schema::add(record.first, property);
         }
-        if (storeLinks)
-            schema->enableStoringLinks();
         schema->setName(entry.first);
         schema->setFactoryName(Schema::globalMetaData()->name());
         list.push_back({entry.first, schema});

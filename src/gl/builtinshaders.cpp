@@ -57,4 +57,26 @@ const char* const FontFragment =
 
 const char* const TextureCoordinateAttribute = "vertTexCoord";
 
+const char* const VertexColorTexturedVertex2D =
+    "#version 300 es\nlayout(location = 0) in vec2 position;\nlayout(location = 2) in vec4 vertColor;\nlayout "
+    "(std140) uniform _LGLCameraInfo\n{\nmat4 _lglModelViewMatrix;\nmat4 _lglProjectionMatrix;\n};\nin vec2 "
+    "vertTexCoord;\nout vec2 fragTexCoord;\nflat out vec4 fragColor;\n\nvoid main()\n{\n    fragTexCoord = "
+    "vertTexCoord;\n    fragColor = vertColor;\n    vec4 tmp = vec4(position.x, position.y, 0.0, 1.0);\n    "
+    "gl_Position = (_lglProjectionMatrix * _lglModelViewMatrix) * tmp;\n}\n";
+
+const char* const VertexColorUntexturedVertex2D =
+    "#version 300 es\nlayout(location = 0) in vec2 position;\nlayout(location = 2) in vec4 vertColor;\nlayout "
+    "(std140) uniform _LGLCameraInfo\n{\nmat4 _lglModelViewMatrix;\nmat4 _lglProjectionMatrix;\n};\nflat out vec4 "
+    "fragColor;\n\nvoid main()\n{\n    fragColor = vertColor;\n    vec4 tmp = vec4(position.x, position.y, 0.0, "
+    "1.0);\n    gl_Position = (_lglProjectionMatrix *_lglModelViewMatrix)  * tmp;\n}\n";
+
+const char* const VertexColorTexturedFragment =
+    "#version 300 es\nprecision mediump float;in vec2 fragTexCoord;\nflat in vec4 fragColor;\nout vec4 "
+    "color;\nuniform sampler2D _defaultTexture;\nvoid main()\n{    color = texture(_defaultTexture, fragTexCoord) * "
+    "fragColor;\n}";
+
+const char* const VertexColorPlainFragment =
+    "#version 300 es\nprecision mediump float;flat in vec4 fragColor;\nout vec4 color;\nvoid main()\n{    color = "
+    "fragColor;\n}";
+
 } // namespace lyr::builtin_shaders

@@ -19,4 +19,13 @@ extern const char* const FontFragment;
 extern const char* const TextureCoordinateAttribute;
 constexpr unsigned int TextureCoordinateLocation = 1;
 
+/// The quad batch's own programs: the 2D textured and untextured programs above with the colour taken
+/// from a per-vertex attribute (location 2, passed flat) instead of "_gl_Color". Positions, texture
+/// coordinates and the products are computed as above, so a quad gives the same pixels.
+extern const char* const VertexColorTexturedVertex2D;
+extern const char* const VertexColorUntexturedVertex2D;
+extern const char* const VertexColorTexturedFragment;
+extern const char* const VertexColorPlainFragment;
+constexpr unsigned int VertexColorLocation = 2;
+
 } // namespace lyr::builtin_shaders

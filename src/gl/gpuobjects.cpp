@@ -284,6 +284,15 @@ Vector<Shader*> GPUObjects::defaultShaders() const
             m_untextured2d_program, m_font_program,         m_font_line_program};
 }
 
+bool GPUObjects::hasBuiltInProgram2d(const ShaderFunction* function) const
+{
+    if (!function) {
+        return false;
+    }
+    return (function == m_textured2d_function && function->shader() == m_textured2d_program) ||
+           (function == m_untextured2d_function && function->shader() == m_untextured2d_program);
+}
+
 ShaderFunction* GPUObjects::defaultShaderFunctionForTextures3d()
 {
     tryInitShaders();
@@ -348,7 +357,7 @@ void GPUObjects::unloadCameraBuffers()
 os::GLQuadBatch* GPUObjects::quadBatch()
 {
     if (!m_quad_batch) {
-        m_quad_batch = new os::GLQuadBatch(m_renderer);
+        m_quad_batch = new os::GLQuadBatch(m_renderer, this);
     }
     return m_quad_batch;
 }

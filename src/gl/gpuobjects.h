@@ -81,6 +81,9 @@ public:
     void tryInitShaders();
     /// The six default programs in build order; null before tryInitShaders.
     Vector<Shader*> defaultShaders() const;
+    /// Whether the function is the default 2D function for textures or without textures and still holds
+    /// the program built for it (the quad batch then draws its quads with colours per vertex).
+    bool hasBuiltInProgram2d(const ShaderFunction* function) const;
 
     /// End of a run (the context goes): unload the point-count geometries and the pooled quads, destroy
     /// the programs, unload the camera buffers (scenes keep theirs) and the font geometry lists.

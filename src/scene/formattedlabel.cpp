@@ -23,7 +23,11 @@ void FormattedLabel::setFormatString(const String& format)
 FormattedLabel* FormattedLabel::addArgument(formattedlabel::Arg* argument)
 {
     if (argument)
+    {
         m_arguments.push_back(argument);
+        m_format_error_reported = false;
+        m_update_on_next_render = true;
+    }
     return this;
 }
 
@@ -51,18 +55,22 @@ void FormattedLabel::render()
         try
         {
             update();
+            m_format_rejected = false;
         }
         catch (const fmt::format_error& error)
         {
+            m_format_rejected = true;
             if (!m_format_error_reported)
             {
                 m_format_error_reported = true;
                 log::Log::ref()->warning(String("lyr::FormattedLabel: cannot format \"") + m_format_string +
                                          "\": " + error.what());
             }
-            return;
         }
     }
+    // The text before the rejection is stale: nothing at all, not that text between updates.
+    if (m_format_rejected)
+        return;
     Label::render();
 }
 

@@ -60,7 +60,8 @@ private:
 
 /// A label whose text comes from a format string with numbered placeholders ("{0}", "{1}", ...) and a list
 /// of argument getters, refilled at most once per update interval while the label is drawn, and at its
-/// first draw. A format string that fmt rejects is logged once and the label draws nothing that frame.
+/// first draw. A format string that fmt rejects is logged once, and the label draws nothing in any frame
+/// until an update succeeds (after a new format string or argument).
 class FormattedLabel : public Label
 {
 public:
@@ -77,7 +78,7 @@ public:
 
     /// Appends the frame rate of the renderer (the process renderer when null), as an integer.
     FormattedLabel* argFPS(Renderer* renderer = nullptr);
-    /// Appends an argument getter; the label owns it. Null is ignored.
+    /// Appends an argument getter; the label owns it and updates at its next draw. Null is ignored.
     FormattedLabel* addArgument(formattedlabel::Arg* argument);
 
     void setFormatString(const lyr::String& format);
@@ -87,6 +88,8 @@ public:
     double updateInterval() const { return m_update_interval; }
     /// Makes the next render update the text.
     void updateOnNextRender() { m_update_on_next_render = true; }
+    /// True from an update that fmt refused until one succeeds: the label draws nothing meanwhile.
+    bool formatRejected() const { return m_format_rejected; }
 
 private:
     lyr::String m_format_string;
@@ -94,8 +97,9 @@ private:
     lyr::Timer m_update_timer;
     double m_update_interval = 200.0;
     bool m_update_on_next_render = true;
-    // A rejected format string is reported once, until the format string changes.
+    // A rejected format string is reported once, until the format string or the arguments change.
     bool m_format_error_reported = false;
+    bool m_format_rejected = false;
 };
 
 } // namespace lyr

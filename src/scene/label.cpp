@@ -6,6 +6,7 @@
 #include "gl/fontgeometries.h"
 #include "gl/primitiverenderer.h"
 #include "gl/shaderfunction.h"
+#include "log/log.h"
 #include "render/glcontext.h"
 #include "render/renderer.h"
 #include "scene/scene.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace lyr
 {
@@ -496,7 +498,24 @@ void Label::recomputeRenderedString(bool lock)
     if (m_has_formatting)
     {
         Command defaults;
-        m_document = makeRenderingString(util::Markup::parseDocument(m_text, defaults), m_maximal_line_width,
+        util::Markup::ParseError error;
+        Document parsed = util::Markup::parseDocument(m_text, defaults, &error);
+        if (!error.wellFormed)
+        {
+            // Once until a text of this label parses again: a changing text must not log every update.
+            if (!m_markup_error_reported)
+            {
+                m_markup_error_reported = true;
+                log::Log::ref()->warning(String("lyr::Label: the markup \"") + m_text + "\" is not well-formed (" +
+                                         error.description + " at offset " + String(std::to_string(error.offset)) +
+                                         "); only the text before the fault is drawn");
+            }
+        }
+        else
+        {
+            m_markup_error_reported = false;
+        }
+        m_document = makeRenderingString(parsed, m_maximal_line_width,
                                          m_overflow_strategy, m_break_text, m_text_ellipsis_position,
                                          m_maximal_lines_count, m_overflow_strategy_for_lines,
                                          m_text_ellipsis_position_for_lines);
@@ -637,7 +656,11 @@ void Label::recomputeRenderingPoint(bool lock)
     OptionalLock points(m_point_lock, lock);
     m_rendering_point_valid = false;
     if (!font())
+    {
+        // As region() gives it: four copies of the point.
+        m_region = Rect2D(m_point, m_point, m_point, m_point);
         return;
+    }
     m_rendering_point_valid = true;
     const double w = m_rendered_size.width;
     const double h = m_rendered_size.height;
@@ -781,8 +804,15 @@ void Label::moveGeometriesTo(Renderer* renderer)
 
 void Label::setScene(Scene* scene)
 {
-    SceneNode::setScene(scene);
     Renderer* r = scene ? scene->renderer() : nullptr;
+    if (scene && scene == SceneNode::scene() && r == m_geometries_renderer)
+    {
+        // Its own scene again with the same renderer (a custom object sets it at every draw): nothing to do.
+        ScopedLock lock(&m_font_lock);
+        if (!m_font.byTreeName() || m_font.renderer() == r)
+            return;
+    }
+    SceneNode::setScene(scene);
     if (scene)
     {
         bool resolves = false;

@@ -234,6 +234,8 @@ protected:
     OverflowStrategy m_overflow_strategy_for_lines = Keep;
     TextEllipsisPosition m_text_ellipsis_position_for_lines = Middle;
     bool m_has_formatting = false;
+    // A markup text that is not well-formed was logged; cleared by the next text that parses.
+    bool m_markup_error_reported = false;
     std::atomic<bool> m_rendered_string_valid{false};
     std::atomic<bool> m_rendering_point_valid{false};
     Document m_document;

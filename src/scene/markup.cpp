@@ -48,16 +48,23 @@ bool isHexDigit(char c)
 
 } // namespace
 
-Markup::Document Markup::parseDocument(const lyr::String& text, const Command& defaults)
+Markup::Document Markup::parseDocument(const lyr::String& text, const Command& defaults, ParseError* error)
 {
     lyr::String source = text;
     source.replaceAllOccurrences("\r\n", "\n");
     source.replaceAllOccurrences("\r", "\n");
 
     pugi::xml_document document;
-    // Fragment alone: entities stay as written, whitespace-only text is dropped. The result is not checked:
-    // whatever the parser read is used.
-    document.load_buffer(source.data(), source.size(), pugi::parse_fragment, pugi::encoding_utf8);
+    // Fragment alone: entities stay as written, whitespace-only text is dropped. Whatever the parser read is
+    // used, also when it stopped at a fault; the caller hears of the fault.
+    const pugi::xml_parse_result result =
+        document.load_buffer(source.data(), source.size(), pugi::parse_fragment, pugi::encoding_utf8);
+    if (error)
+    {
+        error->wellFormed = static_cast<bool>(result);
+        error->description = result ? lyr::String() : lyr::String(result.description());
+        error->offset = result ? 0 : static_cast<size_t>(result.offset);
+    }
     const lyr::Vector<Command> pieces = parseTag(document, defaults);
 
     Document rows;

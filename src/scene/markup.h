@@ -67,8 +67,18 @@ public:
     using Row = lyr::Vector<Command>;
     using Document = lyr::Vector<Row>;
 
-    /// Rows of pieces; no piece holds a line break. Malformed markup gives whatever the parser read.
-    static Document parseDocument(const lyr::String& text, const Command& defaults);
+    /// What the XML parser said of a text: well-formed, or its description of the fault and the byte offset
+    /// where it stopped (in the text with line ends folded to line feeds).
+    struct ParseError
+    {
+        bool wellFormed = true;
+        lyr::String description;
+        size_t offset = 0;
+    };
+
+    /// Rows of pieces; no piece holds a line break. Malformed markup gives whatever the parser read, and
+    /// error (when given) says where it stopped.
+    static Document parseDocument(const lyr::String& text, const Command& defaults, ParseError* error = nullptr);
     /// The pieces of a node's content in order, texts possibly holding line feeds.
     static lyr::Vector<Command> parseTag(const pugi::xml_node& node, const Command& style);
     /// The style with the element's known attributes applied, each falling back to the style's value.

@@ -434,15 +434,22 @@ void Sprite2D::onOptionsChange(Options* options)
     buildRenderableArea();
     m_vertices_changed = true;
     m_options_set_explicitly = false;
-    if (!m_loading) {
-        m_options_from_load = false;
-    }
+    // Options applied during the load end it with the load; those first found after it were this once.
+    m_options_from_load = false;
 }
 
 // Resources, renderer and scenes
 
 void Sprite2D::setScene(Scene* scene)
 {
+    if (scene && scene == SceneNode::scene()) {
+        // Its own scene again with the same renderer (a custom object sets it at every draw): the quad stays.
+        Renderer* r = scene->renderer();
+        if ((!m_texture.byTreeName() || m_texture.renderer() == r) &&
+            (!m_options.byTreeName() || m_options.renderer() == r)) {
+            return;
+        }
+    }
     SceneNode::setScene(scene);
     if (scene) {
         Renderer* r = scene->renderer();

@@ -135,7 +135,8 @@ private:
     bool m_change_size_with_options = true;
     bool m_options_set_explicitly = false;
     bool m_loading = false;
-    // Options named while loading give only the texture name, also when they resolve after the load.
+    // Options named while loading that did not resolve during the load give only the texture name when
+    // they first resolve after it, once.
     bool m_options_from_load = false;
     // The shader path's quad and the renderer it was last drawn with.
     PooledQuad<os::GLTexturedGeometry2D, os::GLUntexturedGeometry2D> m_quad;

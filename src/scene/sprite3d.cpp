@@ -290,6 +290,11 @@ void Sprite3D::setTreeName(Renderer* renderer, const String& treeName)
 
 void Sprite3D::setScene(Scene* scene)
 {
+    if (scene && scene == SceneNode::scene() &&
+        (!m_texture.byTreeName() || m_texture.renderer() == scene->renderer())) {
+        // Its own scene again with the same renderer: the quad stays.
+        return;
+    }
     SceneNode::setScene(scene);
     if (scene && m_texture.byTreeName()) {
         m_texture.setRenderer(scene->renderer());

@@ -96,15 +96,16 @@ bool FixedFunctionQuadBatch::add(const AColor& color, Texture* texture, const Re
     if (!m_open) {
         return false;
     }
-    if (m_count > 0 && (texture != m_texture || !(color == m_color))) {
+    if (m_count > 0 && texture != m_texture) {
         flush();
     }
     m_texture = texture;
-    m_color = color;
     const size_t at = m_count * 20;
     if (m_data.size() < at + 20) {
         m_data.resize(at + 20);
+        m_colors.resize(m_count + 1);
     }
+    m_colors[m_count] = color;
     double* out = m_data.data() + at;
     for (int i = 0; i < 4; ++i) {
         *out++ = textureCorners[i].x();
@@ -126,13 +127,20 @@ void FixedFunctionQuadBatch::flush()
     m_count = 0;
     Texture* t = m_texture;
     const double* data = m_data.data();
-    withFixedFunctionState(m_color, t, [&] {
-        for (size_t corner = 0; corner < count * 4; ++corner) {
-            const double* v = data + corner * 5;
-            if (t) {
-                glTexCoord2d(v[0], v[1]);
+    const AColor* colors = m_colors.data();
+    withFixedFunctionState(colors[0], t, [&] {
+        for (size_t quad = 0; quad < count; ++quad) {
+            if (quad > 0 && !(colors[quad] == colors[quad - 1])) {
+                const AColor& c = colors[quad];
+                glColor4ub(c.r(), c.g(), c.b(), static_cast<GLubyte>(255 - c.a()));
             }
-            glVertex3d(v[2], v[3], v[4]);
+            for (size_t corner = quad * 4; corner < quad * 4 + 4; ++corner) {
+                const double* v = data + corner * 5;
+                if (t) {
+                    glTexCoord2d(v[0], v[1]);
+                }
+                glVertex3d(v[2], v[3], v[4]);
+            }
         }
     });
 }

@@ -159,9 +159,11 @@ int normalizedCornerOf(int index, bool flipX, bool flipY);
 void drawFixedFunctionQuad(const AColor& color, Texture* texture, const Rect2D& textureCorners,
                            const Point3D (&corners)[4]);
 
-/// The fixed-function path's batch: quads of consecutive sprites of one scene walk that share texture and
-/// colour are drawn between one glBegin and glEnd, with the colour and texturing state set and restored
-/// once. Only a scene's walk opens it; its storage is reused, so a steady frame allocates nothing.
+/// The fixed-function path's batch: quads of consecutive sprites of one scene walk that share a texture are
+/// drawn between one glBegin and glEnd, each quad's colour set before its first corner when it differs from
+/// the one before (the vertices carry the same colour as in a single draw); the texturing state and the GL
+/// colour are set and restored once. Only a scene's walk opens it; its storage is reused, so a steady frame
+/// allocates nothing.
 class FixedFunctionQuadBatch
 {
 public:
@@ -169,16 +171,16 @@ public:
     void end() { flush(); m_open = false; }
     void abandon() { m_count = 0; m_open = false; }
     bool open() const { return m_open; }
-    /// Appends a quad, drawing the collected ones first when texture or colour differ; false when closed.
+    /// Appends a quad, drawing the collected ones first when the texture differs; false when closed.
     bool add(const AColor& color, Texture* texture, const Rect2D& textureCorners, const Point3D (&corners)[4]);
     void flush();
 
 private:
     bool m_open = false;
     Texture* m_texture = nullptr;
-    AColor m_color;
     size_t m_count = 0;
-    std::vector<double> m_data;  // per corner: s, t, x, y, z
+    std::vector<double> m_data;     // per corner: s, t, x, y, z
+    std::vector<AColor> m_colors;   // per quad
 };
 
 } // namespace lyr

@@ -6,6 +6,7 @@
 #include "customtestsupport.h"
 #include "db/dbobjectfactory.h"
 #include "db/dbvariant.h"
+#include "db/storedpropertyfactory.h"
 #include "render/renderer.h"
 #include "resource/tree.h"
 #include "scene/label.h"
@@ -183,12 +184,13 @@ TEST_F(CustomObjectTest, TheViewFollowsTheClassOfTheSchemasResource)
 
 TEST_F(CustomObjectTest, SwitchingSchemasKeepsReplacesOrRedefaultsFields)
 {
-    addSchema("first", R"({"resource":"opts","schema":{
+    Schema* first = addSchema("first", R"({"resource":"opts","schema":{
         "a":{"type":"double","value":1,"default":7},
         "b":{"type":"lyr::String","value":"b0"},
         "k":{"type":"int","value":3},
-        "t":{"type":"int","value":4},
-        "text":{"type":"lyr::String","value":"never"}}})");
+        "t":{"type":"int","value":4}}})");
+    // Loading refuses a field named like a key of the object; a schema built in code may still hold one.
+    first->add("text", first->factory()->create("lyr::String"));
     addSchema("second", R"({"resource":"font","schema":{
         "a":{"type":"double","value":2,"default":8},
         "c":{"type":"bool","value":true},
@@ -231,10 +233,10 @@ TEST_F(CustomObjectTest, SwitchingSchemasKeepsReplacesOrRedefaultsFields)
 
 TEST_F(CustomObjectTest, LoadingAppliesTheSchemaBeforeReadingItsFields)
 {
-    addSchema("card", R"({"resource":"font","schema":{
+    Schema* card = addSchema("card", R"({"resource":"font","schema":{
         "life":{"type":"unsigned int","value":3},
-        "name":{"type":"lyr::String","value":"x"},
         "tag":{"type":"lyr::String","value":"x","default":"anon"}}})");
+    card->add("name", card->factory()->create("lyr::String"));
     const std::string base = R"("majorid":1,"minorid":2,"name":"","active":true,"visible":true,"scene":0,"layer":0,
         "font":"font","fontsize":12,"options":"","linespacing":1,"texturecoordinates":"0;0;0;0","angle":0,
         "area":"0;0;10;10","text":"hi","color":{"r":1,"g":2,"b":3,"a":0},"flipx":false,"flipy":false)";
@@ -375,25 +377,93 @@ TEST_F(CustomObjectTest, RotationAndForwardedSettings)
     object->moveBy(Point2D(5, 0));
 }
 
+// Whatever the tree's setting, objects follow a replaced schema, a linked schema is not dropped, and an
+// object never keeps a schema the tree freed.
 TEST_F(CustomObjectTest, AReloadedSchemaFileReconfiguresLinkedObjects)
 {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("lyr_custom_object_" + std::to_string(::getpid()) + ".json");
-    std::ofstream(file) << R"([{"name":"pad","resource":"opts","schema":{"f":{"type":"int","value":1}}}])";
-    ASSERT_TRUE(customtest::describe(tree->load("lyr::db::custom::SchemaFile", file.string(), lyr::Maybe<lyr::String>())).empty());
-    Object* object = make("pad");
-    ASSERT_TRUE(object->setProperty("f", 5));
+    for (const bool storeLinks : {true, false})
+    {
+        SCOPED_TRACE(storeLinks ? "a tree that stores links" : "a tree that stores none");
+        tree->setStoreLinks(storeLinks);
+        std::ofstream(file) << R"([{"name":"pad","resource":"opts","schema":{"f":{"type":"int","value":1}}}])";
+        ASSERT_TRUE(customtest::describe(tree->load("lyr::db::custom::SchemaFile", file.string(), lyr::Maybe<lyr::String>())).empty());
+        Object* object = make("pad");
+        ASSERT_TRUE(object->setProperty("f", 5));
 
-    std::ofstream(file) << R"([{"name":"pad","resource":"font","schema":{"f":{"type":"lyr::String","value":"new"}}}])";
-    ASSERT_TRUE(customtest::describe(tree->file(file.string())->reload()).empty());
-    EXPECT_EQ(object->getProperty<lyr::String>("f").value(), "new");
-    EXPECT_TRUE(object->innerTypeIs("lyr::Label"));
+        std::ofstream(file) << R"([{"name":"pad","resource":"font","schema":{"f":{"type":"lyr::String","value":"new"}}}])";
+        ASSERT_TRUE(customtest::describe(tree->file(file.string())->reload()).empty());
+        EXPECT_EQ(object->getProperty<lyr::String>("f").value(), "new");
+        EXPECT_TRUE(object->innerTypeIs("lyr::Label"));
+        // The same name again looks the schema up again (the replaced one is gone).
+        object->setSchemaName("pad");
+        EXPECT_EQ(object->getProperty<lyr::String>("f").value(), "new");
 
-    // Dropping the linked schema is refused.
-    std::ofstream(file) << "[]";
-    EXPECT_EQ(customtest::describe(tree->file(file.string())->reload()).size(), 1u);
-    EXPECT_EQ(object->getProperty<lyr::String>("f").value(), "new");
+        // Dropping the linked schema is refused.
+        std::ofstream(file) << "[]";
+        EXPECT_EQ(customtest::describe(tree->file(file.string())->reload()).size(), 1u);
+        EXPECT_EQ(object->getProperty<lyr::String>("f").value(), "new");
+        EXPECT_NE(tree->get<Schema>("pad"), nullptr);
+
+        objects.clear();
+        EXPECT_TRUE(customtest::describe(tree->file(file.string())->reload()).empty()) << "no link is left";
+        EXPECT_EQ(tree->get<Schema>("pad"), nullptr);
+        EXPECT_TRUE(tree->unload(file.string()));
+    }
     std::filesystem::remove(file);
+}
+
+TEST_F(CustomObjectTest, TheSameSchemaNameIsLookedUpAgain)
+{
+    lyr::Ref<lyr::resource::Resource> first(addSchema("a", R"({"resource":"opts","schema":{"x":{"type":"int","value":1}}})"));
+    Object* object = make("a");
+    // Another schema under the name, put there without a reload (no link is handed over).
+    tree->root()->removeResource("a", true);
+    addSchema("a", R"({"resource":"opts","schema":{"y":{"type":"int","value":2}}})");
+    object->setSchemaName("a");
+    EXPECT_EQ(fields(object), std::vector<std::string>{"y"});
+}
+
+// A field named like a key of the object's saved form would be lost by every save.
+TEST_F(CustomObjectTest, NoFieldIsNamedLikeAKeyOfTheSavedObject)
+{
+    Object* object = make();
+    picojson::value saved;
+    object->save(saved);
+    ASSERT_TRUE(saved.is<picojson::object>());
+    for (const auto& [key, value] : saved.get<picojson::object>())
+    {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(lyr::db::custom::is_object_key(key));
+    }
+
+    // A schema built in code may hold such a name; the object does not take it as a field.
+    Schema* schema = addSchema("coded", R"({"resource":"opts","schema":{"life":{"type":"int","value":3}}})");
+    schema->add("type", schema->factory()->create("lyr::String"));
+    object->setSchemaName("coded");
+    EXPECT_EQ(fields(object), std::vector<std::string>{"life"});
+    object->save(saved);
+    EXPECT_EQ(saved.get("type").get<std::string>(), "lyr::db::custom::Object");
+    EXPECT_EQ(saved.get("life").get<double>(), 3);
+}
+
+// A custom object sets its view's scene at every draw: a label view does not lay its text out again.
+TEST_F(CustomObjectTest, DrawingALabelViewDoesNotLayItOutAgain)
+{
+    addSchema("card", R"({"resource":"font","schema":{}})");
+    Object* object = make("card");
+    object->setString("words");
+    ASSERT_TRUE(object->innerTypeIs("lyr::Label"));
+    scene->add(object);
+    object->render();
+    const size_t measured = font->measures.size();
+    const lyr::Rect2D region = object->renderableArea();
+    for (int frame = 0; frame < 3; ++frame)
+        object->render();
+    EXPECT_EQ(font->measures.size(), measured);
+    EXPECT_TRUE(object->renderableArea() == region);
+    scene->remove(object);
 }
 
 TEST_F(CustomObjectTest, TheObjectFactoryCreatesItByName)

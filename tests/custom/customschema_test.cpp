@@ -19,6 +19,7 @@
 
 using lyr::db::custom::Schema;
 using lyr::db::custom::is_not_inherited;
+using lyr::db::custom::is_object_key;
 
 namespace
 {
@@ -67,6 +68,30 @@ TEST(CustomSchema, InheritedNamesAreExactWholeNames)
     }
 }
 
+// A field named like a key of the object's own saved form would be lost on every save.
+TEST(CustomSchema, KeysOfTheObjectsSavedFormAreNoFieldNames)
+{
+    struct Row
+    {
+        const char* name;
+        bool key;
+    };
+    const Row rows[] = {{"type", true},        {"majorid", true},     {"minorid", true}, {"name", true},
+                        {"active", true},      {"visible", true},     {"scene", true},   {"layer", true},
+                        {"schema", true},      {"text", true},        {"hasformatting", true},
+                        {"Type", false},       {"types", false},      {"", false},       {"pos", false},
+                        {"life", false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(is_object_key(row.name), row.key);
+        Schema schema;
+        EXPECT_EQ(schema.load(json(std::string(R"({"resource":"r","schema":{")") + row.name +
+                                   R"(":{"type":"int","value":1}}})")),
+                  !row.key && is_not_inherited(row.name));
+    }
+}
+
 TEST(CustomSchema, RefusedDocumentsLeaveTheSchemaUnchanged)
 {
     struct Row
@@ -85,6 +110,8 @@ TEST(CustomSchema, RefusedDocumentsLeaveTheSchemaUnchanged)
         {"field without type", R"({"resource":"r","schema":{"a":{"value":1}}})"},
         {"inherited name beside a good field",
          R"({"resource":"r","schema":{"angle":{"type":"double","value":1},"good":{"type":"double","value":1}}})"},
+        {"a key of the object beside a good field",
+         R"({"resource":"r","schema":{"type":{"type":"lyr::String","value":"t"},"good":{"type":"double","value":1}}})"},
         {"type not a string", R"({"resource":"r","schema":{"a":{"type":1,"value":1}}})"},
         {"unknown type", R"({"resource":"r","schema":{"a":{"type":"no::Such","value":1}}})"},
         {"value of the wrong kind", R"({"resource":"r","schema":{"a":{"type":"double","value":"x"}}})"},

@@ -95,6 +95,12 @@ TEST_F(SchemaFileTest, ErrorsAreCollectedInStagesAndAnyErrorAddsNothing)
          {"MalformedResourceEntry: Malformed entry {\n    \"type\":\"int\"\n}, please consider revising",
           "MalformedResourceEntry: Malformed entry {\n    \"type\":\"int\",\n    \"value\":1\n}, please consider "
           "revising"}},
+        {"fields named like keys of the object's saved form",
+         R"([{"name":"n","resource":"opts","schema":{"type":{"type":"lyr::String","value":"t"},"visible":{"type":"bool","value":true},"ok":{"type":"int","value":1}}}])",
+         {"MalformedResourceEntry: Malformed entry {\n    \"type\":\"lyr::String\",\n    \"value\":\"t\"\n}, please "
+          "consider revising",
+          "MalformedResourceEntry: Malformed entry {\n    \"type\":\"bool\",\n    \"value\":true\n}, please consider "
+          "revising"}},
         {"bad type, value and default",
          R"([{"name":"n","resource":"opts","schema":{"a":{"type":5,"value":1},"b":{"type":"no","value":1},"c":{"type":"int","value":"x"},"d":{"type":"int","value":1,"default":[]}}}])",
          {"MalformedResourceEntry: Malformed entry {\n    \"type\":5,\n    \"value\":1\n}, please consider revising",
@@ -181,59 +187,68 @@ TEST_F(SchemaFileTest, UsesTheStoredPropertyFactoryOfTheTree)
     EXPECT_TRUE(schema("n")->factory()->canCreate("my::Length"));
 }
 
+// Schemas record their links whatever the tree's setting: a tree that stores no links must not free a
+// schema that a link still points at.
 TEST_F(SchemaFileTest, ReloadSwapsSchemasAndRefusesToDropALinkedOne)
 {
-    tree->setStoreLinks(true);
-    const std::string path = write("r.json", R"([{"name":"a","resource":"opts","schema":{"f":{"type":"int","value":1}}},
-        {"name":"b","resource":"opts","schema":{}}])");
-    ASSERT_TRUE(describe(tree->load(FileType, path, lyr::Maybe<lyr::String>())).empty());
-    SchemaFile* file = dynamic_cast<SchemaFile*>(tree->file(path));
-    ASSERT_NE(file, nullptr);
-
-    lyr::resource::Link<Schema> linkA;
-    linkA.setTree(tree.get());
-    linkA.setPath("a");
-    lyr::resource::Link<Schema> linkB;
-    linkB.setTree(tree.get());
-    linkB.setPath("b");
-    Schema* oldA = linkA.get();
-    Schema* oldB = linkB.get();
-    ASSERT_NE(oldA, nullptr);
-    ASSERT_NE(oldB, nullptr);
-
-    // Dropping the linked "b" is refused, and so is a file with an error: nothing changes.
-    const std::vector<std::pair<std::string, std::vector<std::string>>> refused = {
-        {R"([{"name":"a","resource":"opts","schema":{"f":{"type":"lyr::String","value":"s"}}}])",
-         {"CannotDeleteReferencedResource: Cannot delete resource \"b\", which is referenced in database"}},
-        {R"([{"name":"a","resource":"opts","schema":{}},{"name":"b","resource":"nothing","schema":{}}])",
-         {"MissingResource: Cannot reload resource \"nothing\", referenced by other resources, but missed in "
-          "reloaded file"}},
-        {R"([{"name":"a","resource":"opts","schema":{}},{"name":"b","resource":"opts","schema":{}},{"name":"opts","resource":"opts","schema":{}}])",
-         {"ResourceAlreadyExists: Cannot load resource \"opts\", which is already exists in current database"}},
-    };
-    for (const auto& [text, errors] : refused)
+    for (const bool storeLinks : {true, false})
     {
-        SCOPED_TRACE(text);
-        write("r.json", text);
-        EXPECT_EQ(describe(file->reload()), errors);
-        EXPECT_EQ(schema("a"), oldA);
-        EXPECT_EQ(schema("b"), oldB);
-        EXPECT_EQ(linkA.get(), oldA);
-        EXPECT_EQ(file->resources().size(), 2u);
-    }
+        SCOPED_TRACE(storeLinks ? "a tree that stores links" : "a tree that stores none");
+        tree = lyr::makeRef<Tree>();
+        tree->root()->addResource("opts", new lyr::Sprite2D::Options(), true);
+        tree->root()->addResource("font", new customtest::FontLike(), true);
+        tree->setStoreLinks(storeLinks);
+        const std::string path = write("r.json", R"([{"name":"a","resource":"opts","schema":{"f":{"type":"int","value":1}}},
+            {"name":"b","resource":"opts","schema":{}}])");
+        ASSERT_TRUE(describe(tree->load(FileType, path, lyr::Maybe<lyr::String>())).empty());
+        SchemaFile* file = dynamic_cast<SchemaFile*>(tree->file(path));
+        ASSERT_NE(file, nullptr);
 
-    // Names the file defined before are not errors; the links follow the new schemas.
-    write("r.json", R"([{"name":"a","resource":"font","schema":{"f":{"type":"lyr::String","value":"s"}}},
-        {"name":"b","resource":"opts","schema":{}},{"name":"c","resource":"opts","schema":{}}])");
-    EXPECT_TRUE(describe(file->reload()).empty());
-    Schema* newA = schema("a");
-    ASSERT_NE(newA, nullptr);
-    EXPECT_NE(newA, oldA);
-    EXPECT_EQ(linkA.get(), newA);
-    EXPECT_EQ(newA->treeItemName(), "font");
-    EXPECT_EQ(newA->getProperty("f")->baseType(), "lyr::String");
-    EXPECT_NE(schema("c"), nullptr);
-    EXPECT_EQ(file->resources().size(), 3u);
+        lyr::resource::Link<Schema> linkA;
+        linkA.setTree(tree.get());
+        linkA.setPath("a");
+        lyr::resource::Link<Schema> linkB;
+        linkB.setTree(tree.get());
+        linkB.setPath("b");
+        Schema* oldA = linkA.get();
+        Schema* oldB = linkB.get();
+        ASSERT_NE(oldA, nullptr);
+        ASSERT_NE(oldB, nullptr);
+
+        // Dropping the linked "b" is refused, and so is a file with an error: nothing changes.
+        const std::vector<std::pair<std::string, std::vector<std::string>>> refused = {
+            {R"([{"name":"a","resource":"opts","schema":{"f":{"type":"lyr::String","value":"s"}}}])",
+             {"CannotDeleteReferencedResource: Cannot delete resource \"b\", which is referenced in database"}},
+            {R"([{"name":"a","resource":"opts","schema":{}},{"name":"b","resource":"nothing","schema":{}}])",
+             {"MissingResource: Cannot reload resource \"nothing\", referenced by other resources, but missed in "
+              "reloaded file"}},
+            {R"([{"name":"a","resource":"opts","schema":{}},{"name":"b","resource":"opts","schema":{}},{"name":"opts","resource":"opts","schema":{}}])",
+             {"ResourceAlreadyExists: Cannot load resource \"opts\", which is already exists in current database"}},
+        };
+        for (const auto& [text, errors] : refused)
+        {
+            SCOPED_TRACE(text);
+            write("r.json", text);
+            EXPECT_EQ(describe(file->reload()), errors);
+            EXPECT_EQ(schema("a"), oldA);
+            EXPECT_EQ(schema("b"), oldB);
+            EXPECT_EQ(linkA.get(), oldA);
+            EXPECT_EQ(file->resources().size(), 2u);
+        }
+
+        // Names the file defined before are not errors; the links follow the new schemas.
+        write("r.json", R"([{"name":"a","resource":"font","schema":{"f":{"type":"lyr::String","value":"s"}}},
+            {"name":"b","resource":"opts","schema":{}},{"name":"c","resource":"opts","schema":{}}])");
+        EXPECT_TRUE(describe(file->reload()).empty());
+        Schema* newA = schema("a");
+        ASSERT_NE(newA, nullptr);
+        EXPECT_NE(newA, oldA);
+        EXPECT_EQ(linkA.get(), newA);
+        EXPECT_EQ(newA->treeItemName(), "font");
+        EXPECT_EQ(newA->getProperty("f")->baseType(), "lyr::String");
+        EXPECT_NE(schema("c"), nullptr);
+        EXPECT_EQ(file->resources().size(), 3u);
+    }
 }
 
 TEST_F(SchemaFileTest, LoadsFromAnArchiveEntryAndReloadsWithoutATreeFails)

@@ -261,14 +261,22 @@ TEST_F(LabelDrawing, FormattedLabelShowsTheFrameRateAtMostEvery200Milliseconds)
     renderer->runOnce();
     EXPECT_EQ(label->string(), "61");
 
-    // A rejected format draws nothing that frame; the scene goes on drawing its other nodes.
+    // A rejected format draws nothing, in the frames between updates too (not the stale text); the scene
+    // goes on drawing its other nodes.
     lyr::Ref<Label> other(new Label("stub", Point2D(0, 100), "other", ""));
     scene->add(other.get());
     label->setFormatString("{1}");
-    stub->draws.clear();
-    renderer->runOnce();
-    EXPECT_EQ(label->string(), "61");
-    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"other"}));
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        stub->draws.clear();
+        renderer->runOnce();
+        EXPECT_EQ(label->string(), "61");
+        // The shader path builds the other label's geometries once.
+        const bool built = frame == 0 || !shaders();
+        EXPECT_EQ(drawnTexts(), built ? std::vector<std::string>{"other"} : std::vector<std::string>{});
+        clock.advance(100);
+    }
     scene->remove(other.get());
 
     label->setFormatString("fps");

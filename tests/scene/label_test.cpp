@@ -233,6 +233,19 @@ TEST_F(LabelTest, WithoutAFontTheAreaIsThePoint)
     label.makeSpanBetweenPoints(Point2D(0, 0), Point2D(10, 10));
     EXPECT_EQ(label.point(), Point2D(3, 4));
     EXPECT_EQ(label.angle(), 0);
+
+    // The stored region that regions() gives (a layout grid places the label by it) follows the point too.
+    auto stored = [&] {
+        lyr::Vector<Rect2D> regions;
+        label.regions(regions);
+        EXPECT_EQ(regions.size(), 1u);
+        return regions.empty() ? Rect2D() : regions[0];
+    };
+    expectRect(stored(), corners(3, 4, 3, 4, 3, 4, 3, 4));
+    label.setPoint(Point2D(160, 40));
+    expectRect(stored(), corners(160, 40, 160, 40, 160, 40, 160, 40));
+    label.moveBy(Point2D(-10, 5));
+    expectRect(stored(), corners(150, 45, 150, 45, 150, 45, 150, 45));
 }
 
 TEST_F(LabelTest, RenderingStringLimit)
@@ -401,6 +414,11 @@ TEST_F(LabelTest, FontByNameResolvesOnlyInAScene)
         return std::count(lists.begin(), lists.end(), label->geometries());
     };
     EXPECT_EQ(registered(), 1) << "the renderer unloads the label's geometries at shut-down";
+    // Its own scene again (a custom object sets it at every draw) changes nothing: no layout.
+    const size_t measured = font->measures.size();
+    label->setScene(scene.get());
+    EXPECT_EQ(font->measures.size(), measured);
+    EXPECT_EQ(registered(), 1);
     scene->setRenderer(renderer);
     EXPECT_EQ(registered(), 1) << "registered once";
 
@@ -465,13 +483,21 @@ namespace
 class WarningCount : public lyr::log::Target
 {
 public:
+    explicit WarningCount(const char* from = "lyr::FormattedLabel") : m_from(from) {}
     void receive(const lyr::log::Message& message) override
     {
         if (message.priority() == lyr::log::WARNING &&
-            std::string(message.message()).find("lyr::FormattedLabel") != std::string::npos)
+            std::string(message.message()).find(m_from) != std::string::npos)
+        {
             ++warnings;
+            last = message.message();
+        }
     }
     int warnings = 0;
+    std::string last;
+
+private:
+    std::string m_from;
 };
 
 } // namespace
@@ -525,10 +551,56 @@ TEST_F(LabelTest, FormattedLabelRefreshesAndReportsARejectedFormatOnce)
         label.render();
     }
     EXPECT_EQ(label.string(), "2147483647 and 2147483647") << "a rejected format leaves the text";
+    EXPECT_TRUE(label.formatRejected()) << "and draws nothing, in the frames between updates too";
     EXPECT_EQ(warnings->warnings, 1) << "reported once";
+    clock.advance(10);
+    label.render();
+    EXPECT_TRUE(label.formatRejected());
+    // A new argument lets the same format string through at the next draw.
+    value = 5;
+    label.addArgument(new lyr::formattedlabel::ZeroCastedConstMethodArg<int, Source, double>(&source, &Source::get));
+    label.render();
+    EXPECT_FALSE(label.formatRejected());
+    EXPECT_EQ(label.string(), "5");
     label.setFormatString("{");
     label.render();
+    EXPECT_TRUE(label.formatRejected());
     EXPECT_EQ(warnings->warnings, 2) << "a new format string is reported again";
 
+    lyr::log::Log::ref()->removeTarget(warnings.get());
+}
+
+// Markup that is not well-formed keeps what the parser read, and says so once until a text parses again.
+TEST_F(LabelTest, MalformedMarkupIsLoggedOnceUntilATextParses)
+{
+    lyr::Ref<WarningCount> warnings(new WarningCount("lyr::Label"));
+    lyr::log::Log::ref()->addTarget(warnings.get());
+    Label label(font, Point2D(0, 0), "");
+    label.setHasFormatting(true);
+
+    label.setString("5 < 6 and 7 > 3");
+    const Label::Document document = label.document();
+    ASSERT_EQ(document.size(), 1u);
+    ASSERT_EQ(document[0].size(), 1u);
+    EXPECT_EQ(document[0][0].content, "5 ");
+    EXPECT_EQ(warnings->warnings, 1);
+    EXPECT_NE(warnings->last.find("5 < 6 and 7 > 3"), std::string::npos) << warnings->last;
+    EXPECT_NE(warnings->last.find("at offset 3"), std::string::npos) << warnings->last;
+
+    // A text that keeps changing (a counter) and never parses is reported once.
+    for (int i = 0; i < 50; ++i)
+        label.setString("<a>" + std::to_string(i));
+    EXPECT_EQ(warnings->warnings, 1);
+
+    label.setString("<a>fine</a>");
+    label.setString("");
+    EXPECT_EQ(warnings->warnings, 1) << "well-formed texts are not reported";
+    label.setString("<a>again");
+    EXPECT_EQ(warnings->warnings, 2) << "after a text that parsed, the next fault is reported";
+
+    // Without formatting the text is not markup.
+    label.setHasFormatting(false);
+    label.setString("5 < 6");
+    EXPECT_EQ(warnings->warnings, 2);
     lyr::log::Log::ref()->removeTarget(warnings.get());
 }

@@ -8,6 +8,7 @@
 
 #include "gl/gpuobjects.h"
 #include "gl/quadbatch.h"
+#include "gl/shader.h"
 #include "gl/shaderfunction.h"
 #include "gl/spritegeometrystorages.h"
 #include "pipeline/delegate.h"
@@ -353,10 +354,29 @@ TEST_F(SpriteDrawing, ASpriteCursorIsDrawnAtTheMousePosition)
     expectProbes();
 }
 
+// A custom object sets its view's scene at every draw: the same scene again keeps the sprite's quad.
+TEST_F(SpriteDrawing, ItsOwnSceneAgainKeepsTheQuad)
+{
+    if (!shaders()) {
+        GTEST_SKIP() << "quads belong to the shader path";
+    }
+    lyr::Ref<Sprite2D> sprite(new Sprite2D());
+    sprite->set("green");
+    scene->add(sprite.get());
+    renderer->runOnce();
+    ASSERT_TRUE(sprite->holdsTexturedGeometry());
+    const size_t taken = pools()->m_textured2d.takenCount();
+    sprite->setScene(scene);
+    EXPECT_TRUE(sprite->holdsTexturedGeometry());
+    EXPECT_EQ(pools()->m_textured2d.takenCount(), taken);
+    scene->remove(sprite.get());
+    EXPECT_FALSE(sprite->holdsGeometry());
+}
+
 TEST_F(SpriteDrawing, BatchedSpritesGiveTheSamePixelsAsSpritesDrawnAlone)
 {
-    // Runs of sprites that share texture and colour, broken by colour changes, plain sprites, a 3D sprite
-    // and a sprite with its own shader function; overlapping, turned, half transparent.
+    // Runs of sprites that share a texture, in several colours, broken by plain sprites, a 3D sprite and a
+    // sprite with its own shader function; overlapping, turned, half transparent.
     std::vector<lyr::Ref<lyr::SceneNode>> nodes;
     for (int i = 0; i < 60; ++i) {
         // Consecutive sprites overlap: the order inside a batch shows.
@@ -369,7 +389,9 @@ TEST_F(SpriteDrawing, BatchedSpritesGiveTheSamePixelsAsSpritesDrawnAlone)
         }
         s->setAngle(i % 4 == 0 ? 0.1 * i : 0.0);
         s->setFlipX(i % 5 == 0);
-        s->setColor(i % 10 < 6 ? lyr::AColor(255, 255, 255, 0) : lyr::AColor(200, 100, 50, (i % 3) * 60));
+        // White runs, then tints alternating from sprite to sprite.
+        s->setColor(i % 10 < 6 ? lyr::AColor(255, 255, 255, 0)
+                               : (i % 2 ? lyr::AColor(200, 100, 50, (i % 3) * 60) : lyr::AColor(60, 180, 240, 0)));
         if (i == 30) {
             s->setShaderFunction(renderer->defaultShaderFunctionForTextures2d());
         }
@@ -436,15 +458,31 @@ TEST_F(SpriteDrawing, ConsecutiveSpritesOfOneTextureAndColourAreOneDraw)
         std::function<void()> change;
         unsigned long draws;
     };
+    lyr::Ref<lyr::Shader> builtIn;
     const Row rows[] = {
         {"one texture, one colour", [] {}, 1},
-        {"a colour in the middle", [&] { sprites[50]->setColor(lyr::AColor(1, 2, 3)); }, 3},
+        {"a colour in the middle", [&] { sprites[50]->setColor(lyr::AColor(1, 2, 3)); }, 1},
+        {"alternating tints", [&] {
+             for (size_t i = 0; i < sprites.size(); i += 2) {
+                 sprites[i]->setColor(lyr::AColor(255, 160, 96, static_cast<uint8_t>(i)));
+             }
+         }, 1},
+        {"the default function with another program takes the colour as its uniform", [&] {
+             lyr::ShaderFunction* function = renderer->defaultShaderFunctionForTextures2d();
+             builtIn = lyr::Ref<lyr::Shader>(function->shader());
+             function->setShader(new lyr::Shader(*builtIn));
+             sprites[50]->setColor(lyr::AColor(1, 2, 3));
+         }, 3},
         {"an invisible sprite does not break the run", [&] { sprites[50]->setVisible(false); }, 1},
         {"a plain sprite", [&] { sprites[10]->setTexture(nullptr); sprites[10]->setTexureName("none"); }, 3},
         {"an own shader function", [&] { sprites[20]->setShaderFunction(renderer->defaultShaderFunctionForTextures2d()); }, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (builtIn) {
+            renderer->defaultShaderFunctionForTextures2d()->setShader(builtIn.get());
+            builtIn = nullptr;
+        }
         for (auto& s : sprites) {
             s->setColor(lyr::AColor(255, 255, 255));
             s->setVisible(true);

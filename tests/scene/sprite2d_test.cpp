@@ -329,6 +329,12 @@ TEST_F(SpriteResources, LoadingKeepsTheStoredAreaAndTextureCoordinates)
         picojson::value saved;
         s->save(saved);
         EXPECT_EQ(saved.get("options").get<std::string>(), "big");
+        // The next options change (an atlas reload, or a reset and a new resolve) applies in full.
+        s->resetTextureAndOptions();
+        EXPECT_EQ(s->getOptions(), big);
+        EXPECT_EQ(s->textureCoordinates(), Rect2D(0, 0, 32, 16));
+        EXPECT_EQ(s->size(), Size2D(100, 50));
+        s->setArea(Rect2D(0, 0, 20, 10));
         // Options named afterwards apply in full again.
         s->set("big");
         EXPECT_EQ(s->size(), Size2D(100, 50));
