@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/color.h"
+#include "core/lyrstring.h"
+#include "core/vector.h"
+
+#include <string>
+
+class GameplayProcess;
+
+namespace lyr
+{
+class Font;
+class Label;
+class Sprite2D;
+namespace animations
+{
+class Instance;
+class OptionList;
+} // namespace animations
+namespace input
+{
+class KeyPressEvent;
+class KeyReleaseEvent;
+class MousePressEvent;
+class MouseReleaseEvent;
+} // namespace input
+namespace jsglue
+{
+class Context;
+}
+} // namespace lyr
+
+namespace game
+{
+
+/// The screen between two chapters: the chapter's picture and title, and the choice of one artifact among those
+/// offered, browsed with arrows. Owned by the gameplay process, which hands it its keys and mouse while the
+/// act-complete flag is set.
+class ActCompleteScreen
+{
+public:
+    /// Makes every sprite and label; nothing is on screen yet.
+    ActCompleteScreen();
+    ActCompleteScreen(const ActCompleteScreen&) = delete;
+    ActCompleteScreen& operator=(const ActCompleteScreen&) = delete;
+    /// Releases every sprite and label.
+    ~ActCompleteScreen();
+
+    /// Stores the parent and binds the frame animation's instance to the selection overlay and the frame list.
+    void setParent(GameplayProcess* process);
+    GameplayProcess* parent() const { return m_parent; }
+    /// Registers the screen's seven script functions; true.
+    bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
+
+    /// Starts the transition to the screen.
+    void enterScreen();
+    /// Builds the screen.
+    void onPopulated();
+    /// Does nothing.
+    void onReady();
+    /// Browses or confirms.
+    void keyPressed(const lyr::input::KeyPressEvent& event);
+    void keyReleaseEvent(const lyr::input::KeyReleaseEvent& event);
+    void mouseButtonPressed(const lyr::input::MousePressEvent& event);
+    void mouseReleasePressed(const lyr::input::MouseReleaseEvent& event);
+    void selectNextArtifact();
+    void selectPreviousArtifact();
+    /// Lays the selected artifact out.
+    void displayCurrentArtifact();
+    /// Detaches every sprite from its texture and options, before the screen's tree is unloaded.
+    void clearSprites();
+    /// Moves every line label to the free labels and empties the description lines.
+    void clearAndResetAllocatedLabels();
+    /// The last free line label, or a new one; either way with the description's font, colour and size.
+    lyr::Label* takeDescriptionLabel();
+
+    const lyr::Vector<unsigned int>& offeredArtifacts() const { return m_offered; }
+    unsigned int selected() const { return m_selected; }
+
+private:
+    GameplayProcess* m_parent = nullptr;
+    lyr::Vector<unsigned int> m_offered;
+    unsigned int m_selected = 0;
+    lyr::Sprite2D* m_background = nullptr;
+    lyr::Sprite2D* m_overlay = nullptr;
+    double m_margin = 0.0;
+    lyr::Label* m_title_label = nullptr;
+    lyr::Vector<lyr::String> m_title_texts;
+    lyr::String m_title_font_name;
+    lyr::Label* m_key_hint_label = nullptr;
+    lyr::Vector<lyr::String> m_key_hint_texts;
+    lyr::String m_key_hint_font_name;
+    lyr::Sprite2D* m_selection_underlay = nullptr;
+    lyr::Sprite2D* m_selection_overlay = nullptr;
+    lyr::animations::OptionList* m_frame_list = nullptr;
+    lyr::animations::Instance* m_frame_instance = nullptr;
+    lyr::String m_first_frame_name;
+    double m_overlay_top_offset = 0.0;
+    lyr::Sprite2D* m_artifact_icon = nullptr;
+    lyr::Sprite2D* m_left_arrow = nullptr;
+    lyr::Sprite2D* m_right_arrow = nullptr;
+    lyr::String m_left_arrow_normal;
+    lyr::String m_left_arrow_pressed;
+    lyr::String m_right_arrow_normal;
+    lyr::String m_right_arrow_pressed;
+    double m_arrow_gap = 0.0;
+    lyr::Label* m_artifact_text_label = nullptr;
+    lyr::Vector<lyr::Vector<lyr::Label*>> m_description_lines;
+    lyr::Vector<lyr::Label*> m_free_line_labels;
+    lyr::String m_description_font_name;
+    lyr::Font* m_description_font = nullptr;
+    lyr::AColor m_description_color;
+    unsigned int m_description_size = 0;
+    float m_description_line_spacing = 0.0f;
+    double m_text_offset = 0.0;
+};
+
+} // namespace game

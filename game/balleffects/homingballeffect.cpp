@@ -1,0 +1,37 @@
+#include "game/balleffects/homingballeffect.h"
+
+namespace game::balleffects
+{
+
+HomingBallEffect::HomingBallEffect() = default;
+
+HomingBallEffect::~HomingBallEffect() = default;
+
+const lyr::String& HomingBallEffect::className()
+{
+    static const lyr::String name("game::balleffects::HomingBallEffect");
+    return name;
+}
+
+void HomingBallEffect::initAnimationProperties(const lyr::Vector<lyr::String>& frames, double time)
+{
+    m_frames = frames;
+    m_frame_time = time;
+}
+
+void HomingBallEffect::initImpulseProperties(double value1, double value2, unsigned int count,
+                                             const lyr::String& name)
+{
+    m_impulse_values = lyr::Vector<double>{value1, value2};
+    m_impulse_count = count;
+    m_impulse_name = name;
+}
+
+void HomingBallEffect::initParticleProperties(double value1, double value2, double value3, unsigned int count,
+                                              double value4, double value5)
+{
+    m_particle_values = lyr::Vector<double>{value1, value2, value3, value4, value5};
+    m_particle_count = count;
+}
+
+} // namespace game::balleffects

@@ -1,0 +1,12 @@
+#include "game/menu/menu.h"
+
+namespace game::menu
+{
+
+Menu::~Menu() = default;
+
+void Menu::keyPressed(const lyr::input::KeyPressEvent&)
+{
+}
+
+} // namespace game::menu

@@ -1,0 +1,1345 @@
+// Temporary bodies of operations whose behaviour comes with a later change; each logs once that it is not built yet
+// and gives a neutral answer. Grouped by the file that will hold the real body.
+#include "game/actcompletescreen.h"
+#include "game/config.h"
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+#include "game/keymapping.h"
+#include "game/leveltransition.h"
+#include "game/loaderscreen.h"
+
+#include "log/log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace
+{
+
+void notBuiltYet(const char* operation)
+{
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!logged.insert(operation).second) {
+            return;
+        }
+    }
+    lyr::log::Log::ref()->warning(fmt::format("{0} is not built yet", operation));
+}
+
+} // namespace
+
+// game/config.cpp, game/keymapping.cpp (Config::reset and the keyboard-events guard)
+
+void game::Config::reset(Game*)
+{
+    notBuiltYet("game::Config::reset");
+}
+
+bool game::KeyboardEventsEnabled::check(const lyr::input::AbstractEvent&)
+{
+    notBuiltYet("game::KeyboardEventsEnabled::check");
+    return m_game->isKeyboardEventsEnabled();
+}
+
+lyr::input::AbstractHandlerCondition* game::KeyboardEventsEnabled::clone()
+{
+    notBuiltYet("game::KeyboardEventsEnabled::clone");
+    return new KeyboardEventsEnabled(m_game);
+}
+
+// game/gameservices.cpp (Game services)
+
+lyr::irrklang::Sound* Game::findSoundSource(const lyr::String&) const
+{
+    notBuiltYet("Game::findSoundSource");
+    return nullptr;
+}
+
+irrklang::ISound* Game::playSound(const lyr::String&, bool, bool) const
+{
+    notBuiltYet("Game::playSound");
+    return nullptr;
+}
+
+void Game::playTheme(const lyr::String&)
+{
+    notBuiltYet("Game::playTheme");
+}
+
+int Game::scriptedPlayLoopedSound(const lyr::String&)
+{
+    notBuiltYet("Game::scriptedPlayLoopedSound");
+    return INT32_MIN;
+}
+
+void Game::scriptedCancelLoopedSound(int)
+{
+    notBuiltYet("Game::scriptedCancelLoopedSound");
+}
+
+int Game::randomInt(int a, int b)
+{
+    notBuiltYet("Game::randomInt");
+    return std::min(a, b);
+}
+
+double Game::randomDouble(double a, double b)
+{
+    notBuiltYet("Game::randomDouble");
+    return std::min(a, b);
+}
+
+void Game::evalInContext(const lyr::String&) const
+{
+    notBuiltYet("Game::evalInContext");
+}
+
+void Game::evalWithResult(const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("Game::evalWithResult");
+}
+
+bool Game::tryLoadLocalScript(const lyr::String&)
+{
+    notBuiltYet("Game::tryLoadLocalScript");
+    return false;
+}
+
+Game::SpriteOptionsAndTexture Game::fetchSpriteOptionsByName(const lyr::String&) const
+{
+    notBuiltYet("Game::fetchSpriteOptionsByName");
+    return SpriteOptionsAndTexture();
+}
+
+Game::SpriteOptionsAndTexture Game::fetchSpriteOptionsFromVariable(const lyr::String&) const
+{
+    notBuiltYet("Game::fetchSpriteOptionsFromVariable");
+    return SpriteOptionsAndTexture();
+}
+
+lyr::String Game::keyToString(lyr::KeyboardKey) const
+{
+    notBuiltYet("Game::keyToString");
+    return lyr::String();
+}
+
+void Game::requestHUDAppearanceChange(const lyr::String&) const
+{
+    notBuiltYet("Game::requestHUDAppearanceChange");
+}
+
+widgets::HUDAppearance* Game::getHUDAppearance() const
+{
+    notBuiltYet("Game::getHUDAppearance");
+    return nullptr;
+}
+
+game::menu::BPMenuAppearance* Game::bpMenuAppearance(const lyr::String&) const
+{
+    notBuiltYet("Game::bpMenuAppearance");
+    return nullptr;
+}
+
+widgets::DialogueAppearance* Game::dialogueAppearance(const lyr::String&) const
+{
+    notBuiltYet("Game::dialogueAppearance");
+    return nullptr;
+}
+
+// game/gamerun.cpp (run, shut-down and the game's files)
+
+void Game::run()
+{
+    notBuiltYet("Game::run");
+}
+
+void Game::onQuit()
+{
+    notBuiltYet("Game::onQuit");
+}
+
+lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String&) const
+{
+    notBuiltYet("Game::loadListOfResolutions");
+    return lyr::Vector<lyr::String>();
+}
+
+void Game::tryLoadConfig()
+{
+    notBuiltYet("Game::tryLoadConfig");
+}
+
+void Game::trySaveConfig(const lyr::Size2I&) const
+{
+    notBuiltYet("Game::trySaveConfig");
+}
+
+void Game::save() const
+{
+    notBuiltYet("Game::save");
+}
+
+void Game::invalidateAndSaveProgress()
+{
+    notBuiltYet("Game::invalidateAndSaveProgress");
+}
+
+void Game::tryReadCredits() const
+{
+    notBuiltYet("Game::tryReadCredits");
+}
+
+void Game::tryReadDisclaimers() const
+{
+    notBuiltYet("Game::tryReadDisclaimers");
+}
+
+// game/gamestartup.cpp (program entry, command line and the start-up sequence)
+
+void Game::runWithArguments(int, char**)
+{
+    notBuiltYet("Game::runWithArguments");
+}
+
+void Game::performInitialization(bool)
+{
+    notBuiltYet("Game::performInitialization");
+}
+
+// game/gameloader.cpp (the loader screen's start)
+
+void Game::tryRunLoaderScreen()
+{
+    notBuiltYet("Game::tryRunLoaderScreen");
+}
+
+// game/natives/gamenatives.cpp (the game's script API)
+
+bool Game::initContext(bool, double*, double)
+{
+    notBuiltYet("Game::initContext");
+    return false;
+}
+
+// game/gamesteps.cpp (the game's pipeline steps)
+
+void Game::initRendererPipeline()
+{
+    notBuiltYet("Game::initRendererPipeline");
+}
+
+void Game::onRenderLoopStarted()
+{
+    notBuiltYet("Game::onRenderLoopStarted");
+}
+
+void Game::enterTitleScreenOnGameStart()
+{
+    notBuiltYet("Game::enterTitleScreenOnGameStart");
+}
+
+// game/gamestates.cpp (screen changes and game states)
+
+void Game::enterMainMenuScreen()
+{
+    notBuiltYet("Game::enterMainMenuScreen");
+}
+
+void Game::enterOptionsScreen()
+{
+    notBuiltYet("Game::enterOptionsScreen");
+}
+
+void Game::enterCreditsScreen()
+{
+    notBuiltYet("Game::enterCreditsScreen");
+}
+
+void Game::enterHighscoreScreen()
+{
+    notBuiltYet("Game::enterHighscoreScreen");
+}
+
+void Game::enterStoryScreen()
+{
+    notBuiltYet("Game::enterStoryScreen");
+}
+
+void Game::enterGameplayScreen()
+{
+    notBuiltYet("Game::enterGameplayScreen");
+}
+
+void Game::startNewGame()
+{
+    notBuiltYet("Game::startNewGame");
+}
+
+void Game::enterContinueScreen() const
+{
+    notBuiltYet("Game::enterContinueScreen");
+}
+
+void Game::enterState(const lyr::String&)
+{
+    notBuiltYet("Game::enterState");
+}
+
+void Game::showOptionsMenu(game::ConfigChangeLocation, bool)
+{
+    notBuiltYet("Game::showOptionsMenu");
+}
+
+void Game::hideOptionsMenu(bool)
+{
+    notBuiltYet("Game::hideOptionsMenu");
+}
+
+void Game::onLanguageChanged(game::ConfigChangeLocation) const
+{
+    notBuiltYet("Game::onLanguageChanged");
+}
+
+// game/gamecontrols.cpp (the game's input controls)
+
+void Game::initRendererControls()
+{
+    notBuiltYet("Game::initRendererControls");
+}
+
+// game/gameresources.cpp (resource trees, fonts, the book, level databases and the hand-off to the main thread)
+
+bool Game::runOnMainThread(const std::function<void()>&)
+{
+    notBuiltYet("Game::runOnMainThread");
+    return false;
+}
+
+lyr::String Game::resourceFileName(const lyr::String&) const
+{
+    notBuiltYet("Game::resourceFileName");
+    return lyr::String();
+}
+
+game::PrefetchTaskResult Game::performLoadingTree(const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("Game::performLoadingTree");
+    return game::PrefetchTaskResult::success();
+}
+
+game::PrefetchTaskResult Game::performUnloadingTree(const lyr::String&)
+{
+    notBuiltYet("Game::performUnloadingTree");
+    return game::PrefetchTaskResult::success();
+}
+
+void Game::clearListOfTreesThatCannotBeUnloaded()
+{
+    notBuiltYet("Game::clearListOfTreesThatCannotBeUnloaded");
+}
+
+void Game::loadFonts()
+{
+    notBuiltYet("Game::loadFonts");
+}
+
+void Game::copyFontsToMainTree()
+{
+    notBuiltYet("Game::copyFontsToMainTree");
+}
+
+bool Game::prefetchLevel(const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("Game::prefetchLevel");
+    return false;
+}
+
+void Game::clearPrefetchedLevel(const lyr::String&)
+{
+    notBuiltYet("Game::clearPrefetchedLevel");
+}
+
+void Game::clearPrefetchedLevels(const lyr::Vector<lyr::String>&)
+{
+    notBuiltYet("Game::clearPrefetchedLevels");
+}
+
+void Game::populateRendererFrom(const lyr::String&)
+{
+    notBuiltYet("Game::populateRendererFrom");
+}
+
+void Game::fireOnLoadEvents(const lyr::String&)
+{
+    notBuiltYet("Game::fireOnLoadEvents");
+}
+
+bool Game::tryLoadBook()
+{
+    notBuiltYet("Game::tryLoadBook");
+    return false;
+}
+
+// game/gameplayprocess.cpp (the gameplay process: initialisation, frame step, popups, debug overlay)
+
+void GameplayProcess::init() const
+{
+    notBuiltYet("GameplayProcess::init");
+}
+
+void GameplayProcess::runGameplayPipeline()
+{
+    notBuiltYet("GameplayProcess::runGameplayPipeline");
+}
+
+void GameplayProcess::runFrameStep()
+{
+    notBuiltYet("GameplayProcess::runFrameStep");
+}
+
+void GameplayProcess::continueAfterLastLife()
+{
+    notBuiltYet("GameplayProcess::continueAfterLastLife");
+}
+
+void GameplayProcess::giveUpAfterLastLife()
+{
+    notBuiltYet("GameplayProcess::giveUpAfterLastLife");
+}
+
+void GameplayProcess::resetVesk2BossBKNode()
+{
+    notBuiltYet("GameplayProcess::resetVesk2BossBKNode");
+}
+
+void GameplayProcess::tryRenderDebugOverlay() const
+{
+    notBuiltYet("GameplayProcess::tryRenderDebugOverlay");
+}
+
+// game/gameplaylevel.cpp (level building; the ball and the player of a level)
+
+void GameplayProcess::initializeCallbacks()
+{
+    notBuiltYet("GameplayProcess::initializeCallbacks");
+}
+
+void GameplayProcess::levelIsLoaded()
+{
+    notBuiltYet("GameplayProcess::levelIsLoaded");
+}
+
+void GameplayProcess::levelIsReady()
+{
+    notBuiltYet("GameplayProcess::levelIsReady");
+}
+
+void GameplayProcess::initCommonLevel()
+{
+    notBuiltYet("GameplayProcess::initCommonLevel");
+}
+
+void GameplayProcess::createWorld()
+{
+    notBuiltYet("GameplayProcess::createWorld");
+}
+
+void GameplayProcess::freeWorld()
+{
+    notBuiltYet("GameplayProcess::freeWorld");
+}
+
+void GameplayProcess::recreateWorld()
+{
+    notBuiltYet("GameplayProcess::recreateWorld");
+}
+
+void GameplayProcess::createWalls()
+{
+    notBuiltYet("GameplayProcess::createWalls");
+}
+
+void GameplayProcess::loadCards(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::loadCards");
+}
+
+void GameplayProcess::loadPads(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::loadPads");
+}
+
+void GameplayProcess::loadPortals(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::loadPortals");
+}
+
+void GameplayProcess::loadTurrets(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::loadTurrets");
+}
+
+void GameplayProcess::fireOnBeforeLevelPopulated() const
+{
+    notBuiltYet("GameplayProcess::fireOnBeforeLevelPopulated");
+}
+
+void GameplayProcess::fireOnLevelPopulated() const
+{
+    notBuiltYet("GameplayProcess::fireOnLevelPopulated");
+}
+
+void GameplayProcess::fireOnLevelStart() const
+{
+    notBuiltYet("GameplayProcess::fireOnLevelStart");
+}
+
+void GameplayProcess::fireOnLevelLeave() const
+{
+    notBuiltYet("GameplayProcess::fireOnLevelLeave");
+}
+
+void GameplayProcess::resetHUD() const
+{
+    notBuiltYet("GameplayProcess::resetHUD");
+}
+
+void GameplayProcess::resetMenuAppearances() const
+{
+    notBuiltYet("GameplayProcess::resetMenuAppearances");
+}
+
+void GameplayProcess::resetDialogueAppearances() const
+{
+    notBuiltYet("GameplayProcess::resetDialogueAppearances");
+}
+
+void GameplayProcess::resetBossSprites() const
+{
+    notBuiltYet("GameplayProcess::resetBossSprites");
+}
+
+void GameplayProcess::resetInGameSprites(bool) const
+{
+    notBuiltYet("GameplayProcess::resetInGameSprites");
+}
+
+void GameplayProcess::createPlayerForScene(lyr::Scene*) const
+{
+    notBuiltYet("GameplayProcess::createPlayerForScene");
+}
+
+void GameplayProcess::createBallForScene(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::createBallForScene");
+}
+
+void GameplayProcess::setBallParameters(double, double, const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("GameplayProcess::setBallParameters");
+}
+
+void GameplayProcess::buildBallCache(const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("GameplayProcess::buildBallCache");
+}
+
+void GameplayProcess::startMovingBallsFromBackground(lyr::Scene*)
+{
+    notBuiltYet("GameplayProcess::startMovingBallsFromBackground");
+}
+
+// game/gameplaycollisions.cpp (collision routing)
+
+void GameplayProcess::onCollisionWallsBall(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionWallsBall");
+}
+
+void GameplayProcess::onCollisionGoheiBall(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionGoheiBall");
+}
+
+void GameplayProcess::onCollisionPlayerDamageBall(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionPlayerDamageBall");
+}
+
+void GameplayProcess::onCollisionWallsOmamori(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionWallsOmamori");
+}
+
+void GameplayProcess::onCollisionBallOmamori(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBallOmamori");
+}
+
+void GameplayProcess::onCollisionBallCards(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBallCards");
+}
+
+void GameplayProcess::onCollisionArtifactRocketCards(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionArtifactRocketCards");
+}
+
+void GameplayProcess::onCollisionBallBoss(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBallBoss");
+}
+
+void GameplayProcess::onCollisionArtifactRocketBoss(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionArtifactRocketBoss");
+}
+
+void GameplayProcess::onCollisionRocketBoss(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionRocketBoss");
+}
+
+void GameplayProcess::onCollisionBonusWalls(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBonusWalls");
+}
+
+void GameplayProcess::onCollisionBonusGohei(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBonusGohei");
+}
+
+void GameplayProcess::onCollisionBulletWalls(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBulletWalls");
+}
+
+void GameplayProcess::onCollisionBulletBall(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBulletBall");
+}
+
+void GameplayProcess::onCollisionGoheiBullet(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionGoheiBullet");
+}
+
+void GameplayProcess::onCollisionPlayerDamageBullet(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionPlayerDamageBullet");
+}
+
+void GameplayProcess::onCollisionPlayerDamageBoss(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionPlayerDamageBoss");
+}
+
+void GameplayProcess::onCollisionRocketCards(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionRocketCards");
+}
+
+void GameplayProcess::onCollisionBallPad(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBallPad");
+}
+
+void GameplayProcess::onCollisionBallPortal(const lyr::p2d::BasicCollisionEvent&)
+{
+    notBuiltYet("GameplayProcess::onCollisionBallPortal");
+}
+
+// game/gameplayflow.cpp (level flow, resource tasks and transition types)
+
+void GameplayProcess::startNewGame(unsigned int, unsigned int)
+{
+    notBuiltYet("GameplayProcess::startNewGame");
+}
+
+void GameplayProcess::continueGame()
+{
+    notBuiltYet("GameplayProcess::continueGame");
+}
+
+void GameplayProcess::proceedToNextLevel()
+{
+    notBuiltYet("GameplayProcess::proceedToNextLevel");
+}
+
+void GameplayProcess::makeLoadingAndUnloadingTasks()
+{
+    notBuiltYet("GameplayProcess::makeLoadingAndUnloadingTasks");
+}
+
+void GameplayProcess::clearScreenBeforeAct()
+{
+    notBuiltYet("GameplayProcess::clearScreenBeforeAct");
+}
+
+void GameplayProcess::tryReturnToMainScreen()
+{
+    notBuiltYet("GameplayProcess::tryReturnToMainScreen");
+}
+
+void GameplayProcess::addLoadingTasksForCurrentLevel()
+{
+    notBuiltYet("GameplayProcess::addLoadingTasksForCurrentLevel");
+}
+
+void GameplayProcess::addUnloadingTasksForPreviousLevel()
+{
+    notBuiltYet("GameplayProcess::addUnloadingTasksForPreviousLevel");
+}
+
+void GameplayProcess::makeTasksForTransitionBetweenCombatLevels()
+{
+    notBuiltYet("GameplayProcess::makeTasksForTransitionBetweenCombatLevels");
+}
+
+void GameplayProcess::startEnteringTransition() const
+{
+    notBuiltYet("GameplayProcess::startEnteringTransition");
+}
+
+void GameplayProcess::initScreenBeforeAct() const
+{
+    notBuiltYet("GameplayProcess::initScreenBeforeAct");
+}
+
+void GameplayProcess::runScreenBeforeAct() const
+{
+    notBuiltYet("GameplayProcess::runScreenBeforeAct");
+}
+
+int GameplayProcess::computeTransitionType() const
+{
+    notBuiltYet("GameplayProcess::computeTransitionType");
+    return 0;
+}
+
+void GameplayProcess::setTransitionTypeForLevel(int, int, int)
+{
+    notBuiltYet("GameplayProcess::setTransitionTypeForLevel");
+}
+
+// game/gameplaylanguage.cpp (language and resolution changes in play)
+
+void GameplayProcess::onLanguageChanged() const
+{
+    notBuiltYet("GameplayProcess::onLanguageChanged");
+}
+
+void GameplayProcess::onMenuLanguageChanged() const
+{
+    notBuiltYet("GameplayProcess::onMenuLanguageChanged");
+}
+
+void GameplayProcess::showConfirmResolutionChangePopup(lyr::Scene*) const
+{
+    notBuiltYet("GameplayProcess::showConfirmResolutionChangePopup");
+}
+
+void GameplayProcess::startClosingConfirmResolutionPopup(lyr::Scene*) const
+{
+    notBuiltYet("GameplayProcess::startClosingConfirmResolutionPopup");
+}
+
+void GameplayProcess::forceHideConfirmResolutionChangePopup(lyr::Scene*) const
+{
+    notBuiltYet("GameplayProcess::forceHideConfirmResolutionChangePopup");
+}
+
+void GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup(const lyr::input::KeyPressEvent&) const
+{
+    notBuiltYet("GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup");
+}
+
+// game/gameplayinput.cpp (gameplay input and pause)
+
+void GameplayProcess::keyPressed(const lyr::input::KeyPressEvent&)
+{
+    notBuiltYet("GameplayProcess::keyPressed");
+}
+
+void GameplayProcess::keyReleased(const lyr::input::KeyReleaseEvent&)
+{
+    notBuiltYet("GameplayProcess::keyReleased");
+}
+
+void GameplayProcess::mouseButtonPressed(const lyr::input::MousePressEvent&)
+{
+    notBuiltYet("GameplayProcess::mouseButtonPressed");
+}
+
+void GameplayProcess::mouseReleasePressed(const lyr::input::MouseReleaseEvent&)
+{
+    notBuiltYet("GameplayProcess::mouseReleasePressed");
+}
+
+void GameplayProcess::togglePause()
+{
+    notBuiltYet("GameplayProcess::togglePause");
+}
+
+void GameplayProcess::forcePause()
+{
+    notBuiltYet("GameplayProcess::forcePause");
+}
+
+void GameplayProcess::forceUnpause()
+{
+    notBuiltYet("GameplayProcess::forceUnpause");
+}
+
+void GameplayProcess::forceStartLevelBattle()
+{
+    notBuiltYet("GameplayProcess::forceStartLevelBattle");
+}
+
+// game/gameplayscore.cpp (lives, score, bombs, artifacts and the completion bonus)
+
+void GameplayProcess::incrementLife(unsigned int)
+{
+    notBuiltYet("GameplayProcess::incrementLife");
+}
+
+void GameplayProcess::decrementLife(unsigned int)
+{
+    notBuiltYet("GameplayProcess::decrementLife");
+}
+
+void GameplayProcess::setMaxContinues(unsigned int)
+{
+    notBuiltYet("GameplayProcess::setMaxContinues");
+}
+
+void GameplayProcess::incrementScore(unsigned int)
+{
+    notBuiltYet("GameplayProcess::incrementScore");
+}
+
+void GameplayProcess::decrementScore(unsigned int)
+{
+    notBuiltYet("GameplayProcess::decrementScore");
+}
+
+void GameplayProcess::setScore(unsigned int)
+{
+    notBuiltYet("GameplayProcess::setScore");
+}
+
+void GameplayProcess::incrementComboCount(unsigned int)
+{
+    notBuiltYet("GameplayProcess::incrementComboCount");
+}
+
+void GameplayProcess::incrementBomb(unsigned int)
+{
+    notBuiltYet("GameplayProcess::incrementBomb");
+}
+
+void GameplayProcess::decrementBomb(unsigned int)
+{
+    notBuiltYet("GameplayProcess::decrementBomb");
+}
+
+void GameplayProcess::incrementEnemyLife(unsigned int)
+{
+    notBuiltYet("GameplayProcess::incrementEnemyLife");
+}
+
+void GameplayProcess::givePlayerArtifact(unsigned int)
+{
+    notBuiltYet("GameplayProcess::givePlayerArtifact");
+}
+
+bool GameplayProcess::doesPlayerHaveNoLifeLeft() const
+{
+    notBuiltYet("GameplayProcess::doesPlayerHaveNoLifeLeft");
+    return false;
+}
+
+unsigned int GameplayProcess::lastPlayerScore() const
+{
+    notBuiltYet("GameplayProcess::lastPlayerScore");
+    return 0;
+}
+
+unsigned int GameplayProcess::comboCount() const
+{
+    notBuiltYet("GameplayProcess::comboCount");
+    return 0;
+}
+
+unsigned int GameplayProcess::bombCount() const
+{
+    notBuiltYet("GameplayProcess::bombCount");
+    return 0;
+}
+
+void GameplayProcess::tryEnterDefeatScreen()
+{
+    notBuiltYet("GameplayProcess::tryEnterDefeatScreen");
+}
+
+void GameplayProcess::clearComboCount()
+{
+    notBuiltYet("GameplayProcess::clearComboCount");
+}
+
+void GameplayProcess::onBombApplied()
+{
+    notBuiltYet("GameplayProcess::onBombApplied");
+}
+
+void GameplayProcess::fixPendingBomb()
+{
+    notBuiltYet("GameplayProcess::fixPendingBomb");
+}
+
+void GameplayProcess::giveCompletionScoreAndDisplayCompletionPopup()
+{
+    notBuiltYet("GameplayProcess::giveCompletionScoreAndDisplayCompletionPopup");
+}
+
+void GameplayProcess::clearCompletionPopupDisplayFlags()
+{
+    notBuiltYet("GameplayProcess::clearCompletionPopupDisplayFlags");
+}
+
+void GameplayProcess::resetTimeToFinish()
+{
+    notBuiltYet("GameplayProcess::resetTimeToFinish");
+}
+
+void GameplayProcess::killAllSnowBullets()
+{
+    notBuiltYet("GameplayProcess::killAllSnowBullets");
+}
+
+void GameplayProcess::selectNextArtifact()
+{
+    notBuiltYet("GameplayProcess::selectNextArtifact");
+}
+
+void GameplayProcess::tryUseArtifact()
+{
+    notBuiltYet("GameplayProcess::tryUseArtifact");
+}
+
+void GameplayProcess::decrementEnemyLife(unsigned int, bool)
+{
+    notBuiltYet("GameplayProcess::decrementEnemyLife");
+}
+
+void GameplayProcess::onRemainingTimeUpdated(double, double) const
+{
+    notBuiltYet("GameplayProcess::onRemainingTimeUpdated");
+}
+
+void GameplayProcess::togglePlayerStatusHasBallRepelField(bool)
+{
+    notBuiltYet("GameplayProcess::togglePlayerStatusHasBallRepelField");
+}
+
+// game/gameplaytargets.cpp (targets, card hazards and gameplay sounds)
+
+lyr::Point2D GameplayProcess::getNearestTargetToPoint(const lyr::Point2D& point) const
+{
+    notBuiltYet("GameplayProcess::getNearestTargetToPoint");
+    return point;
+}
+
+lyr::Vector<lyr::Point2D> GameplayProcess::getRandomTargets(unsigned int) const
+{
+    notBuiltYet("GameplayProcess::getRandomTargets");
+    return lyr::Vector<lyr::Point2D>();
+}
+
+lyr::Vector<lyr::String> GameplayProcess::getFarthestCardsFromPoint(const lyr::Point2D&, unsigned int) const
+{
+    notBuiltYet("GameplayProcess::getFarthestCardsFromPoint");
+    return lyr::Vector<lyr::String>();
+}
+
+game::cards::Card* GameplayProcess::cardByName(const lyr::String&) const
+{
+    notBuiltYet("GameplayProcess::cardByName");
+    return nullptr;
+}
+
+void GameplayProcess::setBonusOnCardDeath(const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("GameplayProcess::setBonusOnCardDeath");
+}
+
+void GameplayProcess::addBulletBurstTasksByTemplate(const lyr::String&, const lyr::Point2D&)
+{
+    notBuiltYet("GameplayProcess::addBulletBurstTasksByTemplate");
+}
+
+void GameplayProcess::spawnCardLightningStrike(const lyr::Point2D&)
+{
+    notBuiltYet("GameplayProcess::spawnCardLightningStrike");
+}
+
+void GameplayProcess::tryPlayGrazeSound()
+{
+    notBuiltYet("GameplayProcess::tryPlayGrazeSound");
+}
+
+void GameplayProcess::tryPlayCardHitSound()
+{
+    notBuiltYet("GameplayProcess::tryPlayCardHitSound");
+}
+
+void GameplayProcess::playGameSound(const lyr::String&)
+{
+    notBuiltYet("GameplayProcess::playGameSound");
+}
+
+// game/gameplaysave.cpp (saving and restoring a level's progress)
+
+void GameplayProcess::saveProgress()
+{
+    notBuiltYet("GameplayProcess::saveProgress");
+}
+
+void GameplayProcess::trySaveAndReturnToMainMenu()
+{
+    notBuiltYet("GameplayProcess::trySaveAndReturnToMainMenu");
+}
+
+void GameplayProcess::loadOmamoriFromState() const
+{
+    notBuiltYet("GameplayProcess::loadOmamoriFromState");
+}
+
+void GameplayProcess::loadBullets()
+{
+    notBuiltYet("GameplayProcess::loadBullets");
+}
+
+void GameplayProcess::loadBonuses() const
+{
+    notBuiltYet("GameplayProcess::loadBonuses");
+}
+
+// game/gameplaynatives/gameplaynatives.cpp (the gameplay script API)
+
+bool GameplayProcess::tryInitContext(lyr::jsglue::Context&, std::string&)
+{
+    notBuiltYet("GameplayProcess::tryInitContext");
+    return true;
+}
+
+// game/actcompletescreen.cpp (the act-complete screen)
+
+game::ActCompleteScreen::ActCompleteScreen()
+{
+    notBuiltYet("game::ActCompleteScreen::ActCompleteScreen");
+}
+
+game::ActCompleteScreen::~ActCompleteScreen()
+{
+    notBuiltYet("game::ActCompleteScreen::~ActCompleteScreen");
+}
+
+void game::ActCompleteScreen::setParent(GameplayProcess* process)
+{
+    notBuiltYet("game::ActCompleteScreen::setParent");
+    m_parent = process;
+}
+
+bool game::ActCompleteScreen::tryInitContext(lyr::jsglue::Context&, std::string&)
+{
+    notBuiltYet("game::ActCompleteScreen::tryInitContext");
+    return true;
+}
+
+void game::ActCompleteScreen::enterScreen()
+{
+    notBuiltYet("game::ActCompleteScreen::enterScreen");
+}
+
+void game::ActCompleteScreen::onPopulated()
+{
+    notBuiltYet("game::ActCompleteScreen::onPopulated");
+}
+
+void game::ActCompleteScreen::onReady()
+{
+    notBuiltYet("game::ActCompleteScreen::onReady");
+}
+
+void game::ActCompleteScreen::selectNextArtifact()
+{
+    notBuiltYet("game::ActCompleteScreen::selectNextArtifact");
+}
+
+void game::ActCompleteScreen::selectPreviousArtifact()
+{
+    notBuiltYet("game::ActCompleteScreen::selectPreviousArtifact");
+}
+
+void game::ActCompleteScreen::displayCurrentArtifact()
+{
+    notBuiltYet("game::ActCompleteScreen::displayCurrentArtifact");
+}
+
+void game::ActCompleteScreen::clearSprites()
+{
+    notBuiltYet("game::ActCompleteScreen::clearSprites");
+}
+
+void game::ActCompleteScreen::clearAndResetAllocatedLabels()
+{
+    notBuiltYet("game::ActCompleteScreen::clearAndResetAllocatedLabels");
+}
+
+void game::ActCompleteScreen::keyPressed(const lyr::input::KeyPressEvent&)
+{
+    notBuiltYet("game::ActCompleteScreen::keyPressed");
+}
+
+void game::ActCompleteScreen::keyReleaseEvent(const lyr::input::KeyReleaseEvent&)
+{
+    notBuiltYet("game::ActCompleteScreen::keyReleaseEvent");
+}
+
+void game::ActCompleteScreen::mouseButtonPressed(const lyr::input::MousePressEvent&)
+{
+    notBuiltYet("game::ActCompleteScreen::mouseButtonPressed");
+}
+
+void game::ActCompleteScreen::mouseReleasePressed(const lyr::input::MouseReleaseEvent&)
+{
+    notBuiltYet("game::ActCompleteScreen::mouseReleasePressed");
+}
+
+lyr::Label* game::ActCompleteScreen::takeDescriptionLabel()
+{
+    notBuiltYet("game::ActCompleteScreen::takeDescriptionLabel");
+    return nullptr;
+}
+
+// game/leveltransition.cpp (the level transition)
+
+game::LevelTransition::LevelTransition()
+{
+    notBuiltYet("game::LevelTransition::LevelTransition");
+}
+
+game::LevelTransition::~LevelTransition()
+{
+    notBuiltYet("game::LevelTransition::~LevelTransition");
+}
+
+void game::LevelTransition::startTransition(const lyr::String&, const lyr::String&, const lyr::String&)
+{
+    notBuiltYet("game::LevelTransition::startTransition");
+}
+
+void game::LevelTransition::startTransition(const Callback&, const Callback&, const lyr::String&, LevelTransitionType)
+{
+    notBuiltYet("game::LevelTransition::startTransition");
+}
+
+void game::LevelTransition::startTransition(const Callback&, const Callback&, const lyr::String&, const lyr::String&,
+                                            LevelTransitionType)
+{
+    notBuiltYet("game::LevelTransition::startTransition");
+}
+
+void game::LevelTransition::startTransition(const Callback&, const Callback&, const Callback&, const Callback&)
+{
+    notBuiltYet("game::LevelTransition::startTransition");
+}
+
+void game::LevelTransition::addTaskForPrefetchThread(const PrefetchTask&)
+{
+    notBuiltYet("game::LevelTransition::addTaskForPrefetchThread");
+}
+
+void game::LevelTransition::addAfterClearTask(const Callback&)
+{
+    notBuiltYet("game::LevelTransition::addAfterClearTask");
+}
+
+bool game::LevelTransition::hasTasksToExecutedAfterClear()
+{
+    notBuiltYet("game::LevelTransition::hasTasksToExecutedAfterClear");
+    return false;
+}
+
+bool game::LevelTransition::isPrefetchFinished()
+{
+    notBuiltYet("game::LevelTransition::isPrefetchFinished");
+    return true;
+}
+
+void game::LevelTransition::tryJoinPrefetchThread()
+{
+    notBuiltYet("game::LevelTransition::tryJoinPrefetchThread");
+}
+
+void game::LevelTransition::tryJoinAfterClearThread()
+{
+    notBuiltYet("game::LevelTransition::tryJoinAfterClearThread");
+}
+
+void game::LevelTransition::prefetch()
+{
+    notBuiltYet("game::LevelTransition::prefetch");
+}
+
+void game::LevelTransition::executeAfterClearTasks()
+{
+    notBuiltYet("game::LevelTransition::executeAfterClearTasks");
+}
+
+void game::LevelTransition::finishTransition()
+{
+    notBuiltYet("game::LevelTransition::finishTransition");
+}
+
+void game::LevelTransition::performTransitionWithCallback()
+{
+    notBuiltYet("game::LevelTransition::performTransitionWithCallback");
+}
+
+void game::LevelTransition::performTransitionOnPreloadedLevel()
+{
+    notBuiltYet("game::LevelTransition::performTransitionOnPreloadedLevel");
+}
+
+game::PrefetchTaskResult game::LevelTransition::lastPrefetchTaskResult() const
+{
+    notBuiltYet("game::LevelTransition::lastPrefetchTaskResult");
+    return m_last_prefetch_result;
+}
+
+void game::LevelTransition::populateAndPerformTransition(bool)
+{
+    notBuiltYet("game::LevelTransition::populateAndPerformTransition");
+}
+
+void game::LevelTransition::tryExecutePopulateAndPerformTransition(bool)
+{
+    notBuiltYet("game::LevelTransition::tryExecutePopulateAndPerformTransition");
+}
+
+// game/loaderscreen.cpp (the loader screen)
+
+game::LoaderScreen::LoaderScreen()
+{
+    notBuiltYet("game::LoaderScreen::LoaderScreen");
+}
+
+game::LoaderScreen::~LoaderScreen()
+{
+    notBuiltYet("game::LoaderScreen::~LoaderScreen");
+}
+
+bool game::LoaderScreen::init(unsigned int)
+{
+    notBuiltYet("game::LoaderScreen::init");
+    return false;
+}
+
+void game::LoaderScreen::executeInThread()
+{
+    notBuiltYet("game::LoaderScreen::executeInThread");
+}
+
+void game::LoaderScreen::process()
+{
+    notBuiltYet("game::LoaderScreen::process");
+}
+
+void game::LoaderScreen::onQuit()
+{
+    notBuiltYet("game::LoaderScreen::onQuit");
+}
+
+void game::LoaderScreen::updateText()
+{
+    notBuiltYet("game::LoaderScreen::updateText");
+}
+
+void game::LoaderScreen::updatePercents()
+{
+    notBuiltYet("game::LoaderScreen::updatePercents");
+}
+
+void game::LoaderScreen::keyPressed(const lyr::input::KeyPressEvent&)
+{
+    notBuiltYet("game::LoaderScreen::keyPressed");
+}
+
+void game::LoaderScreen::setPercent(double)
+{
+    notBuiltYet("game::LoaderScreen::setPercent");
+}
+
+void game::LoaderScreen::addEntry(const lyr::String&)
+{
+    notBuiltYet("game::LoaderScreen::addEntry");
+}
+
+void game::LoaderScreen::setFatalError(const lyr::String&)
+{
+    notBuiltYet("game::LoaderScreen::setFatalError");
+}
+
+bool game::LoaderScreen::isQuitting() const
+{
+    notBuiltYet("game::LoaderScreen::isQuitting");
+    return m_quitting.load();
+}
+
+TextureOptions game::LoaderScreen::fetch(lyr::resource::Tree*, const lyr::String&)
+{
+    notBuiltYet("game::LoaderScreen::fetch");
+    return TextureOptions();
+}
+
+void game::LoaderScreen::initBackground(const TextureOptions&) const
+{
+    notBuiltYet("game::LoaderScreen::initBackground");
+}
+
+void game::LoaderScreen::initTavriSprite(const TextureOptions&, double, double) const
+{
+    notBuiltYet("game::LoaderScreen::initTavriSprite");
+}
+
+void game::LoaderScreen::initWaitLabel(lyr::Font*, const lyr::String&) const
+{
+    notBuiltYet("game::LoaderScreen::initWaitLabel");
+}
+
+void game::LoaderScreen::initLogEntries(lyr::Font*, const TextureOptions&, double, double)
+{
+    notBuiltYet("game::LoaderScreen::initLogEntries");
+}
+
+void game::LoaderScreen::initPercentAndRibbon(lyr::Font*, const TextureOptions&)
+{
+    notBuiltYet("game::LoaderScreen::initPercentAndRibbon");
+}
+
+void game::LoaderScreen::initPetals(lyr::Renderer*, lyr::resource::Tree*)
+{
+    notBuiltYet("game::LoaderScreen::initPetals");
+}

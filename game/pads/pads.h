@@ -1,0 +1,90 @@
+// Stand-in until subsystem 13: the pads' settings and restitution coefficient (read from "game.GameplayProcess.padRestitutionCoefficient" by init()) and their script callables; it places no pad and saves none.
+#pragma once
+
+#include "game/pads/pad.h"
+
+#include "core/geometry2d.h"
+#include "core/lyrstring.h"
+#include "core/vector.h"
+
+class Game;
+
+namespace jsglue
+{
+class Callable;
+}
+
+namespace lyr
+{
+class Scene;
+namespace db
+{
+class Database;
+}
+namespace p2d
+{
+class Body;
+class World;
+} // namespace p2d
+} // namespace lyr
+
+namespace game
+{
+class ProgressStatus;
+}
+
+namespace game::pads
+{
+
+/// The pads of the running level.
+class Pads
+{
+public:
+    Pads();
+    Pads(const Pads&) = delete;
+    Pads& operator=(const Pads&) = delete;
+    ~Pads();
+
+    void setGame(Game* game) { m_game = game; }
+    /// Reads the pads' tuning from the scripts.
+    void init();
+    /// Places the level's pads; with a saved game, as saved.
+    void init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World* world, game::ProgressStatus* status);
+    void process();
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    void reset();
+    void renderDebugShapes();
+    /// Replaces the saved game's pad table with the pads that are not dying.
+    void save(game::ProgressStatus& status) const;
+    Pad* getByBody(lyr::p2d::Body* body) const;
+    double restitutionCoefficient() const { return m_restitution; }
+
+    /// A rectangular kind whose look runs the frames in a loop; an empty frame list adds nothing.
+    void addSettingsForRectangularPads(const lyr::Vector<lyr::String>& frames, double frameTime,
+                                       const lyr::Rect2D& area);
+    void addSettingsForDestructibleRectanglePads(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
+                                                 const lyr::Vector<double>& frameTimes, const lyr::Rect2D& area,
+                                                 bool flag, unsigned int count);
+    void addSettingsForDestructibleRadialPads(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
+                                              const lyr::Vector<double>& frameTimes, const lyr::Point2D& centre,
+                                              double radius, bool flag, unsigned int count);
+    /// The time after a hit during which a pad takes no further damage.
+    void setDamageCooldown(double time) { m_damage_cooldown = time; }
+    double damageCooldown() const { return m_damage_cooldown; }
+    unsigned int kindCount() const { return m_kind_count; }
+
+    /// A script callable bound to this object that calls the method with the script's arguments.
+    template <typename... A>
+    jsglue::Callable* makeCallable(void (Pads::*method)(A...));
+
+private:
+    Game* m_game = nullptr;
+    bool m_paused = false;
+    double m_restitution = 0.0;
+    double m_damage_cooldown = 0.0;
+    unsigned int m_kind_count = 0;
+};
+
+} // namespace game::pads

@@ -1,0 +1,85 @@
+// Stand-in until subsystem 14: the level's time limit and its pausable level timer, reported to the gameplay process, with the snow's settings kept; it emits no bullet and shows no label.
+#pragma once
+
+#include "core/color.h"
+#include "core/geometry2d.h"
+#include "core/lyrstring.h"
+#include "core/tuples.h"
+#include "core/vector.h"
+
+class Game;
+
+namespace game::snow
+{
+
+/// The snow of a level: bullets falling from the screen edges, and the level's time limit.
+class Snow
+{
+public:
+    Snow();
+    Snow(const Snow&) = delete;
+    Snow& operator=(const Snow&) = delete;
+    ~Snow();
+
+    void setGame(Game* game) { m_game = game; }
+    void reset();
+    /// Starts the level timer.
+    void start();
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    void process();
+    /// The level's time limit, ms.
+    double timeToFinishLevel() const { return m_time_to_finish; }
+    /// Milliseconds of the level timer.
+    double elapsedTime() const;
+    /// Restarts the level's time limit.
+    void resetTimeToFinish();
+    /// Sets the time limit and reports the remaining and total time to the gameplay process.
+    void setTimeToFinishLevel(double time);
+    /// Switches the level's time limit on or off.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+    /// A time added to the level timer's own (a restored level's).
+    void setStartTime(double time) { m_start_time = time; }
+    void setShouldEmitBullets(bool value) { m_emit = value; }
+    /// Emitting, elapsed time of the running timer plus its start offset.
+    lyr::Pair<bool, double> currentState() const;
+    void loadFromState(const lyr::Pair<bool, double>& state);
+    /// Pauses the level timer.
+    void forcePauseTimer();
+    void onLanguageChanged();
+
+    void setLabelProperties(double time, int blinkFrequency, const lyr::AColor& color,
+                            const lyr::Vector<lyr::String>& texts, const lyr::String& font, unsigned int size);
+    void setMinSpeed(const lyr::Point2D& velocity, const lyr::Point2D& amplitude, const lyr::Point2D& period,
+                     const lyr::Point2D& phase);
+    void setMaxSpeed(const lyr::Point2D& velocity, const lyr::Point2D& amplitude, const lyr::Point2D& period,
+                     const lyr::Point2D& phase);
+    void setBulletType(const lyr::String& name) { m_bullet_type = name; }
+    /// Bit mask of the edges snow comes from: 1 top, 2 left, 4 right.
+    void setBoundsToEmitBullets(unsigned int mask) { m_bounds = mask; }
+    void setEmitFrequencyTimeDistribution(double minimum, double maximum);
+    void setAmountDistribution(unsigned int minimum, unsigned int maximum);
+
+    const lyr::String& bulletType() const { return m_bullet_type; }
+    unsigned int boundsToEmitBullets() const { return m_bounds; }
+    const lyr::Vector<lyr::String>& labelTexts() const { return m_label_texts; }
+
+private:
+    Game* m_game = nullptr;
+    bool m_paused = false;
+    bool m_enabled = true;
+    bool m_emit = false;
+    double m_time_to_finish = 0.0;
+    double m_start_time = 0.0;
+    lyr::String m_bullet_type;
+    unsigned int m_bounds = 0;
+    lyr::Vector<lyr::String> m_label_texts;
+    lyr::Vector<lyr::Point2D> m_min_speed;
+    lyr::Vector<lyr::Point2D> m_max_speed;
+    lyr::Pair<double, double> m_emit_frequency;
+    lyr::Pair<unsigned int, unsigned int> m_amount;
+};
+
+} // namespace game::snow

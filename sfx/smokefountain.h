@@ -1,0 +1,57 @@
+// Stand-in until subsystem 20: a scene node keeping the settings it is made with; it emits no smoke.
+#pragma once
+
+#include "core/color.h"
+#include "core/geometry2d.h"
+#include "core/lyrstring.h"
+#include "core/vector.h"
+#include "db/classmetadata.h"
+#include "db/dbtypename.h"
+#include "scene/scenenode.h"
+
+namespace lyr
+{
+class Renderer;
+class Scene;
+class Sprite2D;
+class Texture;
+namespace animations
+{
+class Animation;
+}
+} // namespace lyr
+
+namespace sfx
+{
+
+/// Smoke puffs rising from a point.
+class SmokeFountain : public lyr::SceneNode
+{
+public:
+    SmokeFountain(lyr::Scene* scene, lyr::Renderer* renderer, unsigned int count, const lyr::String& options,
+                  const lyr::AColor& color, lyr::animations::Animation* animation, const lyr::Point2D& point,
+                  double height, double period, double smallestScale);
+    ~SmokeFountain() override;
+
+    LYR_CLASS_METADATA("sfx::SmokeFountain", lyr::SceneNode)
+
+    void render() override;
+    void setScene(lyr::Scene* scene) override;
+
+    void run();
+    void setColor(const lyr::AColor& color) { m_color = color; }
+    const lyr::AColor& color() const { return m_color; }
+    void setPoint(const lyr::Point2D& point) { m_point = point; }
+    void setHeight(double height) { m_height = height; }
+
+private:
+    unsigned int m_count;
+    lyr::String m_options;
+    lyr::AColor m_color;
+    lyr::Point2D m_point;
+    double m_height;
+};
+
+} // namespace sfx
+
+LYR_DB_TYPENAME("sfx::SmokeFountain", true, sfx::SmokeFountain);

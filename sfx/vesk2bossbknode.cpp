@@ -1,0 +1,76 @@
+#include "sfx/vesk2bossbknode.h"
+
+#include "sfx/circulatespanningsprite.h"
+#include "sfx/movinghieroglyphs.h"
+#include "sfx/spanningsprite.h"
+
+namespace sfx
+{
+
+namespace
+{
+
+template <typename T>
+void replaceHeld(T*& held, T* value)
+{
+    if (value) {
+        value->addRef();
+    }
+    if (held) {
+        held->delRef();
+    }
+    held = value;
+}
+
+} // namespace
+
+Vesk2BossBKNode::Vesk2BossBKNode() = default;
+
+Vesk2BossBKNode::~Vesk2BossBKNode()
+{
+    replaceHeld<SpanningSprite>(m_sky, nullptr);
+    replaceHeld<CirculateSpanningSprite>(m_sky_circulation, nullptr);
+    replaceHeld<MovingHieroglyphs>(m_hieroglyphs, nullptr);
+}
+
+void Vesk2BossBKNode::render()
+{
+}
+
+void Vesk2BossBKNode::transitionToColor(const lyr::AColor& color)
+{
+    m_target_color = color;
+}
+
+void Vesk2BossBKNode::setColorImmediately(const lyr::AColor& color)
+{
+    m_color = color;
+    m_target_color = color;
+}
+
+void Vesk2BossBKNode::setSkyNode(SpanningSprite* sky)
+{
+    replaceHeld(m_sky, sky);
+}
+
+void Vesk2BossBKNode::setSkyCirculation(CirculateSpanningSprite* circulation)
+{
+    replaceHeld(m_sky_circulation, circulation);
+}
+
+void Vesk2BossBKNode::setMovingHieroglyphs(MovingHieroglyphs* hieroglyphs)
+{
+    replaceHeld(m_hieroglyphs, hieroglyphs);
+}
+
+void Vesk2BossBKNode::pause()
+{
+    m_paused = true;
+}
+
+void Vesk2BossBKNode::resume()
+{
+    m_paused = false;
+}
+
+} // namespace sfx

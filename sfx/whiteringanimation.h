@@ -1,0 +1,50 @@
+// Stand-in until subsystem 20: three white rings with one duration as a pipeline task inserted at the step marked "lyr::animations::Animations::process", which runs the end callback once the duration has passed and removes itself; it draws nothing.
+#pragma once
+
+#include "sfx/whitering.h"
+
+#include "pipeline/step.h"
+#include "threads/timer.h"
+
+#include <functional>
+
+namespace lyr
+{
+class Renderer;
+}
+
+namespace sfx
+{
+
+/// Runs three white rings and calls its end callback when they are done. The pipeline owns it once started.
+class WhiteRingAnimation : public lyr::pipeline::AbstractTask
+{
+public:
+    /// Three rings built on the renderer; duration 0, no end callback.
+    explicit WhiteRingAnimation(lyr::Renderer* renderer);
+    ~WhiteRingAnimation() override;
+
+    /// The duration (ms) of every ring; ring i gets middle way ratio i and width ratio i.
+    void set(double duration, double middleWay1, double middleWay2, double middleWay3, double width1, double width2,
+             double width3);
+    void onEnd(const std::function<void()>& callback) { m_on_end = callback; }
+    /// Adds the rings to the renderer's last scene and inserts the task at the animations' step.
+    void start();
+    void hideRings();
+    double duration() const { return m_duration; }
+    const WhiteRing& ring(int index) const { return index == 0 ? m_ring1 : (index == 1 ? m_ring2 : m_ring3); }
+
+    bool shouldBeDestroyedAfterProcessing() override;
+    void _process() override;
+
+private:
+    lyr::Timer m_timer;
+    double m_duration = 0.0;
+    WhiteRing m_ring1;
+    WhiteRing m_ring2;
+    WhiteRing m_ring3;
+    std::function<void()> m_on_end;
+    lyr::Renderer* m_renderer;
+};
+
+} // namespace sfx

@@ -1,0 +1,57 @@
+// Stand-in until subsystem 19: the in-level dialogue widget whose plays end at once (the finishing function runs as for a dialogue without phrases), with its size and style kept; it shows no phrase.
+#pragma once
+
+#include "core/lyrstring.h"
+
+class Game;
+
+namespace jsglue
+{
+class CompiledFunction;
+}
+
+namespace lyr
+{
+class Scene;
+namespace dialogue
+{
+class Dialogue;
+}
+} // namespace lyr
+
+namespace widgets
+{
+
+/// Shows a dialogue's phrases in speech boxes over a level.
+class Dialogue
+{
+public:
+    Dialogue();
+    Dialogue(const Dialogue&) = delete;
+    Dialogue& operator=(const Dialogue&) = delete;
+    ~Dialogue();
+
+    void setGame(Game* game) { m_game = game; }
+    /// The size of a speech box.
+    void setDialogueSize(double width, double height);
+    void setStyle(const lyr::String& style) { m_style = style; }
+    const lyr::String& style() const { return m_style; }
+    /// Drops the dialogue's look.
+    void resetStyle();
+    /// Shows the dialogue's phrases in the scene; onFinished runs in the game's context when the last phrase is
+    /// done (at once for a dialogue without phrases).
+    void playDialogue(lyr::dialogue::Dialogue* dialogue, lyr::Scene* scene, const jsglue::CompiledFunction& onFinished);
+    /// Skips the phrase on screen while a dialogue plays.
+    void trySkipPhrase();
+
+    double width() const { return m_width; }
+    double height() const { return m_height; }
+
+private:
+    Game* m_game = nullptr;
+    lyr::String m_style;
+    double m_width = 0.0;
+    double m_height = 0.0;
+};
+
+} // namespace widgets
