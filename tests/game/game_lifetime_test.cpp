@@ -120,6 +120,19 @@ TEST_F(GameLifetime, ANewGameStartsFromTheDocumentedFlags)
     EXPECT_TRUE(game.queuedScriptFiles().empty());
 }
 
+TEST_F(GameLifetime, TheGamesContextIsAFullEngineContextThatEvalAndGetReads)
+{
+    Game game(m_renderer);
+    const lyr::Maybe<double> sum = game.evalAndGet<double>("1 + 1");
+    ASSERT_TRUE(sum.exists());
+    EXPECT_EQ(sum.value(), 2.0);
+    // The engine's script library ran on it.
+    const lyr::Maybe<bool> engine = game.evalAndGet<bool>("typeof lyr === 'object'");
+    ASSERT_TRUE(engine.exists());
+    EXPECT_TRUE(engine.value());
+    EXPECT_FALSE(game.evalAndGet<lyr::String>("12").exists()) << "a number is not read as a text";
+}
+
 TEST_F(GameLifetime, FlagsOnlyChangeAsTheirOperationsSay)
 {
     Game game(m_renderer);
