@@ -133,8 +133,14 @@ public:
     void quit() const;
     /// The handler of the window's quit event.
     void onQuit();
+    /// The shut-down sequence, run once whichever way the main loop ends: marks the game as shutting down, closes
+    /// both transfer processes, waits for the transition's threads and a loader thread still running, and clears
+    /// the renderer's animations.
+    void shutDown();
     /// Whether the game is shutting down (the main loop no longer drives frames for it). Any thread.
     bool isShuttingDown() const { return m_shutting_down.load(); }
+    /// The first step of shutDown: from now on runOnMainThread refuses.
+    void markShuttingDown() { m_shutting_down.store(true); }
     /// Runs the function on the main thread in the next frame and waits for it; at once on the main thread or
     /// before the main loop runs. False, without running it, once the game is shutting down.
     bool runOnMainThread(const std::function<void()>& function);
@@ -251,6 +257,12 @@ public:
     int randomInt(int a, int b);
     /// Uniform from the smaller bound up to, not including, the larger.
     double randomDouble(double a, double b);
+    /// Seeds the game's generator anew (tests compare draws with a generator of the same seed).
+    void reseedGenerator(uint32_t seed)
+    {
+        std::lock_guard<std::mutex> lock(m_random_mutex);
+        m_generator.seed(seed);
+    }
     /// Evaluates the text in the game's context; a failure is logged at WARNING.
     void evalInContext(const lyr::String& text) const;
     /// The debug console's evaluation: echoes the code and logs the result or the error under the name.

@@ -166,6 +166,11 @@ void Game::onQuit()
     notBuiltYet("Game::onQuit");
 }
 
+void Game::shutDown()
+{
+    notBuiltYet("Game::shutDown");
+}
+
 lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String&) const
 {
     notBuiltYet("Game::loadListOfResolutions");
