@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Writes the level databases from the card layouts below and the atlas rectangles of layout.py.
+
+    make_levels.py OUT    writes OUT/<level>.json (OUT is the runtime folder's levels/)
+
+Each file is written in the engine's own database layout (keys in byte order, four blanks per level, "key":value,
+picojson's escapes and number forms, no line break at the end), so that loading it and saving it back gives the
+same bytes. Coordinates are those of the default resolution, y up from the bottom edge.
+"""
+
+import math
+import sys
+from pathlib import Path
+
+import layout
+
+W, H = layout.SCREEN_WIDTH, layout.SCREEN_HEIGHT
+CARD_W, CARD_H = layout.CARD_SIZE
+
+# Where the ball starts at the default resolution; the way stores y scaled by W / H (the game divides it by the
+# default width, not the height).
+BALL_START = (400, 330)
+
+PROPERTIES = {
+    "theme": ("lyr::String", "sounds/themes/level1"),
+    "completion_bonus": ("int", 1000),
+    "ball_initial_velocity": ("lyr::Point2D", {"x": 0, "y": 0}),
+    "ball_initial_angular_velocity": ("double", 0),
+}
+
+# Card columns of the rows: six cards 60 apart, centred on the screen.
+ROW_XS = tuple(W // 2 - 150 + 60 * i for i in range(6))
+ROW_PITCH = CARD_H + 4
+
+
+def rows(kinds, lowest_y):
+    """Cards (kind, middle) of full rows, the first kind lowest, each row ROW_PITCH above the one below it."""
+    return [(kind, (x, lowest_y + i * ROW_PITCH)) for i, kind in enumerate(kinds) for x in ROW_XS]
+
+
+def v_shape(arm, lowest_y):
+    """Cards of a V: two arms of `arm` cards rising outwards from both sides of the screen's middle."""
+    left = [("cards/red", (W // 2 - 40 - 50 * i, lowest_y + 40 * i)) for i in range(arm)]
+    right = [("cards/blue", (W // 2 + 40 + 50 * i, lowest_y + 40 * i)) for i in range(arm)]
+    return left + right
+
+
+LEVELS = {
+    "1-1": rows(("cards/red", "cards/blue"), 410),
+    "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 384),
+    "2-1": v_shape(5, 360),
+}
+
+
+def corners(x0, y0, x1, y1):
+    """A rectangle as the engine stores it: p1 to p4 from (x0, y0) round to (x0, y1)."""
+    points = ((x0, y0), (x1, y0), (x1, y1), (x0, y1))
+    return {f"p{i + 1}": {"x": x, "y": y} for i, (x, y) in enumerate(points)}
+
+
+def texture_rectangle(name):
+    """The atlas entry's rectangle in image pixels (y down), as the atlas file gives it to the options."""
+    _, entry = layout.entry(name)
+    return corners(entry.x, entry.y, entry.x + entry.width, entry.y + entry.height)
+
+
+def card_sprite(index, kind, middle, scene_id, major_id):
+    x, y = middle
+    return {
+        "active": True,
+        "angle": 0,
+        "area": corners(x - CARD_W // 2, y - CARD_H // 2, x + CARD_W // 2, y + CARD_H // 2),
+        "color": {"a": 0, "b": 255, "g": 255, "r": 255},
+        "flipx": False,
+        "flipy": False,
+        "layer": index,
+        "majorid": major_id,
+        "minorid": index + 1,
+        "name": f"card_{index + 1:02d}",
+        "options": kind,
+        "scene": scene_id,
+        "texturecoordinates": texture_rectangle(kind),
+        "type": "lyr::Sprite2D",
+        "visible": True,
+    }
+
+
+def way(name, points, major_id, minor_id):
+    return {
+        "active": True,
+        "closed": False,
+        "majorid": major_id,
+        "minorid": minor_id,
+        "name": name,
+        "totaltime": 100,
+        "type": "lyr::Way",
+        "waypoints": [{"x": x, "y": y} for x, y in points],
+    }
+
+
+def level_document(cards):
+    # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
+    # renderer compares it with the minor id.
+    scene_id = 1
+    scene = {"active": True, "layer": 1, "majorid": scene_id, "minorid": scene_id, "name": "main",
+             "type": "lyr::Scene"}
+    major = scene_id + 1
+    sprites = []
+    for index, (kind, middle) in enumerate(cards):
+        sprites.append(card_sprite(index, kind, middle, scene_id, major))
+        major += 1
+    bx, by = BALL_START
+    ways = [
+        way("ball_position", [(bx, by * W // H)], major, 1),
+        # One pivot per card, at its middle: each card keeps its place relative to the window at any resolution.
+        way("pivot_points_for_cards", [middle for _, middle in cards], major + 1, 2),
+    ]
+    return {
+        "properties": {name: {"type": kind, "value": value} for name, (kind, value) in PROPERTIES.items()},
+        "tables": {"scenenodes": sprites, "scenes": [scene], "ways": ways},
+    }
+
+
+def check(name, cards):
+    """Raises ValueError when a card leaves the play area, two cards overlap or a card covers the ball's start."""
+    top = H - 40  # the top wall
+    boxes = [(x - CARD_W / 2, y - CARD_H / 2, x + CARD_W / 2, y + CARD_H / 2) for _, (x, y) in cards]
+    for i, (x0, y0, x1, y1) in enumerate(boxes):
+        if x0 < 0 or x1 > W or y0 < 0 or y1 > top:
+            raise ValueError(f"{name}: card {i + 1} leaves the play area")
+        for j, (a0, b0, a1, b1) in enumerate(boxes[:i]):
+            if x0 < a1 and a0 < x1 and y0 < b1 and b0 < y1:
+                raise ValueError(f"{name}: cards {j + 1} and {i + 1} overlap")
+        bx, by = BALL_START
+        nx, ny = min(max(bx, x0), x1), min(max(by, y0), y1)
+        if math.hypot(bx - nx, by - ny) < 12 + 4:
+            raise ValueError(f"{name}: card {i + 1} covers the ball's start")
+    for kind, _ in cards:
+        layout.entry(kind)
+
+
+# The engine's JSON text: picojson's scalars inside the database writer's indentation.
+
+def scalar(value):
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if isinstance(value, str):
+        escapes = {'"': '\\"', "\\": "\\\\", "/": "\\/", "\b": "\\b", "\f": "\\f", "\n": "\\n", "\r": "\\r",
+                   "\t": "\\t"}
+        out = []
+        for c in value:
+            if c in escapes:
+                out.append(escapes[c])
+            elif ord(c) < 0x20 or ord(c) == 0x7F:
+                out.append(f"\\u{ord(c):04x}")
+            else:
+                out.append(c)
+        return '"' + "".join(out) + '"'
+    number = float(value)
+    if not math.isfinite(number):
+        return "null"
+    if abs(number) < 2 ** 53 and number.is_integer():
+        return "%.f" % number
+    return "%.17g" % number
+
+
+def write_value(value, depth, out):
+    pad = " " * (4 * depth)
+    inner = " " * (4 * (depth + 1))
+    if isinstance(value, dict):
+        out.append("{\n")
+        if not value:
+            out.append("\n")
+        keys = sorted(value, key=lambda k: k.encode("utf-8"))
+        for i, key in enumerate(keys):
+            if i:
+                out.append(",\n")
+            out.append(inner + scalar(key) + ":")
+            write_value(value[key], depth + 1, out)
+        if value:
+            out.append("\n")
+        out.append(pad + "}")
+    elif isinstance(value, list):
+        out.append("[")
+        for i, element in enumerate(value):
+            if i:
+                out.append(",")
+            out.append("\n" + inner)
+            write_value(element, depth + 1, out)
+        out.append("\n" + pad + "]")
+    else:
+        out.append(scalar(value))
+
+
+def database_text(document):
+    out = []
+    write_value(document, 0, out)
+    return "".join(out)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = Path(argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    written = set()
+    for name, cards in LEVELS.items():
+        check(name, cards)
+        path = out / f"{name}.json"
+        path.write_bytes(database_text(level_document(cards)).encode("utf-8"))
+        written.add(path)
+    # A level dropped from the table would otherwise stay staged.
+    for old in sorted(out.glob("*.json")):
+        if old not in written:
+            old.unlink()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
