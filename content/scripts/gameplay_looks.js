@@ -1,0 +1,116 @@
+// Looks and tuning tables of the level's widgets and actors, set once at start-up: the HUD, the cards and their hit
+// sounds, bonuses, the level's time limit (snow), bombs, bullet types, the act-complete screen and the completion
+// popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
+
+game.Looks = {
+    font: "DejaVu Sans",
+    white: {r: 255, g: 255, b: 255, a: 0},
+    warning: {r: 255, g: 96, b: 64, a: 0},
+    shade: {r: 0, g: 0, b: 0, a: 96}
+};
+
+// HUD: the portrait at the top-left corner, a thin column right of it, the counters right of the column, over a band
+// along the top edge.
+redwood_style_set_background_properties("interface/highlight", "interface/highlight", "interface/highlight");
+redwood_style_set_column_properties("white", {x: 140, y: 136});
+game.HUD.setStyle("redwood");
+game.HUD.setFontProperties(game.Looks.font, 25, 4, 2);
+game.HUD.setTextColorProperties(game.Looks.white, game.Looks.warning);
+game.HUD.setFirstColumnProperties("x", 4);
+game.HUD.setMetricsProperties(8, ["Lives", "Жизни"], ["Lives  ", "Жизни  "]);
+game.HUD.setPortraitProperties({x: 8, y: 136}, [1000], ["player/portrait"]);
+game.HUD.setLifeProperties(["Lives", "Жизни"], "hud/life", null);
+game.HUD.setEnemyLifeProperties(["Cards", "Карты"], "hud/life", null);
+game.HUD.setBombProperties(["Bombs", "Бомбы"], "hud/bomb", "hud/bomb", null,
+                           [{r: 255, g: 255, b: 255, a: 0}, {r: 255, g: 200, b: 120, a: 0}]);
+game.HUD.setScoreProperties(["Score", "Очки"]);
+game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
+game.HUD.setArtifactProperties(game.Looks.font, {x: 0, y: -8}, {x: 36, y: 0}, game.Looks.white, game.Looks.warning);
+
+// Cards: one kind per card picture, one face each (one life); the picture's own name is the kind's name.
+game.CardGlobalOptions.setCardAnimationTime(600);
+game.CardGlobalOptions.setCardProperties([["cards/red"]], ["cards/red"]);
+game.CardGlobalOptions.setCardProperties([["cards/blue"]], ["cards/blue"]);
+game.CardGlobalOptions.setCardProperties([["cards/gold"]], ["cards/gold"]);
+game.CardGlobalOptions.setRotationProperties(4000, 2500, 4, 3);
+game.CardGlobalOptions.setHitProperties(300, 6);
+game.CardGlobalOptions.setDeathAnimationProperties(600, 10, 3);
+_cards_set_card_hit_sounds(["sounds/card_hit"], [60]);
+
+// Bonuses: how caught bonuses bounce and score (no bonus kind is drawn yet).
+game.BonusGlobalOptions.setBouncingSpeed(200);
+game.BonusGlobalOptions.setBouncingCount(2);
+game.BonusGlobalOptions.setLifeComboCount(10);
+game.BonusGlobalOptions.setBonusComboMultiplier(2);
+game.BonusGlobalOptions.setScoreFontLabelProperties(800, {x: 0, y: 40}, game.Looks.font, 25, {x: 0, y: 0},
+                                                    game.Looks.white);
+
+// Bullet types.
+_bullet_type_registry_add_simple_type("snow", "white", {r: 200, g: 230, b: 255, a: 0}, false);
+_bullet_type_registry_add_simple_type("spark", "white", {r: 255, g: 220, b: 120, a: 0}, true);
+
+// The level's time limit: after three minutes a warning blinks and snow falls from the top edge.
+game.Snow.setLabelProperties(1500, 6, game.Looks.warning, ["Time is up!", "Время вышло!"], game.Looks.font, 29);
+game.Snow.setMinSpeed({x: -20, y: -160}, {x: 0, y: 0}, {x: 0, y: 0}, {x: 0, y: 0});
+game.Snow.setMaxSpeed({x: 20, y: -100}, {x: 30, y: 0}, {x: 2, y: 0}, {x: 3, y: 0});
+game.Snow.setBulletType("snow");
+game.Snow.setTimeToFinishLevel(180000);
+game.Snow.setBoundsToEmitBullets(1);
+game.Snow.setEmitFrequencyDistribution(600, 1400);
+game.Snow.setAmountDistribution(1, 3);
+
+// Bombs: a volley of rockets flying curves into the cards.
+game.Bombs.setSpriteParameters(["hud/bomb"], 24, 24, 200, 300, 200);
+game.Bombs.setRocketEmitProperties(520, 120);
+game.Bombs.setRocketCount(4);
+game.Bombs.setRocketPartOptions(["white"]);
+game.Bombs.setRocketPartsCount([6]);
+game.Bombs.setRocketColors([{r: 255, g: 160, b: 64, a: 0}, {r: 255, g: 240, b: 160, a: 0}]);
+game.Bombs.setRocketHeadRotationPeriod(600);
+game.Bombs.setRocketHitProximity(12);
+game.Bombs.setRocketExplosionProperties(400, 3);
+game.Bombs.setBezierPivotVectors({x: -120, y: 160}, {x: 120, y: 320});
+
+// The act-complete screen.
+act_complete_screen_set_overlay_properties(40, game.Looks.shade);
+act_complete_screen_set_title_properties(["Act {0} is over", "Акт {0} пройден"], game.Looks.white, game.Looks.font,
+                                         29, 1.2);
+act_complete_screen_set_key_hint_properties(
+    ["{0} {1} {2} {3}: look through, any other key: take it",
+     "{0} {1} {2} {3}: выбор, любая другая клавиша: взять"],
+    game.Looks.white, game.Looks.font, 25, 1.2);
+act_complete_screen_set_selection_underlay_properties({r: 40, g: 40, b: 60, a: 64}, 96, 96);
+act_complete_screen_set_selection_overlay_properties(["interface/highlight"], 400, 8, 0, 0);
+act_complete_screen_set_arrow_properties("white", "interface/highlight", "white", "interface/highlight", 16);
+act_complete_screen_set_artifact_description_properties(game.Looks.font, game.Looks.white, 25, 1.2, 16);
+
+// The completion popup: its level look, and the look it takes over the act-complete screen.
+widgets.CompletionBonusPopup.setLeftOffset(40);
+widgets.CompletionBonusPopup.setUnderlayColor(game.Looks.shade);
+widgets.CompletionBonusPopup.setOverlayColor({r: 40, g: 40, b: 60, a: 32});
+widgets.CompletionBonusPopup.setLabelProperties(game.Looks.font, 25, game.Looks.white);
+widgets.CompletionBonusPopup.setAnimationTime(800);
+widgets.CompletionBonusPopup.setLineSpacing(1.2);
+widgets.CompletionBonusPopup.setInnerPaddings(12, 16, 16, 12);
+widgets.CompletionBonusPopup.setCurrentLabels("Score", "Очки");
+widgets.CompletionBonusPopup.setTimeLabels("Time", "Время");
+widgets.CompletionBonusPopup.setLifeLabels("Lives", "Жизни");
+widgets.CompletionBonusPopup.setBombLabels("Bombs", "Бомбы");
+widgets.CompletionBonusPopup.setMultiplierLabels("Multiplier", "Множитель");
+widgets.CompletionBonusPopup.setStageLabels("Stage", "Уровень");
+widgets.CompletionBonusPopup.setTotalLabels("Total", "Итого");
+
+widgets.CompletionBonusPopup.restore = function() {
+    widgets.CompletionBonusPopup.setCompletionTemplates("Level {0} cleared", "Уровень {0} пройден");
+    widgets.CompletionBonusPopup.setCompletionExitMessages("Press any key", "Нажмите любую клавишу");
+    widgets.CompletionBonusPopup.setHideTitleOverlayAndHint(false);
+    widgets.CompletionBonusPopup.clearFixedWidth();
+    widgets.CompletionBonusPopup.clearFixedHeight();
+};
+
+widgets.CompletionBonusPopup.initForActCompletion = function(chapter) {
+    widgets.CompletionBonusPopup.setHideTitleOverlayAndHint(true);
+    widgets.CompletionBonusPopup.setFixedWidth(320);
+};
+
+widgets.CompletionBonusPopup.restore();

@@ -1,0 +1,65 @@
+// The hooks the game evaluates by name. Chapters and levels arrive counted from 1.
+
+// Once, on the first frame.
+game.GameplayProcess.init = function() {
+    // The first chapter's second level opens with the curtain instead of the fade.
+    toggle_load_level_as_transparency(1, 2);
+};
+
+// Around every level build, in this order: before the level objects are placed, once everything is placed,
+// when the level starts running, and when the player leaves the level after winning it.
+game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
+    game.GameplayProcess.currentLevel = {chapter: chapter, level: level};
+};
+game.GameplayProcess.onLevelPopulated = function(chapter, level) {
+};
+game.GameplayProcess.onLevelStart = function(chapter, level) {
+};
+game.GameplayProcess.onLevelLeave = function(chapter, level) {
+    game.GameplayProcess.currentLevel = null;
+};
+
+// The act-complete screen shown after a chapter: its music and its picture (sprite options of a full screen).
+game.GameplayProcess.actCompleteThemeForChapter = function(chapter) {
+    return "sounds/themes/act_complete";
+};
+game.GameplayProcess.actCompleteMainScreen = function(chapter) {
+    return "act/chapter" + chapter;
+};
+
+// The act number in the act-complete screen's title.
+game.toRomanNumber = function(number) {
+    var n = Math.floor(number);
+    if (!(n > 0 && n < 4000)) {
+        return String(number);
+    }
+    var values = [1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1];
+    var digits = ["M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I"];
+    var text = "";
+    for (var i = 0; i < values.length; i++) {
+        while (n >= values[i]) {
+            text += digits[i];
+            n -= values[i];
+        }
+    }
+    return text;
+};
+
+game.ActCompleteScreen = {
+    // Evaluated while the act-complete screen is built; its looks come from the screen's own settings.
+    init: function(chapter) {
+        game.ActCompleteScreen.chapter = chapter;
+    }
+};
+
+// The credits roll: populate builds its scene, start runs once the screen has faded in.
+game.Credits = {
+    populate: function() {
+        var scene = new lyr.Scene();
+        get_renderer().add(scene);
+        _game_credits_update(scene);
+    },
+    // The roll lays itself out in populate; the title music goes on playing.
+    start: function() {
+    }
+};
