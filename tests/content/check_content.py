@@ -22,6 +22,8 @@ from pathlib import Path
 GENERATORS = (
     ("make_images.py", "bin/resources"),
     ("make_sounds.py", "bin/resources"),
+    ("make_levels.py", "levels"),
+    ("make_texts.py", "texts"),
 )
 
 # The runtime folders content/ mirrors.

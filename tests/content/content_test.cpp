@@ -1,21 +1,37 @@
 // Loads the staged runtime folder the way the game does (working folder bin/) and looks up every name the game
-// reads by fixed name, with its class. Runs in the build tree's runtime/bin.
+// reads by fixed name, with its class; loads the book, the level and screen databases and the scripts as the game
+// does. Runs in the build tree's runtime/bin.
 
 #include "core/refcountable.h"
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
 #include "font/font.h"
 #include "font/ftfont.h"
+#include "game/book.h"
+#include "game/gamehelpers.h"
+#include "jsglue/compiledfunction.h"
+#include "plugins/jsglue/context.h"
 #include "resource/errors.h"
 #include "resource/factory.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "scene/scene.h"
+#include "scene/scenegraph.h"
+#include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
+#include "scene/way.h"
 #include "sound/sound.h"
 #include "texture/texture.h"
 #include "textureatlas/textureatlasfile.h"
 
+#include <duktape.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,6 +215,46 @@ void checkOptions(lyr::resource::Tree& tree, const lyr::Sprite2D::Options& optio
     EXPECT_GT(extent(r, 1), 0);
 }
 
+
+// A tree of treeCases() loaded once for the whole run, with the errors its lists gave.
+struct LoadedTree
+{
+    lyr::Ref<lyr::resource::Tree> tree;
+    std::vector<std::string> errors;
+};
+
+const TreeCase* treeCase(const std::string& name)
+{
+    static const std::vector<TreeCase> cases = treeCases();
+    for (const TreeCase& c : cases)
+        if (c.tree == name)
+            return &c;
+    return nullptr;
+}
+
+const LoadedTree& loadedTree(const TreeCase& c)
+{
+    static std::map<std::string, LoadedTree> trees;
+    auto found = trees.find(c.tree);
+    if (found != trees.end())
+        return found->second;
+    LoadedTree& loaded = trees[c.tree];
+    loaded.tree = makeTree(c.tree);
+    for (const std::string& list : c.lists)
+    {
+        const lyr::Maybe<lyr::String> errors = loaded.tree->tryLoadFromFile(list);
+        if (errors.exists())
+            loaded.errors.push_back(list + ":\n" + errors.value());
+    }
+    return loaded;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class ContentTest : public ::testing::Test
 {
 protected:
@@ -206,6 +262,7 @@ protected:
     {
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
+        lyr::registerSceneGraphClasses();
         lyr::freetype::Font::setMinCacheFontSize(25);
         lyr::freetype::Font::setMaxCacheFontSize(30);
     }
@@ -216,30 +273,654 @@ TEST_F(ContentTest, EveryListLoadsAndEveryNameResolvesWithItsClass)
     for (const TreeCase& c : treeCases())
     {
         SCOPED_TRACE("tree \"" + c.tree + "\"");
-        lyr::Ref<lyr::resource::Tree> tree = makeTree(c.tree);
-        for (const std::string& list : c.lists)
-        {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            EXPECT_FALSE(errors.exists()) << list << ":\n" << (errors.exists() ? errors.value() : "");
-        }
+        const LoadedTree& loaded = loadedTree(c);
+        for (const std::string& error : loaded.errors)
+            ADD_FAILURE() << error;
         for (const Name& n : c.names)
         {
             SCOPED_TRACE(n.name);
-            checkName(*tree, n);
+            checkName(*loaded.tree, n);
         }
 
         lyr::Vector<lyr::resource::Resource*> resources;
-        tree->root()->collectResources(resources);
+        loaded.tree->root()->collectResources(resources);
         EXPECT_FALSE(resources.empty());
         for (lyr::resource::Resource* resource : resources)
         {
             if (auto* options = dynamic_cast<lyr::Sprite2D::Options*>(resource))
             {
                 SCOPED_TRACE(options->name());
-                checkOptions(*tree, *options, c.noMipmaps);
+                checkOptions(*loaded.tree, *options, c.noMipmaps);
             }
         }
     }
+}
+
+// A database file of the game: its path from bin/ and the scene its nodes belong to.
+struct DatabaseCase
+{
+    std::string path;
+    std::string scene;
+    unsigned int sceneLayer;
+};
+
+std::vector<DatabaseCase> databaseCases()
+{
+    return {
+        {"../levels/1-1.json", "main", 1},
+        {"../levels/1-2.json", "main", 1},
+        {"../levels/2-1.json", "main", 1},
+        {"../screens/transition.json", "act", 0},
+    };
+}
+
+// The first object of that name that is a T, or null.
+template <typename T>
+T* byName(const lyr::db::Database& db, const std::string& name)
+{
+    for (lyr::db::Object* object : db.queryByName(name))
+        if (T* found = dynamic_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+
+// Every object of a table, in the table's order.
+lyr::Vector<lyr::db::Object*> objectsOf(const lyr::db::Database& db, const std::string& table)
+{
+    lyr::Vector<lyr::db::Object*> objects;
+    if (lyr::db::Table* t = db.table(table))
+        t->objects(objects);
+    return objects;
+}
+
+TEST_F(ContentTest, DatabaseFilesSaveBackByteForByteAndTheirNodesFindTheirScene)
+{
+    for (const DatabaseCase& c : databaseCases())
+    {
+        SCOPED_TRACE(c.path);
+        const std::string text = readText(c.path);
+        ASSERT_FALSE(text.empty());
+        lyr::db::Database db;
+        ASSERT_TRUE(db.load(lyr::String(text)));
+        const std::string saved = db.save();
+        // The saved text is what the file must hold.
+        if (saved != text)
+        {
+            size_t line = 1;
+            for (size_t i = 0; i < std::min(saved.size(), text.size()) && saved[i] == text[i]; ++i)
+                line += text[i] == '\n' ? 1 : 0;
+            ADD_FAILURE() << "the file differs from its saved form from line " << line << "; saved back as:\n"
+                          << saved;
+        }
+
+        auto* scene = byName<lyr::Scene>(db, c.scene);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->cachedSceneLayer(), c.sceneLayer);
+        // The cards compare a node's scene with the major id, populating the renderer with the minor id.
+        EXPECT_EQ(scene->majorId(), scene->minorId());
+        const lyr::Vector<lyr::db::Object*> nodes = objectsOf(db, "scenenodes");
+        EXPECT_FALSE(nodes.empty());
+        for (lyr::db::Object* object : nodes)
+        {
+            auto* node = dynamic_cast<lyr::SceneNode*>(object);
+            ASSERT_NE(node, nullptr) << object->objectName();
+            EXPECT_EQ(node->sceneId(), scene->majorId()) << object->objectName();
+        }
+    }
+}
+
+std::string describe(const lyr::Rect2D& r)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += "(" + std::to_string(r[i].x()) + ", " + std::to_string(r[i].y()) + ")";
+    return text;
+}
+
+// A card of a level database, with the tree its options live in.
+void checkCard(const lyr::Sprite2D& card, lyr::resource::Tree& tree)
+{
+    SCOPED_TRACE(card.objectName());
+    auto* options = tree.get<lyr::Sprite2D::Options>(card.optionsName());
+    ASSERT_NE(options, nullptr) << card.optionsName();
+    EXPECT_EQ(describe(card.textureCoordinates()), describe(options->TextureRectangle));
+    EXPECT_EQ(extent(card.area(), 0), extent(options->Rectangle, 0));
+    EXPECT_EQ(extent(card.area(), 1), extent(options->Rectangle, 1));
+}
+
+TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
+{
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    ASSERT_EQ(book.value().m_chapters.size(), 2u);
+    EXPECT_EQ(book.value().levelCount(), 3u);
+
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    lyr::resource::Tree& act = *loadedTree(*treeCase("acttransition_base")).tree;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        SCOPED_TRACE(chapter.m_sprite);
+        EXPECT_EQ(chapter.m_names.size(), 2u);
+        for (const lyr::String& name : chapter.m_names)
+            EXPECT_FALSE(name.empty());
+        EXPECT_NE(act.get<lyr::Sprite2D::Options>(chapter.m_sprite), nullptr);
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(chapter.m_act_theme), nullptr) << chapter.m_act_theme;
+        EXPECT_FALSE(chapter.m_script_hint.empty());
+        EXPECT_TRUE(chapter.m_special_levels.empty());
+        EXPECT_FALSE(chapter.m_tree.exists());
+        ASSERT_TRUE(chapter.m_common_tree.exists());
+        // The common tree is one of the trees the check loads from its own list.
+        const TreeCase* common = treeCase(chapter.m_common_tree.value());
+        ASSERT_NE(common, nullptr) << chapter.m_common_tree.value();
+        lyr::resource::Tree& tree = *loadedTree(*common).tree;
+
+        ASSERT_FALSE(chapter.m_levels.empty());
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            ASSERT_NE(db.table("scenes"), nullptr);
+            EXPECT_NE(byName<lyr::Scene>(db, "main"), nullptr);
+            const lyr::Maybe<lyr::String> theme = db.getProperty<lyr::String>("theme");
+            ASSERT_TRUE(theme.exists());
+            EXPECT_NE(core.get<lyr::irrklang::Sound>(theme.value()), nullptr) << theme.value();
+            EXPECT_TRUE(db.getProperty<int>("completion_bonus").exists());
+            EXPECT_NE(byName<lyr::Way>(db, "ball_position"), nullptr);
+            EXPECT_NE(byName<lyr::Way>(db, "pivot_points_for_cards"), nullptr);
+            int cards = 0;
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
+                if (sprite && sprite->objectName().rfind("card_", 0) == 0)
+                {
+                    checkCard(*sprite, tree);
+                    ++cards;
+                }
+            }
+            EXPECT_GT(cards, 0);
+        }
+    }
+}
+
+// The game's scripts, in the order the game evaluates them: resolutions.js, init.js, main.js and the files main.js
+// queues. gameplay_looks.js is written ahead of the natives it calls and is not queued yet.
+const std::vector<std::string>& scriptFiles()
+{
+    static const std::vector<std::string> files = {"resolutions.js", "init.js", "main.js", "hooks.js",
+                                                    "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js"};
+    return files;
+}
+
+TEST_F(ContentTest, EveryScriptCompiles)
+{
+    lyr::jsglue::Context context;
+    for (const std::string& name : scriptFiles())
+    {
+        SCOPED_TRACE(name);
+        const std::string text = readText("../scripts/" + name);
+        ASSERT_FALSE(text.empty());
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
+        duk_context* handle = context.handle();
+        duk_push_string(handle, name.c_str());
+        const bool compiled = duk_pcompile_lstring_filename(handle, 0, text.data(), text.size()) == 0;
+        EXPECT_TRUE(compiled) << duk_safe_to_string(handle, -1);
+        duk_pop(handle);
+    }
+}
+
+// A native the scripts call: its name, the argument count the game registers it with and, as script text, what
+// its stand-in gives back.
+struct Native
+{
+    const char* name;
+    int arguments;
+    const char* result;
+};
+
+std::vector<Native> natives()
+{
+    return {
+        {"setDefaultResolution", 2, "undefined"},
+        {"setActualResolution", 2, "undefined"},
+        {"set_main_theme_decay_time", 1, "undefined"},
+        {"toggle_fps", 0, "undefined"},
+        {"set_fps_widget_properties", 5, "undefined"},
+        {"_game_player_Player_setPlayerBoundingBoxOffsets", 3, "undefined"},
+        {"_game_player_Player_setGameplayBoundingBoxOffset", 1, "undefined"},
+        {"_game_player_Player_setGameplayBodyProperties", 4, "undefined"},
+        {"enqueueJSFiles", 1, "undefined"},
+        {"set_ball_parameters", 4, "undefined"},
+        {"toggle_load_level_as_transparency", 2, "undefined"},
+        {"get_renderer", 0, "function() { return lyr.Renderer.ref(); }"},
+        {"query_sprite2d", 2, "function() { return new lyr.Sprite2D(); }"},
+        {"get_lang_string", 1, "function(texts) { return texts[0]; }"},
+        {"get_text_size", 3, "function() { return new lyr.Size2D(240, 32); }"},
+        {"_game_get_current_chapter_name", 0, "'Act I: The Gate'"},
+        {"_game_get_current_chapter_sprite", 0, "'act/chapter1'"},
+        {"_add_node_to_last_scene", 1, "undefined"},
+        {"_add_delayed_task", 2, "undefined"},
+        {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
+        {"_game_play_theme", 1, "undefined"},
+        {"_game_credits_update", 1, "undefined"},
+    };
+}
+
+// Stand-ins record their arguments in calls[name] and refuse another argument count, as the binding layer does.
+const char* const kStandIns = R"(
+var calls = {};
+function standIn(name, count, result) {
+    return function() {
+        if (arguments.length !== count) {
+            throw new Error(name + " expects " + count + " arguments, but " + arguments.length + " given");
+        }
+        (calls[name] = calls[name] || []).push(Array.prototype.slice.call(arguments));
+        return typeof result === "function" ? result.apply(null, arguments) : result;
+    };
+}
+)";
+
+// The start-up in the game's order: natives, resolutions.js, the bootstrap snippet and its aliases, init.js, the
+// grouping of the natives above, main.js and the files it queued.
+class StartUpScripts : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string standIns = kStandIns;
+        for (const Native& n : natives())
+            standIns += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) + ", " +
+                        n.result + ");\n";
+        ASSERT_NO_FATAL_FAILURE(run(standIns, "stand-ins"));
+        ASSERT_NO_FATAL_FAILURE(runFile("resolutions.js"));
+        ASSERT_NO_FATAL_FAILURE(run("game = {}; game.player = {}; game.player.Player = {};\n"
+                                    "game.player.Player.setPlayerBoundingBoxOffsets = "
+                                    "_game_player_Player_setPlayerBoundingBoxOffsets;\n"
+                                    "game.player.Player.setGameplayBoundingBoxOffset = "
+                                    "_game_player_Player_setGameplayBoundingBoxOffset;\n"
+                                    "game.player.Player.setGameplayBodyProperties = "
+                                    "_game_player_Player_setGameplayBodyProperties;\n",
+                                    "bootstrap"));
+        ASSERT_NO_FATAL_FAILURE(runFile("init.js"));
+        ASSERT_NO_FATAL_FAILURE(run("game.playTheme = _game_play_theme;\n"
+                                    "game.getCurrentChapterName = _game_get_current_chapter_name;\n"
+                                    "game.getCurrentChapterSprite = _game_get_current_chapter_sprite;\n"
+                                    "game.addDelayedTask = _add_delayed_task;\n"
+                                    "game.addNodeToLastScene = _add_node_to_last_scene;\n"
+                                    "var querySprite2D = query_sprite2d;\n",
+                                    "grouping"));
+        ASSERT_NO_FATAL_FAILURE(runFile("main.js"));
+        queued = value("calls.enqueueJSFiles.length === 1 ? calls.enqueueJSFiles[0][0].join() : ''");
+        for (const std::string& name : lyr::String(queued).split(","))
+            ASSERT_NO_FATAL_FAILURE(runFile(name));
+    }
+
+    void run(const std::string& code, const std::string& name)
+    {
+        lyr::String error;
+        ASSERT_TRUE(context.eval(code, name, true, &error)) << name << ": " << error;
+    }
+
+    void runFile(const std::string& name)
+    {
+        const std::string text = readText("../scripts/" + name);
+        ASSERT_FALSE(text.empty()) << name;
+        run(text, name);
+    }
+
+    // The dumped value of an expression; a script error fails the test.
+    std::string value(const std::string& expression)
+    {
+        lyr::String error;
+        lyr::String result;
+        EXPECT_TRUE(context.evalAndDumpToString(expression, error, result)) << expression << ": " << error;
+        return result;
+    }
+
+    template <typename T>
+    T read(const std::string& expression)
+    {
+        const lyr::Maybe<T> read = game::evalAndGet<T>(context, expression);
+        EXPECT_TRUE(read.exists()) << expression;
+        return read.exists() ? read.value() : T();
+    }
+
+    lyr::jsglue::Context context;
+    std::string queued;
+};
+
+TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
+{
+    EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
+    EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js");
+    EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
+
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
+    EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>("calls.set_fps_widget_properties[0][0]")), nullptr);
+    EXPECT_EQ(value("calls.set_ball_parameters.join('|')"), "24,24,textures/ball,ball/overlay");
+    EXPECT_NE(core.get<lyr::Texture>(read<lyr::String>("calls.set_ball_parameters[0][2]")), nullptr);
+    EXPECT_NE(core.get<lyr::Sprite2D::Options>(read<lyr::String>("calls.set_ball_parameters[0][3]")), nullptr);
+
+    // Every value the game reads by name, read as the game reads it: a misspelt name is no error there, the game
+    // only keeps a default.
+    for (const char* name : {"defaultScreenHeight", "maxBallSpeed", "ballRadius", "topWallOffset",
+                             "wallRotationFriction", "wallRestitutionCoefficient", "bossRotationFriction",
+                             "bossRestitutionCoefficient", "defaultHorizontalSpeed", "maxInvincibilityTimeAfterDamage",
+                             "maxDamageFrameTime", "minTimeBetweenPunches", "deflectBallRotationFriction",
+                             "deflectBallRestitutionCoefficient", "scheduleMultiplyDistance", "defaultBallSpeedFixY",
+                             "slideKickHorizontalSpeed", "slideKickDuration", "slideKickRestitutionCoefficient",
+                             "flipKickDuration", "flipKickRestitutionCoefficient", "flipKickVerticalForcePower",
+                             "defaultPunchVerticalForcePower", "shootOmamoriSpeed", "shootOmamoriCooldown",
+                             "shootOmamoriScatter", "shootOmamoriOffsetIdleX", "shootOmamoriOffsetIdleY",
+                             "shootOmamoriOffsetMoveX", "shootOmamoriOffsetMoveY", "shootOmamoriForcePower",
+                             "padRestitutionCoefficient", "padAmplitude", "padVibrationTime", "padVibrationCount",
+                             "padRadius", "grazeMaxRadius", "grazeInterval", "grazeScoreBonus"})
+        EXPECT_TRUE(game::evalAndGet<double>(context, std::string("game.GameplayProcess.") + name).exists()) << name;
+    for (const char* name : {"timeBonusDefaultMultiplier", "lifeMultiplier", "bombsMultiplier",
+                             "maxArtifactsForSelection", "grazeMaxSounds", "grazeMaxCount"})
+        EXPECT_TRUE(game::evalAndGet<unsigned int>(context, std::string("game.GameplayProcess.") + name).exists())
+            << name;
+    for (const char* name : {"ballDefaultGravity", "padCenterOffset"})
+        EXPECT_TRUE(game::evalAndGet<lyr::Point2D>(context, std::string("game.GameplayProcess.") + name).exists())
+            << name;
+    EXPECT_NE(core.get<lyr::Sprite2D::Options>(read<lyr::String>("game.GameplayProcess.defaultPlayerSprite")), nullptr);
+    EXPECT_NE(core.get<lyr::Sprite2D::Options>(read<lyr::String>("game.GameplayProcess.grazeDefaultSprite")), nullptr);
+    EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("game.GameplayProcess.grazeSound")), nullptr);
+}
+
+TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
+{
+    struct Hook
+    {
+        std::string text;
+        std::string result;  // the dumped result, "*" for any
+    };
+    std::vector<Hook> hooks = {
+        {"game.GameplayProcess.init()", "*"},
+        {"game.Backgrounds.init(1,1);", "*"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(1,1);", "*"},
+        {"game.Backgrounds.onLevelPopulated(1,1);game.GameplayProcess.onLevelPopulated(1,1);", "*"},
+        {"game.GameplayProcess.onLevelStart(1,1);", "*"},
+        {"game.GameplayProcess.onLevelLeave(1,1);", "*"},
+        {"game.ActCompleteScreen.init(1)", "*"},
+        {"game.toRomanNumber(1)", "I"},
+        {"game.toRomanNumber(2)", "II"},
+        {"game.toRomanNumber(4)", "IV"},
+        {"game.toRomanNumber(14)", "XIV"},
+        {"typeof game.Credits.populate + typeof game.Credits.start", "functionfunction"},
+    };
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        hooks.push_back({chapter.m_script_hint + ".init();", "*"});
+        hooks.push_back({chapter.m_script_hint + ".clear();", "*"});
+    }
+    for (const Hook& hook : hooks)
+    {
+        SCOPED_TRACE(hook.text);
+        const std::string result = value(hook.text);
+        if (hook.result != "*")
+        {
+            EXPECT_EQ(result, hook.result);
+        }
+    }
+    // A level without a picture of its own still gets one.
+    value("game.Backgrounds.init(7,7);");
+    EXPECT_EQ(value("calls._add_node_to_last_scene.length"), "2");
+    EXPECT_EQ(value("calls.toggle_load_level_as_transparency.join('|')"), "1,2");
+
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
+    EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("game.GameplayProcess.actCompleteThemeForChapter(1)")),
+              nullptr);
+    for (const char* level : {"1-1", "1-2", "2-1"})
+        EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(read<lyr::String>(std::string("game.Backgrounds.pictures['") +
+                                                                          level + "']")),
+                  nullptr)
+            << level;
+}
+
+TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)
+{
+    // A game started straight into a level clears an act screen that was never built.
+    EXPECT_EQ(value("game.clearActTransition(); 'cleared'"), "cleared");
+
+    value("game.initActTransition(); game.ActTransition.initReferences();");
+    value("game.ActTransition.initScreen(1);");
+    EXPECT_EQ(value("calls.query_sprite2d.join('|')"), "transition,act_background");
+    ASSERT_EQ(value("calls._add_node_to_last_scene.length"), "1");
+    EXPECT_EQ(value("calls._add_node_to_last_scene[0][0].string()"), "Act I: The Gate");
+    EXPECT_EQ(value("calls._game_get_current_chapter_sprite.length"), "1");
+
+    value("game.ActTransition.run();");
+    ASSERT_EQ(value("calls._add_delayed_task.length"), "1");
+    EXPECT_EQ(value("calls._add_delayed_task[0][0]"), "2500");
+    EXPECT_EQ(value("typeof calls._game_act_transition_proceed_to_next_level"), "undefined");
+    // The game keeps the function as bytecode and runs it later on its own: only globals are in reach then.
+    lyr::String error;
+    ASSERT_TRUE(context.eval("calls._add_delayed_task[0][1]", "callback", false, &error)) << error;
+    lyr::Maybe<::jsglue::CompiledFunction> callback;
+    {
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
+        callback = ::jsglue::CompiledFunction::fromStack(context.handle(), -1);
+        duk_pop(context.handle());
+    }
+    ASSERT_TRUE(callback.exists() && !callback.value().empty());
+    {
+        ::jsglue::CallbackCall call(&context);
+        EXPECT_NE(call.call(callback.value(), __FILE__, __LINE__), DUK_RET_TYPE_ERROR);
+    }
+    EXPECT_EQ(value("calls._game_act_transition_proceed_to_next_level.length"), "1");
+
+    EXPECT_EQ(value("game.clearActTransition(); game.clearActTransition(); game.ActTransition === null"), "true");
+}
+
+// The first level as the stand-ins play it, by the numbers: the ball falls from its start straight onto the
+// player standing in the middle, meets the striking body before the hurt body, and a punch sends it up past the
+// lowest row of cards.
+TEST_F(StartUpScripts, ABallReleasedInTheFirstLevelFallsToTheStrikeAndAStrikeSendsItAboveTheLowestCards)
+{
+    const double W = 800, H = 600;
+    const double defaultWidth = read<double>("calls.setDefaultResolution[0][0]");
+    const double screenHeight = read<double>("game.GameplayProcess.defaultScreenHeight");
+    const double gravity = -read<lyr::Point2D>("game.GameplayProcess.ballDefaultGravity").y();
+    const double radius = read<double>("game.GameplayProcess.ballRadius");
+    const double maxSpeed = read<double>("game.GameplayProcess.maxBallSpeed") * H / screenHeight;
+    const double restitution = read<double>("game.GameplayProcess.deflectBallRestitutionCoefficient");
+    const double punch = read<double>("game.GameplayProcess.defaultPunchVerticalForcePower");
+    const double fixY = read<double>("game.GameplayProcess.defaultBallSpeedFixY");
+    const double top = H - read<double>("game.GameplayProcess.topWallOffset");
+    const double goheiRadius = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][0]");
+    const double goheiOffset = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][1]");
+    const double hurtRadius = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][2]");
+    const double hurtOffset = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][3]");
+    const lyr::Rect2D box = read<lyr::Rect2D>("calls._game_player_Player_setGameplayBoundingBoxOffset[0][0]");
+    ASSERT_GT(gravity, 0);
+
+    auto* player = loadedTree(*treeCase("")).tree->get<lyr::Sprite2D::Options>(
+        read<lyr::String>("game.GameplayProcess.defaultPlayerSprite"));
+    ASSERT_NE(player, nullptr);
+    const double playerWidth = extent(player->Rectangle, 0);
+    const double playerHeight = extent(player->Rectangle, 1);
+
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    lyr::db::Database level;
+    ASSERT_TRUE(level.load(lyr::String(readText(book.value().m_chapters[0].m_levels[0]))));
+    auto* start = byName<lyr::Way>(level, "ball_position");
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->wayPoints().empty());
+    const double ballX = start->wayPoints()[0].x() / defaultWidth * W;
+    const double ballY = start->wayPoints()[0].y() / defaultWidth * H;
+    double lowestBottom = H;
+    double lowestTop = H;
+    for (lyr::db::Object* object : objectsOf(level, "scenenodes"))
+    {
+        if (auto* card = dynamic_cast<lyr::Sprite2D*>(object))
+        {
+            const lyr::Rect2D area = card->area();
+            const double bottom = std::min({area[0].y(), area[1].y(), area[2].y(), area[3].y()});
+            if (bottom < lowestBottom)
+            {
+                lowestBottom = bottom;
+                lowestTop = bottom + extent(area, 1);
+            }
+        }
+    }
+    ASSERT_LT(lowestBottom, H);
+
+    // The player stands centred on the floor; its striking body's centre is the middle of its gameplay box.
+    const double strikeX = W / 2 - playerWidth / 2 + box[0].x() + extent(box, 0) / 2;
+    EXPECT_EQ(ballX, strikeX);
+    // The ball starts clear of the cards, below the top wall, and falls onto the striking body before it could
+    // touch the hurt body, and within the player's reach.
+    EXPECT_LT(ballY + radius, lowestBottom);
+    const double strikeY = goheiOffset + goheiRadius + radius;
+    EXPECT_GT(strikeY, hurtOffset + hurtRadius + radius);
+    EXPECT_LT(strikeY, ballY);
+    EXPECT_LE(goheiOffset, playerHeight);
+
+    const double fall = std::sqrt(2 * gravity * (ballY - strikeY));
+    EXPECT_LT(fall, maxSpeed);
+    // A punch inside its window bounces the ball head-on and adds its push; the speed is then capped.
+    const double rise = std::min(restitution * fall + punch, maxSpeed);
+    const double apex = strikeY + rise * rise / (2 * gravity);
+    EXPECT_GT(apex, lowestTop) << "the ball turns at " << apex;
+    // A strike that would not send the ball up gives it the fixed upward speed, which reaches the cards too.
+    EXPECT_GT(strikeY + fixY * fixY / (2 * gravity), lowestTop);
+    EXPECT_LT(lowestTop, top);
+}
+
+
+// A gameplay native that gameplay_looks.js calls: the member the game's snippets give it (empty for a global), its
+// global name and its argument count.
+struct GameplayNative
+{
+    const char* member;
+    const char* name;
+    int arguments;
+};
+
+std::vector<GameplayNative> gameplayNatives()
+{
+    return {
+        {"", "redwood_style_set_background_properties", 3},
+        {"", "redwood_style_set_column_properties", 2},
+        {"game.HUD.setStyle", "_hud_set_style", 1},
+        {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
+        {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
+        {"game.HUD.setTimeProperties", "_hud_set_time_properties", 2},
+        {"game.HUD.setArtifactProperties", "_hud_set_artifact_properties", 5},
+        {"game.HUD.setLifeProperties", "_hud_set_life_properties", 3},
+        {"game.HUD.setEnemyLifeProperties", "_hud_set_enemy_life_properties", 3},
+        {"game.HUD.setFirstColumnProperties", "_hud_set_first_column_properties", 2},
+        {"game.HUD.setMetricsProperties", "_hud_set_metrics_properties", 3},
+        {"game.HUD.setTextColorProperties", "_hud_set_text_color_properties", 2},
+        {"game.HUD.setBombProperties", "_hud_set_bomb_properties", 5},
+        {"game.HUD.setScoreProperties", "_hud_set_score_properties", 1},
+        {"game.CardGlobalOptions.setCardAnimationTime", "_card_global_options_set_card_animation_time", 1},
+        {"game.CardGlobalOptions.setCardProperties", "_card_global_options_set_card_properties", 2},
+        {"game.CardGlobalOptions.setRotationProperties", "_card_global_options_set_rotation_properties", 4},
+        {"game.CardGlobalOptions.setHitProperties", "_card_global_options_set_hit_properties", 2},
+        {"game.CardGlobalOptions.setDeathAnimationProperties", "_card_global_options_set_death_animation_properties",
+         3},
+        {"", "_cards_set_card_hit_sounds", 2},
+        {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
+        {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
+        {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
+        {"game.BonusGlobalOptions.setBonusComboMultiplier", "_bonus_global_options_set_bonus_combo_multiplier", 1},
+        {"game.BonusGlobalOptions.setScoreFontLabelProperties",
+         "_bonus_global_options_set_score_font_label_properties", 6},
+        {"", "_bullet_type_registry_add_simple_type", 4},
+        {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
+        {"game.Snow.setMinSpeed", "_snow_set_min_speed", 4},
+        {"game.Snow.setMaxSpeed", "_snow_set_max_speed", 4},
+        {"game.Snow.setBulletType", "_snow_set_bullet_type", 1},
+        {"game.Snow.setTimeToFinishLevel", "_snow_set_time_to_finish_level", 1},
+        {"game.Snow.setBoundsToEmitBullets", "_snow_set_bounds_to_emit_bullets", 1},
+        {"game.Snow.setEmitFrequencyDistribution", "_snow_set_emit_frequency_distribution", 2},
+        {"game.Snow.setAmountDistribution", "_snow_set_amount_distribution", 2},
+        {"game.Bombs.setSpriteParameters", "_bombs_set_sprite_parameters", 6},
+        {"game.Bombs.setRocketEmitProperties", "_bombs_set_rocket_emit_properties", 2},
+        {"game.Bombs.setRocketCount", "_bombs_set_rocket_count", 1},
+        {"game.Bombs.setRocketPartOptions", "_bombs_set_rocket_part_options", 1},
+        {"game.Bombs.setRocketPartsCount", "_bombs_set_rocket_parts_count", 1},
+        {"game.Bombs.setRocketColors", "_bombs_set_rocket_colors", 1},
+        {"game.Bombs.setRocketHeadRotationPeriod", "_bombs_set_rocket_head_rotation_period", 1},
+        {"game.Bombs.setRocketHitProximity", "_bombs_set_rocket_hit_proximity", 1},
+        {"game.Bombs.setRocketExplosionProperties", "_bombs_set_rocket_explosion_properties", 2},
+        {"game.Bombs.setBezierPivotVectors", "_bombs_set_bezier_pivot_vectors", 2},
+        {"", "act_complete_screen_set_overlay_properties", 2},
+        {"", "act_complete_screen_set_title_properties", 5},
+        {"", "act_complete_screen_set_key_hint_properties", 5},
+        {"", "act_complete_screen_set_selection_underlay_properties", 3},
+        {"", "act_complete_screen_set_selection_overlay_properties", 5},
+        {"", "act_complete_screen_set_arrow_properties", 5},
+        {"", "act_complete_screen_set_artifact_description_properties", 5},
+        {"widgets.CompletionBonusPopup.setLeftOffset", "_completion_button_bonus_popup_set_left_offset", 1},
+        {"widgets.CompletionBonusPopup.setUnderlayColor", "_completion_button_bonus_popup_set_underlay_color", 1},
+        {"widgets.CompletionBonusPopup.setOverlayColor", "_completion_button_bonus_popup_set_overlay_color", 1},
+        {"widgets.CompletionBonusPopup.setLabelProperties", "_completion_button_bonus_popup_set_label_properties", 3},
+        {"widgets.CompletionBonusPopup.setAnimationTime", "_completion_button_bonus_popup_set_animation_time", 1},
+        {"widgets.CompletionBonusPopup.setLineSpacing", "_completion_button_bonus_popup_set_line_spacing", 1},
+        {"widgets.CompletionBonusPopup.setInnerPaddings", "_completion_button_bonus_popup_set_inner_paddings", 4},
+        {"widgets.CompletionBonusPopup.setCompletionTemplates",
+         "_completion_button_bonus_popup_set_completion_templates", 2},
+        {"widgets.CompletionBonusPopup.setCompletionExitMessages",
+         "_completion_button_bonus_popup_set_completion_exit_messages", 2},
+        {"widgets.CompletionBonusPopup.setCurrentLabels", "_completion_button_bonus_popup_set_current_labels", 2},
+        {"widgets.CompletionBonusPopup.setTimeLabels", "_completion_button_bonus_popup_set_time_labels", 2},
+        {"widgets.CompletionBonusPopup.setLifeLabels", "_completion_button_bonus_popup_set_life_labels", 2},
+        {"widgets.CompletionBonusPopup.setBombLabels", "_completion_button_bonus_popup_set_bomb_labels", 2},
+        {"widgets.CompletionBonusPopup.setMultiplierLabels", "_completion_button_bonus_popup_set_multiplier_labels",
+         2},
+        {"widgets.CompletionBonusPopup.setStageLabels", "_completion_button_bonus_popup_set_stage_labels", 2},
+        {"widgets.CompletionBonusPopup.setTotalLabels", "_completion_button_bonus_popup_set_total_labels", 2},
+        {"widgets.CompletionBonusPopup.setHideTitleOverlayAndHint",
+         "_completion_button_bonus_popup_set_hide_title_overlay_and_hint", 1},
+        {"widgets.CompletionBonusPopup.setFixedWidth", "_completion_button_bonus_popup_set_fixed_width", 1},
+        {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
+        {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
+        {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
+    };
+}
+
+// gameplay_looks.js is queued once the gameplay natives exist; run now against stand-ins of their signatures, it
+// already calls each with its argument count and names cards and sounds that resolve.
+TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
+{
+    std::string standIns = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
+                           "game.Bombs = {}; game.HUD = {};\n"
+                           "if (typeof widgets === 'undefined') { widgets = {}; }\n"
+                           "widgets.CompletionBonusPopup = {};\n";
+    for (const GameplayNative& n : gameplayNatives())
+    {
+        standIns += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
+                    ", undefined);\n";
+        if (*n.member)
+            standIns += std::string(n.member) + " = " + n.name + ";\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(run(standIns, "gameplay stand-ins"));
+    ASSERT_NO_FATAL_FAILURE(runFile("gameplay_looks.js"));
+    value("widgets.CompletionBonusPopup.initForActCompletion(1)");
+    value("widgets.CompletionBonusPopup.restore()");
+    EXPECT_EQ(value("calls._completion_button_bonus_popup_set_hide_title_overlay_and_hint.join('|')"),
+              "false|true|false");
+
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
+    const int kinds = read<int>("calls._card_global_options_set_card_properties.length");
+    EXPECT_EQ(kinds, 3);
+    for (int i = 0; i < kinds; ++i)
+    {
+        const lyr::String kind =
+            read<lyr::String>("calls._card_global_options_set_card_properties[" + std::to_string(i) + "][1][0]");
+        EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
+    }
+    EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
 }
 
 } // namespace
