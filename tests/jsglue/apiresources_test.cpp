@@ -205,6 +205,28 @@ TEST_F(ResourcesAPI, TablesFindTheirObjects)
     EXPECT_TRUE(refused);
 }
 
+// Trees, databases and what a database made keep no hold on a script renderer given to them: once it is collected
+// they forget it (a tree has no renderer, a database uses the process renderer again).
+TEST_F(ResourcesAPI, NativesGivenAScriptRendererForgetItWhenItIsCollected)
+{
+    check({
+        {"var t = new lyr.resource.Tree(new lyr.Renderer()); var u = new lyr.resource.Tree();"
+         "(function() { u.setRenderer(new lyr.Renderer()); })(); Duktape.gc(); Duktape.gc();"
+         "[t.renderer(), u.renderer(), typeof t.tryLoadFromFile('missing.json')].join()",
+         ",,string"},
+        {"var d = new lyr.db.Database(); (function() { d.setRenderer(new lyr.Renderer()); })(); Duktape.gc();"
+         "Duktape.gc(); d.renderer().executablePath() === renderer.executablePath()",
+         "true"},
+        // The sprites a table loads look their texture up in the database's renderer.
+        {"var source = new lyr.db.Database(), table = new lyr.db.Table(), sprite = new lyr.Sprite2D();"
+         "source.addTable('s', table); sprite.setTexureName('x'); table.add(sprite); var text = source.save();"
+         "var loaded = new lyr.db.Database(); (function() { loaded.setRenderer(new lyr.Renderer()); loaded.load(text); })();"
+         "Duktape.gc(); Duktape.gc(); var o = loaded.table('s').objectList()[0]; o.setTextureCoordinate(0, 1, 1);"
+         "o.textureCoordinates().width()",
+         "1"},
+    });
+}
+
 TEST_F(ResourcesAPI, WaysFromScript)
 {
     check({
