@@ -231,6 +231,19 @@ TEST_F(JsglueIrrKlang, InstancesAndSourcesFromScript)
     });
 }
 
+// A source the script keeps after its sound (which owns it) is destroyed: a method refuses it, a device call sees
+// no source.
+TEST_F(JsglueIrrKlang, ASourceWhoseSoundIsGoneIsRefused)
+{
+    ASSERT_EQ(run("var src = lyr.irrklang.Sound.query('a').s(); Duktape.gc(); src.getPlayLength()"), "20");
+    lyr::Renderer::ref()->tree("")->root()->removeResource("a", true);
+    runCases({
+        {"src.getPlayLength()", "error: Error: The sound source is gone: its sound or its device was destroyed"},
+        {"src.setDefaultVolume(0.5)", "error: Error: The sound source is gone: its sound or its device was destroyed"},
+        {"var e = lyr.irrklang.Engine.eref(); [e.play2D(src), e.isCurrentlyPlaying(src)].join()", ",false"},
+    });
+}
+
 TEST_F(JsglueIrrKlang, OneStopCallbackAddedTwiceRunsTwiceInOrderOnTheMainThread)
 {
     ASSERT_EQ(run("var calls = [];"
