@@ -217,6 +217,11 @@ TEST_F(ResourcesAPI, NativesGivenAScriptRendererForgetItWhenItIsCollected)
         {"var d = new lyr.db.Database(); (function() { d.setRenderer(new lyr.Renderer()); })(); Duktape.gc();"
          "Duktape.gc(); d.renderer().executablePath() === renderer.executablePath()",
          "true"},
+        // A sprite given a script renderer, kept by a table after its script value is gone.
+        {"var kept = new lyr.db.Table(); (function() { var n = new lyr.Sprite2D(); n.setTreeName(new lyr.Renderer(), '');"
+         "n.setTexureName('x'); kept.add(n); })(); Duktape.gc(); Duktape.gc();"
+         "kept.objectList()[0].setTextureCoordinate(0, 1, 1); 'drawn from no tree'",
+         "drawn from no tree"},
         // The sprites a table loads look their texture up in the database's renderer.
         {"var source = new lyr.db.Database(), table = new lyr.db.Table(), sprite = new lyr.Sprite2D();"
          "source.addTable('s', table); sprite.setTexureName('x'); table.add(sprite); var text = source.save();"
