@@ -61,6 +61,11 @@ ISoundSource* sourceOf(SourceHandle* handle)
     return handle ? handle->live() : nullptr;
 }
 
+ISoundSource* sourceOf(const lyr::Maybe<SourceHandle*>& handle)
+{
+    return handle.exists() ? sourceOf(handle.value()) : nullptr;
+}
+
 /// The source of `this`; a source that is gone raises a script error and is not touched.
 ISoundSource* liveSource(Context* context, SourceHandle* handle)
 {
@@ -74,8 +79,10 @@ ISoundSource* liveSource(Context* context, SourceHandle* handle)
 void bindEngine(Context* context)
 {
     auto* b = new ClassBinding();
-    b->addMethod("tryLoad", method<ISoundSource*, Engine, String>(
-                                [](Engine* self, const String& name) { return self->tryLoad(name); }));
+    // Files scripts name are read only inside the game folder.
+    b->addMethod("tryLoad", method<ISoundSource*, Engine, String>([](Engine* self, const String& name) {
+                     return Context::readsInside(name, true) ? self->tryLoad(name) : nullptr;
+                 }));
     b->addMethod("get", method<ISoundEngine*, Engine>([](Engine* self) { return self->get(); }));
     addBinding(context, "lyr::irrklang::Engine", b);
 }
@@ -84,7 +91,8 @@ void bindSoundEngine(Context* context)
 {
     auto* b = new ClassBinding();
     b->addMethod("isCurrentlyPlayingSoundSource",
-                 method<bool, ISoundEngine, SourceHandle*>([](ISoundEngine* self, SourceHandle* source) {
+                 method<bool, ISoundEngine, lyr::Maybe<SourceHandle*>>([](ISoundEngine* self,
+                                                                         const lyr::Maybe<SourceHandle*>& source) {
                      return self->isCurrentlyPlaying(sourceOf(source));
                  }));
     b->addMethod("stopAllSounds", method<void, ISoundEngine>([](ISoundEngine* self) { self->stopAllSounds(); }));
@@ -103,10 +111,14 @@ bool isCurrentlyPlayingNamed(ISoundEngine* engine, String name)
 
 ISound* play2DFile(ISoundEngine* engine, String name, bool looped, bool paused)
 {
+    // The device reads a name it has no source of as a file, from the working folder.
+    if (!Context::readsInside(name, false)) {
+        return nullptr;
+    }
     return engine->play2D(name.c_str(), looped, paused, false, ::irrklang::ESM_AUTO_DETECT, false);
 }
 
-ISound* play2DSource(ISoundEngine* engine, SourceHandle* source, bool looped, bool paused)
+ISound* play2DSource(ISoundEngine* engine, lyr::Maybe<SourceHandle*> source, bool looped, bool paused)
 {
     return engine->play2D(sourceOf(source), looped, paused, false, false);
 }
@@ -228,7 +240,7 @@ void init(Context* context)
     context->registerCallable("_IrrKlangEnginePlay2DString",
                               new RetFunction<ISound*, ISoundEngine*, String, bool, bool>(&play2DFile), true);
     context->registerCallable("_IrrKlangEnginePlay2DSource",
-                              new RetFunction<ISound*, ISoundEngine*, SourceHandle*, bool, bool>(&play2DSource), true);
+                              new RetFunction<ISound*, ISoundEngine*, lyr::Maybe<SourceHandle*>, bool, bool>(&play2DSource), true);
     evaluate(context, "_IrrKlangSoundEngine.isCurrentlyPlaying= function(s) { if (typeof s == \"string\") return "
                       "_IrrKlangEngineIsCurrentlyPlaying(this, s); else return  this.isCurrentlyPlayingSoundSource(s);   "
                       "};  ");

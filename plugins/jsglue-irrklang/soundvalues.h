@@ -22,6 +22,8 @@ using SourceHandle = lyr::jsglue::LiveHandle<::irrklang::ISoundSource>;
 } // namespace lyr::jsglueirrklang
 
 LYR_DB_TYPENAME("lyr::jsglueirrklang::SourceHandle", false, lyr::jsglueirrklang::SourceHandle);
+// A nullable argument: null reads as an empty value.
+LYR_DB_TYPENAME("lyr::jsglueirrklang::SourceHandle*", false, lyr::Maybe<lyr::jsglueirrklang::SourceHandle*>);
 
 namespace jsglue
 {

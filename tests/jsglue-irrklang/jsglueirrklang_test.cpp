@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -56,10 +57,13 @@ protected:
         holder->delRef();
         Engine::freeInstance();
         ::irrklang::setManualRendering(false);
+        lyr::jsglue::Context::setFileRoot("");
     }
     void SetUp() override
     {
         ::irrklang::setManualRendering(true);
+        // Scripts reach files only inside the file root: here the test's folder.
+        lyr::jsglue::Context::setFileRoot(dir.path());
         shortWav = dir.file("short.wav");
         longWav = dir.file("long.wav");
         ASSERT_TRUE(lyrtest::writeTone(shortWav, {lyrtest::kWav16, 1, 44100, 0.02}));
@@ -188,6 +192,29 @@ TEST_F(JsglueIrrKlang, EnginePlay2DDefaults)
     EXPECT_EQ(run("e.setAllSoundsPaused(false); e.play2D(file, false, true); e.isCurrentlyPlaying(file)"), "true");
     advance(700);
     EXPECT_EQ(run("e.isCurrentlyPlaying(file)"), "true");
+}
+
+// Files outside the file root are neither loaded nor played, also through a link inside it.
+TEST_F(JsglueIrrKlang, FilesOutsideTheGameFolderAreNotRead)
+{
+    lyrtest::TempDir outside;
+    const std::string wav = outside.file("out.wav");
+    ASSERT_TRUE(lyrtest::writeTone(wav, {lyrtest::kWav16, 1, 44100, 0.02}));
+    std::filesystem::create_symlink(wav, dir.file("link.wav"));
+    ScopedLogCapture log;
+    context.eval("var e = lyr.irrklang.Engine.eref(), out = '" + wav + "', link = '" + dir.file("link.wav") + "';",
+                 true, nullptr);
+    runCases({
+        {"[lyr.irrklang.Engine.ref().tryLoad(out), lyr.irrklang.Engine.ref().tryLoad(link)].join()", ","},
+        {"[e.play2D(out), e.play2D(link), e.isCurrentlyPlaying(out), e.isCurrentlyPlaying(link)].join()",
+         ",,false,false"},
+        {"lyr.irrklang.Engine.ref().tryLoad('" + shortWav + "') !== null", "true"},
+    });
+    size_t refused = 0;
+    for (const auto& line : log->lines) {
+        refused += line.text.find("outside the game folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 4u);
 }
 
 TEST_F(JsglueIrrKlang, SingleSoundPlay2DDefaults)

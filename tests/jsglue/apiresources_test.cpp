@@ -177,6 +177,39 @@ TEST_F(ResourcesAPI, DatabaseFilesAreWrittenInsideTheGameFolderOnly)
     EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "escape.json"));
 }
 
+// Resource lists and database files scripts name are read only inside the game folder, links followed: one outside
+// reads as missing (and its path is named in a warning).
+TEST_F(ResourcesAPI, ListsAndDatabaseFilesAreReadInsideTheGameFolderOnly)
+{
+    ScopedLogCapture log;
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside");
+    jsgluetesting::writeFile(outside / "list.json", "[]");
+    jsgluetesting::writeFile(outside / "level.json", "{}");
+    std::filesystem::create_symlink(outside, root / "bin" / "out");
+    jsgluetesting::writeFile(root / "bin" / "list.json", "[]");
+    jsgluetesting::writeFile(root / "bin" / "level.json", R"({"properties":{},"tables":{}})");
+    const std::string list = "'" + (outside / "list.json").string() + "'";
+    const std::string level = "'" + (outside / "level.json").string() + "'";
+    // Inside files by their whole path: the process renderer's executable folder is not the test's.
+    const std::string ownList = path("list.json"), ownLevel = path("level.json");
+    check({
+        {"var t = new lyr.resource.Tree(renderer); [t.tryLoadFromFile(" + list + "), t.tryLoadFromFile('out/list.json'),"
+         " t.tryLoadFromFile(" + ownList + ")].join('|')",
+         "Cannot load file \"" + (outside / "list.json").string() + "\"|Cannot load file \"out/list.json\"|"},
+        {"[renderer.tryLoadResources('out/list.json', ''), renderer.tryLoadResources(" + ownList + ", '')].join('|')",
+         "Cannot load file \"out/list.json\"|"},
+        {"var d = new lyr.db.Database(); [d.loadFromFile(" + level + ", renderer), d.tryLoadFrom('out/level.json', renderer),"
+         " d.loadFromFile(" + ownLevel + ", renderer)].join()",
+         "false,false,true"},
+    });
+    size_t refused = 0;
+    for (const auto& line : log->lines) {
+        refused += line.text.find("outside the game folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 5u);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(ResourcesAPI, TablesFindTheirObjects)
 {
     ScopedLogCapture log;
