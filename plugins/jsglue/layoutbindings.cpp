@@ -454,7 +454,11 @@ void exposeGrid(Context* context)
     b->addMethod("childrenMajorIds", method<Ids, Grid>([](Grid* g) { return g->childrenMajorIds(); }));
     b->addMethod("allocatedCellCount", method<unsigned int, Grid>([](Grid* g) { return g->allocatedCellCount(); }));
     b->addMethod("setTable", method<void, Grid, lyr::Maybe<lyr::db::Table*>>(
-                                 [](Grid* g, const lyr::Maybe<lyr::db::Table*>& t) { g->setTable(orNull(t)); }));
+                                 [](Grid* g, const lyr::Maybe<lyr::db::Table*>& t) {
+                                     if (nodebindings::acceptsTable(orNull(t), g)) {
+                                         g->setTable(orNull(t));
+                                     }
+                                 }));
     p2dapi::addBinding(context, "lyr::layouts::Grid", "LyrLayoutsGrid", b);
     evaluate(context, "lyr.layouts.Grid = LyrLayoutsGrid;lyr.layouts.Grid.prototype.setTreeName = function(o, a) {    "
                       "if (typeof a == \"undefined\") this._setTreeName(o, \"\"); else this._setTreeName(o, a);}");

@@ -271,7 +271,8 @@ TEST_F(JsglueLayouts, StaleCellHandlesAreRefused)
     });
 }
 
-// A cell takes only the grid that holds it, and forgets a database that is collected (its child links too).
+// A cell takes only the grid that holds it, and forgets a database that is collected (its child links too); a
+// grid takes only a table that holds it.
 TEST_F(JsglueLayouts, ACellKeepsNoPointerToAGridOrDatabaseThatIsGone)
 {
     ScopedLogCapture log;
@@ -288,8 +289,13 @@ TEST_F(JsglueLayouts, ACellKeepsNoPointerToAGridOrDatabaseThatIsGone)
         {"(function() { c.fromSerializable(c.toSerializable(), new lyr.db.Database()); })(); Duktape.gc(); "
          "Duktape.gc(); [c.database(), c.child(0), c.childrenCount()].join()",
          ",,2"},
+        // The grid itself takes only a table that holds it.
+        {"(function() { g.setTable(new lyr.db.Table()); })(); Duktape.gc(); Duktape.gc(); g.setRows(2);"
+         "g.setObjectName('g'); g.cell(1, 0).database()",
+         "null"},
     });
     EXPECT_TRUE(log->contains("A layout cell can only be given the grid that holds it"));
+    EXPECT_TRUE(log->contains("A database object can only be given a table that holds it"));
 }
 
 TEST_F(JsglueLayouts, StaleCellErrorInsideACatchLeavesTheScriptRunning)
