@@ -33,6 +33,7 @@ using lyr::irrklang::Engine;
 using lyr::irrklang::SingleSound;
 using lyr::irrklang::Sound;
 using lyr::jsglue::Context;
+using lyr::jsglueirrklang::SourceHandle;
 
 void evaluate(Context* context, const std::string& code)
 {
@@ -54,11 +55,34 @@ template <typename R, typename K, typename... A>
     return new ::jsglue::ThisRetLambda<R, K, A...>(std::move(f));
 }
 
+/// The source of a handle passed as an argument: null when none was passed or the source is gone.
+ISoundSource* sourceOf(SourceHandle* handle)
+{
+    return handle ? handle->live() : nullptr;
+}
+
+ISoundSource* sourceOf(const lyr::Maybe<SourceHandle*>& handle)
+{
+    return handle.exists() ? sourceOf(handle.value()) : nullptr;
+}
+
+/// The source of `this`; a source that is gone raises a script error and is not touched.
+ISoundSource* liveSource(Context* context, SourceHandle* handle)
+{
+    if (ISoundSource* source = sourceOf(handle)) {
+        return source;
+    }
+    context->throwError("The sound source is gone: its sound or its device was destroyed");
+    throw ::jsglue::ArgumentException();
+}
+
 void bindEngine(Context* context)
 {
     auto* b = new ClassBinding();
-    b->addMethod("tryLoad", method<ISoundSource*, Engine, String>(
-                                [](Engine* self, const String& name) { return self->tryLoad(name); }));
+    // Files scripts name are read only inside the game folder.
+    b->addMethod("tryLoad", method<ISoundSource*, Engine, String>([](Engine* self, const String& name) {
+                     return Context::readsInside(name, true) ? self->tryLoad(name) : nullptr;
+                 }));
     b->addMethod("get", method<ISoundEngine*, Engine>([](Engine* self) { return self->get(); }));
     addBinding(context, "lyr::irrklang::Engine", b);
 }
@@ -67,8 +91,10 @@ void bindSoundEngine(Context* context)
 {
     auto* b = new ClassBinding();
     b->addMethod("isCurrentlyPlayingSoundSource",
-                 method<bool, ISoundEngine, ISoundSource*>(
-                     [](ISoundEngine* self, ISoundSource* source) { return self->isCurrentlyPlaying(source); }));
+                 method<bool, ISoundEngine, lyr::Maybe<SourceHandle*>>([](ISoundEngine* self,
+                                                                         const lyr::Maybe<SourceHandle*>& source) {
+                     return self->isCurrentlyPlaying(sourceOf(source));
+                 }));
     b->addMethod("stopAllSounds", method<void, ISoundEngine>([](ISoundEngine* self) { self->stopAllSounds(); }));
     b->addMethod("setAllSoundsPaused", method<void, ISoundEngine, bool>(
                                            [](ISoundEngine* self, bool paused) { self->setAllSoundsPaused(paused); }));
@@ -85,12 +111,16 @@ bool isCurrentlyPlayingNamed(ISoundEngine* engine, String name)
 
 ISound* play2DFile(ISoundEngine* engine, String name, bool looped, bool paused)
 {
+    // The device reads a name it has no source of as a file, from the working folder.
+    if (!Context::readsInside(name, false)) {
+        return nullptr;
+    }
     return engine->play2D(name.c_str(), looped, paused, false, ::irrklang::ESM_AUTO_DETECT, false);
 }
 
-ISound* play2DSource(ISoundEngine* engine, ISoundSource* source, bool looped, bool paused)
+ISound* play2DSource(ISoundEngine* engine, lyr::Maybe<SourceHandle*> source, bool looped, bool paused)
 {
-    return engine->play2D(source, looped, paused, false, false);
+    return engine->play2D(sourceOf(source), looped, paused, false, false);
 }
 
 void bindSound(Context* context)
@@ -134,21 +164,27 @@ void addCallback(Sound* sound, Context* context, CompiledFunction function)
 
 void bindSourceAndInstance(Context* context)
 {
+    using H = SourceHandle;
     auto* source = new ClassBinding();
-    source->addMethod("getPlayLength",
-                      method<unsigned, ISoundSource>([](ISoundSource* self) { return self->getPlayLength(); }));
-    source->addMethod("getDefaultVolume",
-                      method<float, ISoundSource>([](ISoundSource* self) { return self->getDefaultVolume(); }));
-    source->addMethod("setDefaultVolume", method<void, ISoundSource, float>(
-                                              [](ISoundSource* self, float v) { self->setDefaultVolume(v); }));
-    source->addMethod("getDefaultMinDistance",
-                      method<float, ISoundSource>([](ISoundSource* self) { return self->getDefaultMinDistance(); }));
-    source->addMethod("setDefaultMinDistance", method<void, ISoundSource, float>(
-                                                   [](ISoundSource* self, float d) { self->setDefaultMinDistance(d); }));
-    source->addMethod("getDefaultMaxDistance",
-                      method<float, ISoundSource>([](ISoundSource* self) { return self->getDefaultMaxDistance(); }));
-    source->addMethod("setDefaultMaxDistance", method<void, ISoundSource, float>(
-                                                   [](ISoundSource* self, float d) { self->setDefaultMaxDistance(d); }));
+    source->addMethod("getPlayLength", method<unsigned, H>(
+                                           [context](H* h) { return liveSource(context, h)->getPlayLength(); }));
+    source->addMethod("getDefaultVolume", method<float, H>(
+                                              [context](H* h) { return liveSource(context, h)->getDefaultVolume(); }));
+    source->addMethod("setDefaultVolume", method<void, H, float>([context](H* h, float v) {
+                          liveSource(context, h)->setDefaultVolume(v);
+                      }));
+    source->addMethod("getDefaultMinDistance", method<float, H>([context](H* h) {
+                          return liveSource(context, h)->getDefaultMinDistance();
+                      }));
+    source->addMethod("setDefaultMinDistance", method<void, H, float>([context](H* h, float d) {
+                          liveSource(context, h)->setDefaultMinDistance(d);
+                      }));
+    source->addMethod("getDefaultMaxDistance", method<float, H>([context](H* h) {
+                          return liveSource(context, h)->getDefaultMaxDistance();
+                      }));
+    source->addMethod("setDefaultMaxDistance", method<void, H, float>([context](H* h, float d) {
+                          liveSource(context, h)->setDefaultMaxDistance(d);
+                      }));
     addBinding(context, "::irrklang::ISoundSource", source);
 
     auto* b = new ClassBinding();
@@ -204,7 +240,7 @@ void init(Context* context)
     context->registerCallable("_IrrKlangEnginePlay2DString",
                               new RetFunction<ISound*, ISoundEngine*, String, bool, bool>(&play2DFile), true);
     context->registerCallable("_IrrKlangEnginePlay2DSource",
-                              new RetFunction<ISound*, ISoundEngine*, ISoundSource*, bool, bool>(&play2DSource), true);
+                              new RetFunction<ISound*, ISoundEngine*, lyr::Maybe<SourceHandle*>, bool, bool>(&play2DSource), true);
     evaluate(context, "_IrrKlangSoundEngine.isCurrentlyPlaying= function(s) { if (typeof s == \"string\") return "
                       "_IrrKlangEngineIsCurrentlyPlaying(this, s); else return  this.isCurrentlyPlayingSoundSource(s);   "
                       "};  ");

@@ -3,6 +3,7 @@
 #include "jsglue/compiledfunction.h"
 #include "jsglue/context.h"
 
+#include "core/liveness.h"
 #include "db/dbvariant.h"
 
 namespace jsglue
@@ -36,6 +37,18 @@ void PushValue<::irrklang::ISound*>::perform(jsglue::Context* context, ::irrklan
     }
     value->grab();
     context->pushVariant<::irrklang::ISound*>(new lyr::db::Variant(value), dropAndFinalize);
+}
+
+void PushValue<::irrklang::ISoundSource*>::perform(jsglue::Context* context, ::irrklang::ISoundSource* value)
+{
+    if (!value) {
+        duk_push_null(context->handle());
+        return;
+    }
+    lyr::jsglueirrklang::SourceHandle handle;
+    handle.object = value;
+    lyr::RegisteredLiveness::find(value, handle.alive);
+    context->pushUntypedVariant("::irrklang::ISoundSource", new lyr::db::Variant(handle), Finalizer::finalize);
 }
 
 } // namespace jsglue

@@ -220,7 +220,7 @@ void exposeInstance(Context* context)
                                           [](I* self, lyr::Renderer* renderer, const String& tree) {
                                               self->setTreeName(renderer, tree, dynamic_cast<lyr::jsglue::Renderer*>(renderer));
                                           })},
-                      {"setTable", member<I>(&I::setTable)},
+                      {"setTable", nodebindings::tableSetter<I>()},
                       {"serializableName", member<I>(&I::serializableName)},
                       {"setAnimation", member<I>(&I::setAnimation)},
                       {"animation", member<I>(&I::animation)},
@@ -264,7 +264,7 @@ void exposeGroup(Context* context)
                       {"count", member<G>(&G::count)},
                       {"get", member<G>(&G::get)},
                       {"getMajorId", member<G>(&G::getMajorId)},
-                      {"setTable", member<G>(&G::setTable)},
+                      {"setTable", nodebindings::tableSetter<G>()},
                       {"serializableName", member<G>(&G::serializableName)},
                       {"setInstances", member<G>(&G::setInstances)},
                       {"instances", member<G>(&G::instances)},

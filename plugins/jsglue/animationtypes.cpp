@@ -219,7 +219,7 @@ void exposeLaterTypes(Context* context)
             {"lyr::animations::Composite", nullptr, animationBase, nullptr,
              [](ClassBinding* b) {
                  using T = Composite;
-                 addMethods(b, {{"setTable", member<T>(&T::setTable)},
+                 addMethods(b, {{"setTable", nodebindings::tableSetter<T>()},
                                 {"add", member<T>(pick<void(unsigned long long)>(&T::add))},
                                 {"add", member<T>(pick<void(Animation*)>(&T::add))},
                                 {"insert", member<T>(pick<void(unsigned long long, int)>(&T::insert))},
@@ -241,7 +241,7 @@ void exposeLaterTypes(Context* context)
             {"lyr::animations::WayMoving", "WayMoving", animationBase, &constructible<WayMoving>,
              [](ClassBinding* b) {
                  using T = WayMoving;
-                 addMethods(b, {{"setTable", member<T>(&T::setTable)},
+                 addMethods(b, {{"setTable", nodebindings::tableSetter<T>()},
                                 {"setWay", member<T>(&T::setWay)},
                                 {"way", member<T>(&T::way)},
                                 {"setWayObjectId", member<T>(&T::setWayObjectId)},

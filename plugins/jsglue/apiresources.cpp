@@ -7,6 +7,7 @@
 #include "db/dbtable.h"
 #include "log/log.h"
 #include "render/renderer.h"
+#include "resource/errors.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
 #include "scene/way.h"
@@ -70,6 +71,12 @@ ResourceFile* liveFile(Context* context, const ResourceFileHandle& handle)
     throw ::jsglue::ArgumentException();
 }
 
+/// What a tree answers for a list file it cannot read.
+lyr::Maybe<String> missingFile(const String& path)
+{
+    return lyr::resource::errorsToString({new lyr::resource::FileLoadError(path)});
+}
+
 bool holdsTable(Database* database, Table* table)
 {
     for (const auto& entry : database->tableList()) {
@@ -91,8 +98,10 @@ void exposeResourceTree(Context* context)
     b->addConstructor("LyrResourceTree", new ::jsglue::PtrConstructor<Tree, lyr::jsglue::Renderer*>());
     b->addMethod("tryLoadFromString",
                  method<Errors, Tree, String>([](Tree* tree, String text) { return tree->tryLoadFromString(text); }));
-    b->addMethod("tryLoadFromFile",
-                 method<Errors, Tree, String>([](Tree* tree, String path) { return tree->tryLoadFromFile(path); }));
+    // Lists scripts name are read only inside the game folder; a refused one reads as missing.
+    b->addMethod("tryLoadFromFile", method<Errors, Tree, String>([](Tree* tree, String path) {
+                     return Context::readsInside(path, true) ? tree->tryLoadFromFile(path) : missingFile(path);
+                 }));
     b->addMethod("unload", method<bool, Tree, String>([](Tree* tree, String name) { return tree->unload(name); }));
     b->addMethod("unload", method<bool, Tree, ResourceFileHandle>([](Tree* tree, ResourceFileHandle handle) {
                      return handle.tree.get() == tree && handle.live() && tree->unload(handle.file);
@@ -154,7 +163,7 @@ void exposeDatabase(Context* context)
     for (const char* name : {"loadFromFile", "tryLoadFrom"}) {
         b->addMethod(name, method<bool, Database, String, lyr::Renderer*>(
                                [](Database* db, String path, lyr::Renderer* renderer) {
-                                   return db->loadFromFile(path, renderer);
+                                   return Context::readsInside(path, true) && db->loadFromFile(path, renderer);
                                }));
     }
     b->addMethod("addPropertyOfType", method<void, Database, String, String>(

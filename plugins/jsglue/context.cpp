@@ -63,11 +63,25 @@ lyr::String normalisedPath(const lyr::String& path)
     return result.empty() ? lyr::String("/") : lyr::String(result);
 }
 
+/// The absolute path with its symbolic links, "." and ".." resolved as far as it exists (the rest as written);
+/// empty when that fails.
+lyr::String resolvedPath(const lyr::String& path)
+{
+    std::error_code code;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::string(path), code);
+    return code ? lyr::String() : normalisedPath(resolved.generic_string());
+}
+
+/// The file root as it lies on disk; empty when there is none to confine to (the root folder confines nothing).
+lyr::String resolvedRoot()
+{
+    const lyr::String root = Context::fileRoot();
+    const lyr::String resolved = root.empty() ? lyr::String() : resolvedPath(root);
+    return resolved == "/" ? lyr::String() : resolved;
+}
+
 bool isInside(const lyr::String& path, const lyr::String& root)
 {
-    if (root == "/") {
-        return true;
-    }
     return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                             path[root.size()] == '/');
 }
@@ -85,6 +99,24 @@ void refuse(const lyr::String& path)
     lyr::log::Log::ref()->warning(("Scripts may not reach the path \"" + path + "\": it lies outside the game folder")
                                       .c_str(),
                                   __FILE__, __LINE__);
+}
+
+void refuseWithoutRoot(const lyr::String& path)
+{
+    lyr::log::Log::ref()->warning(
+        ("Scripts may not reach the path \"" + path + "\": the game folder is unknown").c_str(), __FILE__, __LINE__);
+}
+
+/// The path with backslashes read as "/".
+std::string slashed(const lyr::String& path)
+{
+    std::string text = path;
+    for (char& c : text) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return text;
 }
 
 lyr::jsglue::Context* engineContext(duk_context* handle)
@@ -329,7 +361,12 @@ lyr::String Context::fileRoot()
     if (!custom_root.empty()) {
         return custom_root;
     }
-    return normalisedPath(lyr::String(lyr::os::executable_folder()) + "/..");
+    // Without the executable's folder (an unreadable /proc/self/exe) there is no game folder.
+    const std::string folder = lyr::os::executable_folder();
+    if (folder.empty() || folder[0] != '/') {
+        return lyr::String();
+    }
+    return normalisedPath(lyr::String(folder) + "/..");
 }
 
 void Context::setFileRoot(const lyr::String& root)
@@ -340,13 +377,12 @@ void Context::setFileRoot(const lyr::String& root)
 
 lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must_exist)
 {
-    const lyr::String root = fileRoot();
-    std::string given = path;
-    for (char& c : given) {
-        if (c == '\\') {
-            c = '/';
-        }
+    const lyr::String root = resolvedRoot();
+    if (root.empty()) {
+        refuseWithoutRoot(path);
+        return lyr::Maybe<lyr::String>();
     }
+    const std::string given = slashed(path);
     std::vector<lyr::String> candidates;
     if (lyr::util::isAbsolutePath(given)) {
         candidates.push_back(given);
@@ -359,19 +395,51 @@ lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must
     }
     bool any_inside = false;
     for (const lyr::String& candidate : candidates) {
-        const lyr::String normal = normalisedPath(candidate);
-        if (!isInside(normal, root)) {
+        // Symbolic links are followed before the test: a link inside may lead out.
+        const lyr::String real = resolvedPath(candidate);
+        if (real.empty() || !isInside(real, root)) {
             continue;
         }
         any_inside = true;
-        if (!must_exist || lyr::util::fileExists(normal.c_str())) {
-            return lyr::Maybe<lyr::String>(normal);
+        if (!must_exist || lyr::util::fileExists(real.c_str())) {
+            return lyr::Maybe<lyr::String>(real);
         }
     }
     if (!any_inside) {
         refuse(path);
     }
     return lyr::Maybe<lyr::String>();
+}
+
+bool Context::readsInside(const lyr::String& path, bool fallback)
+{
+    const lyr::String root = resolvedRoot();
+    if (root.empty()) {
+        refuseWithoutRoot(path);
+        return false;
+    }
+    const std::string given = slashed(path);
+    std::vector<std::string> candidates;
+    if (lyr::util::isAbsolutePath(given)) {
+        candidates.push_back(given);
+    } else {
+        candidates.push_back(workingFolder() + "/" + given);
+        if (fallback) {
+            candidates.push_back(lyr::os::executable_folder() + "/" + given);
+        }
+    }
+    for (const std::string& candidate : candidates) {
+        std::error_code code;
+        if (!std::filesystem::exists(candidate, code)) {
+            continue;
+        }
+        const lyr::String real = resolvedPath(candidate);
+        if (real.empty() || !isInside(real, root)) {
+            refuse(path);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Context::evalFromFile(const lyr::String& path, bool clean_heap, lyr::String* error)

@@ -60,13 +60,19 @@ public:
     /// Also stores a copy under the pointer type name (name followed by " *") when that is free.
     bool addClassBinding(const std::string& name, ::jsglue::ClassBinding* binding) override;
 
-    /// The folder tree scripts may read and write: the folder above the executable's unless set.
+    /// The folder tree scripts may read and write: the folder above the executable's unless set; empty when the
+    /// executable's folder is unknown. A root that is "/" (or resolves to it) confines nothing: every path is refused.
     static lyr::String fileRoot();
     /// Replaces the file root (tests); an empty text restores the default.
     static void setFileRoot(const lyr::String& root);
     /// The first candidate for path (as given from the working folder, then under the executable's folder)
-    /// that lies inside the file root and, when must_exist, exists. Logs a warning when no candidate is inside.
+    /// whose resolved form (symbolic links followed) lies inside the file root and, when must_exist, exists; that
+    /// resolved form. Logs a warning when no candidate is inside.
     static lyr::Maybe<lyr::String> confinedPath(const lyr::String& path, bool must_exist);
+    /// For natives that hand path to an engine reader resolving it itself (as given from the working folder,
+    /// then, with fallback, under the executable's folder): false, with a warning, when any of those that exists
+    /// lies outside the file root once its links are followed. True when none exists: the reader then fails.
+    static bool readsInside(const lyr::String& path, bool fallback);
 
     void exposePoint2D();
     void exposePoint3D();

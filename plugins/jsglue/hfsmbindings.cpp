@@ -164,6 +164,8 @@ void bindTransition(Context* context)
     auto* b = new ClassBinding();
     b->addConstructor("LyrHFSMTransition", new ::jsglue::PtrConstructor<Transition>());
     b->addMethod("invoke", new ::jsglue::ThisVoidLambda<Transition>([](Transition* self) { self->invoke(); }));
+    b->addMethod("clone", new ::jsglue::ThisRetLambda<Transition*, Transition>(
+                              [](Transition* self) { return new Transition(*self); }));
     b->setPrototypeFunction("LyrHFSMTransition");
     context->addClassBinding("lyr::hfsm::Transition", b);
     context->registerCallable(
@@ -223,6 +225,8 @@ void bindMachine(Context* context)
                  new ThisRetLambda<String, Machine>([](Machine* self) { return self->previousState(); }));
     b->addMethod("isInState", new ThisRetLambda<bool, Machine, String>(
                                   [](Machine* self, const String& path) { return self->isInState(path); }));
+    b->addMethod("clone",
+                 new ThisRetLambda<Machine*, Machine>([](Machine* self) { return new Machine(*self); }));
     b->setPrototypeFunction("LyrHFSMMachine");
     context->addClassBinding("lyr::hfsm::Machine", b);
     context->registerCallable("_LyrHFSMMachineAdd1", new ::jsglue::VoidFunction<Machine*, String>(&_add_state_1),

@@ -66,6 +66,16 @@ T* orNull(const lyr::Maybe<T*>& value)
     return value.exists() ? value.value() : nullptr;
 }
 
+bool holdsCell(const Grid* grid, const Cell* cell)
+{
+    for (unsigned int i = 0; i < grid->allocatedCellCount(); ++i) {
+        if (grid->cell(i) == cell) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// A method of a cell: `this` must be a handle to a cell that still lives; a stale handle raises a script error
 /// and the cell is not touched.
 template <typename R, typename... A>
@@ -226,8 +236,16 @@ void exposeCell(Context* context)
             c->setProperty(name, propertyValue(name, value), f);
         },
         true);
-    b->addMethod("setGrid", cellMethod<void, lyr::Maybe<Grid*>>(
-                                [](Cell* c, const lyr::Maybe<Grid*>& grid) { c->setGrid(orNull(grid)); }));
+    // Only the grid that holds the cell (or none): another grid never tells the cell it is gone.
+    b->addMethod("setGrid", cellMethod<void, lyr::Maybe<Grid*>>([](Cell* c, const lyr::Maybe<Grid*>& grid) {
+                     Grid* g = orNull(grid);
+                     if (g && !holdsCell(g, c)) {
+                         lyr::log::Log::ref()->warning("A layout cell can only be given the grid that holds it",
+                                                       __FILE__, __LINE__);
+                         return;
+                     }
+                     c->setGrid(g);
+                 }));
     b->addMethod("grid", cellMethod<Grid*>([](Cell* c) { return c->grid(); }));
     b->addMethod("toSerializable", cellMethod<SerializableCell>([](Cell* c) {
                      SerializableCell record;
@@ -436,7 +454,11 @@ void exposeGrid(Context* context)
     b->addMethod("childrenMajorIds", method<Ids, Grid>([](Grid* g) { return g->childrenMajorIds(); }));
     b->addMethod("allocatedCellCount", method<unsigned int, Grid>([](Grid* g) { return g->allocatedCellCount(); }));
     b->addMethod("setTable", method<void, Grid, lyr::Maybe<lyr::db::Table*>>(
-                                 [](Grid* g, const lyr::Maybe<lyr::db::Table*>& t) { g->setTable(orNull(t)); }));
+                                 [](Grid* g, const lyr::Maybe<lyr::db::Table*>& t) {
+                                     if (nodebindings::acceptsTable(orNull(t), g)) {
+                                         g->setTable(orNull(t));
+                                     }
+                                 }));
     p2dapi::addBinding(context, "lyr::layouts::Grid", "LyrLayoutsGrid", b);
     evaluate(context, "lyr.layouts.Grid = LyrLayoutsGrid;lyr.layouts.Grid.prototype.setTreeName = function(o, a) {    "
                       "if (typeof a == \"undefined\") this._setTreeName(o, \"\"); else this._setTreeName(o, a);}");

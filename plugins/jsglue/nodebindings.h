@@ -9,6 +9,8 @@
 #include "plugins/jsglue/renderer.h"
 
 #include "core/vector.h"
+#include "db/dbtable.h"
+#include "log/log.h"
 
 #include <initializer_list>
 #include <set>
@@ -102,6 +104,28 @@ private:
     ::jsglue::Callable* m_inner;
     Holder m_holder;
 };
+
+/// Whether a table scripts give a database object holds it (null does): a table that does not would never tell the
+/// object it is gone, and adding or renaming the object reaches into it. Logs a refusal.
+inline bool acceptsTable(const lyr::db::Table* table, const lyr::db::Object* object)
+{
+    if (!table || table->queryById(object->majorId(), object->minorId()) == object) {
+        return true;
+    }
+    lyr::log::Log::ref()->warning("A database object can only be given a table that holds it", __FILE__, __LINE__);
+    return false;
+}
+
+/// `setTable` of a database object class K for scripts: only a table that holds the object.
+template <typename K>
+::jsglue::Callable* tableSetter()
+{
+    return new ::jsglue::ThisVoidLambda<K, lyr::db::Table*>([](K* self, lyr::db::Table* table) {
+        if (acceptsTable(table, self)) {
+            self->setTable(table);
+        }
+    });
+}
 
 namespace internal
 {

@@ -14,6 +14,7 @@ using lyr::p2d::Body;
 using lyr::p2d::CollisionShape;
 using lyr::p2d::Force;
 using lyr::p2d::Weight;
+using lyr::p2d::World;
 using namespace p2dapi;
 
 namespace
@@ -99,7 +100,16 @@ void exposeP2DBody(Context* context)
     b->addMethod("weight", method<Weight, Body>([](Body* body) { return body->weight(); }));
     setter<Body>(b, "setIsGhost", &Body::setIsGhost);
     getter<Body>(b, "isGhost", &Body::isGhost);
-    setter<Body>(b, "setWorld", &Body::setWorld);
+    // Only a world that holds the body (or none): another world never tells the body it is gone, and the body's
+    // circles would keep using the hull maker it owns.
+    b->addMethod("setWorld", method<void, Body, World*>([](Body* body, World* world) {
+                     if (world && !world->isBodyInWorld(body)) {
+                         lyr::log::Log::ref()->warning("A body can only be given a world that holds it", __FILE__,
+                                                       __LINE__);
+                         return;
+                     }
+                     body->setWorld(world);
+                 }));
     getter<Body>(b, "world", &Body::world);
     setter<Body>(b, "setFixed", &Body::setFixed);
     getter<Body>(b, "fixed", &Body::fixed);

@@ -126,6 +126,9 @@ void exposeP2DForces(Context* context)
     evalSnippet(context, "lyr.p2d.ElasticForce = LyrP2DElasticForce;lyr.p2d.ElasticForce.prototype.toString = function() "
                          "{ return \"lyr::p2d::ElasticForce(\" + console.dump(this.dependsFromBody()) + \",\" + "
                          "this.resistance() + \",\" + this.elasticity()  + \")\";};");
+    // value(body) as the tangential forces have it: the parent binding gives the methods, not the prototype's.
+    evalSnippet(context, "lyr.p2d.ElasticForce.prototype.value = function(body) { if (typeof body == \"undefined\") "
+                         "return LyrP2DTangentialForceValue(this); return this._value(body); };");
     linkPrototype(context, "LyrP2DElasticForce");
 }
 

@@ -19,6 +19,7 @@
 #include "pipeline/pipeline.h"
 #include "render/mousecursor.h"
 #include "render/window.h"
+#include "resource/errors.h"
 #include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/scenenode.h"
@@ -280,8 +281,12 @@ Table rendererMethods()
              return lyr::Ref<lyr::resource::Tree>::adopt(r->takeTree(name));
          })},
         {"removeTree", rendererMethod<K, void, String>([](R* r, String name) { r->removeTree(name); })},
-        {"tryLoadResources", rendererMethod<K, lyr::Maybe<String>, String, String>(
-                                 [](R* r, String file, String tree) { return r->tryLoadResources(file, tree); })},
+        // Lists scripts name are read only inside the game folder; a refused one reads as missing.
+        {"tryLoadResources", rendererMethod<K, lyr::Maybe<String>, String, String>([](R* r, String file, String tree) {
+             return Context::readsInside(file, true)
+                        ? r->tryLoadResources(file, tree)
+                        : lyr::resource::errorsToString({new lyr::resource::FileLoadError(file)});
+         })},
         {"addDatabase", rendererMethod<K, bool, String, lyr::db::Database*>(
                             [](R* r, String name, lyr::db::Database* d) { return r->addDatabase(name, d); })},
         {"removeDatabase", rendererMethod<K, void, String>([](R* r, String name) { r->removeDatabase(name); })},

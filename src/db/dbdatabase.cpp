@@ -41,7 +41,8 @@ void Database::releaseTables()
 
 lyr::Renderer* Database::renderer() const
 {
-    return m_renderer ? m_renderer : defaultRenderer();
+    lyr::Renderer* renderer = m_renderer.get();
+    return renderer ? renderer : defaultRenderer();
 }
 
 void Database::setFactory(ObjectFactory* factory)

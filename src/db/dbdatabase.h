@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hash.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/refcountable.h"
@@ -51,11 +52,15 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+    /// The renderer is not held: once it is destroyed the database uses the global one again.
+    void setRenderer(lyr::Renderer* renderer) { m_renderer = WatchedPtr<lyr::Renderer>::registered(renderer); }
     /// The renderer set, or the global one when none is.
     lyr::Renderer* renderer() const;
     void setDefaultTreeName(const lyr::String& name) { m_default_tree_name = name; }
     const lyr::String& defaultTreeName() const { return m_default_tree_name; }
+
+    /// Expires when the database is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_liveness.record(); }
 
     ObjectFactory* factory() const { return m_factory; }
     /// Destroys the current factory and takes the new one.
@@ -156,8 +161,9 @@ private:
     ObjectFactory* m_factory = nullptr;
     StoredPropertyFactory* m_stored_property_factory = nullptr;
     lyr::Hash<lyr::String, lyr::db::Property*> m_properties;
-    lyr::Renderer* m_renderer = nullptr;
+    WatchedPtr<lyr::Renderer> m_renderer;
     lyr::Vector<Snapshot> m_snapshots;
+    Liveness m_liveness;
 };
 
 template <typename T>

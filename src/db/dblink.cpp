@@ -40,7 +40,7 @@ void Link::dropStaleCaches() const
 
 void Link::setDatabase(Database* database)
 {
-    m_database = database;
+    m_database = database ? WatchedPtr<Database>(database, database->liveness()) : WatchedPtr<Database>();
     if (m_table_found) {
         m_table = nullptr;
         m_table_found = false;
@@ -70,9 +70,10 @@ Table* Link::table() const
     if (m_table || m_table_found) {
         return m_table;
     }
-    if (!m_table_name.empty() && m_database) {
+    Database* database = m_database.get();
+    if (!m_table_name.empty() && database) {
         // A missing table is not remembered: it may be added (or restored) later.
-        m_table = m_database->table(m_table_name);
+        m_table = database->table(m_table_name);
         m_table_found = m_table != nullptr;
         m_table_epoch = internal::removalEpoch();
     }
@@ -141,7 +142,7 @@ lyr::db::Object* Link::get() const
     if (m_by_major_id) {
         // The database of a table given directly is read from the table each time: the table
         // may leave its database.
-        Database* database = m_database;
+        Database* database = m_database.get();
         if (!database && m_table) {
             database = m_table->database();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "db/dbobject.h"
 #include "db/dbtable.h"
@@ -16,7 +17,7 @@ class Table;
 /// A lazy reference to a database object, kept as data (an id or a name) and resolved on demand:
 /// by major id in a database, by minor id or by name in a table named in a database (or given
 /// directly). Minor-id and name modes cache what they found; major-id mode asks every time.
-/// A link never owns its target, table or database. What it found is dropped as soon as any
+/// A link never owns its target, table or database; a database that is destroyed is forgotten. What it found is dropped as soon as any
 /// object leaves a table or any table leaves a database, so a cached target never outlives its
 /// table's hold on it unnoticed. A missing table is looked up again on every use; an object given
 /// with setObject stays until a setter changes the link.
@@ -26,9 +27,9 @@ public:
     Link();
     virtual ~Link();
 
-    /// Stores the database and forgets the cached object.
+    /// Stores the database (not held: it reads as null once destroyed) and forgets the cached object.
     void setDatabase(Database* database);
-    Database* database() const { return m_database; }
+    Database* database() const { return m_database.get(); }
     const lyr::String& tableName() const { return m_table_name; }
     const lyr::String& name() const { return m_name; }
     /// Stores the table name and forgets the cached table and object.
@@ -70,7 +71,7 @@ private:
     bool m_by_major_id = false;
     mutable Table* m_table = nullptr;
     lyr::String m_table_name;
-    Database* m_database = nullptr;
+    WatchedPtr<Database> m_database;
 
     mutable bool m_has_object = false;
     bool m_object_set = false;  // the cached object came from setObject

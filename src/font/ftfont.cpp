@@ -12,7 +12,18 @@ Font::Font() : m_impl(std::make_unique<FontImpl>()) {}
 
 Font::~Font()
 {
-    m_impl->unload(m_renderer);
+    unloadGlyphTextures();
+}
+
+void Font::unloadGlyphTextures()
+{
+    lyr::Renderer* renderer = m_renderer.get();
+    if (!renderer && m_renderer.given()) {
+        // The renderer is gone, and the names went with its context.
+        m_impl->takeUploadedTextures();
+        return;
+    }
+    m_impl->unload(renderer);
 }
 
 bool Font::load(const String& path)
@@ -22,7 +33,7 @@ bool Font::load(const String& path)
 
 bool Font::load(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, const picojson::value&)
 {
-    m_renderer = renderer;
+    m_renderer = WatchedPtr<lyr::Renderer>::registered(renderer);
     const String& name = file.name();
     if (load(name))
         return true;
@@ -33,7 +44,7 @@ bool Font::load(lyr::resource::ResourceFile& file, lyr::Renderer* renderer, cons
 
 void Font::unloadFromGPU()
 {
-    m_impl->unload(m_renderer);
+    unloadGlyphTextures();
 }
 
 void Font::render(const String& text, const Point2D& point, int flags)

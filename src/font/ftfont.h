@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/liveness.h"
 #include "font/font.h"
 
 #include <cstdint>
@@ -45,14 +46,17 @@ public:
     lyr::Texture* renderToTexture(const String& text, uint32_t size) const;
     String dumpGlyphParameters() const;
     FontImpl* implementation() const { return m_impl.get(); }
-    lyr::Renderer* renderer() const { return m_renderer; }
+    /// The renderer the font was loaded for; null once it is destroyed (the font does not hold it).
+    lyr::Renderer* renderer() const { return m_renderer.get(); }
 
     static void setMinCacheFontSize(uint32_t size);
     static void setMaxCacheFontSize(uint32_t size);
 
 private:
+    void unloadGlyphTextures();
+
     std::unique_ptr<FontImpl> m_impl;
-    lyr::Renderer* m_renderer = nullptr;
+    WatchedPtr<lyr::Renderer> m_renderer;
 };
 
 } // namespace lyr::freetype

@@ -29,6 +29,18 @@ Machine::Machine() : m_root(new State()), m_transitions(new TransitionRepository
     m_transitions->setMachine(this);
 }
 
+Machine::Machine(const Machine& other)
+    : lyr::Object(other),
+      m_current(other.m_current),
+      m_previous(other.m_previous),
+      m_root(new State(*other.m_root)),
+      m_transitions(new TransitionRepository(*other.m_transitions))
+{
+    m_root->addRef();
+    m_root->setMachine(this);
+    m_transitions->setMachine(this);
+}
+
 Machine::~Machine()
 {
     m_root->delRef();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "db/classmetadata.h"
@@ -17,7 +18,9 @@ class Machine : public lyr::Object
 {
 public:
     Machine();
-    Machine(const Machine&) = delete;
+    /// Takes the paths, a copy of the root (a state's copy: the same children, each with a reference of its own,
+    /// and no handlers) and a repository of its own holding the same transitions.
+    Machine(const Machine& other);
     Machine& operator=(const Machine&) = delete;
     /// Releases the root and deletes the transition repository.
     ~Machine() override;
@@ -45,11 +48,15 @@ public:
     bool isInState(const String& path) const;
     State* root() const { return m_root; }
 
+    /// Expires when the machine is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_liveness.record(); }
+
 private:
     String m_current;
     String m_previous;
     State* m_root;
     TransitionRepository* m_transitions;
+    Liveness m_liveness;
 };
 
 } // namespace lyr::hfsm

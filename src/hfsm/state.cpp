@@ -131,6 +131,16 @@ State::~State()
     }
 }
 
+void State::setParent(State* parent)
+{
+    m_parent = parent ? WatchedPtr<State>(parent, parent->liveness()) : WatchedPtr<State>();
+}
+
+void State::setMachine(Machine* machine)
+{
+    m_machine = machine ? WatchedPtr<Machine>(machine, machine->liveness()) : WatchedPtr<Machine>();
+}
+
 void State::handleEnterWith(AbstractHandler* handler)
 {
     m_enter.append(handler);
@@ -210,7 +220,7 @@ void State::addChild(const String& name, State* state)
     } else {
         m_children.insert(name, state);
     }
-    state->setMachine(m_machine);
+    state->setMachine(machine());
     state->setParent(this);
 }
 

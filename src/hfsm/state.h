@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hash.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/vector.h"
@@ -77,8 +78,9 @@ public:
     /// Holds the new shared data (null for none) and releases the previous one.
     virtual void setShared(Shared* shared);
     virtual Shared* shared() const { return m_shared; }
-    virtual void setParent(State* parent) { m_parent = parent; }
-    virtual State* parent() const { return m_parent; }
+    /// The parent is not held: it reads as null once the parent is destroyed.
+    virtual void setParent(State* parent);
+    virtual State* parent() const { return m_parent.get(); }
     /// Removes every occurrence and deletes the handler, whether or not it was in the list.
     virtual void removeEnterHandler(AbstractHandler* handler);
     virtual void removeLeaveHandler(AbstractHandler* handler);
@@ -86,8 +88,9 @@ public:
     /// Only the state's own variables: neither the parent nor the shared data is consulted.
     virtual Maybe<db::Variant> getVariable(const String& name) const;
 
-    void setMachine(Machine* machine) { m_machine = machine; }
-    Machine* machine() const { return m_machine; }
+    /// The machine is not held: it reads as null once the machine is destroyed.
+    void setMachine(Machine* machine);
+    Machine* machine() const { return m_machine.get(); }
     const Hash<String, State*>& children() const { return m_children; }
     /// The child stored under exactly that name (one path part), or null.
     State* child(const String& name) const;
@@ -100,14 +103,18 @@ public:
     const Vector<AbstractHandler*>& enterHandlers() const { return m_enter.handlers(); }
     const Vector<AbstractHandler*>& leaveHandlers() const { return m_leave.handlers(); }
 
+    /// Expires when the state is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_liveness.record(); }
+
 private:
     HandlerList m_enter;
     HandlerList m_leave;
     Shared* m_shared = nullptr;
-    State* m_parent = nullptr;
+    WatchedPtr<State> m_parent;
     Hash<String, State*> m_children;
-    Machine* m_machine = nullptr;
+    WatchedPtr<Machine> m_machine;
     Hash<String, db::Variant> m_variables;
+    Liveness m_liveness;
 };
 
 } // namespace lyr::hfsm

@@ -5,7 +5,15 @@
 namespace lyr::hfsm
 {
 
+Transition::Transition(const Transition& other) : lyr::Object(other), m_repository(other.m_repository) {}
+
 Transition::~Transition() = default;
+
+void Transition::setRepository(TransitionRepository* repository)
+{
+    m_repository = repository ? WatchedPtr<TransitionRepository>(repository, repository->liveness())
+                              : WatchedPtr<TransitionRepository>();
+}
 
 void Transition::handleWith(AbstractHandler* handler)
 {
@@ -14,12 +22,25 @@ void Transition::handleWith(AbstractHandler* handler)
 
 Machine* Transition::machine() const
 {
-    return m_repository ? m_repository->machine() : nullptr;
+    TransitionRepository* repository = m_repository.get();
+    return repository ? repository->machine() : nullptr;
 }
 
 void Transition::invoke()
 {
     m_handlers.run();
+}
+
+TransitionRepository::TransitionRepository(const TransitionRepository& other)
+    : m_machine(other.m_machine), m_transitions(other.m_transitions)
+{
+    for (const auto& [from, targets] : m_transitions) {
+        for (const auto& [to, transition] : targets) {
+            if (transition) {
+                transition->addRef();
+            }
+        }
+    }
 }
 
 TransitionRepository::~TransitionRepository()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hash.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
@@ -18,19 +19,22 @@ class Transition : public lyr::Object
 {
 public:
     Transition() = default;
-    Transition(const Transition&) = delete;
+    /// Takes the repository pointer but no handlers: each handler belongs to exactly one transition. The
+    /// repository does not hold the copy.
+    Transition(const Transition& other);
     Transition& operator=(const Transition&) = delete;
     /// Deletes the handlers.
     ~Transition() override;
 
     LYR_CLASS_METADATA("lyr::hfsm::Transition", lyr::Object)
 
-    virtual void setRepository(TransitionRepository* repository) { m_repository = repository; }
+    /// The repository is not held: it reads as null once the repository is destroyed.
+    virtual void setRepository(TransitionRepository* repository);
     /// Appends a handler, which the transition then owns; null is ignored.
     virtual void handleWith(AbstractHandler* handler);
     /// The repository's machine, or null without a repository.
     virtual Machine* machine() const;
-    virtual TransitionRepository* repository() const { return m_repository; }
+    virtual TransitionRepository* repository() const { return m_repository.get(); }
     /// Runs the handlers in order; one appended meanwhile runs too.
     virtual void invoke();
 
@@ -38,7 +42,7 @@ public:
 
 private:
     HandlerList m_handlers;
-    TransitionRepository* m_repository = nullptr;
+    WatchedPtr<TransitionRepository> m_repository;
 };
 
 /// Transitions by source path and target path, compared as exact text. Holds one reference on each.
@@ -48,7 +52,8 @@ public:
     using Targets = Hash<String, Transition*>;
 
     TransitionRepository() = default;
-    TransitionRepository(const TransitionRepository&) = delete;
+    /// Holds the same transitions with references of its own; their repository stays the one they name.
+    TransitionRepository(const TransitionRepository& other);
     TransitionRepository& operator=(const TransitionRepository&) = delete;
     /// Releases every stored transition.
     virtual ~TransitionRepository();
@@ -71,9 +76,13 @@ public:
 
     const Hash<String, Targets>& transitions() const { return m_transitions; }
 
+    /// Expires when the repository is destroyed.
+    std::weak_ptr<const void> liveness() const { return m_liveness.record(); }
+
 private:
     Machine* m_machine = nullptr;
     Hash<String, Targets> m_transitions;
+    Liveness m_liveness;
 };
 
 } // namespace lyr::hfsm

@@ -1,5 +1,6 @@
 #include "layouts/cell.h"
 
+#include "db/dbdatabase.h"
 #include "layouts/grid.h"
 #include "scene/scenenode.h"
 
@@ -9,6 +10,15 @@
 
 namespace lyr::layouts
 {
+
+namespace
+{
+lyr::WatchedPtr<lyr::db::Database> watched(lyr::db::Database* database)
+{
+    return database ? lyr::WatchedPtr<lyr::db::Database>(database, database->liveness())
+                    : lyr::WatchedPtr<lyr::db::Database>();
+}
+} // namespace
 
 Cell::Cell() = default;
 
@@ -112,7 +122,7 @@ void Cell::setPaddingRight(double padding, bool notify)
 
 void Cell::setDatabase(lyr::db::Database* database)
 {
-    m_database = database;
+    m_database = watched(database);
     for (ChildLink* link : m_children) {
         link->setDatabase(database);
     }
@@ -173,7 +183,7 @@ lyr::Maybe<unsigned int> Cell::find(unsigned long long majorId) const
 Cell::ChildLink* Cell::makeLink(lyr::SceneNode* node) const
 {
     ChildLink* link = new ChildLink();
-    link->setDatabase(m_database);
+    link->setDatabase(database());
     link->setObject(node);
     return link;
 }
@@ -181,7 +191,7 @@ Cell::ChildLink* Cell::makeLink(lyr::SceneNode* node) const
 Cell::ChildLink* Cell::makeLink(unsigned long long majorId) const
 {
     ChildLink* link = new ChildLink();
-    link->setDatabase(m_database);
+    link->setDatabase(database());
     link->setMajorId(majorId);
     return link;
 }
@@ -369,7 +379,7 @@ void Cell::fromSerializable(const SerializableCell& record, lyr::db::Database* d
     m_vertical_alignment = record.verticalAlignment;
     m_horizontal_alignment = record.horizontalAlignment;
     deleteLinks();
-    m_database = database;
+    m_database = watched(database);
     for (unsigned long long id : record.children) {
         m_children.push_back(makeLink(id));
     }

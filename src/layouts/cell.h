@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry2d.h"
+#include "core/liveness.h"
 #include "core/maybe.h"
 #include "core/vector.h"
 #include "db/dblink.h"
@@ -77,7 +78,8 @@ public:
 
     Grid* grid() const { return m_grid; }
     void setGrid(Grid* grid) { m_grid = grid; }
-    lyr::db::Database* database() const { return m_database; }
+    /// Null also once the database is destroyed: the cell does not hold it.
+    lyr::db::Database* database() const { return m_database.get(); }
     /// Every child link resolves in this database from now on; a child given as a node keeps only
     /// what its link can find there.
     void setDatabase(lyr::db::Database* database);
@@ -165,7 +167,7 @@ private:
     lyr::Vector<lyr::SceneNode*> m_measured;
     lyr::Vector<lyr::Rect2D> m_regions;
     Grid* m_grid = nullptr;
-    lyr::db::Database* m_database = nullptr;
+    lyr::WatchedPtr<lyr::db::Database> m_database;
     std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 

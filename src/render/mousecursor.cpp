@@ -17,7 +17,15 @@ MouseCursor::~MouseCursor()
     delete m_cursor_image;
 }
 
-void MouseCursor::setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+void MouseCursor::setRenderer(lyr::Renderer* renderer)
+{
+    if (renderer == m_renderer) {
+        return;
+    }
+    // The handlers belong to the controls of the renderer left.
+    removeHandlersIfNeeded();
+    m_renderer = renderer;
+}
 lyr::Renderer* MouseCursor::renderer() const { return m_renderer; }
 
 lyr::Maybe<lyr::Point3D> MouseCursor::position() const

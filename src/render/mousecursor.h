@@ -29,6 +29,7 @@ public:
     MouseCursor();
     ~MouseCursor() override;
 
+    /// Another renderer (or none) takes the cursor's handlers out of the previous renderer's controls first.
     virtual void setRenderer(lyr::Renderer* renderer);
     virtual lyr::Renderer* renderer() const;
     /// The scene point under the cursor; absent without a renderer or a valid context.

@@ -168,6 +168,19 @@ void releaseAll(Mutex* lock, lyr::Hash<lyr::String, T*>& table, Renderer* owner)
     }
 }
 
+/// A cursor someone else still holds forgets its renderer (and takes its handlers out of the controls) when that
+/// renderer lets it go.
+void releaseCursor(MouseCursor* cursor, Renderer* owner)
+{
+    if (cursor == nullptr) {
+        return;
+    }
+    if (cursor->renderer() == owner) {
+        cursor->setRenderer(nullptr);
+    }
+    cursor->delRef();
+}
+
 template <typename M>
 pipeline::Step* userProcess(Renderer* renderer, M method, const char* mark)
 {
@@ -313,10 +326,7 @@ void Renderer::freeCurrentState()
     m_scenes->clearNow();
     delete m_primitive_renderer;
     m_primitive_renderer = nullptr;
-    if (m_cursor != nullptr) {
-        m_cursor->delRef();
-        m_cursor = nullptr;
-    }
+    releaseCursor(std::exchange(m_cursor, nullptr), this);
     releaseAll(&m_trees_lock, m_resource_trees, this);
     releaseAll(&m_database_lock, m_databases, this);
     delete m_pipeline;
@@ -531,13 +541,13 @@ MouseCursor* Renderer::cursor() const { return m_cursor; }
 
 void Renderer::setCursor(MouseCursor* cursor)
 {
+    if (cursor == m_cursor) {
+        return;
+    }
     if (cursor != nullptr) {
         cursor->addRef();
     }
-    if (m_cursor != nullptr) {
-        m_cursor->delRef();
-    }
-    m_cursor = cursor;
+    releaseCursor(std::exchange(m_cursor, cursor), this);
     if (m_cursor != nullptr) {
         m_cursor->setRenderer(this);
     }

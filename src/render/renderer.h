@@ -2,6 +2,7 @@
 
 #include "core/geometry2d.h"
 #include "core/hash.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/pointercallback.h"
@@ -290,6 +291,9 @@ public:
     void unlockRendering();
 
 protected:
+    // Holders that know the renderer only by a forward declaration find its record by address.
+    RegisteredLiveness m_liveness{this};
+
     /// The OpenGL state every frame relies on.
     virtual bool initGLRendering();
     void freeCurrentState();

@@ -83,11 +83,11 @@ void AbstractLink::setTree(Tree* tree)
 
 void AbstractLink::setTree(lyr::Renderer* renderer, const lyr::String& treeName)
 {
-    if (m_by_tree_name && m_tree && m_renderer == renderer && m_tree_name == treeName &&
+    if (m_by_tree_name && m_tree && m_renderer.get() == renderer && m_tree_name == treeName &&
         (!renderer || rendererTree(renderer, treeName) == m_tree))
         return;
     m_by_tree_name = true;
-    m_renderer = renderer;
+    m_renderer = WatchedPtr<lyr::Renderer>::registered(renderer);
     m_tree_name = treeName;
     m_tree = nullptr;
     letGo();
@@ -103,10 +103,16 @@ Tree* AbstractLink::tree() const
 {
     if (!m_by_tree_name)
         return m_tree;
-    if (!m_renderer)
+    lyr::Renderer* renderer = m_renderer.get();
+    if (!renderer)
+    {
+        if (m_tree)
+            const_cast<AbstractLink*>(this)->letGo();
+        m_tree = nullptr;
         return nullptr;
+    }
     // Ask the registry every time: a cached tree may have been unregistered and destroyed since.
-    Tree* current = rendererTree(m_renderer, m_tree_name);
+    Tree* current = rendererTree(renderer, m_tree_name);
     if (current != m_tree)
     {
         if (m_tree)
@@ -119,7 +125,7 @@ Tree* AbstractLink::tree() const
 lyr::Renderer* AbstractLink::renderer() const
 {
     if (m_by_tree_name)
-        return m_renderer;
+        return m_renderer.get();
     return m_tree ? m_tree->renderer() : nullptr;
 }
 

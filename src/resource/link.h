@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/pointercallback.h"
 #include "core/vector.h"
@@ -18,7 +19,8 @@ namespace lyr::resource
 class Tree;
 
 /// A lazy reference by path to a resource of an expected class, found either in a tree set
-/// directly or in the tree a renderer registers under a name. Holds no reference on the resource.
+/// directly or in the tree a renderer registers under a name. Holds no reference on the resource, nor on the
+/// renderer, which it forgets once destroyed.
 class AbstractLink
 {
 public:
@@ -57,7 +59,7 @@ protected:
     lyr::String m_resource_type;
     mutable Resource* m_resource = nullptr;
     mutable Tree* m_tree = nullptr;
-    lyr::Renderer* m_renderer = nullptr;
+    WatchedPtr<lyr::Renderer> m_renderer;
     lyr::String m_tree_name;
     bool m_by_tree_name = false;
 };

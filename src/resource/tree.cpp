@@ -37,7 +37,8 @@ std::mutex& subtreeChangeMutex()
 } // namespace
 
 Tree::Tree(lyr::Renderer* renderer)
-    : m_root(new Folder()), m_factory(new Factory()), m_renderer(renderer ? renderer : defaultRenderer()),
+    : m_root(new Folder()), m_factory(new Factory()),
+      m_renderer(WatchedPtr<lyr::Renderer>::registered(renderer ? renderer : defaultRenderer())),
       m_on_start([](const lyr::String&) {}), m_on_finish([](const lyr::String&) {}), m_on_error([](Error*) {}),
       m_on_count([](uint32_t) {})
 {
@@ -63,7 +64,7 @@ Tree::~Tree()
 ErrorList Tree::loadFromFile(const lyr::String& path)
 {
     m_list_folder = lyr::util::isAbsolutePath(path) ? paths::folderOf(path) : lyr::String();
-    const lyr::Maybe<lyr::String> text = paths::readFileWithFallback(path, executableFolder(m_renderer));
+    const lyr::Maybe<lyr::String> text = paths::readFileWithFallback(path, executableFolder(renderer()));
     if (text.exists())
         return loadFromString(text.value());
     ErrorList errors;
@@ -190,7 +191,7 @@ ErrorList Tree::load(const lyr::String& type, const lyr::String& fileName, const
         {
             resource->setFactoryName(type);
             const bool refused = fromArchive && !resource->supportsLoadingFromTar7z();
-            if (!refused && resource->tryLoad(*file, m_renderer, entryOptions, m_store_links))
+            if (!refused && resource->tryLoad(*file, renderer(), entryOptions, m_store_links))
             {
                 file->add(resource);
                 resource->setPhysicalFile(file);
@@ -368,7 +369,7 @@ tar7z::Entry* Tree::archiveEntry(const lyr::String& archiveName, const lyr::Stri
             ok = reader.read(paths::join(m_list_folder, archiveName), *archive) == tar7z::Ok;
         if (!ok)
         {
-            const lyr::String folder = executableFolder(m_renderer);
+            const lyr::String folder = executableFolder(renderer());
             if (!folder.empty())
                 ok = reader.read(paths::join(folder, archiveName), *archive) == tar7z::Ok;
         }

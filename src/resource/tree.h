@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hash.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "core/refcountable.h"
@@ -98,8 +99,9 @@ public:
     Factory* factory() const { return m_factory; }
     /// Deletes the previous factory unless it is the same object.
     void setFactory(Factory* factory);
-    lyr::Renderer* renderer() const { return m_renderer; }
-    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+    /// Null once the renderer is destroyed: the tree does not hold it.
+    lyr::Renderer* renderer() const { return m_renderer.get(); }
+    void setRenderer(lyr::Renderer* renderer) { m_renderer = WatchedPtr<lyr::Renderer>::registered(renderer); }
     bool shouldStoreLinks() const { return m_store_links; }
     void setStoreLinks(bool storeLinks) { m_store_links = storeLinks; }
     const lyr::String& listFolder() const { return m_list_folder; }
@@ -124,7 +126,7 @@ private:
     Folder* m_root = nullptr;
     Folder* m_temporary_root = nullptr;
     Factory* m_factory = nullptr;
-    lyr::Renderer* m_renderer = nullptr;
+    WatchedPtr<lyr::Renderer> m_renderer;
     bool m_store_links = false;
     FileCallback m_on_start;
     FileCallback m_on_finish;

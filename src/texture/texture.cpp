@@ -134,17 +134,18 @@ Texture::Texture() : m_buffer(new DefaultBuffer())
 
 Texture::~Texture()
 {
-    if (m_renderer != nullptr && m_is_on_gpu && m_renderer->context() != nullptr && m_renderer->context()->valid())
+    Renderer* const renderer = m_renderer.get();
+    if (renderer != nullptr && m_is_on_gpu && renderer->context() != nullptr && renderer->context()->valid())
     {
-        if (m_renderer->isOwnThread())
+        if (renderer->isOwnThread())
         {
             unload();
         }
-        else if (m_renderer->running() && m_renderer->pipeline() != nullptr)
+        else if (renderer->running() && renderer->pipeline() != nullptr)
         {
             try
             {
-                m_renderer->pipeline()->append(new util::DeleteTextureTask(m_id));
+                renderer->pipeline()->append(new util::DeleteTextureTask(m_id));
             }
             catch (...)
             {
@@ -210,8 +211,8 @@ bool Texture::load(resource::ResourceFile& file, Renderer* renderer, const picoj
 
 bool Texture::load(const String& path, Renderer* renderer)
 {
-    m_renderer = renderer ? renderer : Renderer::ref();
-    imageformats::Loader* loader = loaderFor(m_renderer, upperExtension(path));
+    m_renderer = WatchedPtr<Renderer>::registered(renderer ? renderer : Renderer::ref());
+    imageformats::Loader* loader = loaderFor(m_renderer.get(), upperExtension(path));
     if (loader == nullptr)
         return false;
     std::FILE* file = std::fopen(resource::paths::dataPath(path).c_str(), "rb");
@@ -235,10 +236,10 @@ bool Texture::load(const std::wstring& path, Renderer* renderer)
 
 bool Texture::load(tar7z::Entry* entry, Renderer* renderer)
 {
-    m_renderer = renderer ? renderer : Renderer::ref();
+    m_renderer = WatchedPtr<Renderer>::registered(renderer ? renderer : Renderer::ref());
     if (entry == nullptr)
         return false;
-    imageformats::Loader* loader = loaderFor(m_renderer, upperExtension(String(entry->name)));
+    imageformats::Loader* loader = loaderFor(m_renderer.get(), upperExtension(String(entry->name)));
     return loader != nullptr && loader->load(entry, this);
 }
 
@@ -338,13 +339,14 @@ void Texture::convertToPOTTexture()
 
 bool Texture::upload()
 {
-    if (m_renderer == nullptr || m_width == 0 || m_height == 0)
+    Renderer* const renderer = m_renderer.get();
+    if (renderer == nullptr || m_width == 0 || m_height == 0)
         return false;
     if (m_buffer == nullptr || m_buffer->buffer() == nullptr || m_buffer->size() < pixelBytes())
     {
         // The memory copy was freed after an earlier upload (or never filled): nothing to send.
         if (!m_reported_missing_pixels)
-            logWith(m_renderer, "Texture " + m_name + ": no pixels to upload", __LINE__);
+            logWith(renderer, "Texture " + m_name + ": no pixels to upload", __LINE__);
         m_reported_missing_pixels = true;
         return false;
     }
@@ -375,34 +377,34 @@ bool Texture::upload()
 
     if (m_width != m_height || !isPowerOfTwo(m_width) || !isPowerOfTwo(m_height))
     {
-        if (!extensionSupported(m_renderer, "GL_ARB_texture_rectangle") ||
-            !extensionSupported(m_renderer, "GL_ARB_texture_non_power_of_two"))
+        if (!extensionSupported(renderer, "GL_ARB_texture_rectangle") ||
+            !extensionSupported(renderer, "GL_ARB_texture_non_power_of_two"))
             convertToPOTTexture();
     }
 
     glGenTextures(1, &m_id);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glBindTexture(GL_TEXTURE_2D, m_id);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     if (!m_build_mipmaps)
     {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        checkGLError(m_renderer, __LINE__);
+        checkGLError(renderer, __LINE__);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        checkGLError(m_renderer, __LINE__);
+        checkGLError(renderer, __LINE__);
     }
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_build_mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
 
-    const Pair<int, int> version = glVersionOf(m_renderer);
+    const Pair<int, int> version = glVersionOf(renderer);
     const int major = version.first;
     const int minor = version.second;
     const void* pixels = m_buffer->buffer();
@@ -410,9 +412,9 @@ bool Texture::upload()
     if (major >= 3)
     {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(m_width), GLsizei(m_height), 0, format, type, pixels);
-        failed = checkGLError(m_renderer, __LINE__);
+        failed = checkGLError(renderer, __LINE__);
         if (!failed && m_build_mipmaps)
-            os::generateMipMaps30(m_renderer, GL_TEXTURE_2D);
+            os::generateMipMaps30(renderer, GL_TEXTURE_2D);
     }
     else if (major == 1 && minor <= 3)
     {
@@ -421,7 +423,7 @@ bool Texture::upload()
         if (result != 0)
         {
             const GLubyte* text = gluErrorString(GLenum(result));
-            logWith(m_renderer, text ? String(reinterpret_cast<const char*>(text)) : String("gluBuild2DMipmaps failed"),
+            logWith(renderer, text ? String(reinterpret_cast<const char*>(text)) : String("gluBuild2DMipmaps failed"),
                     __LINE__);
             failed = true;
         }
@@ -429,9 +431,9 @@ bool Texture::upload()
     else
     {
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, m_build_mipmaps ? 1 : 0);
-        checkGLError(m_renderer, __LINE__);
+        checkGLError(renderer, __LINE__);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(m_width), GLsizei(m_height), 0, format, type, pixels);
-        failed = checkGLError(m_renderer, __LINE__);
+        failed = checkGLError(renderer, __LINE__);
     }
 
     if (failed)
@@ -444,7 +446,7 @@ bool Texture::upload()
     }
     m_is_on_gpu = true;
     m_reported_missing_pixels = false;
-    if (m_renderer->shouldFreeTextureBuffersAfterUpload())
+    if (renderer->shouldFreeTextureBuffersAfterUpload())
         m_buffer->free();
     return true;
 }
@@ -474,13 +476,14 @@ void Texture::unloadFromGPU()
 
 void Texture::setRepeat(bool repeatS, bool repeatT)
 {
-    if (m_renderer == nullptr)
+    Renderer* const renderer = m_renderer.get();
+    if (renderer == nullptr)
         return;
     bind();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP);
-    checkGLError(m_renderer, __LINE__);
+    checkGLError(renderer, __LINE__);
 }
 
 const char* Texture::getGLError()

@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "core/geometry2d.h"
+#include "core/liveness.h"
 #include "core/lyrstring.h"
 #include "core/tuples.h"
 #include "core/vector.h"
@@ -83,7 +84,8 @@ public:
     /// Pads the pixels to a square power-of-two image, the picture in the top-left corner.
     void convertToPOTTexture();
 
-    Renderer* renderer() const { return m_renderer; }
+    /// The renderer the texture was loaded for; null once it is destroyed (the texture does not hold it).
+    Renderer* renderer() const { return m_renderer.get(); }
     bool supportsLoadingFromTar7z() const override { return true; }
     bool isOnGPU() const { return m_is_on_gpu; }
     /// The GLU text of the current GL error, or null.
@@ -119,7 +121,7 @@ protected:
     uint32_t m_id = 0;
     bool m_is_on_gpu = false;
     bool m_reported_missing_pixels = false;
-    Renderer* m_renderer = nullptr;
+    WatchedPtr<Renderer> m_renderer;
 };
 
 /// What a texture asks of its renderer beyond lyr::Renderer's own interface. The renderer area

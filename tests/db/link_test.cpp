@@ -123,6 +123,32 @@ TEST_F(LinkTest, CachedTargetsDoNotOutliveTheirTable)
     EXPECT_EQ(byMinor.get(), nullptr);
 }
 
+// A link holds no database: one destroyed under it is forgotten, in every mode.
+TEST_F(LinkTest, ADestroyedDatabaseIsForgotten)
+{
+    auto* other = new Database();
+    other->addRef();
+    Table* table = new Table();
+    other->addTable("t", table);
+    Thing* thing = makeThing(1, "x");
+    table->add(thing);
+    Link byMinor;
+    byMinor.setDatabase(other);
+    byMinor.setTableName("t");
+    byMinor.setMinorId(1);
+    Link byMajor;
+    byMajor.setDatabase(other);
+    byMajor.setMajorId(thing->majorId());
+    ASSERT_EQ(byMinor.get(), thing);
+    ASSERT_EQ(byMajor.get(), thing);
+
+    other->delRef();
+    EXPECT_EQ(byMinor.database(), nullptr);
+    EXPECT_EQ(byMinor.get(), nullptr);
+    EXPECT_EQ(byMinor.table(), nullptr);
+    EXPECT_EQ(byMajor.get(), nullptr);
+}
+
 // A table that was missing when the link first looked is found once it exists, by every kind of link.
 TEST_F(LinkTest, MissingTablesAreLookedUpAgain)
 {

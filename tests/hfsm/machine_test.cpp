@@ -265,6 +265,71 @@ TEST_F(MachineTest, TransitionsInTheRepository)
     EXPECT_EQ(enter("b"), "-a +b");
 }
 
+// Parent, machine and repository are back pointers that hold nothing: each reads as null once its target is gone.
+TEST_F(MachineTest, BackPointersForgetWhatWasDestroyed)
+{
+    ASSERT_TRUE(machine.addState("menu/options", nullptr, true));
+    lyr::Ref<State> options(machine.state("menu/options"));
+    auto transition = lyr::makeRef<Transition>();
+    machine.addTransition("menu", "menu/options", transition.get());
+    machine.removeState("menu");
+    EXPECT_EQ(options->parent(), nullptr) << "the parent went with the removed subtree";
+    EXPECT_EQ(options->machine(), &machine) << "removal leaves the machine pointer";
+    EXPECT_EQ(transition->repository(), machine.transitions()) << "removal leaves the repository pointer";
+
+    auto loose = lyr::makeRef<State>();
+    options->setParent(loose.get());
+    EXPECT_EQ(options->parent(), loose.get());
+    loose = nullptr;
+    EXPECT_EQ(options->parent(), nullptr);
+
+    holder = nullptr;
+    EXPECT_EQ(options->machine(), nullptr);
+    EXPECT_EQ(transition->repository(), nullptr);
+    EXPECT_EQ(transition->machine(), nullptr);
+}
+
+// Copies take no handler, so each is deleted once (the sanitizers check it); what they share they hold.
+TEST_F(MachineTest, CopiesOfTransitionsAndMachines)
+{
+    addLogged("a");
+    addLogged("b");
+    machine.root()->handleEnterWith(logging(log, "+root"));
+    Transition* ab = addLoggedTransition("a", "b");
+    machine.enterState("a");
+
+    lyr::Ref<Transition> transitionCopy = lyr::makeRef<Transition>(*ab);
+    EXPECT_TRUE(transitionCopy->handlers().empty());
+    EXPECT_EQ(transitionCopy->machine(), &machine);
+    EXPECT_EQ(ab->refsCount(), 1) << "the repository does not hold the copy";
+
+    lyr::Ref<Machine> copy = lyr::makeRef<Machine>(machine);
+    EXPECT_EQ(copy->currentState(), "a");
+    EXPECT_NE(copy->root(), machine.root());
+    EXPECT_TRUE(copy->root()->enterHandlers().empty());
+    EXPECT_EQ(copy->root()->machine(), copy.get());
+    EXPECT_EQ(copy->state("a"), machine.state("a")) << "below the root the states are shared";
+    EXPECT_EQ(machine.state("a")->refsCount(), 2);
+    EXPECT_NE(copy->transitions(), machine.transitions());
+    EXPECT_EQ(copy->transition("a", "b"), ab);
+    EXPECT_EQ(ab->refsCount(), 2);
+    EXPECT_EQ(copy->transitions()->machine(), copy.get());
+
+    log.clear();
+    copy->enterState("b");
+    EXPECT_EQ(joined(log), "-a a>b +b");
+    EXPECT_EQ(machine.currentState(), "a");
+    copy->addState("c");
+    EXPECT_FALSE(machine.stateExists("c")) << "a state added below the copy's root is the copy's";
+
+    holder = nullptr;
+    EXPECT_EQ(ab->refsCount(), 1);
+    EXPECT_EQ(transitionCopy->machine(), nullptr);
+    log.clear();
+    copy->enterState("a");
+    EXPECT_EQ(joined(log), "-b +a");
+}
+
 TEST_F(MachineTest, StateChangeTaskRunsInsideAPipeline)
 {
     addLogged("playing");

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -56,10 +57,13 @@ protected:
         holder->delRef();
         Engine::freeInstance();
         ::irrklang::setManualRendering(false);
+        lyr::jsglue::Context::setFileRoot("");
     }
     void SetUp() override
     {
         ::irrklang::setManualRendering(true);
+        // Scripts reach files only inside the file root: here the test's folder.
+        lyr::jsglue::Context::setFileRoot(dir.path());
         shortWav = dir.file("short.wav");
         longWav = dir.file("long.wav");
         ASSERT_TRUE(lyrtest::writeTone(shortWav, {lyrtest::kWav16, 1, 44100, 0.02}));
@@ -190,6 +194,29 @@ TEST_F(JsglueIrrKlang, EnginePlay2DDefaults)
     EXPECT_EQ(run("e.isCurrentlyPlaying(file)"), "true");
 }
 
+// Files outside the file root are neither loaded nor played, also through a link inside it.
+TEST_F(JsglueIrrKlang, FilesOutsideTheGameFolderAreNotRead)
+{
+    lyrtest::TempDir outside;
+    const std::string wav = outside.file("out.wav");
+    ASSERT_TRUE(lyrtest::writeTone(wav, {lyrtest::kWav16, 1, 44100, 0.02}));
+    std::filesystem::create_symlink(wav, dir.file("link.wav"));
+    ScopedLogCapture log;
+    context.eval("var e = lyr.irrklang.Engine.eref(), out = '" + wav + "', link = '" + dir.file("link.wav") + "';",
+                 true, nullptr);
+    runCases({
+        {"[lyr.irrklang.Engine.ref().tryLoad(out), lyr.irrklang.Engine.ref().tryLoad(link)].join()", ","},
+        {"[e.play2D(out), e.play2D(link), e.isCurrentlyPlaying(out), e.isCurrentlyPlaying(link)].join()",
+         ",,false,false"},
+        {"lyr.irrklang.Engine.ref().tryLoad('" + shortWav + "') !== null", "true"},
+    });
+    size_t refused = 0;
+    for (const auto& line : log->lines) {
+        refused += line.text.find("outside the game folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 4u);
+}
+
 TEST_F(JsglueIrrKlang, SingleSoundPlay2DDefaults)
 {
     runCases({
@@ -228,6 +255,19 @@ TEST_F(JsglueIrrKlang, InstancesAndSourcesFromScript)
          "[s.getDefaultMinDistance(), s.getDefaultMaxDistance()].join()",
          "2,20"},
         {"i.stop(); [i.isFinished(), b.isPlaying()].join()", "true,false"},
+    });
+}
+
+// A source the script keeps after its sound (which owns it) is destroyed: a method refuses it, a device call sees
+// no source.
+TEST_F(JsglueIrrKlang, ASourceWhoseSoundIsGoneIsRefused)
+{
+    ASSERT_EQ(run("var src = lyr.irrklang.Sound.query('a').s(); Duktape.gc(); src.getPlayLength()"), "20");
+    lyr::Renderer::ref()->tree("")->root()->removeResource("a", true);
+    runCases({
+        {"src.getPlayLength()", "error: Error: The sound source is gone: its sound or its device was destroyed"},
+        {"src.setDefaultVolume(0.5)", "error: Error: The sound source is gone: its sound or its device was destroyed"},
+        {"var e = lyr.irrklang.Engine.eref(); [e.play2D(src), e.isCurrentlyPlaying(src)].join()", ",false"},
     });
 }
 

@@ -448,6 +448,18 @@ TEST_F(Animations, TreeNamesKeepScriptRenderersAndSurviveRemovedTrees)
     EXPECT_EQ(run("[anims.count(), named.animation(), copy.animation()].join()"), "2,,");
 }
 
+// Instances, groups and animations take only a table that holds them: another table never tells them it is gone.
+TEST_F(Animations, ScriptsGiveATableOnlyToWhatItHolds)
+{
+    jsgluetesting::ScopedLogCapture log;
+    EXPECT_EQ(run("var i = new lyr.animations.Instance(), g = new lyr.animations.Group(), w = new lyr.animations.WayMoving();"
+                  "(function() { var t = new lyr.db.Table(); i.setTable(t); g.setTable(t); w.setTable(t); })();"
+                  "Duktape.gc(); Duktape.gc(); var held = new lyr.db.Table(); held.add(i); held.add(g); held.add(w);"
+                  "i.setTable(held); held.objectList().length"),
+              "3");
+    EXPECT_TRUE(log->contains("A database object can only be given a table that holds it"));
+}
+
 // A group of a movement and a colour animation made by a script moves and tints a sprite.
 TEST_F(Animations, ScriptGroupMovesAndTintsASprite)
 {

@@ -177,6 +177,39 @@ TEST_F(ResourcesAPI, DatabaseFilesAreWrittenInsideTheGameFolderOnly)
     EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "escape.json"));
 }
 
+// Resource lists and database files scripts name are read only inside the game folder, links followed: one outside
+// reads as missing (and its path is named in a warning).
+TEST_F(ResourcesAPI, ListsAndDatabaseFilesAreReadInsideTheGameFolderOnly)
+{
+    ScopedLogCapture log;
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside");
+    jsgluetesting::writeFile(outside / "list.json", "[]");
+    jsgluetesting::writeFile(outside / "level.json", "{}");
+    std::filesystem::create_symlink(outside, root / "bin" / "out");
+    jsgluetesting::writeFile(root / "bin" / "list.json", "[]");
+    jsgluetesting::writeFile(root / "bin" / "level.json", R"({"properties":{},"tables":{}})");
+    const std::string list = "'" + (outside / "list.json").string() + "'";
+    const std::string level = "'" + (outside / "level.json").string() + "'";
+    // Inside files by their whole path: the process renderer's executable folder is not the test's.
+    const std::string ownList = path("list.json"), ownLevel = path("level.json");
+    check({
+        {"var t = new lyr.resource.Tree(renderer); [t.tryLoadFromFile(" + list + "), t.tryLoadFromFile('out/list.json'),"
+         " t.tryLoadFromFile(" + ownList + ")].join('|')",
+         "Cannot load file \"" + (outside / "list.json").string() + "\"|Cannot load file \"out/list.json\"|"},
+        {"[renderer.tryLoadResources('out/list.json', ''), renderer.tryLoadResources(" + ownList + ", '')].join('|')",
+         "Cannot load file \"out/list.json\"|"},
+        {"var d = new lyr.db.Database(); [d.loadFromFile(" + level + ", renderer), d.tryLoadFrom('out/level.json', renderer),"
+         " d.loadFromFile(" + ownLevel + ", renderer)].join()",
+         "false,false,true"},
+    });
+    size_t refused = 0;
+    for (const auto& line : log->lines) {
+        refused += line.text.find("outside the game folder") != std::string::npos;
+    }
+    EXPECT_EQ(refused, 5u);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(ResourcesAPI, TablesFindTheirObjects)
 {
     ScopedLogCapture log;
@@ -203,6 +236,33 @@ TEST_F(ResourcesAPI, TablesFindTheirObjects)
         refused = refused || line.text == "A table can only be given a database that holds it";
     }
     EXPECT_TRUE(refused);
+}
+
+// Trees, databases and what a database made keep no hold on a script renderer given to them: once it is collected
+// they forget it (a tree has no renderer, a database uses the process renderer again).
+TEST_F(ResourcesAPI, NativesGivenAScriptRendererForgetItWhenItIsCollected)
+{
+    check({
+        {"var t = new lyr.resource.Tree(new lyr.Renderer()); var u = new lyr.resource.Tree();"
+         "(function() { u.setRenderer(new lyr.Renderer()); })(); Duktape.gc(); Duktape.gc();"
+         "[t.renderer(), u.renderer(), typeof t.tryLoadFromFile('missing.json')].join()",
+         ",,string"},
+        {"var d = new lyr.db.Database(); (function() { d.setRenderer(new lyr.Renderer()); })(); Duktape.gc();"
+         "Duktape.gc(); d.renderer().executablePath() === renderer.executablePath()",
+         "true"},
+        // A sprite given a script renderer, kept by a table after its script value is gone.
+        {"var kept = new lyr.db.Table(); (function() { var n = new lyr.Sprite2D(); n.setTreeName(new lyr.Renderer(), '');"
+         "n.setTexureName('x'); kept.add(n); })(); Duktape.gc(); Duktape.gc();"
+         "kept.objectList()[0].setTextureCoordinate(0, 1, 1); 'drawn from no tree'",
+         "drawn from no tree"},
+        // The sprites a table loads look their texture up in the database's renderer.
+        {"var source = new lyr.db.Database(), table = new lyr.db.Table(), sprite = new lyr.Sprite2D();"
+         "source.addTable('s', table); sprite.setTexureName('x'); table.add(sprite); var text = source.save();"
+         "var loaded = new lyr.db.Database(); (function() { loaded.setRenderer(new lyr.Renderer()); loaded.load(text); })();"
+         "Duktape.gc(); Duktape.gc(); var o = loaded.table('s').objectList()[0]; o.setTextureCoordinate(0, 1, 1);"
+         "o.textureCoordinates().width()",
+         "1"},
+    });
 }
 
 TEST_F(ResourcesAPI, WaysFromScript)

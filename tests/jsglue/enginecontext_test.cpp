@@ -4,6 +4,8 @@
 #include "enginetesting.h"
 #include "jsgluetesting.h"
 
+#include "os/executablepath.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -300,6 +302,66 @@ TEST_F(GameFolder, FileNatives)
         EXPECT_EQ(evalText(context, c.code, &error), c.expected) << error;
     }
     EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
+}
+
+// Symbolic links are followed before the inside test: a link in the game folder leading out reaches nothing.
+TEST_F(GameFolder, SymbolicLinksLeadingOutOfTheGameFolderAreRefused)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    const fs::path outside = root.parent_path() / (root.filename().string() + "_outside");
+    writeFile(outside / "secret.js", "'secret'");
+    fs::create_symlink(outside / "secret.js", root / "bin" / "secret.js");
+    fs::create_symlink(outside, root / "bin" / "out");
+    writeFile(root / "data" / "inner.txt", "inner");
+    fs::create_symlink(root / "data", root / "bin" / "in");
+    struct Case
+    {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LyrSlurp('secret.js')", "null"},
+        {"LyrSlurp('out/secret.js')", "null"},
+        {"LyrUtilFileExists('out/secret.js')", "false"},
+        {"LyrSpit('out/planted.txt', 'x')", "false"},
+        {"LyrSpit('secret.js', 'x')", "false"},
+        {"typeof LyrContextEvalFromFile(new LyrContext(), 'secret.js')", "error"},
+        // A link that stays inside is followed.
+        {"LyrSlurp('in/inner.txt')", "inner"},
+        {"LyrSpit('in/written.txt', 'w') + ' ' + LyrSlurp('../data/written.txt')", "true w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        lyr::String error;
+        const std::string result = evalText(context, c.code, &error);
+        EXPECT_EQ(result.empty() ? std::string("error") : result, c.expected) << error;
+    }
+    lyr::String error;
+    EXPECT_FALSE(context.evalFromFile("secret.js", true, &error));
+    EXPECT_FALSE(fs::exists(outside / "planted.txt"));
+    EXPECT_EQ(readFile((outside / "secret.js").string()), "'secret'");
+    fs::remove_all(outside);
+}
+
+// Without a known game folder, or with one that is "/", nothing is reachable.
+TEST_F(GameFolder, WithoutAGameFolderEveryPathIsRefused)
+{
+    ScopedLogCapture log;
+    lyr::jsglue::Context context;
+    writeFile(root / "bin" / "here.txt", "here");
+    const std::string anywhere = (root.parent_path() / (root.filename().string() + "_anywhere.txt")).string();
+    lyr::jsglue::Context::setFileRoot("");
+    for (const char* folder : {"/zelt", "/", "relative/bin"}) {
+        SCOPED_TRACE(folder);
+        lyr::os::set_executable_folder(folder);
+        EXPECT_EQ(evalText(context, "String(LyrSlurp('" + (root / "bin" / "here.txt").string() + "'))"), "null");
+        EXPECT_EQ(evalText(context, "LyrSpit('" + anywhere + "', 'x')"), "false");
+    }
+    lyr::jsglue::Context::setFileRoot("/");
+    EXPECT_EQ(evalText(context, "String(LyrSlurp('" + (root / "bin" / "here.txt").string() + "'))"), "null");
+    EXPECT_FALSE(fs::exists(anywhere));
+    EXPECT_TRUE(log->contains("Scripts may not reach the path \"" + anywhere + "\": the game folder is unknown"));
 }
 
 TEST_F(GameFolder, EvaluationInAnotherContext)

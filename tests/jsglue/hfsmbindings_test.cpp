@@ -98,6 +98,36 @@ TEST_F(JsglueHFSM, HandlersRunInOrderAndTransitionsBetween)
     EXPECT_EQ(run("log = []; t.invoke(); m.state('b').leave(); log.join()"), "transition");
 }
 
+// A state keeps no hold on its parent: a parent removed or collected reads as null.
+TEST_F(JsglueHFSM, AParentThatIsGoneReadsAsNull)
+{
+    const char* cases[][2] = {
+        {"var m = new lyr.hfsm.Machine(); m.addState('menu'); m.addState('menu/options');"
+         "var o = m.state('menu/options'); m.removeState('menu'); Duktape.gc(); o.parent()",
+         "null"},
+        {"(function() { o.setParent(new lyr.hfsm.State()); })(); Duktape.gc(); Duktape.gc(); o.parent()", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_EQ(run(c[0]), c[1]);
+    }
+}
+
+// Clones take no handlers: the original's run once, the clone's none, and each is deleted once.
+TEST_F(JsglueHFSM, TransitionsAndMachinesClone)
+{
+    const char* code = "var log = []; var m = new lyr.hfsm.Machine(); m.addState('a'); m.addState('b');"
+                       "var t = new lyr.hfsm.Transition(); t.addHandler(context, function() { log.push('t'); });"
+                       "m.addTransition('a', 'b', t); m.enterState('a');"
+                       "var tc = t.clone(); tc.invoke();"
+                       "var mc = m.clone(); mc.enterState('b');"
+                       "[tc instanceof lyr.hfsm.Transition, mc.currentState(), m.currentState(), log.join()].join(' ')";
+    EXPECT_EQ(run(code), "true b a t");
+    EXPECT_EQ(run("m = null; t = null; Duktape.gc(); log = []; mc.enterState('a'); mc.transition('a', 'b').invoke();"
+                  "log.join()"),
+              "t");
+}
+
 TEST_F(JsglueHFSM, RemovedHandlerHandleIsRefused)
 {
     ScopedLogCapture log;

@@ -45,6 +45,15 @@ public:
     {
         lines.push_back({m.priority(), m.message(), m.file() ? m.file() : "", m.line()});
     }
+    bool contains(const std::string& text) const
+    {
+        for (const Logged& line : lines) {
+            if (line.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
     std::vector<Logged> lines;
 };
 

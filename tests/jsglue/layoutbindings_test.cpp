@@ -271,6 +271,33 @@ TEST_F(JsglueLayouts, StaleCellHandlesAreRefused)
     });
 }
 
+// A cell takes only the grid that holds it, and forgets a database that is collected (its child links too); a
+// grid takes only a table that holds it.
+TEST_F(JsglueLayouts, ACellKeepsNoPointerToAGridOrDatabaseThatIsGone)
+{
+    ScopedLogCapture log;
+    const std::string grid = "var g = new lyr.layouts.Grid(); g.setRows(1); g.setColumns(1); var c = g.cell(0, 0);";
+    runCases({
+        {(grid + "(function() { c.setGrid(new lyr.layouts.Grid()); })(); Duktape.gc(); Duktape.gc(); c.addChild(5);"
+                 "c.grid() === null")
+             .c_str(),
+         "false"},
+        {"c.setGrid(null); var was = c.grid(); c.setGrid(g); [was, c.grid() !== null].join()", ",true"},
+        {"(function() { c.setDatabase(new lyr.db.Database()); })(); Duktape.gc(); Duktape.gc(); c.addChild(6);"
+         "[c.database(), c.child(1), c.childrenMajorIds().join(' ')].join()",
+         ",,5 6"},
+        {"(function() { c.fromSerializable(c.toSerializable(), new lyr.db.Database()); })(); Duktape.gc(); "
+         "Duktape.gc(); [c.database(), c.child(0), c.childrenCount()].join()",
+         ",,2"},
+        // The grid itself takes only a table that holds it.
+        {"(function() { g.setTable(new lyr.db.Table()); })(); Duktape.gc(); Duktape.gc(); g.setRows(2);"
+         "g.setObjectName('g'); g.cell(1, 0).database()",
+         "null"},
+    });
+    EXPECT_TRUE(log->contains("A layout cell can only be given the grid that holds it"));
+    EXPECT_TRUE(log->contains("A database object can only be given a table that holds it"));
+}
+
 TEST_F(JsglueLayouts, StaleCellErrorInsideACatchLeavesTheScriptRunning)
 {
     EXPECT_EQ(run("var g = new lyr.layouts.Grid(); g.setRows(1); g.setColumns(1); var c = g.cell(0, 0);"

@@ -273,6 +273,11 @@ TEST_F(P2DApiTable, Forces)
         {"var a = new lyr.p2d.Body(); var b = new lyr.p2d.Body(); new lyr.p2d.ElasticForce(a, b).toString()",
          "lyr::p2d::ElasticForce(object,-0.005,-20)"},
         {"new lyr.p2d.ElasticForce(new lyr.p2d.Body())", "error: Error: Function expects 2 arguments, but 1 given"},
+        // The spring on a body towards the dependent one; value() asks for a body at rest at the origin.
+        {"var a = new lyr.p2d.Body(); var b = new lyr.p2d.Body(); b.setCurrentPosition({x: 10, y: 0});"
+         "var e = new lyr.p2d.ElasticForce(a, b, 2, 0); b.setCurrentPosition({x: 15, y: 0});"
+         "[xy(e.value()), xy(e.value(a)), xy(e.value(b))].join(' ')",
+         "10,0 10,0 0,0"},
         {"var b = new lyr.p2d.Body(); b.addForce(lyr.p2d.force({x: 1, y: 0})); b.addForce(lyr.p2d.force(2));"
          "[b.tangentialForcesList().length, b.angularForcesList().length].join()",
          "1,1"},

@@ -118,6 +118,22 @@ TEST_F(P2DWorldTable, WorldMembers)
     });
 }
 
+// A body is pointed only at a world that holds it: another world would never tell the body it is gone.
+TEST_F(P2DWorldTable, ABodyTakesOnlyAWorldThatHoldsIt)
+{
+    ScopedLogCapture log;
+    run({
+        {"var b = new lyr.p2d.Body(); b.setShape(new lyr.p2d.Circle(new lyr.Point2D(0, 0), 2));"
+         "(function() { b.setWorld(new lyr.p2d.World()); })(); Duktape.gc(); Duktape.gc(); b.setSamplingCount(2);"
+         "String(b.world())",
+         "null"},
+        {"var w = new lyr.p2d.World(); w.addBody(b); b.setWorld(w); w.removeBody(b); b.setWorld(w); String(b.world())",
+         "null"},
+        {"w.addBody(b); b.world() !== null", "true"},
+    });
+    EXPECT_TRUE(log->contains("A body can only be given a world that holds it"));
+}
+
 TEST_F(P2DWorld, HandlerGetsTheEventArrayInItsFirstParameter)
 {
     EXPECT_EQ(eval(std::string(overlappingPair) +

@@ -259,6 +259,19 @@ TEST_F(Engine, ResultsInsideAScriptRendererKeepItAlive)
     });
 }
 
+// A cursor outliving its script renderer, handed out or set on it, forgets that renderer.
+TEST_F(Engine, ACursorOutlivesItsScriptRenderer)
+{
+    check({
+        {"var c = new lyr.Renderer().cursor(); Duktape.gc(); Duktape.gc(); c.setPosition({x: 1, y: 1}); "
+         "String(c.position())",
+         "null"},
+        {"var own = new lyr.MouseCursor(); (function() { new lyr.Renderer().setCursor(own); })(); Duktape.gc(); "
+         "Duktape.gc(); own.setPosition({x: 1, y: 1}); own.hide(); own.show(); String(own.position())",
+         "null"},
+    });
+}
+
 TEST_F(Engine, TakeTreeHandsTheRenderersReferenceToTheScript)
 {
     auto* second = get<lyr::jsglue::Renderer>("var r = new lyr.Renderer(); r");

@@ -121,6 +121,36 @@ TEST(Renderer, SettingTheCurrentCursorAgainKeepsItAlive)
     EXPECT_EQ(cursor->refsCount(), 1);
 }
 
+// A cursor that outlives the renderer's hold forgets that renderer and leaves its controls; one moved to another
+// renderer takes its handlers along out of the old controls.
+TEST(Renderer, ACursorLetGoForgetsTheRendererAndItsHandlers)
+{
+    lyr::Ref<lyr::MouseCursor> kept;
+    lyr::Ref<lyr::MouseCursor> moved;
+    {
+        lyr::Renderer renderer;
+        kept.reset(renderer.cursor());
+        kept->setImage(new CountingImage());
+        ASSERT_TRUE(kept->handlersInserted());
+        renderer.setCursor(new lyr::MouseCursor());
+        EXPECT_EQ(kept->renderer(), nullptr);
+        EXPECT_FALSE(kept->handlersInserted());
+        EXPECT_EQ(handlerCount(renderer, lyr::input::ET_MouseMove), 0u);
+
+        lyr::Renderer other;
+        other.cursor()->setImage(new CountingImage());
+        renderer.setCursor(other.cursor());
+        EXPECT_EQ(handlerCount(other, lyr::input::ET_MouseMove), 0u);
+        moved.reset(renderer.cursor());
+    }
+    // Both renderers are gone: the cursor reaches neither (ASan checks it).
+    EXPECT_EQ(moved->renderer(), nullptr);
+    moved->setPosition(lyr::Point2D(1, 1));
+    EXPECT_FALSE(moved->position().exists());
+    moved->clearCursorImage();
+    kept->clearCursorImage();
+}
+
 TEST(Renderer, ReshapeAndRunWithoutAWindowAreSafe)
 {
     lyr::Renderer renderer;

@@ -2,6 +2,7 @@
 
 // Inside of the audio layer: shared by its sources only.
 
+#include "core/liveness.h"
 #include "os/irrklang/irrklang.h"
 
 #include <AL/al.h>
@@ -42,7 +43,8 @@ struct Buffer {
 
 class SourceImpl final : public ISoundSource {
 public:
-    SourceImpl(std::string name, std::shared_ptr<Buffer> buffer) : m_name(std::move(name)), m_buffer(std::move(buffer)) {}
+    SourceImpl(std::string name, std::shared_ptr<Buffer> buffer)
+        : m_name(std::move(name)), m_buffer(std::move(buffer)), m_liveness(static_cast<ISoundSource*>(this)) {}
     ~SourceImpl() override = default;
 
     unsigned int getPlayLength() override;
@@ -62,6 +64,8 @@ private:
     float m_volume = 1.0f;
     float m_minDistance = 1.0f;
     float m_maxDistance = 1000000000.0f;
+    // Holders of an interface pointer (script values) find by it whether the source still exists.
+    lyr::RegisteredLiveness m_liveness;
 };
 
 class DeviceImpl;
