@@ -4,13 +4,9 @@
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "db/json.h"
+#include "jsglue/callables.h"
 
 class GameplayProcess;
-
-namespace jsglue
-{
-class Callable;
-}
 
 namespace lyr
 {
@@ -70,7 +66,10 @@ public:
 
     /// A script callable bound to this object that calls the method with the script's arguments.
     template <typename... A>
-    jsglue::Callable* makeCallable(void (ArtifactRockets::*method)(A...));
+    jsglue::Callable* makeCallable(void (ArtifactRockets::*method)(A...))
+    {
+        return new jsglue::VoidLambda<A...>([this, method](A... arguments) { (this->*method)(arguments...); });
+    }
 
 private:
     GameplayProcess* m_parent = nullptr;

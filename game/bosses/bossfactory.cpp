@@ -7,9 +7,10 @@ BossFactory::BossFactory() = default;
 
 BossFactory::~BossFactory() = default;
 
-Boss* BossFactory::tryMake(const lyr::String&) const
+Boss* BossFactory::tryMake(const lyr::String& name) const
 {
-    return nullptr;
+    auto found = m_makers.find(name);
+    return found != m_makers.end() && found->second ? found->second() : nullptr;
 }
 
 void BossFactory::registerMaker(const lyr::String& name, Maker maker)

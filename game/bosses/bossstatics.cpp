@@ -9,6 +9,8 @@ BossStatics::~BossStatics() = default;
 
 void BossStatics::reset()
 {
+    // The second boss's settings start afresh, without an eye-sync process.
+    m_sync_eyes = nullptr;
 }
 
 bool BossStatics::tryInitContext(Game*, lyr::jsglue::Context&, std::string&)

@@ -1,5 +1,8 @@
 #include "game/bullets/bulletregistry.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace game::bullets
 {
 
@@ -41,6 +44,10 @@ void BulletRegistry::renderDebugShapes()
 
 unsigned int BulletRegistry::addBulletType(const lyr::String& name, BulletTypeSettings* settings)
 {
+    if (typeNumber(name) >= 0) {
+        delete settings;
+        throw std::logic_error(std::string(name) + " is already registered");
+    }
     m_type_names.push_back(name);
     m_types.push_back(settings);
     return m_types.size() - 1;

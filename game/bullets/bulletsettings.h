@@ -17,7 +17,7 @@ public:
     BulletSettings& operator=(const BulletSettings&) = delete;
     ~BulletSettings();
 
-    /// Reads the graze tuning from the scripts.
+    /// Reads the graze tuning from the scripts; a value missing or of another kind keeps the one held.
     void init(GameplayProcess* process);
 
     /// The most graze sounds playing at once.

@@ -1,5 +1,7 @@
 #include "game/pads/pads.h"
 
+#include "game/game.h"
+
 namespace game::pads
 {
 
@@ -9,6 +11,9 @@ Pads::~Pads() = default;
 
 void Pads::init()
 {
+    if (m_game) {
+        m_restitution = m_game->evalAndGet<double>("game.GameplayProcess.padRestitutionCoefficient").valueOr(0.0);
+    }
 }
 
 void Pads::init(lyr::db::Database*, lyr::Scene*, lyr::p2d::World*, game::ProgressStatus*)

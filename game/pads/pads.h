@@ -6,13 +6,9 @@
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "jsglue/callables.h"
 
 class Game;
-
-namespace jsglue
-{
-class Callable;
-}
 
 namespace lyr
 {
@@ -46,7 +42,7 @@ public:
     ~Pads();
 
     void setGame(Game* game) { m_game = game; }
-    /// Reads the pads' tuning from the scripts.
+    /// Reads the pads' tuning from the scripts: the restitution coefficient, 0 when missing or not a number.
     void init();
     /// Places the level's pads; with a saved game, as saved.
     void init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World* world, game::ProgressStatus* status);
@@ -77,7 +73,10 @@ public:
 
     /// A script callable bound to this object that calls the method with the script's arguments.
     template <typename... A>
-    jsglue::Callable* makeCallable(void (Pads::*method)(A...));
+    jsglue::Callable* makeCallable(void (Pads::*method)(A...))
+    {
+        return new jsglue::VoidLambda<A...>([this, method](A... arguments) { (this->*method)(arguments...); });
+    }
 
 private:
     Game* m_game = nullptr;

@@ -4,6 +4,7 @@
 #include "game/tasks/task.h"
 
 #include "core/geometry2d.h"
+#include "db/dbtypename.h"
 #include "core/lyrstring.h"
 
 namespace game::tasks
@@ -33,3 +34,5 @@ private:
 };
 
 } // namespace game::tasks
+
+LYR_DB_TYPENAME("game::tasks::BulletBurst", false, game::tasks::BulletBurst);

@@ -4,6 +4,7 @@
 #include "game/tasks/task.h"
 
 #include "core/geometry2d.h"
+#include "db/dbtypename.h"
 
 namespace game::tasks
 {
@@ -27,3 +28,5 @@ private:
 };
 
 } // namespace game::tasks
+
+LYR_DB_TYPENAME("game::tasks::LightningStrike", false, game::tasks::LightningStrike);

@@ -1,0 +1,347 @@
+// The quiet stand-ins of the level actors and bosses: what they keep, what they refuse, the tasks, bosses and
+// artifacts that tests register, and the script callables they bind.
+#include "game/artifacts/abstractartifact.h"
+#include "game/artifacts/artifactrockets.h"
+#include "game/artifacts/registry.h"
+#include "game/bosses/boss.h"
+#include "game/bosses/bossfactory.h"
+#include "game/bosses/bosslist.h"
+#include "game/bosses/bossstatics.h"
+#include "game/bosses/oculmorthsynceyes.h"
+#include "game/bullets/bulletregistry.h"
+#include "game/pads/pads.h"
+#include "game/tasks/bulletburst.h"
+#include "game/tasks/tasklist.h"
+
+#include "core/refcountable.h"
+#include "plugins/jsglue/context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace test
+{
+
+// A task class registered by the tests; records what is done to it.
+class RecordingTask : public game::tasks::Task
+{
+public:
+    explicit RecordingTask(std::vector<std::string>* log) : m_log(log) {}
+    ~RecordingTask() override { m_log->push_back("deleted"); }
+    void init(const lyr::String& name, double value)
+    {
+        m_log->push_back("init " + std::string(name) + " " + std::to_string(static_cast<int>(value)));
+    }
+    void start() override
+    {
+        Task::start();
+        m_log->push_back("start");
+    }
+    void pause() override
+    {
+        Task::pause();
+        m_log->push_back("pause");
+    }
+    void resume() override
+    {
+        Task::resume();
+        m_log->push_back("resume");
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+} // namespace test
+
+LYR_DB_TYPENAME("test::RecordingTask", false, test::RecordingTask);
+
+namespace
+{
+
+using game::artifacts::AbstractArtifact;
+
+class TestArtifact : public AbstractArtifact
+{
+public:
+    explicit TestArtifact(unsigned int minimumLevel)
+        : AbstractArtifact({}, {}, {"test"}, {}, 0.0, false, minimumLevel)
+    {
+    }
+};
+
+class TestBoss : public game::bosses::Boss
+{
+public:
+    lyr::String name() const override { return "TestBoss"; }
+};
+
+// Runs the script in the context; false with the error in error.
+bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* error = nullptr)
+{
+    lyr::String ignored;
+    return context.eval(code, true, error ? error : &ignored);
+}
+
+TEST(BulletRegistryStandIn, RegistersNamesUnderTheNextIndexAndRefusesARepeatedOne)
+{
+    game::bullets::BulletRegistry registry;
+    EXPECT_EQ(registry.addBulletType("small", new game::bullets::BulletTypeSettings(nullptr, "a", {}, false)), 0u);
+    EXPECT_EQ(registry.addBulletType("big", new game::bullets::BulletTypeSettings(nullptr, "b", {}, true)), 1u);
+    // The refused settings are deleted (the leak checker would see them otherwise).
+    try {
+        registry.addBulletType("small", new game::bullets::BulletTypeSettings(nullptr, "c", {}, false));
+        ADD_FAILURE() << "a repeated name was accepted";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "small is already registered");
+    }
+    EXPECT_EQ(registry.typeCount(), 2u);
+    EXPECT_EQ(registry.typeNumber("small"), 0);
+    EXPECT_EQ(registry.typeNumber("big"), 1);
+    EXPECT_EQ(registry.typeNumber("none"), -1);
+    // A name differing only in case is another name.
+    EXPECT_EQ(registry.addBulletType("Small", new game::bullets::BulletTypeSettings(nullptr, "d", {}, false)), 2u);
+
+    EXPECT_EQ(registry.takeBullet(0), nullptr);
+    EXPECT_EQ(registry.takeBullet(-1), nullptr);
+    EXPECT_TRUE(registry.liveBullets().empty());
+    registry.disableBulletSpawn();
+    EXPECT_TRUE(registry.isBulletSpawnDisabled());
+    registry.reset();
+    EXPECT_FALSE(registry.isBulletSpawnDisabled());
+}
+
+TEST(ArtifactRegistryStandIn, HoldsTestArtifactsOnceAndAnswersNullOutOfRange)
+{
+    game::artifacts::Registry registry;
+    EXPECT_EQ(registry.artifact(0), nullptr);
+    auto* first = new TestArtifact(1);
+    registry.addArtifact(first);
+    registry.addArtifact(first);
+    registry.addArtifact(new TestArtifact(1));
+    EXPECT_EQ(registry.count(), 2u);
+    EXPECT_EQ(registry.artifact(0), first);
+    EXPECT_EQ(registry.artifact(2), nullptr);
+    EXPECT_EQ(registry.artifact(4294967295u), nullptr);
+}
+
+TEST(ArtifactRegistryStandIn, DrawsDistinctIdsFromWhatIsNotOwnedAndAllowedAtTheLevel)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned int> minimumLevels;  // one artifact per entry
+        lyr::Vector<unsigned int> active;
+        lyr::Vector<unsigned int> passive;
+        unsigned int level;
+        unsigned int count;
+        std::set<unsigned int> allowed;           // every draw comes from here
+        size_t size;                              // the number of ids drawn
+    };
+    const Case cases[] = {
+        {"empty registry", {}, {}, {}, 1, 3, {}, 0},
+        {"count 0", {1, 1, 1}, {}, {}, 1, 0, {}, 0},
+        {"owned 1 and 3 of five", {1, 1, 1, 1, 1}, {1}, {3}, 1, 3, {0, 2, 4}, 3},
+        {"fewer candidates than asked", {1, 1, 1, 1, 1}, {1, 2}, {3}, 1, 5, {0, 4}, 2},
+        {"one candidate", {1, 1, 1}, {0}, {2}, 1, 3, {1}, 1},
+        {"minimum level 3 at level 2", {1, 3, 1}, {}, {}, 2, 3, {0, 2}, 2},
+        {"minimum level 3 at level 3", {1, 3, 1}, {}, {}, 3, 3, {0, 1, 2}, 3},
+        {"all owned: drawn from the owned", {1, 1, 3}, {0, 2}, {1}, 2, 3, {0, 1}, 2},
+        {"owned ids out of range are skipped", {1}, {0, 7}, {}, 1, 3, {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::artifacts::Registry registry;
+        for (unsigned int level : c.minimumLevels) {
+            registry.addArtifact(new TestArtifact(level));
+        }
+        std::set<unsigned int> seen;
+        for (uint32_t seed = 0; seed < 40; ++seed) {
+            registry.reseedGenerator(seed);
+            const lyr::Vector<unsigned int> drawn = registry.randomArtifacts(c.active, c.passive, c.level, c.count);
+            ASSERT_EQ(drawn.size(), c.size);
+            const std::set<unsigned int> distinct(drawn.begin(), drawn.end());
+            EXPECT_EQ(distinct.size(), drawn.size());
+            for (unsigned int id : drawn) {
+                EXPECT_TRUE(c.allowed.count(id)) << id;
+                seen.insert(id);
+            }
+        }
+        // Over forty seeds every allowed id turns up.
+        EXPECT_EQ(seen, c.allowed);
+    }
+}
+
+class TaskListStandIn : public ::testing::Test
+{
+protected:
+    void registerRecordingTask()
+    {
+        list.registerTaskClass("test::RecordingTask", [this] { return new test::RecordingTask(&log); });
+    }
+
+    std::vector<std::string> log;
+    game::tasks::TaskList list;
+};
+
+TEST_F(TaskListStandIn, SpawnsNothingOfItsOwn)
+{
+    EXPECT_EQ(list.spawnTask("game::tasks::BulletBurst", 100), nullptr);
+    EXPECT_EQ(list.spawnTask("game::tasks::LightningStrike", 100), nullptr);
+    EXPECT_EQ(list.spawnTask("", 0), nullptr);
+    EXPECT_TRUE(list.activeTasks().empty());
+    EXPECT_EQ(list.serialize().serialize(), "[]");
+}
+
+TEST_F(TaskListStandIn, SpawnsPoolsAndDrivesARegisteredTestClass)
+{
+    registerRecordingTask();
+    game::tasks::Task* task = list.spawnTask("test::RecordingTask", 250);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->interval(), 250);
+    EXPECT_FALSE(task->isStarted());
+    ASSERT_EQ(list.activeTasks().size(), 1u);
+    EXPECT_EQ(list.activeTasks()[0], task);
+
+    list.start();
+    list.pause();
+    list.resume();
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "pause", "resume"}));
+    EXPECT_TRUE(task->isStarted());
+
+    // Reset pools the task; the next spawn takes it again, with the new interval.
+    list.reset();
+    EXPECT_TRUE(list.activeTasks().empty());
+    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 1u);
+    EXPECT_EQ(list.spawnTask("test::RecordingTask", 40), task);
+    EXPECT_EQ(task->interval(), 40);
+    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 0u);
+    EXPECT_NE(list.spawnTask("test::RecordingTask", 40), task);
+    list.reset();
+    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 2u);
+    // Nothing was deleted while the list lives.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted"), 0);
+}
+
+TEST(TaskListStandInLifetime, DeletesActiveAndPooledTasks)
+{
+    std::vector<std::string> log;
+    {
+        game::tasks::TaskList list;
+        list.registerTaskClass("test::RecordingTask", [&log] { return new test::RecordingTask(&log); });
+        list.spawnTask("test::RecordingTask", 1);
+        list.reset();
+        list.spawnTask("test::RecordingTask", 1);
+        list.spawnTask("test::RecordingTask", 1);
+        list.reset();
+        list.spawnTask("test::RecordingTask", 1);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted"), 2);
+}
+
+TEST_F(TaskListStandIn, TheSpawnCallableInitialisesAndStartsOnlyWhatWasSpawned)
+{
+    lyr::jsglue::Context context;
+    context.addRef();
+    context.registerCallable("spawnBurst", list.makeCallableSpawnTask(&game::tasks::BulletBurst::init), true);
+    context.registerCallable("spawnRecording", list.makeCallableSpawnTask(&test::RecordingTask::init), true);
+
+    // No class registered: the calls do nothing, and raise nothing.
+    lyr::String error;
+    EXPECT_TRUE(run(context, "spawnRecording(100, 'first', 7);", &error)) << error;
+    EXPECT_TRUE(run(context, "spawnBurst(100, new LyrPoint2D(1, 2), 8, 0, 2, 'small', 'shot');", &error))
+        << error;
+    EXPECT_TRUE(list.activeTasks().empty());
+    EXPECT_TRUE(log.empty());
+
+    registerRecordingTask();
+    EXPECT_TRUE(run(context, "spawnRecording(100, 'second', 8);", &error)) << error;
+    ASSERT_EQ(list.activeTasks().size(), 1u);
+    EXPECT_EQ(list.activeTasks()[0]->interval(), 100);
+    EXPECT_TRUE(list.activeTasks()[0]->isStarted());
+    EXPECT_EQ(log, (std::vector<std::string>{"init second 8", "start"}));
+
+    // Wrong arguments are a script error and spawn nothing.
+    EXPECT_FALSE(run(context, "spawnRecording('soon', 'third', 9);"));
+    EXPECT_FALSE(run(context, "spawnRecording(100);"));
+    EXPECT_EQ(list.activeTasks().size(), 1u);
+}
+
+TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)
+{
+    game::pads::Pads pads;
+    game::artifacts::ArtifactRockets rockets;
+    lyr::jsglue::Context context;
+    context.addRef();
+    context.registerCallable("setCooldown", pads.makeCallable(&game::pads::Pads::setDamageCooldown), true);
+    context.registerCallable("addRectangularPads",
+                             pads.makeCallable(&game::pads::Pads::addSettingsForRectangularPads), true);
+    context.registerCallable("pauseRockets", rockets.makeCallable(&game::artifacts::ArtifactRockets::pause), true);
+    context.registerCallable("resumeRockets", rockets.makeCallable(&game::artifacts::ArtifactRockets::resume), true);
+
+    lyr::String error;
+    ASSERT_TRUE(run(context, "setCooldown(250);", &error)) << error;
+    EXPECT_EQ(pads.damageCooldown(), 250);
+    EXPECT_FALSE(run(context, "setCooldown('long');"));
+    EXPECT_EQ(pads.damageCooldown(), 250);
+    // Arguments by reference: a list and a rectangle; an empty frame list adds no kind.
+    ASSERT_TRUE(run(context, "addRectangularPads(['pad_1', 'pad_2'], 40, new LyrRect2D(0, 0, 10, 10));"
+                             "addRectangularPads([], 40, new LyrRect2D(0, 0, 10, 10));",
+                    &error))
+        << error;
+    EXPECT_EQ(pads.kindCount(), 1u);
+
+    ASSERT_TRUE(run(context, "pauseRockets();", &error)) << error;
+    EXPECT_TRUE(rockets.isPaused());
+    ASSERT_TRUE(run(context, "resumeRockets();", &error)) << error;
+    EXPECT_FALSE(rockets.isPaused());
+}
+
+TEST(BossStandIns, FactoryListAndStaticsKeepWhatTheyAreGiven)
+{
+    game::bosses::BossFactory factory;
+    EXPECT_EQ(factory.tryMake("Ombrask"), nullptr);
+    EXPECT_EQ(factory.tryMake("OculMorth"), nullptr);
+    factory.registerMaker("TestBoss", [] { return new TestBoss(); });
+    lyr::Ref<game::bosses::Boss> boss(factory.tryMake("TestBoss"));
+    ASSERT_NE(boss.get(), nullptr);
+    EXPECT_EQ(boss->refsCount(), 1);
+
+    auto list = std::make_unique<game::bosses::BossList>();
+    EXPECT_FALSE(list->hasActiveBosses());
+    list->addBoss(nullptr);
+    EXPECT_FALSE(list->hasActiveBosses());
+    list->addBoss(boss.get());
+    EXPECT_TRUE(list->hasActiveBosses());
+    EXPECT_EQ(boss->refsCount(), 2);
+    boss->setLife(5);
+    EXPECT_FALSE(list->onBossHit(nullptr));
+    EXPECT_EQ(list->totalLife(), 0u);
+    EXPECT_EQ(list->serialize().serialize(), "[]");
+    list->startFillingBossList();
+    EXPECT_FALSE(list->hasActiveBosses());
+    EXPECT_EQ(boss->refsCount(), 1);
+    // A list destroyed while holding the boss gives its reference back.
+    list->addBoss(boss.get());
+    list.reset();
+    EXPECT_EQ(boss->refsCount(), 1);
+
+    game::bosses::BossStatics statics;
+    game::bosses::OculMorthSyncEyes process;
+    lyr::jsglue::Context context;
+    context.addRef();
+    std::string error;
+    EXPECT_TRUE(statics.tryInitContext(nullptr, context, error));
+    statics.setOculMorthSyncEyes(&process);
+    EXPECT_EQ(statics.oculMorthSyncEyes(), &process);
+    statics.reset();
+    EXPECT_EQ(statics.oculMorthSyncEyes(), nullptr);
+}
+
+} // namespace
