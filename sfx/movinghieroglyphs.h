@@ -1,4 +1,4 @@
-// Stand-in until subsystem 20: a scene node keeping its colour and move vector; it draws nothing.
+// Stand-in until subsystem 20: a scene node keeping its colour, move vector and the values of init (not its sprites); it draws nothing.
 #pragma once
 
 #include "core/color.h"
@@ -45,6 +45,10 @@ public:
 
 private:
     MovingHieroglyphsProcess* m_process = nullptr;
+    lyr::Point2D m_point;
+    lyr::Vector<double> m_values1;
+    lyr::Vector<double> m_values2;
+    lyr::Vector<lyr::Point2D> m_points;
     lyr::AColor m_color;
     lyr::Point2D m_move_vector;
 };

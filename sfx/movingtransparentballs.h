@@ -52,6 +52,12 @@ private:
     lyr::AColor m_color;
     unsigned int m_spawn_count = 0;
     double m_spawn_wait = 0.0;
+    lyr::Vector<double> m_movement_values;
+    lyr::Vector<unsigned int> m_movement_counts;
+    lyr::Vector<lyr::Point2D> m_pivot_points;
+    double m_pivot_value = 0.0;
+    lyr::Vector<double> m_center_max_values;
+    lyr::Vector<double> m_gate_limit;
 };
 
 } // namespace sfx

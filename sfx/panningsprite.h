@@ -36,7 +36,7 @@ public:
     void render() override;
     void setScene(lyr::Scene* scene) override;
 
-    /// Looks the options and texture up; nothing is set when they are missing.
+    /// Keeps the options name, area, direction and period (the stand-in looks nothing up).
     void init(lyr::Renderer* renderer, const lyr::String& options, const lyr::Rect2D& area,
               const lyr::Point2D& direction, double period);
     const lyr::String& options() const { return m_options; }

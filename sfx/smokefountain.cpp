@@ -5,8 +5,14 @@ namespace sfx
 
 SmokeFountain::SmokeFountain(lyr::Scene*, lyr::Renderer*, unsigned int count, const lyr::String& options,
                              const lyr::AColor& color, lyr::animations::Animation*, const lyr::Point2D& point,
-                             double height, double, double)
-    : m_count(count), m_options(options), m_color(color), m_point(point), m_height(height)
+                             double height, double period, double smallestScale)
+    : m_count(count),
+      m_options(options),
+      m_color(color),
+      m_point(point),
+      m_height(height),
+      m_period(period),
+      m_smallest_scale(smallestScale)
 {
 }
 

@@ -50,6 +50,8 @@ private:
     lyr::AColor m_color;
     lyr::Point2D m_point;
     double m_height;
+    double m_period;
+    double m_smallest_scale;
 };
 
 } // namespace sfx

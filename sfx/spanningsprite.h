@@ -36,7 +36,7 @@ public:
     void render() override;
     void setScene(lyr::Scene* scene) override;
 
-    /// Looks the options and their texture up in the renderer's trees; nothing is set when they are missing.
+    /// Keeps the options name and area (the stand-in looks nothing up).
     void init(lyr::Renderer* renderer, const lyr::String& options, const lyr::Rect2D& area);
     void setOptions(const lyr::String& options) { m_options = options; }
     lyr::String options() const { return m_options; }

@@ -4,6 +4,8 @@
 #include "sfx/movinghieroglyphs.h"
 #include "sfx/spanningsprite.h"
 
+#include "scene/sprite2d.h"
+
 namespace sfx
 {
 
@@ -24,10 +26,32 @@ void replaceHeld(T*& held, T* value)
 
 } // namespace
 
-Vesk2BossBKNode::Vesk2BossBKNode() = default;
+namespace
+{
+
+lyr::Sprite2D* heldSprite()
+{
+    auto* sprite = new lyr::Sprite2D();
+    sprite->addRef();
+    return sprite;
+}
+
+} // namespace
+
+Vesk2BossBKNode::Vesk2BossBKNode() : m_ground(heldSprite()), m_pyramid(heldSprite())
+{
+    for (int i = 0; i < 5; ++i) {
+        m_lightning.push_back(heldSprite());
+    }
+}
 
 Vesk2BossBKNode::~Vesk2BossBKNode()
 {
+    m_ground->delRef();
+    m_pyramid->delRef();
+    for (lyr::Sprite2D* sprite : m_lightning) {
+        sprite->delRef();
+    }
     replaceHeld<SpanningSprite>(m_sky, nullptr);
     replaceHeld<CirculateSpanningSprite>(m_sky_circulation, nullptr);
     replaceHeld<MovingHieroglyphs>(m_hieroglyphs, nullptr);

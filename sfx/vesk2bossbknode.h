@@ -1,4 +1,4 @@
-// Stand-in until subsystem 20: the second boss's background node handing out its ground, pyramid and five lightning sprites and keeping its colours, transition time and child nodes; it draws nothing and runs no colour transition.
+// Stand-in until subsystem 20: the second boss's background node handing out the ground, pyramid and five lightning sprites it makes and releases, and keeping its colours, transition time and child nodes; it draws nothing and runs no colour transition.
 #pragma once
 
 #include "core/color.h"
@@ -23,6 +23,7 @@ class SpanningSprite;
 class Vesk2BossBKNode : public lyr::SceneNode
 {
 public:
+    /// Makes the ground, the pyramid and the five lightning sprites, holding one reference to each.
     Vesk2BossBKNode();
     /// Releases its sprites and the child nodes it holds.
     ~Vesk2BossBKNode() override;

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 20: a scene node whose init refuses unknown options or textures with std::invalid_argument ("Unable to find options:" or "Unable to find texture:" and the name); it draws no hint.
+// Stand-in until subsystem 20: a scene node whose init keeps the picture names once all resolve and refuses unknown options or textures with std::invalid_argument ("Unable to find options:" or "Unable to find texture:" and the name); it draws no hint.
 #pragma once
 
 #include "core/color.h"
@@ -38,11 +38,17 @@ public:
     void render() override;
     void setScene(lyr::Scene* scene) override;
 
-    /// Resolves the pictures (one per language) and builds the strips; throws std::invalid_argument when a picture
-    /// is missing.
+    /// Resolves the pictures (one per language) with the game's sprite options and keeps their names; throws
+    /// std::invalid_argument ("Unable to find options:" or "Unable to find texture:" and the name) when one is
+    /// missing, before anything changes.
     virtual void init(Game* game, const lyr::Vector<lyr::String>& names, unsigned int stripsPerHalfWave,
                       unsigned int waveCount, double moveTime, double restTime, double wavePeriod, double lifetime,
                       double margin, const lyr::AColor& color);
+    /// The picture names of the last init that resolved.
+    const lyr::Vector<lyr::String>& names() const { return m_names; }
+
+private:
+    lyr::Vector<lyr::String> m_names;
 };
 
 } // namespace sfx

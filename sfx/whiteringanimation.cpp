@@ -1,5 +1,9 @@
 #include "sfx/whiteringanimation.h"
 
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+#include "scene/scene.h"
+
 namespace sfx
 {
 
@@ -27,6 +31,21 @@ void WhiteRingAnimation::set(double duration, double middleWay1, double middleWa
 
 void WhiteRingAnimation::start()
 {
+    m_timer.start();
+    m_timer.stop();
+    const lyr::Vector<lyr::SceneBase*>& scenes = m_renderer->scenes();
+    if (!scenes.empty()) {
+        if (auto* scene = dynamic_cast<lyr::Scene*>(scenes.back())) {
+            for (const WhiteRing* ring : {&m_ring1, &m_ring2, &m_ring3}) {
+                ring->addToScene(scene);
+                ring->setup();
+                ring->animate(m_timer.elapsed());
+            }
+        }
+    }
+    setSource(lyr::pipeline::SS_User);
+    m_renderer->pipeline()->insertStep(lyr::pipeline::PIT_AfterMarkedStep, "lyr::animations::Animations::process",
+                                       this);
 }
 
 void WhiteRingAnimation::hideRings()
@@ -38,11 +57,29 @@ void WhiteRingAnimation::hideRings()
 
 bool WhiteRingAnimation::shouldBeDestroyedAfterProcessing()
 {
-    return true;
+    // Decided by the frame that ran the callback: a second reading of the clock here could end the task in a
+    // frame whose _process still saw time left, and the callback would never run.
+    return m_ended;
 }
 
 void WhiteRingAnimation::_process()
 {
+    if (m_ended) {
+        return;
+    }
+    m_timer.stop();
+    const double elapsed = m_timer.elapsed();
+    if (elapsed >= m_duration) {
+        m_ended = true;
+        hideRings();
+        if (m_on_end) {
+            m_on_end();
+        }
+        return;
+    }
+    m_ring1.animate(elapsed);
+    m_ring2.animate(elapsed);
+    m_ring3.animate(elapsed);
 }
 
 } // namespace sfx

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 20: three white rings with one duration as a pipeline task inserted at the step marked "lyr::animations::Animations::process", which runs the end callback once the duration has passed and removes itself; it draws nothing.
+// Stand-in until subsystem 20: three white rings with one duration as a pipeline task inserted after the step marked "lyr::animations::Animations::process", which runs the end callback once the duration has passed and removes itself; it draws nothing.
 #pragma once
 
 #include "sfx/whitering.h"
@@ -20,7 +20,7 @@ namespace sfx
 class WhiteRingAnimation : public lyr::pipeline::AbstractTask
 {
 public:
-    /// Three rings built on the renderer; duration 0, no end callback.
+    /// Three rings built on the renderer; duration 0, no end callback. The timer takes the clock current now.
     explicit WhiteRingAnimation(lyr::Renderer* renderer);
     ~WhiteRingAnimation() override;
 
@@ -28,13 +28,17 @@ public:
     void set(double duration, double middleWay1, double middleWay2, double middleWay3, double width1, double width2,
              double width3);
     void onEnd(const std::function<void()>& callback) { m_on_end = callback; }
-    /// Adds the rings to the renderer's last scene and inserts the task at the animations' step.
+    /// Starts the timer, adds the rings to the renderer's last scene and inserts the task as a user step right
+    /// after the animations' step. The pipeline owns the task from then on; it deletes it at once when the
+    /// pipeline has no such step.
     void start();
     void hideRings();
     double duration() const { return m_duration; }
     const WhiteRing& ring(int index) const { return index == 0 ? m_ring1 : (index == 1 ? m_ring2 : m_ring3); }
 
+    /// True once the end callback has run.
     bool shouldBeDestroyedAfterProcessing() override;
+    /// Once the duration has passed: hides the rings and runs the end callback, a single time.
     void _process() override;
 
 private:
@@ -45,6 +49,7 @@ private:
     WhiteRing m_ring3;
     std::function<void()> m_on_end;
     lyr::Renderer* m_renderer;
+    bool m_ended = false;
 };
 
 } // namespace sfx

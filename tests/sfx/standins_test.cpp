@@ -1,0 +1,216 @@
+// The white ring animation as a task of the renderer's pipeline on a manual clock, and the second boss's
+// background node with the sprites it makes.
+#include "sfx/spanningsprite.h"
+#include "sfx/vesk2bossbknode.h"
+#include "sfx/whiteringanimation.h"
+
+#include "core/refcountable.h"
+#include "os/clock.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+#include "scene/sprite2d.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+const char* const animationsMark = "lyr::animations::Animations::process";
+
+class WhiteRingAnimation : public ::testing::Test
+{
+protected:
+    // The index of the step among the user steps, or -1.
+    static int indexOf(const lyr::pipeline::Pipeline* pipeline, const lyr::pipeline::Step* step)
+    {
+        const auto& steps = pipeline->userSteps();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i] == step) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    static int indexOfMark(const lyr::pipeline::Pipeline* pipeline, const char* mark)
+    {
+        const auto& steps = pipeline->userSteps();
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i]->hasMark(mark)) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // A started animation whose end callback counts its calls and holds the token while the callback lives.
+    sfx::WhiteRingAnimation* startRing(double duration)
+    {
+        auto* ring = new sfx::WhiteRingAnimation(&renderer);
+        ring->set(duration, 0.5, 0.6, 0.7, 0.1, 0.1, 0.1);
+        auto held = std::make_shared<int>(0);
+        token = held;
+        ring->onEnd([this, held] { ++ends; });
+        ring->start();
+        return ring;
+    }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped{&clock};
+    lyr::Renderer renderer;
+    int ends = 0;
+    std::weak_ptr<int> token;
+};
+
+TEST_F(WhiteRingAnimation, RunsItsEndCallbackOnceAfterTheDurationAndLeavesThePipeline)
+{
+    struct Case
+    {
+        const char* name;
+        double duration;
+        std::vector<double> frames;  // clock advance before each frame, ms
+        size_t endFrame;             // the frame whose run calls back
+    };
+    const Case cases[] = {
+        {"ends after the duration", 100, {40, 40, 40, 40}, 2},
+        {"ends at exactly the duration", 100, {50, 50, 50}, 1},
+        {"a duration of 0 ends in the first frame", 0, {0, 16}, 0},
+        {"a long first frame", 100, {1000, 16}, 0},
+    };
+    lyr::pipeline::Pipeline* pipeline = renderer.pipeline();
+    ASSERT_GE(indexOfMark(pipeline, animationsMark), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends = 0;
+        const size_t steps = pipeline->userSteps().size();
+        sfx::WhiteRingAnimation* ring = startRing(c.duration);
+        EXPECT_EQ(ring->duration(), c.duration);
+        EXPECT_EQ(ring->ring(2).middleWayRatio(), 0.7);
+        // Right after the animations' step, as a user step.
+        ASSERT_EQ(indexOf(pipeline, ring), indexOfMark(pipeline, animationsMark) + 1);
+        EXPECT_EQ(ring->source(), lyr::pipeline::SS_User);
+        for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            clock.advance(c.frames[frame]);
+            pipeline->run();
+            EXPECT_EQ(ends, frame >= c.endFrame ? 1 : 0);
+            // The task, and the callback it held, are gone after its last frame.
+            EXPECT_EQ(token.expired(), frame >= c.endFrame);
+            EXPECT_EQ(pipeline->userSteps().size(), frame >= c.endFrame ? steps : steps + 1);
+        }
+    }
+}
+
+// A clock one millisecond further on at every reading: time passes inside a frame, between any two readings.
+class TickingClock : public lyr::os::Clock
+{
+public:
+    int64_t frequency() const override { return 1000; }
+    int64_t counter() const override { return m_counter++; }
+
+private:
+    mutable std::atomic<int64_t> m_counter{0};
+};
+
+TEST_F(WhiteRingAnimation, CallsBackWhenItsDurationEndsBetweenTwoReadingsOfOneFrame)
+{
+    TickingClock ticking;
+    lyr::os::ScopedClock scopedTicking(&ticking);
+    // Started at 0 and 1; the first frame reads 2, the next reading would be 3, the duration.
+    sfx::WhiteRingAnimation* ring = startRing(3);
+    ASSERT_GE(indexOf(renderer.pipeline(), ring), 0);
+    for (int frame = 0; frame < 4 && !token.expired(); ++frame) {
+        renderer.pipeline()->run();
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(token.expired());
+}
+
+TEST_F(WhiteRingAnimation, IsDeletedWithoutCallingBackWhenItCannotRun)
+{
+    // A renderer destroyed while the ring runs takes the task with it.
+    {
+        lyr::Renderer other;
+        auto* ring = new sfx::WhiteRingAnimation(&other);
+        ring->set(100, 0.5, 0.5, 0.5, 0.1, 0.1, 0.1);
+        auto held = std::make_shared<int>(0);
+        token = held;
+        ring->onEnd([this, held] { ++ends; });
+        ring->start();
+        clock.advance(50);
+        other.pipeline()->run();
+    }
+    EXPECT_TRUE(token.expired());
+    EXPECT_EQ(ends, 0);
+
+    // Without the animations' step the pipeline deletes the task at once.
+    renderer.pipeline()->removeByMarkWith(animationsMark);
+    renderer.pipeline()->performQueuedActions();
+    ASSERT_LT(indexOfMark(renderer.pipeline(), animationsMark), 0);
+    const size_t steps = renderer.pipeline()->userSteps().size();
+    startRing(100);
+    EXPECT_TRUE(token.expired());
+    clock.advance(200);
+    renderer.pipeline()->run();
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(renderer.pipeline()->userSteps().size(), steps);
+}
+
+TEST(Vesk2BossBKNode, MakesItsSpritesAndReleasesThemWithIt)
+{
+    lyr::Ref<sfx::Vesk2BossBKNode> first(new sfx::Vesk2BossBKNode());
+    std::vector<lyr::Sprite2D*> sprites{first->ground(), first->pyramid()};
+    ASSERT_EQ(first->lightningSprites().size(), 5u);
+    sprites.insert(sprites.end(), first->lightningSprites().begin(), first->lightningSprites().end());
+    for (lyr::Sprite2D* sprite : sprites) {
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->refsCount(), 1);
+    }
+    EXPECT_EQ(std::set<lyr::Sprite2D*>(sprites.begin(), sprites.end()).size(), 7u);
+
+    // A second node has sprites of its own.
+    lyr::Ref<sfx::Vesk2BossBKNode> second(new sfx::Vesk2BossBKNode());
+    EXPECT_EQ(std::count(sprites.begin(), sprites.end(), second->ground()), 0);
+    EXPECT_EQ(std::count(sprites.begin(), sprites.end(), second->pyramid()), 0);
+    for (lyr::Sprite2D* sprite : second->lightningSprites()) {
+        EXPECT_EQ(std::count(sprites.begin(), sprites.end(), sprite), 0);
+    }
+
+    // A sprite someone else holds outlives the node; the node's own reference goes with it.
+    lyr::Ref<lyr::Sprite2D> ground(first->ground());
+    EXPECT_EQ(ground->refsCount(), 2);
+    first = nullptr;
+    EXPECT_EQ(ground->refsCount(), 1);
+}
+
+TEST(Vesk2BossBKNode, KeepsColoursAndSwapsItsChildNodesByReference)
+{
+    lyr::Ref<sfx::Vesk2BossBKNode> node(new sfx::Vesk2BossBKNode());
+    const lyr::AColor red(255, 0, 0, 0);
+    const lyr::AColor blue(0, 0, 255, 10);
+    node->setColorImmediately(red);
+    node->transitionToColor(blue);
+    EXPECT_EQ(node->color(), red);
+    EXPECT_EQ(node->targetColor(), blue);
+    node->setTransitionTime(750);
+    EXPECT_EQ(node->transitionTime(), 750);
+
+    lyr::Ref<sfx::SpanningSprite> sky(new sfx::SpanningSprite());
+    lyr::Ref<sfx::SpanningSprite> other(new sfx::SpanningSprite());
+    node->setSkyNode(sky.get());
+    EXPECT_EQ(sky->refsCount(), 2);
+    node->setSkyNode(sky.get());
+    EXPECT_EQ(sky->refsCount(), 2);
+    node->setSkyNode(other.get());
+    EXPECT_EQ(sky->refsCount(), 1);
+    EXPECT_EQ(other->refsCount(), 2);
+    node = nullptr;
+    EXPECT_EQ(other->refsCount(), 1);
+}
+
+} // namespace
