@@ -4,17 +4,18 @@
 #include "game/balleffects/homingballeffect.h"
 
 #include "core/geometry2d.h"
+#include "core/hash.h"
 #include "core/lyrstring.h"
+#include "core/refcountable.h"
 #include "core/tuples.h"
 #include "db/json.h"
+#include "jsglue/callables.h"
+
+#include <functional>
+#include <type_traits>
 
 class GameplayProcess;
 struct GameplaySettings;
-
-namespace jsglue
-{
-class Callable;
-}
 
 namespace lyr
 {
@@ -48,18 +49,21 @@ public:
     const lyr::Size2D& size() const { return m_size; }
     const lyr::String& texture() const { return m_texture; }
     const lyr::String& overlay() const { return m_overlay; }
-    /// Indexes the angle frames of a resource folder by the numbers in their names.
+    /// Indexes the angle frames of a resource folder by the numbers in their names (nothing: no angle frames).
     void buildCache(const lyr::String& folder, const lyr::String& prefix);
+    /// The whole texture (the texture's pixel size in the renderer's default tree; the all-zero rectangle when
+    /// the texture is missing) and no flips, whatever the angle.
     FrameSettings settingsForAngle(double angle) const;
 
-    /// Binds the ball to the level's sprites and body.
+    /// Binds the ball to the level's sprites and body, holding a reference on each.
     void set(lyr::Sprite2D* sprite, lyr::Sprite2D* overlay, lyr::p2d::Body* body);
     /// Null before the first set.
-    lyr::p2d::Body* body() const { return m_body; }
-    lyr::Sprite2D* sprite() const { return m_sprite; }
-    lyr::Sprite2D* overlaySprite() const { return m_overlay_sprite; }
+    lyr::p2d::Body* body() const { return m_body.get(); }
+    lyr::Sprite2D* sprite() const { return m_sprite.get(); }
+    lyr::Sprite2D* overlaySprite() const { return m_overlay_sprite.get(); }
 
-    /// The frame step: the effects, the return of a ball out of bounds, the sprites synced with the body.
+    /// The frame step: a ball more than two radii outside the window goes back to its centre with its speed
+    /// capped, then both sprites move to the body's centre.
     void process(const lyr::Settings& settings);
     /// Caps a velocity scheduled for the step at the maximum ball speed, keeping its direction.
     void limitBallSpeed(const GameplaySettings* settings);
@@ -73,21 +77,23 @@ public:
 
     /// Removes the sprites from their scenes and the body from the world, and clears the effects.
     void erase();
-    /// Empties the active effects.
+    /// Empties the active effects (there are none).
     void reset();
     void start();
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
 
-    /// Starts the effect registered under the class name; other names are ignored.
+    /// Ignores every name: the effects are left out.
     void playEffect(const lyr::String& name);
-    /// The "active_effects" array of the saved game.
+    /// The "active_effects" array of the saved game: always empty.
     picojson::value serializeActiveEffects() const;
+    /// Restores nothing; a value other than null or an empty array is logged once at DEBUG.
     virtual void deserializeActiveEffects(const picojson::value& effects, const lyr::Size2D& savedScreenSize);
 
-    /// The effect registered under the class name, or null.
     balleffects::HomingBallEffect* homingEffect() { return &m_homing; }
+    /// The effect registered under the class name, or null.
+    balleffects::HomingBallEffect* effect(const lyr::String& className) const { return m_effects[className]; }
 
     /// A script callable bound to this ball that calls the method on the effect registered under E's class name.
     template <typename E, typename... A>
@@ -98,11 +104,25 @@ private:
     lyr::Size2D m_size;
     lyr::String m_texture;
     lyr::String m_overlay;
-    lyr::Sprite2D* m_sprite = nullptr;
-    lyr::Sprite2D* m_overlay_sprite = nullptr;
-    lyr::p2d::Body* m_body = nullptr;
+    lyr::Ref<lyr::Sprite2D> m_sprite;
+    lyr::Ref<lyr::Sprite2D> m_overlay_sprite;
+    lyr::Ref<lyr::p2d::Body> m_body;
     bool m_paused = false;
     balleffects::HomingBallEffect m_homing;
+    /// By class name; the ball owns every effect.
+    lyr::Hash<lyr::String, balleffects::HomingBallEffect*> m_effects;
 };
+
+template <typename E, typename... A>
+jsglue::Callable* Ball::makeEffectCallable(void (E::*method)(A...))
+{
+    static_assert(std::is_same_v<E, balleffects::HomingBallEffect>, "the homing effect is the ball's only effect");
+    return new jsglue::VoidLambda<std::decay_t<A>...>(
+        std::function<void(std::decay_t<A>...)>([this, method](std::decay_t<A>... arguments) {
+            if (E* found = effect(E::className())) {
+                (found->*method)(arguments...);
+            }
+        }));
+}
 
 } // namespace game
