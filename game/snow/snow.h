@@ -6,6 +6,7 @@
 #include "core/lyrstring.h"
 #include "core/tuples.h"
 #include "core/vector.h"
+#include "threads/timer.h"
 
 class Game;
 
@@ -22,18 +23,22 @@ public:
     ~Snow();
 
     void setGame(Game* game) { m_game = game; }
+    /// Clears the emitting flag.
     void reset();
-    /// Starts the level timer.
+    /// Enables the time limit and starts the level timer from 0 (and the emission timer while emitting).
     void start();
+    /// The running timer (the level timer while counting down, else the emission timer).
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
+    /// While enabled and counting down: reports the remaining time, and once it is up turns to emitting (no
+    /// bullets, no label) and reports 0.
     void process();
     /// The level's time limit, ms.
     double timeToFinishLevel() const { return m_time_to_finish; }
-    /// Milliseconds of the level timer.
+    /// Milliseconds of the level timer without the start offset; the time limit while emitting.
     double elapsedTime() const;
-    /// Restarts the level's time limit.
+    /// Restarts the level's time limit and reports the full time.
     void resetTimeToFinish();
     /// Sets the time limit and reports the remaining and total time to the gameplay process.
     void setTimeToFinishLevel(double time);
@@ -42,12 +47,16 @@ public:
     bool isEnabled() const { return m_enabled; }
     /// A time added to the level timer's own (a restored level's).
     void setStartTime(double time) { m_start_time = time; }
+    double startTime() const { return m_start_time; }
     void setShouldEmitBullets(bool value) { m_emit = value; }
+    bool isEmitting() const { return m_emit; }
     /// Emitting, elapsed time of the running timer plus its start offset.
     lyr::Pair<bool, double> currentState() const;
+    /// Emitting flag and start offset from the saved pair; reports the remaining time.
     void loadFromState(const lyr::Pair<bool, double>& state);
     /// Pauses the level timer.
     void forcePauseTimer();
+    /// Nothing: the label is left out.
     void onLanguageChanged();
 
     void setLabelProperties(double time, int blinkFrequency, const lyr::AColor& color,
@@ -67,7 +76,14 @@ public:
     const lyr::Vector<lyr::String>& labelTexts() const { return m_label_texts; }
 
 private:
+    /// GameplayProcess::onRemainingTimeUpdated, when a game is set.
+    void report(double remaining) const;
+    /// The timer of the current phase.
+    lyr::PausableTimer& runningTimer() { return m_emit ? m_emission_timer : m_level_timer; }
+
     Game* m_game = nullptr;
+    lyr::PausableTimer m_level_timer;
+    lyr::PausableTimer m_emission_timer;
     bool m_paused = false;
     bool m_enabled = true;
     bool m_emit = false;
