@@ -1,5 +1,6 @@
 // The cards stand-in on a Game without a window: a level database built in the test, the engine's physics.
 #include "../actortesting.h"
+#include "../gametesting.h"
 
 #include "game/cards/card.h"
 #include "game/cards/cardglobaloptions.h"
@@ -14,6 +15,7 @@
 #include "p2d/collisionshapes.h"
 #include "p2d/world.h"
 #include "scene/scene.h"
+#include "scene/scenegraph.h"
 #include "scene/sprite2d.h"
 #include "scene/way.h"
 
@@ -365,6 +367,35 @@ TEST_F(CardsTest, HitSoundsAndOptionsAreKept)
     EXPECT_DOUBLE_EQ(ring[1].interval, 300.0);
     EXPECT_EQ(options->getBulletBurstTemplate("single").size(), 1u);
     EXPECT_TRUE(options->getBulletBurstTemplate("unknown").empty());
+}
+
+TEST_F(CardsTest, TheGamesFirstLevelPlacesEachOfItsCards)
+{
+    lyr::registerSceneGraphClasses();
+    lyr::Ref<lyr::db::Database> level(new lyr::db::Database());
+    ASSERT_TRUE(level->load(gametesting::readFile(ZELT_RUNTIME_FOLDER "/levels/1-1.json")));
+    std::vector<lyr::Sprite2D*> stored;
+    for (lyr::db::Object* object : level->table("scenenodes")->objectList()) {
+        auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
+        if (sprite && sprite->objectName().startsWith("card_", 5)) {
+            stored.push_back(sprite);
+        }
+    }
+    ASSERT_FALSE(stored.empty());
+    std::stable_sort(stored.begin(), stored.end(),
+                     [](const lyr::Sprite2D* a, const lyr::Sprite2D* b) { return a->cachedLayer() < b->cachedLayer(); });
+
+    cards->init(level.get(), settings, nullptr);
+    ASSERT_EQ(cards->cards().size(), stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const Card* card = cards->cards()[i];
+        SCOPED_TRACE(card->name());
+        EXPECT_EQ(card->name(), stored[i]->objectName());
+        EXPECT_EQ(card->sprite()->optionsName(), stored[i]->optionsName());
+        EXPECT_EQ(card->sprite()->area(), stored[i]->area());
+        EXPECT_TRUE(world->isInGroup("cards", card->body()));
+    }
+    EXPECT_EQ(cards->getActiveCardsTotalLife(), stored.size());
 }
 
 /// Records the rectangles drawn.

@@ -121,11 +121,10 @@ TEST_F(PlayerTest, WalksAtTheScaledSpeedWhileABoundKeyIsHeld)
     const Case cases[] = {
         {"left held", {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 30}}, -150},
         {"right held", {{Press, KMCE_Right, 0}, {Frames, KMCE_Right, 30}}, 150},
-        {"left released", {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 10}, {Release, KMCE_Left, 0}, {Frames, KMCE_Left, 20}},
-         -50},
-        {"the other key released", {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 10}, {Release, KMCE_Right, 0},
-                                    {Frames, KMCE_Left, 10}},
-         -100},
+        {"left released",
+         {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 10}, {Release, KMCE_Left, 0}, {Frames, KMCE_Left, 20}}, -50},
+        {"the other key released",
+         {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 10}, {Release, KMCE_Right, 0}, {Frames, KMCE_Left, 10}}, -100},
         {"turned by the other key",
          {{Press, KMCE_Left, 0}, {Frames, KMCE_Left, 10}, {Press, KMCE_Right, 0}, {Frames, KMCE_Left, 10}}, 0},
         {"pressed twice", {{Press, KMCE_Left, 0}, {Press, KMCE_Left, 0}, {Frames, KMCE_Left, 4}}, -20},
@@ -383,6 +382,35 @@ TEST_F(PlayerTest, HitsCountAtMostOncePerCooldown)
         const bool continued = c.steps.front().kind == Continued;
         EXPECT_EQ(gameplayCalls().reset_time_to_finish, c.noLifeLeft ? 0 : static_cast<int>(c.lives) + continued);
     }
+}
+
+TEST_F(PlayerTest, ABallFallingThroughTheHurtBodyCostsOneLifePerCooldown)
+{
+    process->getPlayerStatus()->lives = 9;
+    gameplayCalls().no_life_left = false;
+    lyr::Ref<lyr::p2d::Body> ball = circleBody(Point2D(400, 120), 12, false);
+    ball->setCurrentTangentialVelocity(Point2D(0, -120));
+    world->addBodyToGroup("ball", ball.get());
+    process->ball()->set(nullptr, nullptr, ball.get());
+    int contacts = 0;
+    world->addHandler("player_damage", "ball", [&](const lyr::p2d::BasicCollisionEvent&) {
+        ++contacts;
+        player->tryTakeDamageFromBall();
+    });
+    // The ball passes through the body for many steps; only the first contact counts.
+    for (int i = 0; i < 60; ++i) {
+        world->step(1.0 / 60.0);
+    }
+    EXPECT_GT(contacts, 10);
+    EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1});
+
+    clock.advance(Player::HurtCooldownTime);
+    ball->setCurrentPosition(Point2D(400, 120));
+    for (int i = 0; i < 60; ++i) {
+        world->step(1.0 / 60.0);
+    }
+    EXPECT_EQ(gameplayCalls().decrement_life, (std::vector<unsigned int>{1, 1}));
+    process->ball()->set(nullptr, nullptr, nullptr);
 }
 
 TEST_F(PlayerTest, AHitStopsTheWalkAndBlinksTheSprite)
