@@ -1,5 +1,6 @@
 #include "os/semaphoreimpl.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace lyr::os
@@ -30,6 +31,20 @@ void SemaphoreImpl::consume(unsigned int n)
         --m_waiters;
         --m_count;
     }
+}
+
+bool SemaphoreImpl::tryConsume(unsigned int milliseconds)
+{
+    if (m_refused)
+        return true;
+    std::unique_lock<std::mutex> guard(m_mutex);
+    ++m_waiters;
+    const bool available =
+        m_available.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return m_count > 0; });
+    --m_waiters;
+    if (available)
+        --m_count;
+    return available;
 }
 
 void SemaphoreImpl::release(unsigned int n)

@@ -19,6 +19,8 @@ public:
 
     /// Takes n units one at a time, waiting without limit for each.
     void consume(unsigned int n);
+    /// Takes one unit, waiting at most milliseconds; false when none came.
+    bool tryConsume(unsigned int milliseconds);
     /// Adds n units at once; adds nothing when the count would pass the maximum.
     void release(unsigned int n);
     /// The current count; the maximum when the count is at the maximum or the semaphore was refused.

@@ -40,6 +40,16 @@ bool Mutex::tryLock()
     return m_impl->tryLock();
 }
 
+bool Mutex::tryLockFor(unsigned int milliseconds)
+{
+    return m_impl->tryLockFor(milliseconds);
+}
+
+bool Mutex::heldByCurrentThread() const
+{
+    return m_impl->heldByCurrentThread();
+}
+
 ScopedLock::ScopedLock(Mutex* m) : m_mutex(m)
 {
     assert(m_mutex != nullptr);

@@ -23,6 +23,10 @@ public:
     void unlock();
     /// Takes the lock without waiting; false when another thread holds it.
     bool tryLock();
+    /// Takes the lock, waiting at most milliseconds; false when another thread still holds it.
+    bool tryLockFor(unsigned int milliseconds);
+    /// True when the calling thread holds the lock.
+    bool heldByCurrentThread() const;
 
 private:
     os::MutexImpl* m_impl;

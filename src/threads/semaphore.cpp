@@ -28,6 +28,11 @@ void Semaphore::consume(unsigned int n)
     m_impl->consume(n);
 }
 
+bool Semaphore::tryConsume(unsigned int milliseconds)
+{
+    return m_impl->tryConsume(milliseconds);
+}
+
 void Semaphore::release(unsigned int n)
 {
     m_impl->release(n);
@@ -41,6 +46,11 @@ int Semaphore::value() const
 int Semaphore::waiters() const
 {
     return m_impl->waiters();
+}
+
+bool Semaphore::refused() const
+{
+    return m_impl->refused();
 }
 
 }

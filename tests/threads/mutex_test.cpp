@@ -90,6 +90,30 @@ TEST(Mutex, CopiesAndAssignmentsAreIndependent)
     held.unlock();
 }
 
+TEST(Mutex, KnowsWhetherTheCallingThreadHoldsIt)
+{
+    lyr::Mutex m;
+    EXPECT_FALSE(m.heldByCurrentThread());
+    m.lock();
+    m.lock();
+    EXPECT_TRUE(m.heldByCurrentThread());
+    EXPECT_FALSE(onOtherThread([&] { return m.heldByCurrentThread(); }));
+    EXPECT_FALSE(onOtherThread([&] { return m.tryLockFor(0); }));
+    m.unlock();
+    EXPECT_TRUE(m.heldByCurrentThread()) << "one acquisition is still held";
+    m.unlock();
+    EXPECT_FALSE(m.heldByCurrentThread());
+    // Taken by a timed lock: the other thread holds it, this one does not.
+    EXPECT_TRUE(onOtherThread([&] {
+        const bool held = m.tryLockFor(1) && m.heldByCurrentThread();
+        m.unlock();
+        return held;
+    }));
+    EXPECT_TRUE(m.tryLockFor(0));
+    EXPECT_TRUE(m.heldByCurrentThread());
+    m.unlock();
+}
+
 TEST(Mutex, GuardsSharedCounterAcrossThreads)
 {
     lyr::Mutex m;

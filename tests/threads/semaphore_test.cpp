@@ -88,6 +88,29 @@ TEST(Semaphore, ConsumeBlocksUntilRelease)
     EXPECT_EQ(s.value(), 0);
 }
 
+TEST(Semaphore, TryConsumeTakesOneUnitOrGivesUp)
+{
+    lyr::Semaphore s(0, 5);
+    EXPECT_FALSE(s.tryConsume(0));
+    EXPECT_EQ(s.waiters(), 0);
+    s.release(2);
+    EXPECT_TRUE(s.tryConsume(0));
+    EXPECT_EQ(s.value(), 1);
+    // A waiting one is woken by a release.
+    std::thread consumer([&] {
+        s.consume(1);
+        while (!s.tryConsume(1000)) {
+        }
+    });
+    while (s.waiters() != 1 || s.value() != 0)
+        std::this_thread::yield();
+    s.release(1);
+    consumer.join();
+    EXPECT_EQ(s.value(), 0);
+    lyr::Semaphore refused(3, 1);
+    EXPECT_TRUE(refused.tryConsume(0));
+}
+
 TEST(Semaphore, ReleaseWakesSeveralWaiters)
 {
     lyr::Semaphore s(0, 10);
