@@ -11,6 +11,7 @@
 #include "render/window.h"
 #include "threads/sleep.h"
 
+#include <iterator>
 
 namespace lyr {
 
@@ -66,23 +67,38 @@ void MainLoop::pushDispatch(const std::function<void()>& f)
 
 void MainLoop::runAndCleanDispatches()
 {
-    ScopedLock lock(&m_dispatches_lock);
-    size_t done = 0;
-    // Whatever happens in a call, the functions that ran leave the queue.
-    struct Cleanup
+    // The functions run without the queue's lock: a queued script callback waits for the script heap, whose holder
+    // (a script thread) may be queueing meanwhile. Those queued during the pass run in it too, after the others.
+    for (;;)
     {
-        Vector<std::function<void()>>& queue;
-        size_t& done;
-        ~Cleanup() { queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(done)); }
-    } cleanup{m_dispatches, done};
-    // The size is read again after each call: a function may queue more on this thread (the lock is
-    // re-entrant), and those run in this pass too.
-    while (done < m_dispatches.size())
-    {
-        // Called on a copy: queueing from inside may move the stored function while it runs.
-        const std::function<void()> f = m_dispatches[done];
-        ++done;
-        f();
+        Vector<std::function<void()>> batch;
+        {
+            ScopedLock lock(&m_dispatches_lock);
+            if (m_dispatches.empty())
+                return;
+            // The queue goes on in the storage the previous batch left, so a steady pass allocates nothing.
+            std::swap(batch, m_dispatches);
+            std::swap(m_dispatches, m_spare_dispatches);
+        }
+        size_t done = 0;
+        try
+        {
+            while (done < batch.size())
+                batch[done++]();
+        }
+        catch (...)
+        {
+            // Whatever happens in a call, the functions that ran leave the queue and the others keep their place.
+            ScopedLock lock(&m_dispatches_lock);
+            const auto rest = batch.begin() + static_cast<std::ptrdiff_t>(done);
+            m_dispatches.insert(m_dispatches.begin(), std::make_move_iterator(rest),
+                                std::make_move_iterator(batch.end()));
+            throw;
+        }
+        batch.clear();
+        ScopedLock lock(&m_dispatches_lock);
+        if (batch.capacity() > m_spare_dispatches.capacity())
+            std::swap(batch, m_spare_dispatches);
     }
 }
 

@@ -62,7 +62,8 @@ protected:
     std::atomic<bool> m_running{false};
     Renderer* m_renderer = nullptr;
     os::SystemEventDispatcher* m_dispatcher;
-    lyr::Vector<std::function<void()>> m_dispatches;  // guarded by m_dispatches_lock
+    lyr::Vector<std::function<void()>> m_dispatches;        // guarded by m_dispatches_lock
+    lyr::Vector<std::function<void()>> m_spare_dispatches;  // empty storage for the queue; guarded likewise
     Mutex m_dispatches_lock;
 };
 

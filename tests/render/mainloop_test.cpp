@@ -1,12 +1,14 @@
 #include "render/mainloop.h"
 
 #include "log/log.h"
+#include "threads/semaphore.h"
 #include "tests/log/logtesting.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -87,6 +89,30 @@ TEST(MainLoop, QueueFromOtherThreads)
         t.join();
     loop.runAndCleanDispatches();
     EXPECT_EQ(calls, 400);
+}
+
+TEST(MainLoop, AQueuedFunctionMayWaitForAThreadThatQueues)
+{
+    // A queued script callback waits for the script heap, whose holder (a script thread) queues a call meanwhile.
+    lyr::MainLoop loop;
+    std::mutex heap;
+    lyr::Semaphore holding(0, 1), running(0, 1);
+    bool later = false;  // only the draining thread touches it
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> guard(heap);
+        holding.release(1);
+        running.consume(1);
+        loop.pushDispatch([&later] { later = true; });
+    });
+    loop.pushDispatch([&] {
+        running.release(1);
+        std::lock_guard<std::mutex> guard(heap);
+    });
+    holding.consume(1);
+    loop.runAndCleanDispatches();
+    holder.join();
+    EXPECT_TRUE(later);
+    EXPECT_EQ(loop.pendingDispatches(), 0u);
 }
 
 TEST(MainLoop, AThrowingFunctionLeavesTheQueueWithThoseThatRan)
