@@ -2,6 +2,7 @@
 
 #include "jsglue/callables.h"
 #include "jsglue/schemabinding.h"
+#include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/jsanimationcallback.h"
 #include "plugins/jsglue/nodebindings.h"
 #include "plugins/jsglue/renderer.h"
@@ -66,7 +67,8 @@ void stopSafely(Process* process, Animations* animations, std::function<bool(T*)
         return;
     }
     animations->performOrQueue(
-        [held = lyr::Ref<Process>(process), animations, predicate = std::move(predicate), stop, key]() {
+        [held = lyr::Ref<Process>(process), animations, predicate = std::move(predicate), stop,
+         key = std::move(key)]() {
             (held.get()->*stop)(predicate, animations);
         });
 }
@@ -74,36 +76,44 @@ void stopSafely(Process* process, Animations* animations, std::function<bool(T*)
 /// The four relation overloads (key, name, type and name, major id) under one name and the four stop overloads
 /// (each with the animations process first) under the other.
 template <typename T>
-void addMatchedMethods(ClassBinding* b, const char* related_name, const char* stop_name, Related<T> related,
-                       Stop<T> stop)
+void addMatchedMethods(Context* context, ClassBinding* b, const char* related_name, const char* stop_name,
+                       Related<T> related, Stop<T> stop)
 {
+    // A group answers and stops under its own lock, and a stop goes through the animations process's list lock.
+    auto ask = [context, related](Process* p, std::function<bool(T*)> predicate) {
+        return whileUnlocked(context, [&] { return (p->*related)(predicate); });
+    };
+    auto halt = [context, stop](Process* p, Animations* a, std::function<bool(T*)> predicate,
+                                lyr::Ref<lyr::RefCountable> key = {}) {
+        whileUnlocked(context, [&] { stopSafely<T>(p, a, std::move(predicate), stop, std::move(key)); });
+    };
     addMethods(b, {
-                      {related_name, new ThisRetLambda<bool, Process, T*>([related](Process* p, T* key) {
-                           return (p->*related)(identity(key));
+                      {related_name, new ThisRetLambda<bool, Process, T*>([ask](Process* p, T* key) {
+                           return ask(p, identity(key));
                        })},
-                      {related_name, new ThisRetLambda<bool, Process, String>([related](Process* p, const String& n) {
-                           return (p->*related)(lyr::animations::keys::name<T>(n));
+                      {related_name, new ThisRetLambda<bool, Process, String>([ask](Process* p, const String& n) {
+                           return ask(p, lyr::animations::keys::name<T>(n));
                        })},
                       {related_name, new ThisRetLambda<bool, Process, String, String>(
-                                         [related](Process* p, const String& t, const String& n) {
-                                             return (p->*related)(lyr::animations::keys::typeAndName<T>(t, n));
+                                         [ask](Process* p, const String& t, const String& n) {
+                                             return ask(p, lyr::animations::keys::typeAndName<T>(t, n));
                                          })},
-                      {related_name, new ThisRetLambda<bool, Process, Id>([related](Process* p, Id id) {
-                           return (p->*related)(lyr::animations::keys::majorId<T>(id));
+                      {related_name, new ThisRetLambda<bool, Process, Id>([ask](Process* p, Id id) {
+                           return ask(p, lyr::animations::keys::majorId<T>(id));
                        })},
-                      {stop_name, new ThisVoidLambda<Process, Animations*, T*>([stop](Process* p, Animations* a, T* key) {
-                           stopSafely<T>(p, a, identity(key), stop, lyr::Ref<lyr::RefCountable>(key));
+                      {stop_name, new ThisVoidLambda<Process, Animations*, T*>([halt](Process* p, Animations* a, T* key) {
+                           halt(p, a, identity(key), lyr::Ref<lyr::RefCountable>(key));
                        })},
                       {stop_name, new ThisVoidLambda<Process, Animations*, String>(
-                                      [stop](Process* p, Animations* a, const String& n) {
-                                          stopSafely<T>(p, a, lyr::animations::keys::name<T>(n), stop);
+                                      [halt](Process* p, Animations* a, const String& n) {
+                                          halt(p, a, lyr::animations::keys::name<T>(n));
                                       })},
                       {stop_name, new ThisVoidLambda<Process, Animations*, String, String>(
-                                      [stop](Process* p, Animations* a, const String& t, const String& n) {
-                                          stopSafely<T>(p, a, lyr::animations::keys::typeAndName<T>(t, n), stop);
+                                      [halt](Process* p, Animations* a, const String& t, const String& n) {
+                                          halt(p, a, lyr::animations::keys::typeAndName<T>(t, n));
                                       })},
-                      {stop_name, new ThisVoidLambda<Process, Animations*, Id>([stop](Process* p, Animations* a, Id id) {
-                           stopSafely<T>(p, a, lyr::animations::keys::majorId<T>(id), stop);
+                      {stop_name, new ThisVoidLambda<Process, Animations*, Id>([halt](Process* p, Animations* a, Id id) {
+                           halt(p, a, lyr::animations::keys::majorId<T>(id));
                        })},
                   });
 }
@@ -126,71 +136,114 @@ using AddCallback = decltype(&K::addCallbackOnStart);
 template <typename K>
 using RemoveCallback = void (K::*)(lyr::animations::Callback*);
 
+/// Callbacks of a group change under the group's lock (unlocked: give the heap up meanwhile).
 template <typename K>
-::jsglue::Callable* adder(AddCallback<K> add)
+::jsglue::Callable* adder(Context* heap, bool unlocked, AddCallback<K> add)
 {
     return new ThisRetLambda<AnimationCallbackHandle, K, Context*, CompiledFunction>(
-        [add](K* self, Context* context, const CompiledFunction& function) {
+        [heap, unlocked, add](K* self, Context* context, const CompiledFunction& function) {
             auto* callback = new JSAnimationCallback(context, CompiledFunction(function));
-            (self->*add)(callback);
+            if (unlocked) {
+                whileUnlocked(heap, [&] { (self->*add)(callback); });
+            } else {
+                (self->*add)(callback);
+            }
             return handleOf(callback);
         });
 }
 
 /// The engine's removal deletes a callback only when its list holds it; the handle must name a live one.
 template <typename K>
-::jsglue::Callable* remover(RemoveCallback<K> remove)
+::jsglue::Callable* remover(Context* heap, bool unlocked, RemoveCallback<K> remove)
 {
     return new ThisVoidLambda<K, lyr::Maybe<AnimationCallbackHandle>>(
-        [remove](K* self, const lyr::Maybe<AnimationCallbackHandle>& handle) {
-            if (lyr::animations::Callback* callback = liveCallback(handle)) {
+        [heap, unlocked, remove](K* self, const lyr::Maybe<AnimationCallbackHandle>& handle) {
+            lyr::animations::Callback* callback = liveCallback(handle);
+            if (callback && unlocked) {
+                whileUnlocked(heap, [&] { (self->*remove)(callback); });
+            } else if (callback) {
                 (self->*remove)(callback);
             }
         });
 }
 
+/// A member of K, with the heap given up when unlocked.
+template <typename K, typename M>
+::jsglue::Callable* memberOf(Context* context, bool unlocked, M m)
+{
+    return unlocked ? unlockedMember<K>(context, m) : member<K>(m);
+}
+
 template <typename K>
-void addCallbackMethods(ClassBinding* b)
+void addCallbackMethods(Context* c, ClassBinding* b, bool unlocked)
 {
     addMethods(b, {
-                      {"addCallbackOnStart", adder<K>(&K::addCallbackOnStart)},
-                      {"start", adder<K>(&K::addCallbackOnStart)},
-                      {"addCallbackOnEnd", adder<K>(&K::addCallbackOnEnd)},
-                      {"end", adder<K>(&K::addCallbackOnEnd)},
-                      {"removeCallbackOnStart", remover<K>(&K::removeCallbackOnStart)},
-                      {"removeCallbackOnEnd", remover<K>(&K::removeCallbackOnEnd)},
-                      {"removeCallback", remover<K>(&K::removeCallback)},
-                      {"clearCallbacksOnStart", member<K>(&K::clearCallbacksOnStart)},
-                      {"clearCallbacksOnEnd", member<K>(&K::clearCallbacksOnEnd)},
-                      {"clearCallbacks", member<K>(&K::clearCallbacks)},
+                      {"addCallbackOnStart", adder<K>(c, unlocked, &K::addCallbackOnStart)},
+                      {"start", adder<K>(c, unlocked, &K::addCallbackOnStart)},
+                      {"addCallbackOnEnd", adder<K>(c, unlocked, &K::addCallbackOnEnd)},
+                      {"end", adder<K>(c, unlocked, &K::addCallbackOnEnd)},
+                      {"removeCallbackOnStart", remover<K>(c, unlocked, &K::removeCallbackOnStart)},
+                      {"removeCallbackOnEnd", remover<K>(c, unlocked, &K::removeCallbackOnEnd)},
+                      {"removeCallback", remover<K>(c, unlocked, &K::removeCallback)},
+                      {"clearCallbacksOnStart", memberOf<K>(c, unlocked, &K::clearCallbacksOnStart)},
+                      {"clearCallbacksOnEnd", memberOf<K>(c, unlocked, &K::clearCallbacksOnEnd)},
+                      {"clearCallbacks", memberOf<K>(c, unlocked, &K::clearCallbacks)},
                   });
 }
 
-/// The process operations of K under their own names; with_process adds `process` too.
+/// The process operations of K under their own names; with_process adds `process` too. unlocked: K's operations take
+/// a lock (a group's), so the heap is given up while they run.
 template <typename K>
-void addProcessMethods(ClassBinding* b, bool with_process)
+void addProcessMethods(Context* c, ClassBinding* b, bool with_process, bool unlocked)
 {
-    addMethods(b, {{"restart", member<K>(&K::restart)},
-                   {"clearFinished", member<K>(&K::clearFinished)},
-                   {"finished", member<K>(&K::finished)}});
+    addMethods(b, {{"restart", memberOf<K>(c, unlocked, &K::restart)},
+                   {"clearFinished", memberOf<K>(c, unlocked, &K::clearFinished)},
+                   {"finished", memberOf<K>(c, unlocked, &K::finished)}});
     if (with_process) {
-        b->addMethod("process", member<K>(pick<void(Animations*)>(&K::process)));
+        b->addMethod("process", memberOf<K>(c, unlocked, pick<void(Animations*)>(&K::process)));
     }
-    addMethods(b, {{"pause", member<K>(&K::pause)}, {"resume", member<K>(&K::resume)}, {"cancel", member<K>(&K::cancel)}});
+    addMethods(b, {{"pause", memberOf<K>(c, unlocked, &K::pause)},
+                   {"resume", memberOf<K>(c, unlocked, &K::resume)},
+                   {"cancel", memberOf<K>(c, unlocked, &K::cancel)}});
 }
+
+/// A group's clone: the group is read (under its lock) with the heap given up, and the copy pushed with it held.
+class GroupCloner : public Cloner<Group>
+{
+public:
+    ::jsglue::Callable* clone() override { return new GroupCloner(); }
+    int _call(::jsglue::Context* context) override
+    {
+        duk_push_this(context->handle());
+        const ::jsglue::Maybe<Group*> self = ::jsglue::GetValue<Group*>::perform(context, -1);
+        duk_pop(context->handle());
+        if (!self.exists() || !self.value()) {
+            return Cloner<Group>::_call(context);
+        }
+        Group* copy = whileUnlocked(context, [&] {
+            auto* group = new Group();
+            internal::copyProperties(OwnSchema<Group>::get(), self.value(), group);
+            return group;
+        });
+        ::jsglue::PushValue<Group*>::perform(context, copy);
+        copy->setMajorId(~0ULL);
+        copy->setMinorId(~0ULL);
+        return 1;
+    }
+};
 
 // ---- the animations process: the insertion families
 
 template <typename Key>
-void addInsertion(ClassBinding* b, const char* name, void (Animations::*by_key)(Key*, Process*),
+void addInsertion(Context* c, ClassBinding* b, const char* name, void (Animations::*by_key)(Key*, Process*),
                   void (Animations::*by_name)(const String&, Process*),
                   void (Animations::*by_type_and_name)(const String&, const String&, Process*),
                   void (Animations::*by_id)(Id, Process*))
 {
-    addMethods(b, {{name, member<Animations>(by_key)},
-                   {name, member<Animations>(by_name)},
-                   {name, member<Animations>(by_type_and_name)},
-                   {name, member<Animations>(by_id)}});
+    addMethods(b, {{name, unlockedMember<Animations>(c, by_key)},
+                   {name, unlockedMember<Animations>(c, by_name)},
+                   {name, unlockedMember<Animations>(c, by_type_and_name)},
+                   {name, unlockedMember<Animations>(c, by_id)}});
 }
 
 } // namespace
@@ -198,12 +251,13 @@ void addInsertion(ClassBinding* b, const char* name, void (Animations::*by_key)(
 void exposeProcess(Context* context)
 {
     auto* b = new ClassBinding();
-    addProcessMethods<Process>(b, true);
-    addMatchedMethods<lyr::db::Object>(b, "isRelatedToMatchedObject", "stopInstancesRelatedToMatchedObject",
-                                       &Process::isRelatedToMatchedObject, &Process::stopInstancesRelatedToMatchedObject);
-    addMatchedMethods<Animation>(b, "isRelatedToMatchedAnimation", "stopInstancesRelatedToMatchedAnimation",
+    addProcessMethods<Process>(context, b, true, true);
+    addMatchedMethods<lyr::db::Object>(context, b, "isRelatedToMatchedObject",
+                                       "stopInstancesRelatedToMatchedObject", &Process::isRelatedToMatchedObject,
+                                       &Process::stopInstancesRelatedToMatchedObject);
+    addMatchedMethods<Animation>(context, b, "isRelatedToMatchedAnimation", "stopInstancesRelatedToMatchedAnimation",
                                  &Process::isRelatedToMatchedAnimation, &Process::stopInstancesRelatedToMatchedAnimation);
-    addMatchedMethods<Process>(b, "isRelatedToMatchedProcess", "stopInstancesRelatedToMatchedProcess",
+    addMatchedMethods<Process>(context, b, "isRelatedToMatchedProcess", "stopInstancesRelatedToMatchedProcess",
                                &Process::isRelatedToMatchedProcess, &Process::stopInstancesRelatedToMatchedProcess);
     registerBinding(context, "lyr::animations::Process", b);
 }
@@ -235,13 +289,13 @@ void exposeInstance(Context* context)
                       {"setObjectId", member<I>(&I::setObjectId)},
                       {"objectId", member<I>(&I::objectId)},
                   });
-    addProcessMethods<I>(b, false);
+    addProcessMethods<I>(context, b, false, false);
     addMethods(b, {
                       {"markAsValid", member<I>(&I::markAsValid)},
                       {"disableStateRestoringOnFinish", member<I>(&I::disableStateRestoringOnFinish)},
                       {"enableStateRestoringOnFinish", member<I>(&I::enableStateRestoringOnFinish)},
                   });
-    addCallbackMethods<I>(b);
+    addCallbackMethods<I>(context, b, false);
     b->setPrototypeFunction("LyrAnimationsInstance");
     addParent(context, b, "lyr::animations::Process");
     registerBinding(context, "lyr::animations::Instance", b);
@@ -253,27 +307,33 @@ void exposeGroup(Context* context)
     using G = Group;
     auto* b = new ClassBinding();
     b->addConstructor("LyrAnimationsGroup", new ::jsglue::PtrConstructor<G>());
+    // A group's methods take its lock, which it holds while it runs script callbacks.
+    auto unlocked = [context](auto method) { return unlockedMember<G>(context, method); };
     addMethods(b, {
-                      {"clone", new Cloner<G>()},
-                      {"isSequential", member<G>(&G::isSequential)},
-                      {"toggleIsSequential", member<G>(&G::toggleIsSequential)},
-                      {"clear", member<G>(&G::clear)},
-                      {"add", member<G>(&G::add)},
-                      {"insert", member<G>(&G::insert)},
-                      {"remove", member<G>(&G::remove)},
-                      {"count", member<G>(&G::count)},
-                      {"get", member<G>(&G::get)},
-                      {"getMajorId", member<G>(&G::getMajorId)},
-                      {"setTable", nodebindings::tableSetter<G>()},
-                      {"serializableName", member<G>(&G::serializableName)},
-                      {"setInstances", member<G>(&G::setInstances)},
-                      {"instances", member<G>(&G::instances)},
-                      {"findInstance", member<G>(&G::findInstance)},
-                      {"setLooped", member<G>(&G::setLooped)},
-                      {"looped", member<G>(&G::looped)},
+                      {"clone", new GroupCloner()},
+                      {"isSequential", unlocked(&G::isSequential)},
+                      {"toggleIsSequential", unlocked(&G::toggleIsSequential)},
+                      {"clear", unlocked(&G::clear)},
+                      {"add", unlocked(&G::add)},
+                      {"insert", unlocked(&G::insert)},
+                      {"remove", unlocked(&G::remove)},
+                      {"count", unlocked(&G::count)},
+                      {"get", unlocked(&G::get)},
+                      {"getMajorId", unlocked(&G::getMajorId)},
+                      {"setTable", new ThisVoidLambda<G, lyr::db::Table*>([context](G* self, lyr::db::Table* table) {
+                           if (nodebindings::acceptsTable(table, self)) {
+                               whileUnlocked(context, [&] { self->setTable(table); });
+                           }
+                       })},
+                      {"serializableName", unlocked(&G::serializableName)},
+                      {"setInstances", unlocked(&G::setInstances)},
+                      {"instances", unlocked(&G::instances)},
+                      {"findInstance", unlocked(&G::findInstance)},
+                      {"setLooped", unlocked(&G::setLooped)},
+                      {"looped", unlocked(&G::looped)},
                   });
-    addProcessMethods<G>(b, true);
-    addCallbackMethods<G>(b);
+    addProcessMethods<G>(context, b, true, true);
+    addCallbackMethods<G>(context, b, true);
     b->setPrototypeFunction("LyrAnimationsGroup");
     addParent(context, b, "lyr::animations::Process");
     registerBinding(context, "lyr::animations::Group", b);
@@ -286,101 +346,105 @@ void exposeAnimationsObject(Context* context)
     using lyr::db::Object;
     evalSnippet(context, "LyrAnimationsAnimations = function() { }; lyr.animations.Animations = LyrAnimationsAnimations;");
     auto* b = new ClassBinding();
+    // Every method takes the list lock, which the frame's walk holds while it runs script callbacks.
+    auto unlocked = [context](auto method) { return unlockedMember<A>(context, method); };
     addMethods(b, {
-                      {"add", member<A>(&A::add)},
-                      {"remove", member<A>(&A::remove)},
-                      {"removeByName", member<A>(&A::removeByName)},
-                      {"removeByNameAndType", member<A>(&A::removeByNameAndType)},
-                      {"removeByMajorId", member<A>(&A::removeByMajorId)},
-                      {"clear", member<A>(&A::clear)},
-                      {"insertAt", member<A>(&A::insertAt)},
-                      {"removeAt", member<A>(&A::removeAt)},
-                      {"count", member<A>(&A::count)},
-                      {"list", member<A>(&A::list)},
-                      {"find", member<A>(&A::find)},
+                      {"add", unlocked(&A::add)},
+                      {"remove", unlocked(&A::remove)},
+                      {"removeByName", unlocked(&A::removeByName)},
+                      {"removeByNameAndType", unlocked(&A::removeByNameAndType)},
+                      {"removeByMajorId", unlocked(&A::removeByMajorId)},
+                      {"clear", unlocked(&A::clear)},
+                      {"insertAt", unlocked(&A::insertAt)},
+                      {"removeAt", unlocked(&A::removeAt)},
+                      {"count", unlocked(&A::count)},
+                      {"list", unlocked(&A::list)},
+                      {"find", unlocked(&A::find)},
                   });
-    addInsertion<Process>(b, "insertBefore", &A::insertBefore, &A::insertBefore, &A::insertBefore, &A::insertBefore);
-    addInsertion<Object>(b, "insertBeforeInstanceWithObject", &A::insertBeforeInstanceWithObject,
+    addInsertion<Process>(context, b, "insertBefore", &A::insertBefore, &A::insertBefore, &A::insertBefore,
+                          &A::insertBefore);
+    addInsertion<Object>(context, b, "insertBeforeInstanceWithObject", &A::insertBeforeInstanceWithObject,
                          &A::insertBeforeInstanceWithObject, &A::insertBeforeInstanceWithObject,
                          &A::insertBeforeInstanceWithObject);
-    addInsertion<Animation>(b, "insertBeforeInstanceWithAnimation", &A::insertBeforeInstanceWithAnimation,
+    addInsertion<Animation>(context, b, "insertBeforeInstanceWithAnimation", &A::insertBeforeInstanceWithAnimation,
                             &A::insertBeforeInstanceWithAnimation, &A::insertBeforeInstanceWithAnimation,
                             &A::insertBeforeInstanceWithAnimation);
-    addInsertion<Process>(b, "insertAfter", &A::insertAfter, &A::insertAfter, &A::insertAfter, &A::insertAfter);
-    addInsertion<Object>(b, "insertAfterInstanceWithObject", &A::insertAfterInstanceWithObject,
+    addInsertion<Process>(context, b, "insertAfter", &A::insertAfter, &A::insertAfter, &A::insertAfter,
+                          &A::insertAfter);
+    addInsertion<Object>(context, b, "insertAfterInstanceWithObject", &A::insertAfterInstanceWithObject,
                          &A::insertAfterInstanceWithObject, &A::insertAfterInstanceWithObject,
                          &A::insertAfterInstanceWithObject);
-    addInsertion<Animation>(b, "insertAfterInstanceWithAnimation", &A::insertAfterInstanceWithAnimation,
+    addInsertion<Animation>(context, b, "insertAfterInstanceWithAnimation", &A::insertAfterInstanceWithAnimation,
                             &A::insertAfterInstanceWithAnimation, &A::insertAfterInstanceWithAnimation,
                             &A::insertAfterInstanceWithAnimation);
     addMethods(b, {
-                      {"swap", member<A>(pick<void(Process*, Process*)>(&A::swap))},
-                      {"swap", member<A>(pick<void(const String&, const String&)>(&A::swap))},
+                      {"swap", unlocked(pick<void(Process*, Process*)>(&A::swap))},
+                      {"swap", unlocked(pick<void(const String&, const String&)>(&A::swap))},
                       {"swap",
-                       member<A>(pick<void(const String&, const String&, const String&, const String&)>(&A::swap))},
-                      {"swap", member<A>(pick<void(Id, Id)>(&A::swap))},
+                       unlocked(pick<void(const String&, const String&, const String&, const String&)>(&A::swap))},
+                      {"swap", unlocked(pick<void(Id, Id)>(&A::swap))},
 
-                      {"queryProcessesByName", member<A>(&A::queryProcessesByName)},
-                      {"queryProcessesByTypeAndName", member<A>(&A::queryProcessesByTypeAndName)},
-                      {"queryProcessesByMajorId", member<A>(&A::queryProcessesByMajorId)},
-                      {"queryProcessesRelatedToObject", member<A>(&A::queryProcessesRelatedToObject)},
-                      {"queryProcessesRelatedToObjectByName", member<A>(&A::queryProcessesRelatedToObjectByName)},
+                      {"queryProcessesByName", unlocked(&A::queryProcessesByName)},
+                      {"queryProcessesByTypeAndName", unlocked(&A::queryProcessesByTypeAndName)},
+                      {"queryProcessesByMajorId", unlocked(&A::queryProcessesByMajorId)},
+                      {"queryProcessesRelatedToObject", unlocked(&A::queryProcessesRelatedToObject)},
+                      {"queryProcessesRelatedToObjectByName", unlocked(&A::queryProcessesRelatedToObjectByName)},
                       {"queryProcessesRelatedToObjectByTypeAndName",
-                       member<A>(&A::queryProcessesRelatedToObjectByTypeAndName)},
-                      {"queryProcessesRelatedToObjectByMajorId", member<A>(&A::queryProcessesRelatedToObjectByMajorId)},
-                      {"queryProcessesRelatedToAnimation", member<A>(&A::queryProcessesRelatedToAnimation)},
-                      {"queryProcessesRelatedToAnimationByName", member<A>(&A::queryProcessesRelatedToAnimationByName)},
+                       unlocked(&A::queryProcessesRelatedToObjectByTypeAndName)},
+                      {"queryProcessesRelatedToObjectByMajorId", unlocked(&A::queryProcessesRelatedToObjectByMajorId)},
+                      {"queryProcessesRelatedToAnimation", unlocked(&A::queryProcessesRelatedToAnimation)},
+                      {"queryProcessesRelatedToAnimationByName", unlocked(&A::queryProcessesRelatedToAnimationByName)},
                       {"queryProcessesRelatedToAnimationByTypeAndName",
-                       member<A>(&A::queryProcessesRelatedToAnimationByTypeAndName)},
+                       unlocked(&A::queryProcessesRelatedToAnimationByTypeAndName)},
                       {"queryProcessesRelatedToAnimationByMajorId",
-                       member<A>(&A::queryProcessesRelatedToAnimationByMajorId)},
+                       unlocked(&A::queryProcessesRelatedToAnimationByMajorId)},
 
-                      {"stopProcess", member<A>(&A::stopProcess)},
-                      {"stopProcessByName", member<A>(&A::stopProcessByName)},
-                      {"stopProcessByTypeAndName", member<A>(&A::stopProcessByTypeAndName)},
-                      {"stopProcessByMajorId", member<A>(&A::stopProcessByMajorId)},
-                      {"stopProcessesRelatedToObject", member<A>(&A::stopProcessesRelatedToObject)},
-                      {"stopProcessesRelatedToObjectWithName", member<A>(&A::stopProcessesRelatedToObjectWithName)},
+                      {"stopProcess", unlocked(&A::stopProcess)},
+                      {"stopProcessByName", unlocked(&A::stopProcessByName)},
+                      {"stopProcessByTypeAndName", unlocked(&A::stopProcessByTypeAndName)},
+                      {"stopProcessByMajorId", unlocked(&A::stopProcessByMajorId)},
+                      {"stopProcessesRelatedToObject", unlocked(&A::stopProcessesRelatedToObject)},
+                      {"stopProcessesRelatedToObjectWithName", unlocked(&A::stopProcessesRelatedToObjectWithName)},
                       {"stopProcessesRelatedToObjectWithTypeAndName",
-                       member<A>(&A::stopProcessesRelatedToObjectWithTypeAndName)},
-                      {"stopProcessesRelatedToObjectWithMajorId", member<A>(&A::stopProcessesRelatedToObjectWithMajorId)},
-                      {"stopProcessesRelatedToAnimation", member<A>(&A::stopProcessesRelatedToAnimation)},
-                      {"stopProcessesRelatedToAnimationWithName", member<A>(&A::stopProcessesRelatedToAnimationWithName)},
+                       unlocked(&A::stopProcessesRelatedToObjectWithTypeAndName)},
+                      {"stopProcessesRelatedToObjectWithMajorId", unlocked(&A::stopProcessesRelatedToObjectWithMajorId)},
+                      {"stopProcessesRelatedToAnimation", unlocked(&A::stopProcessesRelatedToAnimation)},
+                      {"stopProcessesRelatedToAnimationWithName", unlocked(&A::stopProcessesRelatedToAnimationWithName)},
                       {"stopProcessesRelatedToAnimationWithTypeAndName",
-                       member<A>(&A::stopProcessesRelatedToAnimationWithTypeAndName)},
+                       unlocked(&A::stopProcessesRelatedToAnimationWithTypeAndName)},
                       {"stopProcessesRelatedToAnimationWithMajorId",
-                       member<A>(&A::stopProcessesRelatedToAnimationWithMajorId)},
+                       unlocked(&A::stopProcessesRelatedToAnimationWithMajorId)},
 
-                      {"countProcesses", member<A>(&A::countProcesses)},
-                      {"countProcessesByName", member<A>(&A::countProcessesByName)},
-                      {"countProcessesByTypeAndName", member<A>(&A::countProcessesByTypeAndName)},
-                      {"countProcessesByMajorId", member<A>(&A::countProcessesByMajorId)},
-                      {"countProcessesRelatedToObject", member<A>(&A::countProcessesRelatedToObject)},
-                      {"countProcessesRelatedToObjectByName", member<A>(&A::countProcessesRelatedToObjectByName)},
+                      {"countProcesses", unlocked(&A::countProcesses)},
+                      {"countProcessesByName", unlocked(&A::countProcessesByName)},
+                      {"countProcessesByTypeAndName", unlocked(&A::countProcessesByTypeAndName)},
+                      {"countProcessesByMajorId", unlocked(&A::countProcessesByMajorId)},
+                      {"countProcessesRelatedToObject", unlocked(&A::countProcessesRelatedToObject)},
+                      {"countProcessesRelatedToObjectByName", unlocked(&A::countProcessesRelatedToObjectByName)},
                       {"countProcessesRelatedToObjectByTypeAndName",
-                       member<A>(&A::countProcessesRelatedToObjectByTypeAndName)},
-                      {"countProcessesRelatedToObjectByMajorId", member<A>(&A::countProcessesRelatedToObjectByMajorId)},
-                      {"countProcessesRelatedToAnimation", member<A>(&A::countProcessesRelatedToAnimation)},
-                      {"countProcessesRelatedToAnimationByName", member<A>(&A::countProcessesRelatedToAnimationByName)},
+                       unlocked(&A::countProcessesRelatedToObjectByTypeAndName)},
+                      {"countProcessesRelatedToObjectByMajorId", unlocked(&A::countProcessesRelatedToObjectByMajorId)},
+                      {"countProcessesRelatedToAnimation", unlocked(&A::countProcessesRelatedToAnimation)},
+                      {"countProcessesRelatedToAnimationByName", unlocked(&A::countProcessesRelatedToAnimationByName)},
                       {"countProcessesRelatedToAnimationByTypeAndName",
-                       member<A>(&A::countProcessesRelatedToAnimationByTypeAndName)},
+                       unlocked(&A::countProcessesRelatedToAnimationByTypeAndName)},
                       {"countProcessesRelatedToAnimationByMajorId",
-                       member<A>(&A::countProcessesRelatedToAnimationByMajorId)},
+                       unlocked(&A::countProcessesRelatedToAnimationByMajorId)},
 
-                      {"hasProcesses", member<A>(&A::hasProcesses)},
-                      {"hasProcessesByName", member<A>(&A::hasProcessesByName)},
-                      {"hasProcessesByTypeAndName", member<A>(&A::hasProcessesByTypeAndName)},
-                      {"hasProcessesByMajorId", member<A>(&A::hasProcessesByMajorId)},
-                      {"hasProcessesRelatedToObject", member<A>(&A::hasProcessesRelatedToObject)},
-                      {"hasProcessesRelatedToObjectByName", member<A>(&A::hasProcessesRelatedToObjectByName)},
+                      {"hasProcesses", unlocked(&A::hasProcesses)},
+                      {"hasProcessesByName", unlocked(&A::hasProcessesByName)},
+                      {"hasProcessesByTypeAndName", unlocked(&A::hasProcessesByTypeAndName)},
+                      {"hasProcessesByMajorId", unlocked(&A::hasProcessesByMajorId)},
+                      {"hasProcessesRelatedToObject", unlocked(&A::hasProcessesRelatedToObject)},
+                      {"hasProcessesRelatedToObjectByName", unlocked(&A::hasProcessesRelatedToObjectByName)},
                       {"hasProcessesRelatedToObjectByTypeAndName",
-                       member<A>(&A::hasProcessesRelatedToObjectByTypeAndName)},
-                      {"hasProcessesRelatedToObjectByMajorId", member<A>(&A::hasProcessesRelatedToObjectByMajorId)},
-                      {"hasProcessesRelatedToAnimation", member<A>(&A::hasProcessesRelatedToAnimation)},
-                      {"hasProcessesRelatedToAnimationByName", member<A>(&A::hasProcessesRelatedToAnimationByName)},
+                       unlocked(&A::hasProcessesRelatedToObjectByTypeAndName)},
+                      {"hasProcessesRelatedToObjectByMajorId", unlocked(&A::hasProcessesRelatedToObjectByMajorId)},
+                      {"hasProcessesRelatedToAnimation", unlocked(&A::hasProcessesRelatedToAnimation)},
+                      {"hasProcessesRelatedToAnimationByName", unlocked(&A::hasProcessesRelatedToAnimationByName)},
                       {"hasProcessesRelatedToAnimationByTypeAndName",
-                       member<A>(&A::hasProcessesRelatedToAnimationByTypeAndName)},
-                      {"hasProcessesRelatedToAnimationByMajorId", member<A>(&A::hasProcessesRelatedToAnimationByMajorId)},
+                       unlocked(&A::hasProcessesRelatedToAnimationByTypeAndName)},
+                      {"hasProcessesRelatedToAnimationByMajorId", unlocked(&A::hasProcessesRelatedToAnimationByMajorId)},
                   });
     b->setPrototypeFunction("LyrAnimationsAnimations");
     registerBinding(context, "lyr::animations::Animations", b);

@@ -252,11 +252,26 @@ Context::~Context()
     setRenderer(nullptr);
 }
 
+void Context::addRef()
+{
+    std::lock_guard<std::mutex> guard(m_refs_lock);
+    lyr::RefCountable::addRef();
+}
+
 void Context::delRef()
 {
-    if (!m_destroying) {
-        lyr::RefCountable::delRef();
+    if (m_destroying) {
+        return;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_refs_lock);
+        if (refsCount() != 1) {
+            lyr::RefCountable::delRef();
+            return;
+        }
+    }
+    // The last reference: nobody else can take or give one back any more, and the lock dies with the context.
+    lyr::RefCountable::delRef();
 }
 
 void Context::initialize()

@@ -7,7 +7,9 @@
 #include "core/refcountable.h"
 #include "db/dbtypename.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace lyr
 {
@@ -28,6 +30,9 @@ public:
     /// Destroys the heap first; references released meanwhile (by finalizers) are ignored.
     ~Context() override;
 
+    /// The count changes under a lock of its own: script threads, their finalizers' jobs, adapters and native code
+    /// take and give back references on any thread, with or without the heap.
+    void addRef() override;
     /// Ignored while the context is being destroyed.
     void delRef() override;
 
@@ -105,7 +110,8 @@ protected:
     void wrapValue(lyr::db::Variant* variant, bool bound) override;
 
 private:
-    bool m_destroying = false;
+    std::atomic<bool> m_destroying{false};
+    std::mutex m_refs_lock;  // guards the reference count
     bool m_bare = false;
     lyr::Renderer* m_renderer = nullptr;
     std::shared_ptr<const void> m_alive = std::make_shared<char>(0);

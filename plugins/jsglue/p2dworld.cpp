@@ -1,3 +1,4 @@
+#include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/enginevalues.h"
 #include "plugins/jsglue/jscollisionhandler.h"
 #include "plugins/jsglue/p2d.h"
@@ -38,59 +39,22 @@ namespace
 using String = lyr::String;
 using Handlers = lyr::Vector<BasicCollisionHandler*>;
 
-// A world method of one group name.
-template <typename R>
-void groupMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)(const String&))
+// World methods take the world's lock, which a step holds while it runs script collision handlers: they run with the
+// heap given up (whileUnlocked).
+template <typename R, typename... A>
+void worldMethod(Context* context, ::jsglue::ClassBinding* b, const char* name, R (World::*m)(A...))
 {
-    b->addMethod(name, method<R, World, String>([m](World* w, String group) { return (w->*m)(group); }));
-}
-// A world method of one body.
-template <typename R>
-void bodyMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)(Body*))
-{
-    b->addMethod(name, method<R, World, Body*>([m](World* w, Body* body) { return (w->*m)(body); }));
-}
-// A world method of a group name and a body.
-template <typename R>
-void groupBodyMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)(const String&, Body*))
-{
-    b->addMethod(name, method<R, World, String, Body*>(
-                           [m](World* w, String group, Body* body) { return (w->*m)(group, body); }));
-}
-// A world method of two group names.
-template <typename R>
-void pairMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)(const String&, const String&))
-{
-    b->addMethod(name, method<R, World, String, String>(
-                           [m](World* w, String g1, String g2) { return (w->*m)(g1, g2); }));
-}
-// A world method of one handler.
-template <typename R>
-void handlerMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)(BasicCollisionHandler*))
-{
-    b->addMethod(name, method<R, World, BasicCollisionHandler*>(
-                           [m](World* w, BasicCollisionHandler* h) { return (w->*m)(h); }));
-}
-// A world method of two group names and a handler.
-template <typename R>
-void pairHandlerMethod(::jsglue::ClassBinding* b, const char* name,
-                       R (World::*m)(const String&, const String&, BasicCollisionHandler*))
-{
-    b->addMethod(name, method<R, World, String, String, BasicCollisionHandler*>(
-                           [m](World* w, String g1, String g2, BasicCollisionHandler* h) { return (w->*m)(g1, g2, h); }));
-}
-// A world method of no arguments.
-template <typename R>
-void plainMethod(::jsglue::ClassBinding* b, const char* name, R (World::*m)())
-{
-    b->addMethod(name, method<R, World>([m](World* w) { return (w->*m)(); }));
+    b->addMethod(name, method<R, World, std::remove_cvref_t<A>...>([context, m](World* w, std::remove_cvref_t<A>... a) {
+                     return whileUnlocked(context, [&] { return (w->*m)(a...); });
+                 }));
 }
 
-BasicCollisionHandler* addScriptHandler(World* world, const String& g1, const String& g2, Context* context,
-                                        const ::jsglue::CompiledFunction& function)
+BasicCollisionHandler* addScriptHandler(Context* heap, World* world, const String& g1, const String& g2,
+                                        Context* context, const ::jsglue::CompiledFunction& function)
 {
+    auto* handler = new JSCollisionHandler(context, function);
     // The world takes its reference at once, or with the queued registration while it steps.
-    return world->addHandler(g1, g2, new JSCollisionHandler(context, function));
+    return whileUnlocked(heap, [&] { return world->addHandler(g1, g2, handler); });
 }
 
 // The pipeline of the renderer, or null (logged).
@@ -149,43 +113,47 @@ void exposeP2DWorld(Context* context)
     b->addMethod("setDetector", method<void, World, CollisionDetector*>(
                                     [](World* w, CollisionDetector* d) { w->setDetector(d); }));
     b->addMethod("timeStep", method<double, World>([](World* w) { return w->timeStep(); }));
-    bodyMethod(b, "addBody", &World::addBody);
-    bodyMethod(b, "removeBody", &World::removeBody);
-    plainMethod(b, "clearBodies", &World::clearBodies);
-    groupBodyMethod(b, "addBodyToGroup", &World::addBodyToGroup);
-    groupBodyMethod(b, "removeBodyFromGroup", &World::removeBodyFromGroup);
-    groupMethod(b, "clearGroup", &World::clearGroup);
-    groupMethod(b, "addGroup", &World::addGroup);
-    groupMethod(b, "removeGroup", &World::removeGroup);
-    plainMethod(b, "clearGroups", &World::clearGroups);
-    pairHandlerMethod(b, "removeHandlerFromGroups", &World::removeHandlerFromGroups);
-    handlerMethod(b, "removeHandler", &World::removeHandler);
-    plainMethod(b, "clearHandlers", &World::clearHandlers);
-    pairMethod(b, "clearHandlersForGroups", &World::clearHandlersForGroups);
-    plainMethod(b, "clear", &World::clear);
-    b->addMethod("step", method<void, World, double>([](World* w, double dt) { w->step(dt); }));
-    bodyMethod(b, "isBodyInWorld", &World::isBodyInWorld);
-    groupBodyMethod(b, "isInGroup", &World::isInGroup);
-    groupMethod(b, "doesGroupExists", &World::doesGroupExists);
-    plainMethod(b, "totalBodyCount", &World::totalBodyCount);
-    plainMethod(b, "totalGroupCount", &World::totalGroupCount);
-    groupMethod(b, "amountOfBodiesInGroup", &World::amountOfBodiesInGroup);
-    plainMethod(b, "allBodies", &World::allBodies);
-    plainMethod(b, "existingGroups", &World::existingGroups);
-    groupMethod(b, "allBodiesInGroup", &World::allBodiesInGroup);
-    plainMethod(b, "amountOfHandlers", &World::amountOfHandlers);
-    pairMethod(b, "amountOfHandlersForGroups", &World::amountOfHandlersForGroups);
-    handlerMethod(b, "totalHandlerOccurrences", &World::totalHandlerOccurrences);
-    pairHandlerMethod(b, "totalHandlerOccurrencesInGroups", &World::totalHandlerOccurrencesInGroups);
-    handlerMethod(b, "isHandlerInWorld", &World::isHandlerInWorld);
-    pairHandlerMethod(b, "isHandlerInGroups", &World::isHandlerInGroups);
-    plainMethod(b, "allHandlers", &World::allHandlers);
-    pairMethod(b, "allHandlersForGroups", &World::allHandlersForGroups);
+    worldMethod(context, b, "addBody", &World::addBody);
+    worldMethod(context, b, "removeBody", &World::removeBody);
+    worldMethod(context, b, "clearBodies", &World::clearBodies);
+    worldMethod(context, b, "addBodyToGroup", &World::addBodyToGroup);
+    worldMethod(context, b, "removeBodyFromGroup", &World::removeBodyFromGroup);
+    worldMethod(context, b, "clearGroup", &World::clearGroup);
+    worldMethod(context, b, "addGroup", &World::addGroup);
+    worldMethod(context, b, "removeGroup", &World::removeGroup);
+    worldMethod(context, b, "clearGroups", &World::clearGroups);
+    worldMethod(context, b, "removeHandlerFromGroups", &World::removeHandlerFromGroups);
+    worldMethod(context, b, "removeHandler", &World::removeHandler);
+    worldMethod(context, b, "clearHandlers", &World::clearHandlers);
+    worldMethod(context, b, "clearHandlersForGroups", &World::clearHandlersForGroups);
+    worldMethod(context, b, "clear", &World::clear);
+    worldMethod(context, b, "step", &World::step);
+    worldMethod(context, b, "isBodyInWorld", &World::isBodyInWorld);
+    worldMethod(context, b, "isInGroup", &World::isInGroup);
+    worldMethod(context, b, "doesGroupExists", &World::doesGroupExists);
+    worldMethod(context, b, "totalBodyCount", &World::totalBodyCount);
+    worldMethod(context, b, "totalGroupCount", &World::totalGroupCount);
+    worldMethod(context, b, "amountOfBodiesInGroup", &World::amountOfBodiesInGroup);
+    worldMethod(context, b, "allBodies", &World::allBodies);
+    worldMethod(context, b, "existingGroups", &World::existingGroups);
+    worldMethod(context, b, "allBodiesInGroup", &World::allBodiesInGroup);
+    worldMethod(context, b, "amountOfHandlers", &World::amountOfHandlers);
+    worldMethod(context, b, "amountOfHandlersForGroups", &World::amountOfHandlersForGroups);
+    worldMethod(context, b, "totalHandlerOccurrences", &World::totalHandlerOccurrences);
+    worldMethod(context, b, "totalHandlerOccurrencesInGroups", &World::totalHandlerOccurrencesInGroups);
+    worldMethod(context, b, "isHandlerInWorld", &World::isHandlerInWorld);
+    worldMethod(context, b, "isHandlerInGroups", &World::isHandlerInGroups);
+    worldMethod(context, b, "allHandlers", &World::allHandlers);
+    worldMethod(context, b, "allHandlersForGroups", &World::allHandlersForGroups);
     addBinding(context, "lyr::p2d::World", "LyrP2DWorld", b);
 
     context->registerCallable(
         "LyrP2DWorldAddHandler",
-        fn<BasicCollisionHandler*, World*, String, String, Context*, ::jsglue::CompiledFunction>(&addScriptHandler), true);
+        fn<BasicCollisionHandler*, World*, String, String, Context*, ::jsglue::CompiledFunction>(
+            [context](World* w, String g1, String g2, Context* c, ::jsglue::CompiledFunction f) {
+                return addScriptHandler(context, w, g1, g2, c, f);
+            }),
+        true);
     evalSnippet(context, "lyr.p2d.World = LyrP2DWorld;lyr.p2d.World.prototype.addHandler = function(g1, g2, ctx, f) { "
                          "return LyrP2DWorldAddHandler(this, g1, g2, ctx, f); };");
     linkPrototype(context, "LyrP2DWorld");

@@ -3,6 +3,7 @@
 #include "jsglue/callables.h"
 #include "jsglue/schemabinding.h"
 #include "jsglue/values.h"
+#include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/nodebindings.h"
 #include "plugins/jsglue/renderer.h"
 
@@ -24,7 +25,6 @@
 #include "scene/scene.h"
 #include "scene/scenenode.h"
 #include "threads/mutex.h"
-#include "threads/sleep.h"
 
 #include <functional>
 #include <stdexcept>
@@ -473,10 +473,9 @@ void Context::exposeRenderer()
     registerCallable("LyrInternalMakeFPSInterpolationDefault", forEitherRenderer(makeDefault), true);
     registerCallable("LyrInternalMakeFPSInterpolationObjectDependent", forEitherRenderer(makeObjectDependent), true);
     // Other threads of the heap run while the script sleeps.
-    registerCallable("LyrSleep", new ::jsglue::VoidLambda1<unsigned int>([this](unsigned int ms) {
-                         ::jsglue::AbstractContext::Unlocked unlocked(this);
-                         lyr::sleep(ms);
-                     }),
+    registerCallable("LyrSleep",
+                     new ClampedMilliseconds(
+                         new ::jsglue::VoidLambda1<unsigned int>([this](unsigned int ms) { scriptSleep(this, ms); })),
                      true);
 }
 

@@ -28,9 +28,14 @@ int Thread::CompiledFunctionExecutor::execute()
     }
     ::jsglue::AbstractContext::ThreadEntry entry(context);
     if (!entry.entered()) {
-        return 0;
+        return lyr::Thread::Cancelled;
     }
-    switch (m_function.call(context, duk_get_top(entry.handle()), false)) {
+    const int result = m_function.call(context, duk_get_top(entry.handle()), false);
+    // Ended by a stop or by the context's closing, whatever the function did last.
+    if (context->interruptRequested()) {
+        return lyr::Thread::Cancelled;
+    }
+    switch (result) {
     case 0:
         return 0;
     case 1:

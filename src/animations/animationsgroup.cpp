@@ -41,9 +41,15 @@ Group& Group::operator=(const Group& other)
 
 Group::~Group()
 {
+    // Without the lock: nobody else holds the group any more, and taking it would order it after whatever the
+    // destroying thread holds (the script heap's lock, when a script let the group go).
     clearRunning();
     releaseAll(m_finished);
-    clearLinks();
+    lyr::Vector<Link*> links;
+    std::swap(links, m_instance_links);
+    for (Link* link : links) {
+        delete link;
+    }
 }
 
 void Group::copyState(const Group& other)

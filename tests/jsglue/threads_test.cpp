@@ -5,6 +5,11 @@
 #include "jsgluetesting.h"
 #include "plugins/jsglue/context.h"
 
+#include "animations/animationsanimations.h"
+#include "p2d/world.h"
+#include "render/renderer.h"
+#include "threads/semaphore.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -45,6 +50,17 @@ protected:
         ::jsglue::AbstractContext::Entry entry(&context, false, false);
         ::jsglue::PushValue<T*>::perform(&context, object);
         duk_put_global_string(context.context(), name);
+    }
+
+    // The native object the script global name holds, or null.
+    template <typename T>
+    T* global(const char* name)
+    {
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
+        duk_get_global_string(context.context(), name);
+        T* value = ::jsglue::GetValue<T*>::perform(&context, -1).valueOr(nullptr);
+        duk_pop(context.context());
+        return value;
     }
 
     // The script function the code evaluates to, compiled.
@@ -204,19 +220,40 @@ TEST_F(ScriptThreads, StoppingAThreadInAnEndlessLoopEndsItWithTheCancelledCode)
     ready->consume(2);
     looping->stop();
     EXPECT_EQ(run("looping.exitCode()"), "-2147483648");
+    run("delete looping; delete ready;");
+}
 
-    // Stopped while blocked in a native: it goes on waiting until the native returns, then ends cancelled.
-    EXPECT_EQ(run("var gate = new lyr.Semaphore(), after = false;"
-                  "(function() {"
-                  "  var t = new lyr.Thread(context, function() {"
-                  "    ready.release(1); gate.consume(1); after = true; while (true) {} });"
-                  "  t.run(); ready.consume(1); t.stop(); t.wait(0);"
-                  "  var waiting = t.running();"
-                  "  gate.release(1);"
-                  "  return [waiting, t.exitCode(), gate.value()].join();"
-                  "})()"),
-              "true,-2147483648,0");
-    run("delete looping; delete ready; delete gate; delete after;");
+TEST_F(ScriptThreads, AStoppedThreadEndsWhenItsBlockingNativeReturns)
+{
+    struct Case
+    {
+        const char* name;
+        const char* block;
+    };
+    // Each would go on blocking, or (the sleeping loop) run on until the interpreter's next check.
+    const Case cases[] = {
+        {"a semaphore", "gate.consume(1)"},
+        {"a mutex the script holds", "m.lock()"},
+        {"a long sleep", "lyr.sleep(1e9)"},
+        {"a sleeping loop", "while (true) { lyr.sleep(1); if (stopping) break; }"},
+        {"waiting for another thread", "other.wait()"},
+        {"another thread's exit code", "other.exitCode()"},
+    };
+    run("var ready = new lyr.Semaphore(), gate = new lyr.Semaphore(), m = new lyr.Mutex(), stopping, after;"
+        "var other = new lyr.Thread(context, function() { gate.consume(1); }); other.run(); m.lock();");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(std::string("stopping = false; after = false;"
+                                  "var t = new lyr.Thread(context, function() { ready.release(1); ") +
+                      c.block +
+                      "; after = true; });"
+                      "t.run(); ready.consume(1); stopping = true; t.stop();"
+                      "[t.exitCode(), after, gate.value(), other.running()].join()"),
+                  "-2147483648,false,0,true");
+    }
+    // What the stopped threads waited for is left as it was.
+    EXPECT_EQ(run("m.unlock(); gate.release(1); other.wait(); [other.exitCode(), gate.value()].join()"), "0,0");
+    run("delete ready; delete gate; delete m; delete other; delete t; delete stopping; delete after;");
 }
 
 TEST_F(ScriptThreads, DestroyingARunningThreadStopsItAndWaitsForIt)
@@ -266,6 +303,178 @@ TEST_F(ScriptThreads, ResettingTheContextEndsItsScriptThreads)
     EXPECT_EQ(context.refsCount(), references - 1);
     EXPECT_EQ(run("1 + 1"), "2");
     ready->delRef();
+}
+
+TEST_F(ScriptThreads, ResettingOrDestroyingTheContextEndsThreadsBlockedInNatives)
+{
+    struct Case
+    {
+        const char* name;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"a semaphore", "gate.consume(1)"},
+        {"a mutex another thread holds", "m.lock()"},
+        {"a long sleep", "lyr.sleep(1e9)"},
+        {"another thread", "other.join()"},
+    };
+    auto ready = lyr::makeRef<lyr::jsglue::Semaphore>();
+    auto gate = lyr::makeRef<lyr::jsglue::Semaphore>();
+    auto mutex = lyr::makeRef<lyr::jsglue::Mutex>();
+    auto globals = [&] {
+        setGlobal("ready", ready.get());
+        setGlobal("gate", gate.get());
+        setGlobal("m", mutex.get());
+    };
+    mutex->lock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        globals();
+        auto other = lyr::makeRef<lyr::jsglue::Thread>(
+            &context, function("(function() { ready.release(1); gate.consume(1); })"));
+        setGlobal("other", other.get());
+        auto blocked = lyr::makeRef<lyr::jsglue::Thread>(
+            &context, function(std::string("(function() { ready.release(1); ") + c.block + "; })"));
+        ASSERT_TRUE(other->run());
+        ASSERT_TRUE(blocked->run());
+        ready->consume(2);
+        context.reset();
+        EXPECT_EQ(blocked->exitCode(), lyr::Thread::Cancelled);
+        EXPECT_EQ(other->exitCode(), lyr::Thread::Cancelled);
+        EXPECT_EQ(gate->value(), 0);
+        ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(context));
+    }
+    mutex->unlock();
+
+    // Destroyed by its owner while a thread it made waits: the thread object goes with the heap.
+    auto* owned = new lyr::jsglue::Context(true);
+    ASSERT_NO_FATAL_FAILURE(jsgluetesting::initializeChecked(*owned));
+    {
+        ::jsglue::AbstractContext::Entry entry(owned, false, false);
+        ::jsglue::PushValue<lyr::jsglue::Semaphore*>::perform(owned, ready.get());
+        duk_put_global_string(owned->context(), "ready");
+        ::jsglue::PushValue<lyr::jsglue::Semaphore*>::perform(owned, gate.get());
+        duk_put_global_string(owned->context(), "gate");
+        EXPECT_EQ(evalOrError(*owned, "var t = new lyr.Thread(context, function() {"
+                                      "  ready.release(1); gate.consume(1); });"
+                                      "t.run()"),
+                  "true");
+    }
+    ready->consume(1);
+    delete owned;
+    EXPECT_EQ(gate->value(), 0);
+}
+
+TEST_F(ScriptThreads, ThreadObjectsGiveTheirContextReferenceBackOnAnyThread)
+{
+    // A thread object collected while its thread runs gives its reference back once the collecting script has
+    // given the heap up; native code releases another thread object on a thread of its own meanwhile. Neither holds
+    // the heap when it gives the reference back.
+    auto* ready = new lyr::jsglue::Semaphore();
+    setGlobal("ready", ready);
+    auto* gate = new lyr::jsglue::Semaphore();
+    setGlobal("gate", gate);
+    const int references = context.refsCount();
+    auto held = lyr::makeRef<lyr::jsglue::Thread>(
+        &context, function("(function() { ready.release(1); gate.consume(1); })"));
+    ASSERT_TRUE(held->run());
+    ready->consume(1);
+    lyr::Semaphore go(0, 1);
+    std::thread releasing([&] {
+        go.consume(1);
+        held = nullptr;
+    });
+    go.release(1);
+    EXPECT_EQ(run("(function() {"
+                  "  var t = new lyr.Thread(context, function() { ready.release(1); gate.consume(1); });"
+                  "  t.run(); ready.consume(1);"
+                  "})();"
+                  "Duktape.gc(); gate.release(2); 'dropped'"),
+              "dropped");
+    releasing.join();
+    EXPECT_EQ(context.refsCount(), references);
+    run("delete ready; delete gate;");
+}
+
+TEST_F(ScriptThreads, NativesWaitingForAFramesLockGiveTheHeapUp)
+{
+    // A frame holds the animations list and the group it runs (a step its world) while a script callback waits for
+    // the heap. The callback lets a script thread that holds the heap ask for what the frame holds, then waits.
+    ASSERT_TRUE(context.renderer()->isOwnThread());
+    lyr::animations::Animations animations;
+    setGlobal("anims", &animations);
+    run("var inFrame = new lyr.Semaphore(), holding = new lyr.Semaphore(), armed = false, result, t;"
+        "function handshake() { if (armed) { armed = false; inFrame.release(1); holding.consume(1); } }"
+        "var a = new lyr.animations.Instance(), b = new lyr.animations.Instance(), g = new lyr.animations.Group();"
+        "a.addCallbackOnEnd(context, handshake); g.setLooped(true); g.add(a); g.add(b); anims.add(g);"
+        "var w = new lyr.p2d.World();"
+        "function body(x) {"
+        "  var o = new lyr.p2d.Body(); o.setShape(new lyr.p2d.Circle(new lyr.Point2D(x, 0), 10)); return o; }"
+        "w.addBodyToGroup('left', body(0)); w.addBodyToGroup('right', body(5));"
+        "w.addHandler('left', 'right', context, handshake); Duktape.gc();");
+    auto* world = global<lyr::p2d::World>("w");
+    ASSERT_NE(world, nullptr);
+
+    struct Case
+    {
+        const char* query;
+        bool step;  // a world step instead of an animation frame
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"anims.count()", false, "1"},
+        {"anims.find(g)", false, "0"},
+        {"anims.list().length", false, "1"},
+        {"anims.countProcessesByName('none')", false, "0"},
+        {"anims.hasProcessesRelatedToObjectByName('none')", false, "false"},
+        {"g.count()", false, "2"},
+        {"g.instances().length", false, "2"},
+        {"g.isRelatedToMatchedProcess(b)", false, "true"},
+        {"g.clone().looped()", false, "true"},
+        {"w.totalBodyCount()", true, "2"},
+        {"w.amountOfHandlersForGroups('left', 'right')", true, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        ASSERT_EQ(run(std::string("armed = true; result = undefined;"
+                                  "t = new lyr.Thread(context, function() {"
+                                  "  inFrame.consume(1); holding.release(1); result = ") +
+                          c.query + "; }); t.run()"),
+                  "true");
+        if (c.step) {
+            world->step(1);
+        } else {
+            animations.process();
+        }
+        EXPECT_EQ(run("t.exitCode() + ':' + result"), std::string("0:") + c.expected);
+    }
+    run("anims.clear(); a.clearCallbacks(); w.clear();"
+        "delete anims; delete inFrame; delete holding; delete armed; delete result; delete t; delete handshake;"
+        "delete a; delete b; delete g; delete w; delete body;");
+}
+
+TEST_F(ScriptThreads, ANegativeOrEndlessSleepSleepsNothing)
+{
+    // A negative time read as an unsigned count would sleep about 49 days.
+    for (const char* time : {"-1", "-1e9", "-Infinity", "Infinity", "NaN", "0"}) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(run(std::string("lyr.sleep(") + time + "); 'awake'"), "awake");
+    }
+}
+
+TEST_F(ScriptThreads, OnlyTheThreadHoldingAMutexUnlocksIt)
+{
+    const char* refused = "error: Error: The mutex cannot be unlocked: this thread does not hold it";
+    EXPECT_EQ(run("new lyr.Mutex().unlock()"), refused);
+    EXPECT_EQ(run("var n = new lyr.Mutex(); n.lock(); n.lock(); n.unlock(); n.unlock(); n.unlock()"), refused);
+    // Held by the script: a thread's unlock fails and leaves it held.
+    EXPECT_EQ(run("var m = new lyr.Mutex(); m.lock();"
+                  "var t = new lyr.Thread(context, function() { m.unlock(); }); t.run(); t.exitCode()"),
+              "-6");
+    EXPECT_EQ(run("var u = new lyr.Thread(context, function() { m.lock(); m.unlock(); return 1; }); u.run();"
+                  "u.wait(0); var waiting = u.running(); m.unlock(); [waiting, u.exitCode()].join()"),
+              "true,1");
+    run("delete n; delete m; delete t; delete u; delete waiting;");
 }
 
 TEST_F(ScriptThreads, EachThreadHoldsItsOwnContextReference)
