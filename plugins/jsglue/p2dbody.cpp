@@ -1,3 +1,4 @@
+#include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/enginevalues.h"
 #include "plugins/jsglue/jsmovementlistener.h"
 #include "plugins/jsglue/p2d.h"
@@ -102,8 +103,9 @@ void exposeP2DBody(Context* context)
     getter<Body>(b, "isGhost", &Body::isGhost);
     // Only a world that holds the body (or none): another world never tells the body it is gone, and the body's
     // circles would keep using the hull maker it owns.
-    b->addMethod("setWorld", method<void, Body, World*>([](Body* body, World* world) {
-                     if (world && !world->isBodyInWorld(body)) {
+    // The world is asked with the heap given up: a step holds the world's lock while it runs script handlers.
+    b->addMethod("setWorld", method<void, Body, World*>([context](Body* body, World* world) {
+                     if (world && !whileUnlocked(context, [&] { return world->isBodyInWorld(body); })) {
                          lyr::log::Log::ref()->warning("A body can only be given a world that holds it", __FILE__,
                                                        __LINE__);
                          return;

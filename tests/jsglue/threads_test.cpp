@@ -410,7 +410,7 @@ TEST_F(ScriptThreads, NativesWaitingForAFramesLockGiveTheHeapUp)
         "var w = new lyr.p2d.World();"
         "function body(x) {"
         "  var o = new lyr.p2d.Body(); o.setShape(new lyr.p2d.Circle(new lyr.Point2D(x, 0), 10)); return o; }"
-        "w.addBodyToGroup('left', body(0)); w.addBodyToGroup('right', body(5));"
+        "var left = body(0); w.addBodyToGroup('left', left); w.addBodyToGroup('right', body(5));"
         "w.addHandler('left', 'right', context, handshake); Duktape.gc();");
     auto* world = global<lyr::p2d::World>("w");
     ASSERT_NE(world, nullptr);
@@ -433,6 +433,7 @@ TEST_F(ScriptThreads, NativesWaitingForAFramesLockGiveTheHeapUp)
         {"g.clone().looped()", false, "true"},
         {"w.totalBodyCount()", true, "2"},
         {"w.amountOfHandlersForGroups('left', 'right')", true, "1"},
+        {"(left.setWorld(w), left.world() !== null)", true, "true"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -450,7 +451,7 @@ TEST_F(ScriptThreads, NativesWaitingForAFramesLockGiveTheHeapUp)
     }
     run("anims.clear(); a.clearCallbacks(); w.clear();"
         "delete anims; delete inFrame; delete holding; delete armed; delete result; delete t; delete handshake;"
-        "delete a; delete b; delete g; delete w; delete body;");
+        "delete a; delete b; delete g; delete w; delete body; delete left;");
 }
 
 TEST_F(ScriptThreads, ANegativeOrEndlessSleepSleepsNothing)
