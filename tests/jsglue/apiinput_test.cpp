@@ -93,7 +93,8 @@ TEST_F(ScriptInput, EventsMadeByScripts)
          "3,1,0"},
         {"var e = new lyr.input.MouseWheelEvent(); e.Delta = -1.5; e.Delta", "-1.5"},
         {"var e = new lyr.input.ResizeEvent(); e.NewSize = new lyr.Size2I(640, 480); e.NewSize.height", "480"},
-        {"Object.getPrototypeOf(Object.getPrototypeOf(new lyr.input.MouseLeaveEvent())) === LyrInputMouseLeaveEvent", "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(new lyr.input.MouseLeaveEvent())) === LyrInputMouseLeaveEvent",
+         "true"},
         {"new lyr.input.MouseDoubleClickEvent().button()", "0"},
         {"['MousePress', 'MouseRelease', 'MouseDoubleClick', 'MouseMove', 'MouseEnter', 'MouseWheel']"
          ".map(function(n) { return typeof new lyr.input[n + 'Event']().button; }).join()",
@@ -116,10 +117,13 @@ TEST_F(ScriptInput, EveryEventClassReachesItsFunctionWithItsFields)
     wheel.Point = lyr::Point2D(4, 5);
     wheel.Delta = -2.5;
     const Row rows[] = {
-        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.QuitEvent", [](ScriptInput* t) { t->post<QuitEvent>(); }, "true"},
-        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.ActivateEvent", [](ScriptInput* t) { t->post<ActivateEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.QuitEvent",
+         [](ScriptInput* t) { t->post<QuitEvent>(); }, "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.ActivateEvent",
+         [](ScriptInput* t) { t->post<ActivateEvent>(); },
          "true"},
-        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.DeactivateEvent", [](ScriptInput* t) { t->post<DeactivateEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.DeactivateEvent",
+         [](ScriptInput* t) { t->post<DeactivateEvent>(); },
          "true"},
         {"[e.Point.x, e.Point.y, e.Point3D.z].join()",
          [](ScriptInput* t) {
@@ -129,7 +133,8 @@ TEST_F(ScriptInput, EveryEventClassReachesItsFunctionWithItsFields)
              t->post(e);
          },
          "7,8,3"},
-        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.MouseLeaveEvent", [](ScriptInput* t) { t->post<MouseLeaveEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.MouseLeaveEvent",
+         [](ScriptInput* t) { t->post<MouseLeaveEvent>(); },
          "true"},
         {"[e.key(), e.readableKey, e.altHeld, e.shiftHeld, e.ctrlHeld].join()",
          [](ScriptInput* t) {

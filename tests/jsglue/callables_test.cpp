@@ -127,7 +127,8 @@ TEST_F(CallablesTest, FinalizedValuesAreNeverRead)
          "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Derived *"},
         {"var c = new Counter(2); Duktape.fin(c)(c); c.add(1)",
          "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Counter *"},
-        {"var o = new Derived(1, 'x'); var fin = Duktape.fin(o); fin(o); fin(o); o = null; Duktape.gc(); 'once'", "once"},
+        {"var o = new Derived(1, 'x'); var fin = Duktape.fin(o); fin(o); fin(o); o = null; Duktape.gc(); 'once'",
+         "once"},
     };
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.code);

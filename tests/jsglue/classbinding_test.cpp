@@ -241,7 +241,8 @@ TEST(JsglueClassBinding, SecondBindingInOnePush)
             context.pushUntypedVariant("Base", new lyr::db::Variant(1), jsglue::Finalizer::finalize);
             row.second->wrapValue(&context);
             duk_put_global_string(context.context(), "o");
-            EXPECT_EQ(evalText(context, "[o.a(), o.b(), o.same(), o.v, typeof o.pa, typeof o.pb].join()"), row.expected);
+            EXPECT_EQ(evalText(context, "[o.a(), o.b(), o.same(), o.v, typeof o.pa, typeof o.pb].join()"),
+                      row.expected);
         }
     }
     EXPECT_EQ(context.getTop(), 0);

@@ -111,7 +111,8 @@ TEST_F(Nodes, Sprite2D)
         {"clone is independent", "var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(1, 2)); var c = s.clone();"
                                  "c.setMiddle(new lyr.Point2D(7, 7)); [s.middle().x, c.middle().x].join()",
          "1,7"},
-        {"inherits from lyr.Sprite2D", "Object.getPrototypeOf(Object.getPrototypeOf(new lyr.Sprite2D())) === lyr.Sprite2D", "true"},
+        {"inherits from lyr.Sprite2D",
+         "Object.getPrototypeOf(Object.getPrototypeOf(new lyr.Sprite2D())) === lyr.Sprite2D", "true"},
         {"method on another class", "lyr.Sprite2D.prototype.m = new lyr.Label().setSize; "
                                     "try { new lyr.Sprite2D().m(3); } catch (e) { e.message }",
          "Invalid type passed as this. Current object must have type lyr::Label *"},
