@@ -153,8 +153,9 @@ int MultiMethod::call(Context* context)
     if (!passesGate(context, true)) {
         return 0;
     }
+    // A single overload is the one chosen whatever it scores: reading the values to score it would read them twice.
     std::pair<int, bool> score{0, false};
-    Callable* chosen = choose(context, &score);
+    Callable* chosen = m_overloads.size() == 1 ? m_overloads.front() : choose(context, &score);
     if (!chosen) {
         return 0;
     }

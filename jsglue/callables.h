@@ -249,7 +249,7 @@ public:
             args.apply([c](auto&... a) { PushValue<T>::perform(c, T(a...)); });
         }
         duk_push_current_function(c->handle());
-        duk_set_prototype(c->handle(), -2);
+        c->setWrappedPrototype(-2);
         return 1;
     }
 };

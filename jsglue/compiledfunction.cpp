@@ -6,6 +6,7 @@
 #include "log/log.h"
 
 #include <cstring>
+#include <string>
 
 namespace jsglue
 {
@@ -148,6 +149,43 @@ duk_context* CallbackCall::context() const
     return m_context->context();
 }
 
+namespace
+{
+
+struct PushJob
+{
+    void (*push)(void*);
+    void* data;
+    int count;
+};
+
+duk_ret_t runPush(duk_context*, void* job_pointer)
+{
+    auto* job = static_cast<PushJob*>(job_pointer);
+    job->push(job->data);
+    return job->count;
+}
+
+} // namespace
+
+bool CallbackCall::pushProtected(int count, void (*push)(void*), void* data, const char* file, int line)
+{
+    if (count <= 0) {
+        push(data);
+        return true;
+    }
+    PushJob job{push, data, count};
+    duk_context* c = m_context->context();
+    if (duk_safe_call(c, runPush, &job, 0, count) == DUK_EXEC_SUCCESS) {
+        return true;
+    }
+    // [error undefined...]
+    const std::string text = std::string("Callback arguments could not be pushed: ") +
+                             duk_safe_to_string(c, -count);
+    lyr::log::Log::ref()->critical(text.c_str(), file, line);
+    return false;
+}
+
 int CallbackCall::call(const CompiledFunction& function, const char* file, int line, bool timed)
 {
     const int result = function.call(m_context, m_top, timed);
@@ -173,13 +211,23 @@ lyr::db::Variant* Finalizer::getVariantToFinalize(duk_context* context)
     return variant;
 }
 
+bool Finalizer::release(duk_context* context, lyr::db::Variant* variant)
+{
+    auto* owner = dynamic_cast<Context*>(AbstractContext::getContext(context));
+    if (!variant || !owner || !owner->releaseVariant(variant)) {
+        return false;
+    }
+    if (duk_is_object(context, 0)) {
+        duk_push_literal(context, JSGLUE_VARIANT_PROPERTY);
+        duk_push_pointer(context, nullptr);
+        duk_def_prop(context, 0, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    }
+    return true;
+}
+
 duk_ret_t Finalizer::finalize(duk_context* context)
 {
-    lyr::db::Variant* variant = getVariantToFinalize(context);
-    auto* owner = dynamic_cast<Context*>(AbstractContext::getContext(context));
-    if (variant && owner) {
-        owner->releaseVariant(variant);
-    }
+    release(context, getVariantToFinalize(context));
     return 0;
 }
 

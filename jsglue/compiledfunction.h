@@ -8,6 +8,7 @@
 #include "duktape.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace lyr::db
 {
@@ -60,11 +61,22 @@ public:
     CallbackCall& operator=(const CallbackCall&) = delete;
 
     duk_context* context() const;
+    /// Runs push, which pushes count arguments, protected: a script error it raises (a getter or setter a script
+    /// put where a push looks) is logged at CRITICAL with file and line, and false tells that the call must not
+    /// be made. Errors never leave this call.
+    template <typename F>
+    bool pushArguments(int count, F&& push, const char* file, int line)
+    {
+        return pushProtected(count, [](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &push, file,
+                             line);
+    }
     /// Calls function with the values pushed since the protocol began; as CompiledFunction::call. The result
     /// stays on top until the protocol ends. Errors never leave this call.
     int call(const CompiledFunction& function, const char* file, int line, bool timed = true);
 
 private:
+    bool pushProtected(int count, void (*push)(void*), void* data, const char* file, int line);
+
     Context* m_context;
     int m_top;
 };
@@ -76,6 +88,10 @@ struct Finalizer
     static duk_ret_t finalize(duk_context* context);
     /// The variant held by argument 0, or null.
     static lyr::db::Variant* getVariantToFinalize(duk_context* context);
+    /// Deletes the variant of argument 0 (when live in the heap's context) and clears argument 0's pointer to it,
+    /// so that a later read of that object finds no value even where a new variant took the address. True when
+    /// the variant was deleted.
+    static bool release(duk_context* context, lyr::db::Variant* variant);
 };
 
 } // namespace jsglue

@@ -57,19 +57,25 @@ duk_ret_t alert(duk_context* context)
     return printOrAlert(context, stderr);
 }
 
+// Heap stash keys.
+const char* const function_prototype_key = "jsglue.FunctionPrototype";
+const char* const finalizers_key = "jsglue.finalizers";
+
 // Makes the function on top reach what scripts add to its "prototype" object, also from objects that inherit
-// from the function: a fresh object inheriting from Function.prototype becomes both its "prototype" property
-// and its prototype (call, apply and bind stay reachable). A plain object instead of a compiled empty function:
-// wrapping an object makes one of these per method, and compiling one each time cost most of a push.
-void attachFunctionPrototype(duk_context* handle)
+// from the function: a fresh object inheriting from the heap's own Function.prototype becomes both its
+// "prototype" property and its prototype (call, apply and bind stay reachable). A plain object instead of a
+// compiled empty function: compiling one each time cost most of a push. Nothing here reads what scripts can
+// reassign, so it never raises.
+void attachFunctionPrototype(duk_context* handle, const AbstractContext* context)
 {
     duk_push_object(handle);
-    duk_get_global_string(handle, "Function");
-    duk_get_prop_string(handle, -1, "prototype");
-    duk_set_prototype(handle, -3);
-    duk_pop(handle);
-    duk_dup(handle, -1);
-    duk_put_prop_string(handle, -3, "prototype");
+    context->pushFunctionPrototype(handle);
+    duk_set_prototype(handle, -2);
+    duk_push_literal(handle, "prototype");
+    duk_dup(handle, -2);
+    duk_def_prop(handle, -4,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE |
+                     DUK_DEFPROP_SET_CONFIGURABLE);
     duk_set_prototype(handle, -2);
 }
 
@@ -103,16 +109,23 @@ lyr::String errorText(duk_context* handle)
 
 duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle)
 {
-    duk_push_current_function(handle);
-    duk_get_prop_literal(handle, -1, JSGLUE_NATIVE_SIGNATURE_PROPERTY);
-    void* callable = duk_get_pointer(handle, -1);
-    duk_pop_2(handle);
     AbstractContext* context = AbstractContext::getContext(handle);
-    if (!context || !callable) {
+    if (!context) {
         return 0;
     }
     AbstractContext::NativeCall call(context, handle);
-    return context->call(callable);
+    // The function's magic number finds its callable without a property read.
+    void* callable = nullptr;
+    const duk_int_t magic = duk_get_current_magic(handle);
+    if (magic > 0 && static_cast<size_t>(magic) <= context->m_pushed_callables.size()) {
+        callable = context->m_pushed_callables[magic - 1];
+    } else {
+        duk_push_current_function(handle);
+        duk_get_prop_literal(handle, -1, JSGLUE_NATIVE_SIGNATURE_PROPERTY);
+        callable = duk_get_pointer(handle, -1);
+        duk_pop_2(handle);
+    }
+    return callable ? context->call(callable) : 0;
 }
 
 duk_ret_t jsglue_attribute_invoke_wrapper(duk_context* handle)
@@ -136,6 +149,10 @@ AbstractContext::Entry::Entry(AbstractContext* context, bool timed, bool evaluat
 {
     m_context->lock();
     if (m_timed && m_context->m_timed++ == 0) {
+        // A callback entered outside every evaluation runs from the main loop: a runaway one must not cost the
+        // whole evaluation limit on every frame.
+        m_context->m_limit = m_evaluating || m_context->m_evaluating > 0 ? m_context->m_maximum_execution_time
+                                                                          : m_context->m_maximum_callback_time;
         m_context->m_elapsed_before = 0.0;
         m_context->startEvaluating();
     }
@@ -179,6 +196,7 @@ AbstractContext::Unlocked::Unlocked(AbstractContext* context) : m_owner(context-
     m_held.timed = c->m_timed;
     if (c->m_timed > 0) {
         m_held.elapsed = c->m_elapsed_before + c->elapsedFromEvaluation();
+        m_held.limit = c->m_limit;
     }
     if (m_held.handle) {
         duk_suspend(m_held.handle, &m_state);
@@ -208,6 +226,7 @@ AbstractContext::Unlocked::~Unlocked()
     if (m_held.timed > 0) {
         c->startEvaluating();
         c->m_elapsed_before = m_held.elapsed;
+        c->m_limit = m_held.limit;
     }
     if (m_held.handle) {
         duk_resume(m_held.handle, &m_state);
@@ -363,10 +382,20 @@ AbstractContext::~AbstractContext()
 
 void AbstractContext::createHeap()
 {
+    static std::atomic<uint64_t> serials{0};
     m_heap = m_context = duk_create_heap(nullptr, nullptr, nullptr, this, fatalHandler);
     if (!m_context) {
         throw std::runtime_error("cannot create a script heap");
     }
+    m_heap_serial = ++serials;
+    m_pushed_callables.clear();
+    // Before any script runs: natives made later never read the global `Function`, which scripts may replace.
+    duk_push_heap_stash(m_context);
+    duk_get_global_literal(m_context, "Function");
+    duk_get_prop_literal(m_context, -1, "prototype");
+    m_function_prototype = duk_get_heapptr(m_context, -1);
+    duk_put_prop_string(m_context, -3, function_prototype_key);
+    duk_pop_2(m_context);
     registerNativeFunction("print", print, DUK_VARARGS);
     registerNativeFunction("alert", alert, DUK_VARARGS);
 }
@@ -394,6 +423,11 @@ void AbstractContext::destroyHeap()
     m_heap = m_context = nullptr;
     m_closing = false;
     unlock();
+}
+
+void AbstractContext::pushFunctionPrototype(duk_context* handle) const
+{
+    duk_push_heapptr(handle, m_function_prototype);
 }
 
 duk_context* AbstractContext::context()
@@ -544,12 +578,16 @@ void AbstractContext::pushCallable(AbstractCallable* callable, bool own, bool at
     duk_context* c = m_context;
     duk_push_c_function(c, attribute ? jsglue_attribute_invoke_wrapper : jsglue_context_invoke_wrapper,
                         DUK_VARARGS);
+    if (m_pushed_callables.size() < 32767) {
+        m_pushed_callables.push_back(callable);
+        duk_set_magic(c, -1, static_cast<duk_int_t>(m_pushed_callables.size()));
+    }
     duk_push_literal(c, JSGLUE_NATIVE_SIGNATURE_PROPERTY);
     duk_push_pointer(c, callable);
     duk_def_prop(c, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
                      DUK_DEFPROP_HAVE_CONFIGURABLE);
-    attachFunctionPrototype(c);
+    attachFunctionPrototype(c, this);
 }
 
 void AbstractContext::registerCallable(const std::string& name, AbstractCallable* callable, bool own)
@@ -567,15 +605,15 @@ void AbstractContext::registerNativeFunction(const std::string& name, duk_c_func
     duk_context* c = m_context;
     duk_push_global_object(c);
     duk_push_c_function(c, function, argument_count);
-    attachFunctionPrototype(c);
+    attachFunctionPrototype(c, this);
     duk_put_prop_lstring(c, -2, name.data(), name.size());
     duk_pop(c);
 }
 
 bool AbstractContext::timeoutReached() const
 {
-    return m_timed > 0 && m_elapsed_before + const_cast<AbstractContext*>(this)->elapsedFromEvaluation() >=
-                              m_maximum_execution_time;
+    return m_timed > 0 &&
+           m_elapsed_before + const_cast<AbstractContext*>(this)->elapsedFromEvaluation() >= m_limit;
 }
 
 Context::Context(const lyr::os::Clock* clock) : m_timer(clock)
@@ -606,7 +644,7 @@ void Context::deleteCallablesAndBindings()
 void Context::dropLiveVariants()
 {
     // The heap's destruction ran every pending finalizer; anything left had no script object any more.
-    for (lyr::db::Variant* variant : m_live_variants) {
+    for (lyr::db::Variant* variant : m_live_variants.members()) {
         delete variant;
     }
     m_live_variants.clear();
@@ -618,6 +656,7 @@ void Context::reset()
     Entry entry(this, false, false);
     destroyHeap();
     dropLiveVariants();
+    m_last_decorated = Decorated();
     deleteCallablesAndBindings();
     createHeap();
     initContextBeforeAccessing();
@@ -641,10 +680,38 @@ ClassBinding* Context::getClassBinding(const std::string& name) const
     return it == m_bindings.end() ? nullptr : it->second;
 }
 
+void Context::pushFinalizer(duk_c_function finalizer)
+{
+    duk_context* c = m_context;
+    if (m_finalizers_heap != heapSerial()) {
+        m_finalizers.clear();
+        m_finalizers_heap = heapSerial();
+    }
+    auto it = m_finalizers.find(finalizer);
+    if (it != m_finalizers.end()) {
+        duk_push_heapptr(c, it->second);
+        return;
+    }
+    // One function object per finalizer and heap, shared by every object it finalizes; the stash keeps it.
+    duk_push_c_function(c, finalizer, 2);
+    duk_push_heap_stash(c);
+    if (!duk_get_prop_string(c, -1, finalizers_key)) {
+        duk_pop(c);
+        duk_push_array(c);
+        duk_dup_top(c);
+        duk_put_prop_string(c, -3, finalizers_key);
+    }
+    duk_dup(c, -3);
+    duk_put_prop_index(c, -2, static_cast<duk_uarridx_t>(duk_get_length(c, -2)));
+    duk_pop_2(c);
+    m_finalizers.emplace(finalizer, duk_get_heapptr(c, -1));
+}
+
 void Context::pushUntypedVariant(const std::string& type_name, lyr::db::Variant* variant,
                                  duk_c_function finalizer)
 {
     duk_context* c = m_context;
+    m_last_decorated = Decorated();
     duk_push_object(c);
     duk_push_literal(c, JSGLUE_VARIANT_PROPERTY);
     duk_push_pointer(c, variant);
@@ -652,7 +719,7 @@ void Context::pushUntypedVariant(const std::string& type_name, lyr::db::Variant*
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
                      DUK_DEFPROP_HAVE_CONFIGURABLE | DUK_DEFPROP_FORCE);
     m_live_variants.insert(variant);
-    duk_push_c_function(c, finalizer, 2);
+    pushFinalizer(finalizer);
     duk_set_finalizer(c, -2);
     bool bound = false;
     if (ClassBinding* binding = getClassBinding(type_name)) {
@@ -664,6 +731,25 @@ void Context::pushUntypedVariant(const std::string& type_name, lyr::db::Variant*
 
 void Context::wrapValue(lyr::db::Variant*, bool)
 {
+}
+
+lyr::db::Variant* Context::liveVariantAt(int index)
+{
+    duk_context* c = m_context;
+    if (!duk_is_object(c, index)) {
+        return nullptr;
+    }
+    duk_get_prop_literal(c, index, JSGLUE_VARIANT_PROPERTY);
+    auto* variant = static_cast<lyr::db::Variant*>(duk_get_pointer(c, -1));
+    duk_pop(c);
+    // A wrapper whose value was finalized (its finalizer called by hand, or its hidden property copied to an
+    // object that outlived it) points at freed memory.
+    return m_live_variants.contains(variant) ? variant : nullptr;
+}
+
+void Context::setWrappedPrototype(int index)
+{
+    ClassBinding::setPrototype(this, index);
 }
 
 bool Context::releaseVariant(lyr::db::Variant* variant)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "jsglue/classbinding.h"
+#include "jsglue/pointerset.h"
+
 #include "core/lyrstring.h"
 #include "core/maybe.h"
 #include "threads/mutex.h"
@@ -9,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -122,10 +126,20 @@ public:
     /// Makes a plain interpreter native the global function name (DUK_VARARGS for any number of arguments).
     void registerNativeFunction(const std::string& name, duk_c_function function, int argument_count);
 
+    /// The time limit of evaluations (and of what runs inside one).
     void setMaximumExecutionTime(double ms) { m_maximum_execution_time = ms; }
     double maximumExecutionTime() const { return m_maximum_execution_time; }
+    /// The time limit of a stored callback entered while no evaluation runs (pipeline steps, handlers, animation
+    /// and collision callbacks, all run from the main loop, every frame): 1000 ms unless set.
+    void setMaximumCallbackTime(double ms) { m_maximum_callback_time = ms; }
+    double maximumCallbackTime() const { return m_maximum_callback_time; }
     /// True when a timed entry runs and its time is up.
     bool timeoutReached() const;
+
+    /// Identifies the current heap among every heap the process made (a reset makes a new one).
+    uint64_t heapSerial() const { return m_heap_serial; }
+    /// Pushes the Function.prototype the heap was created with (what scripts assign to `Function` changes nothing).
+    void pushFunctionPrototype(duk_context* handle) const;
 
     /// True while an evaluation runs (native errors then unwind into scripts).
     bool isEvaluating() const { return m_evaluating > 0; }
@@ -197,6 +211,7 @@ public:
             int evaluating = 0;
             int timed = 0;
             double elapsed = 0.0;
+            double limit = 0.0;
         };
         AbstractContext* m_owner;
         Held m_held;
@@ -248,10 +263,19 @@ private:
     /// Gives back one acquisition; the last runs the jobs put aside when run_jobs.
     void unlock(bool run_jobs);
 
+    // The callables of the current heap's functions by their magic number less one (the signature property
+    // names them too; a function past the last magic number is found by it alone).
+    std::vector<AbstractCallable*> m_pushed_callables;
+    friend duk_ret_t jsglue_context_invoke_wrapper(duk_context* handle);
+
     double m_maximum_execution_time = 30000.0;
+    double m_maximum_callback_time = 1000.0;
+    uint64_t m_heap_serial = 0;
+    void* m_function_prototype = nullptr;  // kept in the heap stash
     // Guarded by m_mutex, like everything reached through the heap.
     int m_evaluating = 0;
     int m_timed = 0;
+    double m_limit = 0.0;  // the limit of the outermost timed entry
     double m_elapsed_before = 0.0;  // time a timed entry used before it last took the heap back
     int m_lock_depth = 0;
     std::vector<std::function<void()>> m_jobs;
@@ -293,11 +317,22 @@ public:
     /// The stack text (or own text) of the error object at index, left on the stack; empty for a non-error.
     lyr::Maybe<lyr::String> errorOnStack(int index) const;
 
-    bool isLiveVariant(lyr::db::Variant* variant) const { return m_live_variants.count(variant) != 0; }
+    bool isLiveVariant(lyr::db::Variant* variant) const { return m_live_variants.contains(variant); }
+    /// The variant of the wrapped object at index while it is live; null for anything else (a plain object, a
+    /// wrapper whose value was finalized). Leaves the stack as it was.
+    lyr::db::Variant* liveVariantAt(int index);
     /// Removes the variant from the live set and deletes it; false (nothing deleted) when it is not live.
     bool releaseVariant(lyr::db::Variant* variant);
     size_t liveVariantCount() const { return m_live_variants.size(); }
     size_t ownedCallableCount() const { return m_callables.size(); }
+
+    /// Makes the wrapped object at index inherit from the object on top, which is popped: the object keeps the
+    /// members its class binding gave it (constructors call it so that the new object inherits from them).
+    void setWrappedPrototype(int index);
+
+    /// What the last class binding applied during the current push left (ClassBinding's business).
+    using Decorated = DecoratedObject;
+    Decorated& lastDecorated() { return m_last_decorated; }
 
 protected:
     /// The value-wrapping policy, run last for every pushed wrapped object (the object is on top); bound tells
@@ -307,10 +342,17 @@ protected:
 private:
     void deleteCallablesAndBindings();
     void dropLiveVariants();
+    /// Pushes the heap's one function object for finalizer (made on first use, kept in the stash).
+    void pushFinalizer(duk_c_function finalizer);
 
     std::unordered_set<AbstractCallable*> m_callables;
     std::unordered_map<std::string, ClassBinding*> m_bindings;
-    std::unordered_set<lyr::db::Variant*> m_live_variants;
+    // Read on every read of a wrapped value.
+    PointerSet<lyr::db::Variant> m_live_variants;
+    // Finalizer function objects of the current heap (kept in its stash).
+    std::unordered_map<duk_c_function, void*> m_finalizers;
+    uint64_t m_finalizers_heap = 0;
+    Decorated m_last_decorated;
     lyr::Timer m_timer;
 };
 

@@ -19,18 +19,6 @@ namespace jsglue
 namespace internal
 {
 
-lyr::db::Variant* wrappedVariant(duk_context* context, int index)
-{
-    if (!duk_is_object(context, index)) {
-        return nullptr;
-    }
-    duk_get_prop_literal(context, index, JSGLUE_VARIANT_PROPERTY);
-    lyr::db::Variant* variant =
-        duk_is_pointer(context, -1) ? static_cast<lyr::db::Variant*>(duk_get_pointer(context, -1)) : nullptr;
-    duk_pop(context);
-    return variant;
-}
-
 namespace
 {
 
@@ -207,7 +195,7 @@ duk_ret_t unrefAndFinalize(duk_context* handle, lyr::RefCountable* (*extract)(ly
     if (lyr::RefCountable* object = extract(variant)) {
         object->delRef();
     }
-    context->releaseVariant(variant);
+    Finalizer::release(handle, variant);
     return 0;
 }
 
@@ -297,7 +285,7 @@ Maybe<lyr::db::Variant> GetValue<lyr::db::Variant>::perform(jsglue::Context* con
         result.setValue(lyr::db::Variant(duk_get_boolean(c, index) != 0));
     } else if (duk_is_number(c, index)) {
         result.setValue(lyr::db::Variant(duk_get_number(c, index)));
-    } else if (lyr::db::Variant* variant = internal::wrappedVariant(c, index)) {
+    } else if (lyr::db::Variant* variant = internal::wrappedVariant(context, index)) {
         result.setValue(*variant);
     }
     return result;
@@ -306,7 +294,7 @@ Maybe<lyr::db::Variant> GetValue<lyr::db::Variant>::perform(jsglue::Context* con
 Maybe<lyr::db::Object*> GetValue<lyr::db::Object*>::perform(jsglue::Context* context, int index)
 {
     Maybe<lyr::db::Object*> result;
-    lyr::db::Variant* variant = internal::wrappedVariant(context->handle(), index);
+    lyr::db::Variant* variant = internal::wrappedVariant(context, index);
     if (!variant || variant->pointerStarsCount() != 1) {
         return result;
     }
@@ -323,7 +311,7 @@ Maybe<lyr::db::Object*> GetValue<lyr::db::Object*>::perform(jsglue::Context* con
 Maybe<lyr::Object*> GetValue<lyr::Object*>::perform(jsglue::Context* context, int index)
 {
     Maybe<lyr::Object*> result;
-    lyr::db::Variant* variant = internal::wrappedVariant(context->handle(), index);
+    lyr::db::Variant* variant = internal::wrappedVariant(context, index);
     if (!variant || variant->pointerStarsCount() != 1) {
         return result;
     }

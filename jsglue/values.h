@@ -65,8 +65,11 @@ namespace internal
 template <typename T>
 using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-/// The variant held by the wrapped object at index, or null. Leaves the stack as it was.
-lyr::db::Variant* wrappedVariant(duk_context* context, int index);
+/// The variant held by the wrapped object at index while it is live, or null. Leaves the stack as it was.
+inline lyr::db::Variant* wrappedVariant(jsglue::Context* context, int index)
+{
+    return context->liveVariantAt(index);
+}
 
 template <typename T>
 struct IsIntegerLike
@@ -209,7 +212,7 @@ namespace internal
 template <typename T>
 void TryGetValueFromObject<T>::perform(jsglue::Context* context, int index, Maybe<T>& out)
 {
-    lyr::db::Variant* variant = wrappedVariant(context->handle(), index);
+    lyr::db::Variant* variant = wrappedVariant(context, index);
     if (!variant) {
         return;
     }

@@ -135,21 +135,29 @@ void WrapValue::perform(void* context_pointer, void* variant_pointer, bool bound
     if (!object) {
         return;
     }
-    const lyr::String name = object->serializableName();
-    if (bound && (variant->typeName() == name || variant->typeName() == name + " *")) {
-        return;
+    const lyr::String& name = object->serializableName();
+    if (bound) {
+        const std::string_view type = variant->typeName();
+        if (type.substr(0, name.size()) == name &&
+            (type.size() == name.size() || type.substr(name.size()) == std::string_view(" *"))) {
+            return;
+        }
     }
     if (::jsglue::ClassBinding* binding = context->getClassBinding(name)) {
         binding->wrapValue(context);
         return;
     }
-    auto* binding = new ClassBinding();
-    binding->registerSchema(object->schema());
+    ::jsglue::ClassBinding* binding = new ClassBinding();
+    static_cast<ClassBinding*>(binding)->registerSchema(object->schema());
     binding->addMethod("className", new ::jsglue::ThisConstRetMethod0<lyr::db::Object, const lyr::String&>(
                                         &lyr::db::Object::serializableName));
-    binding->wrapValue(context);
+    // Registered before it is applied: the context keeps what it applies.
     if (!context->addClassBinding(name, binding)) {
         delete binding;
+        binding = context->getClassBinding(name);
+    }
+    if (binding) {
+        binding->wrapValue(context);
     }
 }
 

@@ -102,6 +102,51 @@ void RawFunctionCall(benchmark::State& state)
 }
 BENCHMARK(RawFunctionCall);
 
+// The loop runs inside a script function: the global loop above is compiled again by every evaluation, which
+// hides part of the call's cost.
+const char* const function_loop = "function run(n) { for (var i = 0; i < n; ++i) { target.add(1); } }";
+
+void callFromFunction(benchmark::State& state, jsglue::Context& context)
+{
+    context.eval(function_loop, true, nullptr);
+    for (auto _ : state) {
+        context.eval("run(1000)", true, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+// items_per_second: bound method calls made from inside a script function.
+void BoundMethodCallInFunction(benchmark::State& state)
+{
+    jsglue::Context context;
+    auto* binding = new jsglue::ClassBinding();
+    binding->addMethod("add", new jsglue::ThisRetMethod1<Accumulator, double, double>(&Accumulator::add));
+    context.addClassBinding("Accumulator", binding);
+    context.pushUntypedVariant("Accumulator", new lyr::db::Variant(Accumulator()), jsglue::Finalizer::finalize);
+    duk_put_global_string(context.context(), "target");
+    callFromFunction(state, context);
+}
+BENCHMARK(BoundMethodCallInFunction);
+
+// The same calls through a raw interpreter function reading its argument and `this` by hand.
+void RawFunctionCallInFunction(benchmark::State& state)
+{
+    jsglue::Context context;
+    static Accumulator accumulator;
+    duk_context* d = context.context();
+    duk_push_object(d);
+    duk_push_c_function(d, [](duk_context* c) -> duk_ret_t {
+        duk_push_this(c);
+        duk_pop(c);
+        duk_push_number(c, accumulator.add(duk_require_number(c, 0)));
+        return 1;
+    }, 1);
+    duk_put_prop_string(d, -2, "add");
+    duk_put_global_string(d, "target");
+    callFromFunction(state, context);
+}
+BENCHMARK(RawFunctionCallInFunction);
+
 // Pushing a wrapped object whose binding has 30 methods and 30 accessors.
 void PushBoundObject(benchmark::State& state)
 {

@@ -23,7 +23,7 @@ duk_ret_t dropAndFinalize(duk_context* handle)
     if (sound.exists() && sound.value()) {
         sound.value()->drop();
     }
-    context->releaseVariant(variant);
+    Finalizer::release(handle, variant);
     return 0;
 }
 

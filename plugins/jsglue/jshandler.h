@@ -77,8 +77,13 @@ private:
             return;
         }
         ::jsglue::CallbackCall protocol(core.context);
-        (::jsglue::PushValue<A>::perform(core.context, arguments), ...);
-        protocol.call(core.function, file, line);
+        // Pushing runs what scripts may have replaced (prototype values, setters): nothing they did ends here.
+        const bool pushed = protocol.pushArguments(
+            static_cast<int>(sizeof...(A)),
+            [&] { (::jsglue::PushValue<A>::perform(core.context, arguments), ...); }, file, line);
+        if (pushed) {
+            protocol.call(core.function, file, line);
+        }
     }
 
     bool onRendererThread() const;

@@ -73,7 +73,7 @@ public:
         Made made = args.apply(m_f);
         ::jsglue::PushValue<Made>::perform(c, made);
         duk_push_current_function(c->handle());
-        duk_set_prototype(c->handle(), -2);
+        c->setWrappedPrototype(-2);
         return 1;
     }
 

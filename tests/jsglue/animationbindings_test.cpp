@@ -98,7 +98,8 @@ TEST_F(Animations, EntryRegistersEighteenAliasesAndNoComposite)
          "true,true,true,true,true"},
         {"with and without new",
          "var t = LyrAnimationsTyping(); var u = new lyr.animations.Typing();"
-         "[Object.getPrototypeOf(t) === lyr.animations.Typing, typeof u.clone, typeof u.setLooped].join()",
+         "[Object.getPrototypeOf(Object.getPrototypeOf(t)) === lyr.animations.Typing, typeof u.clone,"
+         " typeof u.setLooped].join()",
          "true,function,function"},
         {"a parallel answers composite and base methods",
          "var p = new lyr.animations.Parallel(); [typeof p.add, typeof p.insert, typeof p.swap, typeof p.remove,"
@@ -112,7 +113,8 @@ TEST_F(Animations, EntryRegistersEighteenAliasesAndNoComposite)
          "function,function,function,function,function,function"},
         {"a sequential clones to a sequential",
          "var s = new lyr.animations.Sequential(); s.setAnimationsMajorId([4, 5]); s.setLooped(true);"
-         "var c = s.clone(); [Object.getPrototypeOf(c) === lyr.animations.Sequential, c.animationMajorIds().join('+'),"
+         "var c = s.clone(); [Object.getPrototypeOf(Object.getPrototypeOf(c)) === lyr.animations.Sequential,"
+         " c.animationMajorIds().join('+'),"
          "c.looped(), typeof c.add].join()",
          "true,4+5,true,function"},
         {"a group answers zero", "new LyrAnimationsGroup().count()", "0"},

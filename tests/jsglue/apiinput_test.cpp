@@ -93,7 +93,8 @@ TEST_F(ScriptInput, EventsMadeByScripts)
          "3,1,0"},
         {"var e = new lyr.input.MouseWheelEvent(); e.Delta = -1.5; e.Delta", "-1.5"},
         {"var e = new lyr.input.ResizeEvent(); e.NewSize = new lyr.Size2I(640, 480); e.NewSize.height", "480"},
-        {"Object.getPrototypeOf(new lyr.input.MouseLeaveEvent()) === LyrInputMouseLeaveEvent", "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(new lyr.input.MouseLeaveEvent())) === LyrInputMouseLeaveEvent",
+         "true"},
         {"new lyr.input.MouseDoubleClickEvent().button()", "0"},
         {"['MousePress', 'MouseRelease', 'MouseDoubleClick', 'MouseMove', 'MouseEnter', 'MouseWheel']"
          ".map(function(n) { return typeof new lyr.input[n + 'Event']().button; }).join()",
@@ -116,10 +117,13 @@ TEST_F(ScriptInput, EveryEventClassReachesItsFunctionWithItsFields)
     wheel.Point = lyr::Point2D(4, 5);
     wheel.Delta = -2.5;
     const Row rows[] = {
-        {"Object.getPrototypeOf(e) === lyr.input.QuitEvent", [](ScriptInput* t) { t->post<QuitEvent>(); }, "true"},
-        {"Object.getPrototypeOf(e) === lyr.input.ActivateEvent", [](ScriptInput* t) { t->post<ActivateEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.QuitEvent",
+         [](ScriptInput* t) { t->post<QuitEvent>(); }, "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.ActivateEvent",
+         [](ScriptInput* t) { t->post<ActivateEvent>(); },
          "true"},
-        {"Object.getPrototypeOf(e) === lyr.input.DeactivateEvent", [](ScriptInput* t) { t->post<DeactivateEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.DeactivateEvent",
+         [](ScriptInput* t) { t->post<DeactivateEvent>(); },
          "true"},
         {"[e.Point.x, e.Point.y, e.Point3D.z].join()",
          [](ScriptInput* t) {
@@ -129,7 +133,8 @@ TEST_F(ScriptInput, EveryEventClassReachesItsFunctionWithItsFields)
              t->post(e);
          },
          "7,8,3"},
-        {"Object.getPrototypeOf(e) === lyr.input.MouseLeaveEvent", [](ScriptInput* t) { t->post<MouseLeaveEvent>(); },
+        {"Object.getPrototypeOf(Object.getPrototypeOf(e)) === lyr.input.MouseLeaveEvent",
+         [](ScriptInput* t) { t->post<MouseLeaveEvent>(); },
          "true"},
         {"[e.key(), e.readableKey, e.altHeld, e.shiftHeld, e.ctrlHeld].join()",
          [](ScriptInput* t) {
@@ -266,6 +271,40 @@ TEST_F(ScriptInput, BindingsRemovedDuringADispatchFinishTheirCall)
     check({{"d.unbind(b); d.unbind('no such name'); hits", "1"}});
     post<ResizeEvent>();
     EXPECT_EQ(run("hits"), "1");
+}
+
+// Whatever a script assigns to a global the bindings read, the next event still reaches its handler: a push that
+// cannot use the global logs it and goes on.
+TEST_F(ScriptInput, ReassignedGlobalsNeverEndTheEngineCallback)
+{
+    struct Row
+    {
+        const char* assign;
+        const char* restore;
+        const char* seen; // what the handler reads from its event
+    };
+    const Row rows[] = {
+        {"LyrInputKeyPressEvent = 0", "LyrInputKeyPressEvent = lyr.input.KeyPressEvent", "65,false"},
+        {"LyrInputKeyPressEvent = undefined", "LyrInputKeyPressEvent = lyr.input.KeyPressEvent", "65,false"},
+        {"Function = null", "Function = savedFunction", "65,true"},
+        {"Function = 5; Object = 'x'", "Function = savedFunction; Object = savedObject", "65,true"},
+    };
+    ASSERT_EQ(run("var savedFunction = Function, savedObject = Object; var c = new lyr.input.JSControls();"
+                  "c.addRenderer(r); c.onKeyPress(context, function(e) {"
+                  "  seen = [e.key(), e instanceof lyr.input.KeyPressEvent].join(); }).length > 0"),
+              "true");
+    KeyPressEvent event;
+    event.Key = lyr::A;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.assign);
+        ASSERT_EQ(run(std::string("seen = 'nothing'; ") + row.assign + "; 'set'"), "set");
+        EXPECT_NO_THROW(post(event));
+        // Later pushes of other classes and new natives still work.
+        EXPECT_NO_THROW(context.registerCallable("LyrTestLater", new ::jsglue::VoidLambda0([] {}), true));
+        EXPECT_EQ(run(std::string(row.restore) + "; seen"), row.seen);
+        EXPECT_EQ(run("typeof new lyr.Point2D(1, 2).x + typeof LyrTestLater"), "numberfunction");
+        EXPECT_EQ(context.getTop(), 0);
+    }
 }
 
 TEST_F(ScriptInput, ControlsLeaveTheRenderer)

@@ -81,7 +81,9 @@ TEST_F(CallablesTest, CallTable)
         {"var n = nan(); [typeof n, isNaN(n)].join()", "number,true"},
         {"empty()", "Error: Caught exception while calling function"},
         {"var d = new Derived(1, 'x'); d.bump(4); d.number", "5"},
-        {"var e = Derived(1, 'x'); [e.number, e.label, Object.getPrototypeOf(e) === Derived].join()", "1,x,true"},
+        {"var e = Derived(1, 'x'); [e.number, e.label, Object.getPrototypeOf(Object.getPrototypeOf(e)) === Derived,"
+         " e instanceof Derived].join()",
+         "1,x,true,true"},
         {"var f = new Derived(); f.number = 8; f.number", "8"},
         {"var g = new Derived(); g.number = 'x'",
          "TypeError: Invalid type passed for argument #1. Argument #1 must have type int"},
@@ -106,6 +108,38 @@ TEST_F(CallablesTest, CallTable)
         EXPECT_EQ(context.getTop(), 0);
     }
     EXPECT_EQ(seen, 4);
+}
+
+// Once a wrapper's value is finalized, no reader reaches it: not through the wrapper itself, nor through an object
+// that inherits from it or that a script gave a copy of its hidden pointer.
+TEST_F(CallablesTest, FinalizedValuesAreNeverRead)
+{
+    const FamilyCase cases[] = {
+        {"var o = new Derived(1, 'x'); Duktape.fin(o)(o); o.bump(1)",
+         "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Derived *"},
+        {"var o = new Derived(1, 'x'); Duktape.fin(o)(o); o.number",
+         "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Derived"},
+        {"var o = new Derived(1, 'x'); var heir = Object.create(o); Duktape.fin(o)(o); heir.plus(1)",
+         "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Derived *"},
+        {"var o = new Derived(1, 'x'); var bump = o.bump; var copy = {}; var key = '\\u0001jsglue::Variant\\u0001';"
+         "Object.defineProperty(copy, key, Object.getOwnPropertyDescriptor(o, key)); o = null; Duktape.gc();"
+         "bump.call(copy, 1)",
+         "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Derived *"},
+        {"var c = new Counter(2); Duktape.fin(c)(c); c.add(1)",
+         "TypeError: Invalid type passed as this. Current object must have type jsgluetest::Counter *"},
+        {"var o = new Derived(1, 'x'); var fin = Duktape.fin(o); fin(o); fin(o); o = null; Duktape.gc(); 'once'",
+         "once"},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        lyr::String error;
+        std::string result = evalText(context, c.code, &error);
+        if (!error.empty())
+            result = firstLine(error);
+        EXPECT_EQ(result, c.result_or_error);
+    }
+    duk_gc(context.context(), 0);
+    EXPECT_EQ(context.liveVariantCount(), 0u);
 }
 
 TEST_F(CallablesTest, ScoresReadEveryArgument)

@@ -39,13 +39,20 @@ TEST(JsglueClassBinding, OverloadsParentsAndOwnMembers)
     derived->addMethod("name", answer("", "derived"));
     derived->addMethod("move", answer("n", "move1"));
     derived->addMethod("move", answer("nn", "move2"));
+    derived->addMethod("toString", answer("", "text"));
     ASSERT_TRUE(context.addClassBinding("Base", base));
     ASSERT_TRUE(context.addClassBinding("Derived", derived));
-    EXPECT_EQ(derived->methods().size(), 2u);
+    EXPECT_EQ(derived->methods().size(), 3u);
     wrapAs(context, "Derived", "o");
     EXPECT_EQ(evalText(context, "[o.name(), o.baseOnly(), o.move(1), o.move(1, 2)].join()"),
               "derived,inherited,move1,move2");
-    EXPECT_EQ(evalText(context, "Object.keys(o).sort().join()"), "baseOnly,move,name");
+    // Methods are inherited from one object per binding; they stay enumerable. A toString stays on the object,
+    // where console.dump looks for it.
+    EXPECT_EQ(evalText(context, "var names = []; for (var n in o) names.push(n); names.sort().join()"),
+              "baseOnly,move,name,toString");
+    EXPECT_EQ(evalText(context, "[Object.keys(o).join(), o.hasOwnProperty('name'),"
+                                " Object.getPrototypeOf(o).hasOwnProperty('baseOnly'), String(o)].join()"),
+              "toString,false,true,text");
 }
 
 TEST(JsglueClassBinding, ParentAddedTwiceStaysOnceAtTheLastPosition)
@@ -111,12 +118,137 @@ TEST(JsglueClassBinding, PrototypeExpressions)
     EXPECT_EQ(log->lines[0].priority, lyr::log::CRITICAL);
     EXPECT_NE(log->lines[0].text.find("ReferenceError"), std::string::npos) << log->lines[0].text;
 
+    // A result that is no object is logged and never applied, whether it is a value or nothing at all.
+    for (const char* value : {"5", "null", "undefined", "'text'"}) {
+        SCOPED_TRACE(value);
+        log->lines.clear();
+        ASSERT_TRUE(context.eval(std::string("notAnObject = ") + value, true, nullptr));
+        static int serial = 0;
+        const std::string name = "NotAnObject" + std::to_string(++serial);
+        auto* valued = new jsglue::ClassBinding();
+        valued->addParentBinding(parent);
+        valued->setPrototypeFunction("notAnObject");
+        ASSERT_TRUE(context.addClassBinding(name, valued));
+        EXPECT_NO_THROW(wrapAs(context, name, "v"));
+        EXPECT_EQ(evalText(context, "v.describe()"), "point");
+        ASSERT_EQ(log->lines.size(), 1u);
+        EXPECT_NE(log->lines[0].text.find("notAnObject"), std::string::npos) << log->lines[0].text;
+    }
+
     auto* alone = new jsglue::ClassBinding();
     alone->setPrototypeFunction("throw 1");
     ASSERT_TRUE(context.addClassBinding("Alone", alone));
     wrapAs(context, "Alone", "a");
-    EXPECT_EQ(evalText(context, "Object.getPrototypeOf(a) === Object.prototype"), "true");
+    EXPECT_EQ(evalText(context, "Object.getPrototypeOf(Object.getPrototypeOf(a)) === Object.prototype"), "true");
     EXPECT_EQ(context.getTop(), 0);
+}
+
+// The prototype expression is read at every push: objects pushed after its value changed inherit from the new
+// value, those pushed before keep theirs; the methods stay shared by every object of one prototype value.
+TEST(JsglueClassBinding, PrototypeValueIsReadAtEveryPush)
+{
+    jsglue::Context context;
+    ASSERT_TRUE(context.eval("var Protos = {current: {tag: 'first'}};", true, nullptr));
+    auto* binding = new jsglue::ClassBinding();
+    binding->addMethod("m", answer("", "method"));
+    binding->setPrototypeFunction("Protos.current");
+    ASSERT_TRUE(context.addClassBinding("P", binding));
+    wrapAs(context, "P", "p1");
+    wrapAs(context, "P", "p2");
+    ASSERT_TRUE(context.eval("Protos.current = {tag: 'second'};", true, nullptr));
+    wrapAs(context, "P", "p3");
+    EXPECT_EQ(evalText(context, "[p1.tag, p2.tag, p3.tag, p1.m(), p3.m(), p1.m === p2.m,"
+                                " Object.getPrototypeOf(p1) === Object.getPrototypeOf(p2),"
+                                " Object.getPrototypeOf(p1) === Object.getPrototypeOf(p3)].join()"),
+              "first,first,second,method,method,true,true,false");
+}
+
+// What a binding keeps per heap is made again for a new heap: after a reset, and for a binding applied in two
+// contexts in turn.
+TEST(JsglueClassBinding, EveryHeapGetsItsOwnFunctions)
+{
+    jsglue::ClassBinding binding;
+    binding.addMethod("m", answer("", "method"));
+    binding.addAccessor("v", answer("", "value"), nullptr);
+    jsglue::Context first;
+    jsglue::Context second;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (jsglue::Context* context : {&first, &second}) {
+            context->pushUntypedVariant("none", new lyr::db::Variant(1), jsglue::Finalizer::finalize);
+            binding.wrapValue(context);
+            duk_put_global_string(context->context(), "o");
+            EXPECT_EQ(evalText(*context, "o.m() + o.v"), "methodvalue");
+        }
+        first.reset();
+    }
+}
+
+// Members added to a binding, or to its parent, after objects were pushed reach the objects pushed later.
+TEST(JsglueClassBinding, MembersAddedLaterReachLaterPushes)
+{
+    jsglue::Context context;
+    auto* parent = new jsglue::ClassBinding();
+    parent->addMethod("first", answer("", "1"));
+    auto* child = new jsglue::ClassBinding();
+    child->addParentBinding(parent);
+    ASSERT_TRUE(context.addClassBinding("Parent", parent));
+    ASSERT_TRUE(context.addClassBinding("Child", child));
+    wrapAs(context, "Child", "before");
+    parent->addMethod("second", answer("", "2"));
+    child->addAccessor("third", answer("", "3"), nullptr);
+    wrapAs(context, "Child", "after");
+    EXPECT_EQ(evalText(context, "[before.first(), typeof before.second, after.first(), after.second(), after.third]"
+                                ".join()"),
+              "1,undefined,1,2,3");
+}
+
+// A second binding applied in the same push (the real class after the type the object was pushed as): the members
+// join, the second one's win, and the prototype value is the last one given.
+TEST(JsglueClassBinding, SecondBindingInOnePush)
+{
+    jsglue::Context context;
+    ASSERT_TRUE(context.eval("var ProtoA = {pa: 1}; var ProtoB = {pb: 2};", true, nullptr));
+    auto* base = new jsglue::ClassBinding();
+    base->addMethod("a", answer("", "base-a"));
+    base->addMethod("same", answer("", "base"));
+    base->addAccessor("v", answer("", "base-v"), nullptr);
+    base->setPrototypeFunction("ProtoA");
+    ASSERT_TRUE(context.addClassBinding("Base", base));
+    auto* derived = new jsglue::ClassBinding();
+    derived->addParentBinding(base);
+    derived->addMethod("b", answer("", "derived-b"));
+    derived->addMethod("same", answer("", "derived"));
+    auto* other = new jsglue::ClassBinding();
+    other->addMethod("b", answer("", "other-b"));
+    other->addMethod("same", answer("", "other"));
+    auto* withPrototype = new jsglue::ClassBinding(*other);
+    withPrototype->setPrototypeFunction("ProtoB");
+    struct Row
+    {
+        const char* name;
+        jsglue::ClassBinding* second;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a derived binding", derived, "base-a,derived-b,derived,base-v,number,undefined"},
+        {"an unrelated binding", other, "base-a,other-b,other,base-v,number,undefined"},
+        {"an unrelated binding with a prototype", withPrototype, "base-a,other-b,other,base-v,undefined,number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int push = 0; push < 2; ++push) {
+            context.pushUntypedVariant("Base", new lyr::db::Variant(1), jsglue::Finalizer::finalize);
+            row.second->wrapValue(&context);
+            duk_put_global_string(context.context(), "o");
+            EXPECT_EQ(evalText(context, "[o.a(), o.b(), o.same(), o.v, typeof o.pa, typeof o.pb].join()"),
+                      row.expected);
+        }
+    }
+    EXPECT_EQ(context.getTop(), 0);
+    delete derived;
+    delete other;
+    delete withPrototype;
 }
 
 TEST(JsglueClassBinding, CopiesAreIndependent)

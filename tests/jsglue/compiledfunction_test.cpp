@@ -177,7 +177,7 @@ TEST_F(CompiledFunctionTest, CallbackInsideANativeKeepsTheNativesArguments)
 TEST_F(CompiledFunctionTest, EndlessStoredCallbackIsCut)
 {
     ScopedLogCapture log;
-    context.setMaximumExecutionTime(100);
+    context.setMaximumCallbackTime(100);
     keep("function () { for (;;) {} }");
     const auto start = std::chrono::steady_clock::now();
     {
@@ -199,11 +199,62 @@ SteppingClock SteppedCompiledFunctionTest::clock;
 
 TEST_F(SteppedCompiledFunctionTest, UntimedCallsRunLongWork)
 {
-    context.setMaximumExecutionTime(50);
+    context.setMaximumCallbackTime(50);
     keep("function () { for (var i = 0; i < 3000000; ++i) {} return 1; }");
     jsglue::CallbackCall call(&context);
     EXPECT_EQ(call.call(kept, __FILE__, __LINE__, false), 1) << "script-thread functions are not limited";
     EXPECT_EQ(kept.call(&context, context.getTop(), true), DUK_RET_TYPE_ERROR);
+}
+
+// A clock that moves a quarter of a second every time it is read.
+class QuarterSecondClock : public lyr::os::Clock
+{
+public:
+    int64_t frequency() const override { return 1000; }
+    int64_t counter() const override { return m_now += 250; }
+
+private:
+    mutable int64_t m_now = 0;
+};
+
+class CallbackLimitTest : public CompiledFunctionTest
+{
+protected:
+    CallbackLimitTest() : CompiledFunctionTest(&clock) {}
+    static QuarterSecondClock clock;
+};
+QuarterSecondClock CallbackLimitTest::clock;
+
+// A callback entered outside every evaluation (the main loop calls them every frame) has a short limit of its own;
+// evaluations, and callbacks they run, keep the evaluation's.
+TEST_F(CallbackLimitTest, CallbacksFromTheMainLoopHaveAShortLimit)
+{
+    ScopedLogCapture log;
+    EXPECT_EQ(context.maximumCallbackTime(), 1000.0);
+    EXPECT_EQ(context.maximumExecutionTime(), 30000.0);
+    // About 20 interrupts: some five seconds on this clock.
+    const std::string work = "function () { for (var i = 0; i < 1000000; ++i) {} return 'done'; }";
+    keep(work);
+    {
+        jsglue::CallbackCall call(&context);
+        EXPECT_EQ(call.call(kept, __FILE__, __LINE__), DUK_RET_TYPE_ERROR);
+    }
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(firstLine(log->lines[0].text), "RangeError: execution timeout");
+
+    EXPECT_EQ(evalText(context, "(" + work + ")()"), "done") << "an evaluation keeps its own limit";
+    context.registerCallable("fire", new TestCallable("", [this](jsglue::Context* c, const std::vector<double>&) {
+                                 jsglue::CallbackCall call(c);
+                                 EXPECT_EQ(call.call(kept, __FILE__, __LINE__), 1) << "inside an evaluation";
+                                 return 0;
+                             }),
+                             true);
+    EXPECT_TRUE(context.eval("fire()", true, nullptr));
+
+    context.setMaximumCallbackTime(60000);
+    jsglue::CallbackCall call(&context);
+    EXPECT_EQ(call.call(kept, __FILE__, __LINE__), 1) << "the limit is a setting";
+    EXPECT_EQ(log->lines.size(), 1u);
 }
 
 TEST_F(CompiledFunctionTest, NativeErrorInsideACallbackGivesUndefined)

@@ -124,6 +124,12 @@ TEST_F(Library, BasicValueTypes)
         {"new lyr.Rect2D(0, 0, 1, 1).to2i()", "lyr::Rect2I(lyr::Point2I(0,0), lyr::Point2I(1,0), lyr::Point2I(1,1), lyr::Point2I(0,1))"},
         {"try { new LyrPoint2D('a', 1) } catch (e) { e.name }", "TypeError"},
         {"var c = new LyrColor(0, 0, 0); c.g = 'A'; c.r = 255; lyr.internal.uCharToInt(c.r) + ',' + c.g", "255,A"},
+        // Fields are own properties, methods inherited from one object shared by every point.
+        {"JSON.stringify(new lyr.Point2D(1, 2))", "{\"x\":1,\"y\":2}"},
+        {"var a = new lyr.Point2D(1, 2), b = new lyr.Point2D(3, 4);"
+         "[a.hasOwnProperty('x'), a.hasOwnProperty('distance'), a.distance === b.distance,"
+         " a instanceof lyr.Point2D, console.dump(a)].join()",
+         "true,false,true,true,lyr::Point2D(1,2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -125,7 +125,8 @@ TEST_F(JsglueLayouts, GridMembers)
         {"g.render(); g.renderWithColor(new LyrAColor(0, 0, 0, 0)); g.setTable(null)", "undefined"},
         {"g.setRows('two')", "error: TypeError"},
         {"g.rows.call({})", "error: TypeError"},
-        {"Object.getPrototypeOf(g) === LyrLayoutsGrid && lyr.layouts.Grid === LyrLayoutsGrid", "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(g)) === LyrLayoutsGrid && lyr.layouts.Grid === LyrLayoutsGrid",
+         "true"},
         {"g.setTreeName(lyr.Renderer.ref()); g.renderer() !== null", "true"},
         {"g.setTreeName(null); g.renderer()", "null"},
         {"g.setTreeName(lyr.Renderer.ref(), 'ui'); g._setTreeName(null, ''); g.renderer()", "null"},
@@ -242,7 +243,7 @@ TEST_F(JsglueLayouts, CellMembers)
         {"c.setDatabase(null); c.setGrid(g); c.grid() !== null", "true"},
         {"var before = c.AssignedArea.p0().x; c.moveBy(new LyrPoint2D(10, 0)); c.AssignedArea.p0().x - before",
          "10"},
-        {"Object.getPrototypeOf(c) === lyr.layouts.Cell", "true"},
+        {"Object.getPrototypeOf(Object.getPrototypeOf(c)) === lyr.layouts.Cell", "true"},
         // Shared functions reach cells fetched before they were added.
         {"lyr.layouts.Cell.where = function() { return this.Row + ':' + this.Col; }; c.where()", "0:1"},
         {"c.paddingTop.call(g)", "error: TypeError: Invalid type passed as this. Current object must have type "

@@ -209,6 +209,30 @@ TEST_F(P2DWorld, ThrowingHandlerLogsOneCriticalLineWithItsOrigin)
     EXPECT_EQ(critical, 1);
 }
 
+// A step outside every evaluation (the step task's) whose event array a script broke: the handler is skipped with
+// one CRITICAL line, nothing reaches the engine, and the next event gets through again.
+TEST_F(P2DWorld, EventAScriptBrokeIsLoggedAndTheStepGoesOn)
+{
+    ScopedLogCapture log;
+    ASSERT_EQ(eval(std::string(overlappingPair) +
+                   "var calls = 0; w.addHandler('left', 'right', ctx, function (e) { calls++; });"
+                   "Object.defineProperty(Array.prototype, '0', {configurable: true,"
+                   "  set: function (v) { throw new Error('no first element'); }}); 1"),
+              "1");
+    lyr::p2d::World* world = global<lyr::p2d::World>("w");
+    ASSERT_NE(world, nullptr);
+    EXPECT_NO_THROW(world->step(0.25));
+    EXPECT_EQ(eval("calls"), "0");
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(log->lines[0].priority, lyr::log::CRITICAL);
+    EXPECT_NE(log->lines[0].text.find("no first element"), std::string::npos) << log->lines[0].text;
+    EXPECT_EQ(log->lines[0].file, "plugins\\jsglue\\jscollisionhandler");
+
+    ASSERT_EQ(eval("delete Array.prototype[0]; calls"), "0");
+    world->step(0.25);
+    EXPECT_EQ(eval("calls"), "1");
+}
+
 TEST_F(P2DWorld, HandlerHoldsItsContextAndIsReleasedWithTheWorld)
 {
     const int32_t before = context->refsCount();

@@ -111,7 +111,8 @@ TEST_F(Nodes, Sprite2D)
         {"clone is independent", "var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(1, 2)); var c = s.clone();"
                                  "c.setMiddle(new lyr.Point2D(7, 7)); [s.middle().x, c.middle().x].join()",
          "1,7"},
-        {"inherits from lyr.Sprite2D", "Object.getPrototypeOf(new lyr.Sprite2D()) === lyr.Sprite2D", "true"},
+        {"inherits from lyr.Sprite2D",
+         "Object.getPrototypeOf(Object.getPrototypeOf(new lyr.Sprite2D())) === lyr.Sprite2D", "true"},
         {"method on another class", "lyr.Sprite2D.prototype.m = new lyr.Label().setSize; "
                                     "try { new lyr.Sprite2D().m(3); } catch (e) { e.message }",
          "Invalid type passed as this. Current object must have type lyr::Label *"},
@@ -235,7 +236,7 @@ TEST_F(Nodes, NodesAnswerTheSceneNodeMethods)
         {"nodes read back from a scene keep their class",
          "var sc = new lyr.Scene(); var s = new lyr.Sprite2D(); s.setMiddle(new lyr.Point2D(4, 5)); sc.addNode(s);"
          "var back = sc.objects()[0]; [back.middle().y, back.visible(),"
-         "Object.getPrototypeOf(back) === lyr.Sprite2D].join()",
+         "Object.getPrototypeOf(Object.getPrototypeOf(back)) === lyr.Sprite2D].join()",
          "5,true,true"},
         {"own moveBy after the parent's", "var s = new lyr.Sprite3D(); s.moveBy(new lyr.Point3D(0, 0, 2));"
                                          "s.middle().z",
@@ -384,7 +385,7 @@ TEST_F(CustomObjects, NativesReachEveryPropertyByName)
                                   "[o.canBeRendered(), o.ownPropertyNames().length, o.getProperty('life')].join()",
          "false,0,"},
         {"clone keeps the scene node part", "var o = new lyr.db.custom.Object(); o.setString('t'); var c = o.clone();"
-                                            "Object.getPrototypeOf(c) === lyr.db.custom.Object",
+                                            "Object.getPrototypeOf(Object.getPrototypeOf(c)) === lyr.db.custom.Object",
          "true"},
     };
     run(cases);
