@@ -150,9 +150,8 @@ void ChildNodes::clear()
 {
     lyr::Vector<lyr::SceneNode*> nodes;
     nodes.swap(m_nodes);
-    const bool inScene = !m_scene_alive.expired();
     for (lyr::SceneNode* node : nodes) {
-        if (inScene) {
+        if (m_given_scene) {
             node->onRemovedFromScene();
         }
         node->delRef();
@@ -192,6 +191,7 @@ void ChildNodes::setScene(lyr::Scene* scene)
 {
     m_scene = scene;
     m_scene_alive = scene ? scene->liveness() : std::weak_ptr<const void>();
+    m_given_scene = m_given_scene || scene != nullptr;
     for (lyr::SceneNode* node : m_nodes) {
         node->setScene(scene);
     }
@@ -211,6 +211,7 @@ void ChildNodes::onRemovedFromScene()
     }
     m_scene = nullptr;
     m_scene_alive.reset();
+    m_given_scene = false;
 }
 
 void ChildNodes::render()

@@ -76,6 +76,9 @@ private:
     /// The parent's scene, which nodes added later take too; its liveness, since the scene may go first.
     lyr::Scene* m_scene = nullptr;
     std::weak_ptr<const void> m_scene_alive;
+    /// Whether the nodes were given a scene and not yet told they left it (also when the scene went without
+    /// telling), so that they give their GL objects back.
+    bool m_given_scene = false;
 };
 
 /// The window's size from the renderer's settings; (800, 600) without a renderer.

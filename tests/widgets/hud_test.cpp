@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "utils/cp1251.h"
 
+#include "gl/gpuobjects.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
@@ -203,12 +204,15 @@ TEST_F(HUDTest, AHUDTakenOffItsSceneAndPutBackDrawsAgain)
     scene->add(hud.get());
     frame();
     EXPECT_NEAR(brightness(lyr::Rect2D(0, 552, 800, 600)), drawn, 1.0);
-    // The scene goes while the HUD is on it.
+    // The scene goes while the HUD is on it, without telling it: a new layout still gives the old labels' GL
+    // objects back to the renderer.
+    ASSERT_EQ(renderer->gpuObjects()->fontGeometries().size(), 8u) << "five values, three captions";
     renderer->clear();
     scene->delRef();
     scene = nullptr;
     hud->onScoreUpdated(5);
-    hud->run(renderer, HUD::PlayerInfo{});
+    hud->run(nullptr, HUD::PlayerInfo{});
+    EXPECT_TRUE(renderer->gpuObjects()->fontGeometries().empty());
     frame();
 }
 
