@@ -96,7 +96,8 @@ void CompletionBonusPopup::onRemovedFromScene()
 
 void CompletionBonusPopup::finishShowing(uint64_t showing)
 {
-    if (showing != m_showing || !m_on_end) {
+    // A scene that went without telling (a screen change) ends the showing too.
+    if (showing != m_showing || !scene() || !m_on_end) {
         return;
     }
     // A copy: the callback may replace itself.

@@ -40,7 +40,7 @@ public:
     void rendererChanged() override;
     /// Lays the panel out and schedules the end callback.
     void onAddedToScene() override;
-    /// A removal before the callback ran cancels it.
+    /// A removal before the callback ran cancels it; so does the scene's destruction.
     void onRemovedFromScene() override;
 
     void setGame(Game* game) { m_game = game; }

@@ -137,9 +137,19 @@ void ButtonPopupMenu::applySelectedItem()
 
 void ButtonPopupMenu::tryStartOpening(lyr::Scene* scene)
 {
-    if (m_shown || !scene) {
+    if (!scene) {
         return;
     }
+    const bool openScene = !m_open_scene_alive.expired();
+    if (m_shown && openScene && m_open_scene == scene) {
+        return;
+    }
+    // Left open in a scene that went (a screen change) or in another one: it opens here instead.
+    if (m_shown && openScene) {
+        m_open_scene->remove(this);
+    }
+    m_open_scene = scene;
+    m_open_scene_alive = scene->liveness();
     m_selected = 0;
     m_shown = true;
     updateLayout();
@@ -159,7 +169,10 @@ void ButtonPopupMenu::tryStartClosing(lyr::Scene* scene)
     const lyr::Ref<ButtonPopupMenu> self(this);
     m_shown = false;
     setVisible(false);
-    if (lyr::Scene* from = scene ? scene : this->scene()) {
+    lyr::Scene* from = scene ? scene : (m_open_scene_alive.expired() ? nullptr : m_open_scene);
+    m_open_scene = nullptr;
+    m_open_scene_alive.reset();
+    if (from) {
         from->remove(this);
     }
     if (m_unpause_on_close && m_parent) {

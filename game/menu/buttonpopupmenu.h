@@ -9,6 +9,7 @@
 #include "widgets/childnodes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class GameplayProcess;
@@ -61,7 +62,7 @@ public:
     /// has none.
     void applySelectedItem();
     /// Selects the first item, lays the menu out, pauses the level and adds the menu to the scene; nothing while
-    /// it is shown.
+    /// it is open in that scene (left open in a scene that went, or in another one, it moves here).
     void tryStartOpening(lyr::Scene* scene);
     /// Takes the menu out of the scene at once and, while the unpause-on-close flag is on, resumes the level;
     /// nothing while it is not shown.
@@ -107,6 +108,9 @@ private:
     /// Held by m_pieces; null where a font was missing.
     lyr::Vector<lyr::Label*> m_labels;
     lyr::Sprite2D* m_highlight = nullptr;
+    /// The scene the menu was opened in and its liveness (a screen change may destroy it while the menu is open).
+    lyr::Scene* m_open_scene = nullptr;
+    std::weak_ptr<const void> m_open_scene_alive;
     double m_highlight_width = 0.0;
     double m_highlight_height = 0.0;
 };

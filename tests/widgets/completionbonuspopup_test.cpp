@@ -163,6 +163,17 @@ TEST_F(CompletionPopupTest, ARemovalOrADeletionBeforeTheTimeCancelsTheCallback)
     after(2000);
     EXPECT_EQ(other, 0);
 
+    // A popup that lives on while its scene goes (a screen change) ends its showing with it.
+    level->remove(popup.get());
+    auto* gone = new lyr::Scene();
+    gone->addRef();
+    renderer->add(gone);
+    gone->add(popup.get());
+    renderer->remove(gone);
+    gone->delRef();
+    after(2000);
+    EXPECT_EQ(ended, 1);
+
     // A callback that replaces itself runs the old one to its end.
     popup->setOnEndAnimationCallback([this]() {
         ++ended;

@@ -190,6 +190,30 @@ TEST_F(PopupTest, TheKeysMoveWrapAndApplyOnlyWhileShown)
     EXPECT_EQ(pause->selectedItem(), 0u);
 }
 
+TEST_F(PopupTest, AMenuLeftOpenWhenItsLevelWentOpensInTheNextLevel)
+{
+    lyr::Ref<game::menu::PauseMenu> pause = makePopup<game::menu::PauseMenu>();
+    pause->tryStartOpening(level);
+    // "Save and return to title": the screen change clears and drops the level with the menu still open.
+    renderer->clear();
+    level->delRef();
+    level = screentesting::makeLevelLikeScene(renderer);
+    pause->tryStartOpening(level);
+    EXPECT_TRUE(pause->isShown());
+    EXPECT_EQ(pause->scene(), level);
+    EXPECT_EQ(gametesting::screenCalls().count("GameplayProcess::forcePause"), 2);
+
+    // Open in one scene and asked to open in another: it moves.
+    auto* other = new lyr::Scene();
+    other->addRef();
+    pause->tryStartOpening(other);
+    EXPECT_EQ(pause->scene(), other);
+    EXPECT_EQ(level->findLayer(pause.get()), -1);
+    pause->tryStartClosing(nullptr);
+    EXPECT_EQ(other->findLayer(pause.get()), -1) << "closed in the scene it was open in";
+    other->delRef();
+}
+
 TEST_F(PopupTest, ACallbackMayCloseItsOwnMenuWhoseLastReferenceTheSceneHeld)
 {
     auto* pause = new game::menu::PauseMenu();
