@@ -1,5 +1,7 @@
 #include "game/credits.h"
 
+#include "game/game.h"
+
 namespace game
 {
 
@@ -73,6 +75,9 @@ void Credits::tryOpenLink(const lyr::input::KeyPressEvent&)
 
 void Credits::exitScreen(const lyr::input::KeyPressEvent&)
 {
+    if (m_game) {
+        m_game->enterMainMenuScreen();
+    }
 }
 
 void Credits::onMouseLeave(const lyr::input::MouseLeaveEvent&)

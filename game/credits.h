@@ -65,7 +65,7 @@ public:
     void selectPrevious(const lyr::input::KeyPressEvent& event);
     void selectNext(const lyr::input::KeyPressEvent& event);
     void tryOpenLink(const lyr::input::KeyPressEvent& event);
-    /// Leaves the credits for the title menu.
+    /// Leaves the credits for the title menu (Game::enterMainMenuScreen).
     void exitScreen(const lyr::input::KeyPressEvent& event);
 
     void onMouseLeave(const lyr::input::MouseLeaveEvent& event);

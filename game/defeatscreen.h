@@ -1,4 +1,4 @@
-// Stand-in until subsystem 18: a transition into the state "defeat" to a scene showing "Defeat" and the score, any key returning to the title menu; it leaves out the real screen's animations, the highscore submission and its script API.
+// Stand-in until subsystem 18: a transition (callback form) into the state "defeat" to a scene showing "Defeat", the last score and a hint in both languages, any key returning once to the title menu; it leaves out the real screen's background, letter animations, sound, highscore submission and script API.
 #pragma once
 
 #include <string>
@@ -7,6 +7,8 @@ class Game;
 
 namespace lyr
 {
+class Label;
+class Scene;
 namespace input
 {
 class KeyPressEvent;
@@ -27,17 +29,34 @@ public:
     DefeatScreen();
     DefeatScreen(const DefeatScreen&) = delete;
     DefeatScreen& operator=(const DefeatScreen&) = delete;
+    /// Releases the screen's scene.
     ~DefeatScreen();
 
     void setGame(Game* game) { m_game = game; }
-    /// Starts the transition into the state "defeat".
+    /// Starts the transition into the state "defeat" whose clear callback builds the screen.
     void enterScreen();
+    /// Any key, once per showing: Game::enterMainMenuScreen.
     void keyPressed(const lyr::input::KeyPressEvent& event);
-    /// Registers the screen's script API; false with a text in error on failure.
+    /// Registers nothing; true.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
+
+    /// The transition's clear callback: builds the screen's scene for the window and the language and adds it to
+    /// the renderer.
+    void onPopulated();
+    /// The screen's scene; null before the first onPopulated.
+    lyr::Scene* scene() const { return m_scene; }
+    /// What onPopulated built; null when its font was missing.
+    lyr::Label* titleLabel() const { return m_title; }
+    lyr::Label* scoreLabel() const { return m_score; }
 
 private:
     Game* m_game = nullptr;
+    lyr::Scene* m_scene = nullptr;
+    /// Held by the scene.
+    lyr::Label* m_title = nullptr;
+    lyr::Label* m_score = nullptr;
+    /// Set by the first key after onPopulated, so that the screen is left once.
+    bool m_leaving = false;
 };
 
 } // namespace game

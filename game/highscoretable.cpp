@@ -1,6 +1,13 @@
 #include "game/highscoretable.h"
 
+#include "game/game.h"
+#include "game/jsonwriter.h"
 #include "widgets/virtualkeyboard.h"
+
+#include "io/files.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace game
 {
@@ -9,13 +16,36 @@ HighscoreTable::Entry::Entry() : name(DEFAULT_TABLE_NAME()), score(STARTING_HIGH
 {
 }
 
-void HighscoreTable::Entry::save(picojson::value&) const
+void HighscoreTable::Entry::save(picojson::value& value) const
 {
+    picojson::object object;
+    object["name"] = picojson::value(static_cast<const std::string&>(name));
+    object["score"] = picojson::value(static_cast<double>(score));
+    value = picojson::value(object);
 }
 
-bool HighscoreTable::Entry::load(const picojson::value&)
+bool HighscoreTable::Entry::load(const picojson::value& value)
 {
-    return false;
+    if (!value.is<picojson::object>()) {
+        return false;
+    }
+    const picojson::object& object = value.get<picojson::object>();
+    const auto nameIt = object.find("name");
+    const auto scoreIt = object.find("score");
+    if (nameIt == object.end() || !nameIt->second.is<std::string>()) {
+        return false;
+    }
+    if (scoreIt == object.end() || !scoreIt->second.is<double>()) {
+        return false;
+    }
+    const double number = scoreIt->second.get<double>();
+    if (!(number >= -0.000001) || std::trunc(number) > 99999.0) {
+        return false;
+    }
+    name = lyr::String(nameIt->second.get<std::string>());
+    // -0.0000005 truncates to -0, which is 0.
+    score = static_cast<uint32_t>(std::max(0.0, std::trunc(number)));
+    return true;
 }
 
 const lyr::String& HighscoreTable::DEFAULT_TABLE_NAME()
@@ -41,14 +71,42 @@ void HighscoreTable::initTable()
     }
 }
 
-bool HighscoreTable::load(const lyr::String&)
+bool HighscoreTable::load(const lyr::String& path)
 {
-    return false;
+    const lyr::Maybe<picojson::value> document = lyr::slurpJson(path);
+    if (!document.exists()) {
+        return false;
+    }
+    m_rows.clear();
+    if (!document.value().is<picojson::array>()) {
+        initTable();
+        return false;
+    }
+    bool failed = false;
+    for (const picojson::value& element : document.value().get<picojson::array>()) {
+        Entry entry;
+        // Elements after the first failure are not read.
+        if (!failed && !entry.load(element)) {
+            failed = true;
+        }
+        m_rows.push_back(entry);
+    }
+    if (failed) {
+        initTable();
+        return false;
+    }
+    return true;
 }
 
-bool HighscoreTable::save(const lyr::String&)
+bool HighscoreTable::save(const lyr::String& path)
 {
-    return false;
+    picojson::array rows;
+    for (const Entry& entry : m_rows) {
+        picojson::value row;
+        entry.save(row);
+        rows.push_back(row);
+    }
+    return saveFile(path, lyr::String(picojson::value(rows).serialize(true)));
 }
 
 void HighscoreTable::submitHighscore(unsigned int)
@@ -65,6 +123,9 @@ void HighscoreTable::start()
 
 void HighscoreTable::keyPressed(const lyr::input::KeyPressEvent&)
 {
+    if (m_game) {
+        m_game->enterMainMenuScreen();
+    }
 }
 
 void HighscoreTable::keyReleased(const lyr::input::KeyReleaseEvent&)

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 18: the highscore table with the ten default rows, read from and written to "highscores.json" in the real table's form, and the screen's settings kept; it leaves out the highscore screen (init, start and keys do nothing but leave for the title menu) and the name entry.
+// Stand-in until subsystem 18: the highscore table with the ten default rows, read from and written to "highscores.json" as the real table does (an array of rows with "name" and "score", the default rows when it is malformed), the screen's settings kept and any key on the screen returning to the title menu; it leaves out the highscore screen, the submission of scores and the name entry.
 #pragma once
 
 #include "core/color.h"
@@ -57,17 +57,21 @@ public:
     void setGame(Game* game) { m_game = game; }
     /// Ten rows "Unnamed" with 110, 100, ... 20.
     void initTable();
-    /// Reads the table from a JSON file; the default table when it is malformed; false when it was not read.
+    /// Reads the table from a JSON array of rows (the path, else the same name next to the executable). False,
+    /// rows unchanged, when no file reads as JSON; false with the default table when it is not an array or a row
+    /// is malformed; true with exactly the file's rows otherwise (none for an empty array).
     bool load(const lyr::String& path);
-    /// Writes the table to a JSON file; false when it was not written.
+    /// Writes the rows, in order, as an indented JSON array through a temporary file (a relative path goes next
+    /// to the executable); false when it was not written.
     bool save(const lyr::String& path);
-    /// Offers a final score to the table: it takes the row above every lower or equal score.
+    /// Nothing: the stand-in takes no scores.
     void submitHighscore(unsigned int score);
     const lyr::Vector<Entry>& rows() const { return m_rows; }
 
-    /// The highscore screen's populate and ready steps.
+    /// The highscore screen's populate and ready steps: nothing.
     void init();
     void start();
+    /// Any key: Game::enterMainMenuScreen.
     void keyPressed(const lyr::input::KeyPressEvent& event);
     void keyReleased(const lyr::input::KeyReleaseEvent& event);
     /// The on-screen keyboard of the name entry.

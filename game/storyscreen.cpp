@@ -1,5 +1,7 @@
 #include "game/storyscreen.h"
 
+#include "game/game.h"
+
 namespace game
 {
 
@@ -19,10 +21,24 @@ void StoryScreen::setup()
 
 void StoryScreen::startPlaying()
 {
+    if (!m_game) {
+        return;
+    }
+    // As the second story screen does when it starts.
+    m_game->progressStatus().m_has_played_story = true;
+    proceedToNextLevel();
 }
 
 void StoryScreen::proceedToNextLevel()
 {
+    if (!m_game) {
+        return;
+    }
+    if (m_enter_game_on_finish) {
+        m_game->startNewGame();
+    } else {
+        m_game->enterMainMenuScreen();
+    }
 }
 
 void StoryScreen::keyPressed(const lyr::input::KeyPressEvent&)

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 18: the story screens as one step that marks the story as played, then starts the game when told to enter it on finish or else returns to the title menu, and keeps every text and position scripts give it; it leaves out the three story screens, the disclaimer and their database callbacks.
+// Stand-in until subsystem 18: the story as one step that marks it as played in the saved game ("has_played_story") and then starts a new game when told to enter it on finish, else returns to the title menu, keeping every text and position scripts give it; it leaves out the three story screens, the disclaimer, their keys, their database callbacks and the cut scene's loading.
 #pragma once
 
 #include "game/story/story3.h"
@@ -32,14 +32,15 @@ public:
     virtual ~StoryScreen();
 
     void setGame(Game* game);
-    /// Registers the story screens' database callbacks with the game.
+    /// Registers nothing.
     void setup();
     /// Whether the end of the story starts a new game (true) or returns to the title menu.
     void toggleEnterGameOnFinish(bool value) { m_enter_game_on_finish = value; }
     bool entersGameOnFinish() const { return m_enter_game_on_finish; }
-    /// Plays the story from its first screen.
+    /// Sets the saved game's "has_played_story" flag, then ends the story as proceedToNextLevel does.
     void startPlaying();
-    /// Plays the next story screen; after the last one starts the game or returns to the title menu.
+    /// The story's end: Game::startNewGame when told to enter the game on finish, else
+    /// Game::enterMainMenuScreen.
     void proceedToNextLevel();
 
     virtual void keyPressed(const lyr::input::KeyPressEvent& event);
@@ -56,7 +57,7 @@ public:
     void setStory2DefaultPositions(const lyr::Vector<double>& positions) { m_story2_default_positions = positions; }
     void setStory2PositionsForResolutions(int width, int height, const lyr::Vector<double>& positions);
     void setStory2Texts(const lyr::Vector<lyr::Vector<lyr::String>>& texts) { m_story2_texts = texts; }
-    /// Starts loading the third screen's cut-scene trees on a thread of its own.
+    /// Starts nothing: the stand-in has no cut scene to load.
     void startLoadingStory3Cutscene();
     story::Story3* getStory3Screen() { return &m_story3; }
 

@@ -1,17 +1,21 @@
-// Stand-in until subsystem 19: a panel listing level, old score, time, life, bomb and stage parts, the multiplier (three significant digits) and the total, whose end callback runs 1000 ms after it is added to a scene, and the script object widgets.CompletionBonusPopup; it leaves out the reveal animation and the looks.
+// Stand-in until subsystem 19: a panel over a dimmed screen listing the level, the old score, the time, life, bomb and stage parts, the multiplier (three significant digits) and the total in both languages, whose end callback runs once, 1000 ms after it is added to a scene (a delayed task on the game's renderer), and the script object widgets.CompletionBonusPopup as an empty object; it leaves out the reveal animation, the scripts' looks and texts and the natives.
 #pragma once
 
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
 #include "scene/scenenode.h"
+#include "widgets/childnodes.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class Game;
 
 namespace lyr
 {
+class Label;
 class Scene;
 namespace jsglue
 {
@@ -31,21 +35,27 @@ public:
 
     LYR_CLASS_METADATA("widgets::CompletionBonusPopup", lyr::SceneNode)
 
+    /// Draws the panel and its rows.
     void render() override;
+    void rendererChanged() override;
+    /// Lays the panel out and schedules the end callback.
+    void onAddedToScene() override;
+    /// A removal before the callback ran cancels it; so does the scene's destruction.
+    void onRemovedFromScene() override;
 
     void setGame(Game* game) { m_game = game; }
     void setScene(lyr::Scene* scene) override;
-    /// Each shows the number in its row.
-    void setCurrentLevel(int value) { m_level = value; }
-    void setCurrentScore(int value) { m_score = value; }
-    void setTime(int value) { m_time = value; }
-    void setLife(int value) { m_life = value; }
-    void setBomb(int value) { m_bomb = value; }
-    void setStage(int value) { m_stage = value; }
-    void setTotal(int value) { m_total = value; }
+    /// Each shows the number in its row (the level in the title).
+    void setCurrentLevel(int value);
+    void setCurrentScore(int value);
+    void setTime(int value);
+    void setLife(int value);
+    void setBomb(int value);
+    void setStage(int value);
+    void setTotal(int value);
     /// Shown with three significant digits.
-    void setMultiplier(double value) { m_multiplier = value; }
-    /// Runs when the reveal ends.
+    void setMultiplier(double value);
+    /// Runs once, 1000 ms after the popup was added to a scene (on the game's renderer's pipeline).
     void setOnEndAnimationCallback(std::function<void()> callback) { m_on_end = std::move(callback); }
 
     /// Creates the script object widgets.CompletionBonusPopup (and widgets when missing); false with a text in
@@ -61,7 +71,46 @@ public:
     int total() const { return m_total; }
     double multiplier() const { return m_multiplier; }
 
+    /// How long after the popup was added to a scene the end callback runs, ms.
+    static constexpr double RevealTime = 1000.0;
+    /// The multiplier as the panel shows it: at most three significant digits, no trailing zeros.
+    static lyr::String multiplierText(double value);
+    /// The rows under the title, top to bottom.
+    enum Row : unsigned int
+    {
+        ScoreRow = 0,
+        TimeRow = 1,
+        LifeRow = 2,
+        BombRow = 3,
+        StageRow = 4,
+        MultiplierRow = 5,
+        TotalRow = 6,
+        RowCount = 7
+    };
+    /// The label of a row's value; null when not laid out (not in a scene, or the font is missing).
+    lyr::Label* valueLabel(unsigned int row) const { return row < RowCount ? m_values[row] : nullptr; }
+    /// The title with the level.
+    lyr::Label* titleLabel() const { return m_title; }
+
 private:
+    /// Builds the panel and its rows for the game's renderer.
+    void build();
+    /// Writes the values into their labels, each right-aligned in the panel.
+    void showValues();
+    unsigned int currentLanguage() const;
+    /// Runs the end callback unless the showing it was scheduled for has ended.
+    void finishShowing(uint64_t showing);
+
+    widgets::ChildNodes m_pieces;
+    lyr::Label* m_title = nullptr;
+    lyr::Label* m_values[RowCount] = {};
+    /// Where the values end on the right, and the title's centre.
+    double m_values_right = 0.0;
+    double m_centre_x = 0.0;
+    /// Counts the times the popup was shown; a pending end callback of an earlier showing is dropped.
+    uint64_t m_showing = 0;
+    /// Expires with the popup, so that a pending task never reaches a deleted one.
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
     Game* m_game = nullptr;
     int m_level = 0;
     int m_score = 0;

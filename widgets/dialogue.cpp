@@ -1,5 +1,10 @@
 #include "widgets/dialogue.h"
 
+#include "game/game.h"
+
+#include "jsglue/compiledfunction.h"
+#include "plugins/jsglue/context.h"
+
 namespace widgets
 {
 
@@ -17,8 +22,14 @@ void Dialogue::resetStyle()
 {
 }
 
-void Dialogue::playDialogue(lyr::dialogue::Dialogue*, lyr::Scene*, const jsglue::CompiledFunction&)
+void Dialogue::playDialogue(lyr::dialogue::Dialogue*, lyr::Scene*, const jsglue::CompiledFunction& onFinished)
 {
+    // Every dialogue ends at once, as one without phrases does.
+    if (!m_game || onFinished.empty()) {
+        return;
+    }
+    jsglue::CallbackCall call(m_game->context());
+    call.call(onFinished, __FILE__, __LINE__);
 }
 
 void Dialogue::trySkipPhrase()

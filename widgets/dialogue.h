@@ -1,4 +1,4 @@
-// Stand-in until subsystem 19: the in-level dialogue widget whose plays end at once (the finishing function runs as for a dialogue without phrases), with its size and style kept; it shows no phrase.
+// Stand-in until subsystem 19: the in-level dialogue widget whose plays end at once, running the finishing function in the game's context as for a dialogue without phrases, with its size and style kept; it shows no phrase and skips nothing.
 #pragma once
 
 #include "core/lyrstring.h"
@@ -38,10 +38,9 @@ public:
     const lyr::String& style() const { return m_style; }
     /// Drops the dialogue's look.
     void resetStyle();
-    /// Shows the dialogue's phrases in the scene; onFinished runs in the game's context when the last phrase is
-    /// done (at once for a dialogue without phrases).
+    /// Runs onFinished in the game's context at once (a failure is logged at CRITICAL); shows nothing.
     void playDialogue(lyr::dialogue::Dialogue* dialogue, lyr::Scene* scene, const jsglue::CompiledFunction& onFinished);
-    /// Skips the phrase on screen while a dialogue plays.
+    /// Nothing: no phrase is ever on screen.
     void trySkipPhrase();
 
     double width() const { return m_width; }

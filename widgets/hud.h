@@ -1,4 +1,4 @@
-// Stand-in until subsystem 19: a row of labels for lives, bombs, score, enemy life and remaining time at the top of the window, filled by run and the update calls, with the style and property setters keeping their values; it leaves out the portrait, the artifact slots, the styles' looks and the animations.
+// Stand-in until subsystem 19: a band along the top of the window with the lives and bombs (the "hud/life" and "hud/bomb" icons, or words without them), the score, the enemy life and the remaining time, laid out by run and kept up by the update calls, with the style and property setters keeping their values; it leaves out the portrait, the artifact slots, the styles' looks, the scripts' fonts and texts and the animations.
 #pragma once
 
 #include "core/color.h"
@@ -8,6 +8,7 @@
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
 #include "scene/scenenode.h"
+#include "widgets/childnodes.h"
 
 #include <cstdint>
 
@@ -15,8 +16,10 @@ class Game;
 
 namespace lyr
 {
+class Label;
 class Renderer;
 class Scene;
+class Sprite2D;
 namespace animations
 {
 class Animation;
@@ -46,12 +49,16 @@ public:
 
     LYR_CLASS_METADATA("widgets::HUD", lyr::SceneNode)
 
+    /// Draws the band and its texts once run has laid them out.
     void render() override;
+    void rendererChanged() override;
+    void onRemovedFromScene() override;
 
     void setGame(Game* game) { m_game = game; }
     /// Puts the HUD on that scene; null takes it off.
     void setScene(lyr::Scene* scene) override;
-    /// Lays the HUD out with the player's values.
+    /// Lays the HUD out across the top of the renderer's window with the player's values; the time is both the
+    /// remaining and the total time.
     void run(lyr::Renderer* renderer, const PlayerInfo& info);
 
     void onLifeUpdated(unsigned int lives);
@@ -60,6 +67,7 @@ public:
     void onEnemyLifeUpdated(unsigned int life);
     /// Both in ms.
     void onRemainingTimeUpdated(double remaining, double total);
+    /// The captions follow the configured language.
     void onLanguageChanged();
 
     /// Asks the game for the style's look and, when the HUD is in a scene, lays it out again.
@@ -92,9 +100,44 @@ public:
     const PlayerInfo& shown() const { return m_shown; }
     double totalTime() const { return m_total_time; }
     const lyr::String& style() const { return m_style; }
+    const lyr::String& fontName() const { return m_font; }
+    unsigned int fontSize() const { return m_font_size; }
+    double topOffset() const { return m_top_offset; }
+    const lyr::Vector<lyr::String>& lifeLabels() const { return m_life_labels; }
+    const lyr::Vector<lyr::String>& timeLabels() const { return m_time_labels; }
+
+    /// The parts run built, in the order the row shows them; null when not built (no run yet, or the font is
+    /// missing).
+    enum Part : unsigned int
+    {
+        LifePart = 0,
+        BombPart = 1,
+        ScorePart = 2,
+        EnemyLifePart = 3,
+        TimePart = 4,
+        PartCount = 5
+    };
+    /// The label showing the part's value.
+    lyr::Label* valueLabel(Part part) const { return part < PartCount ? m_values[part] : nullptr; }
+    /// The icon of the lives or the bombs; null without the graphic.
+    lyr::Sprite2D* icon(Part part) const { return part == LifePart || part == BombPart ? m_icons[part] : nullptr; }
+    /// The time as the row shows it: minutes, ":" and two digits of seconds, rounded up to a whole second.
+    static lyr::String timeText(double milliseconds);
 
 private:
+    /// Builds the row for the renderer; nothing without one.
+    void build();
+    /// Writes the values into their labels.
+    void showValues();
+    unsigned int currentLanguage() const;
+
     Game* m_game = nullptr;
+    lyr::Renderer* m_renderer = nullptr;
+    widgets::ChildNodes m_pieces;
+    /// Held by m_pieces.
+    lyr::Label* m_values[PartCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    lyr::Label* m_captions[PartCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    lyr::Sprite2D* m_icons[2] = {nullptr, nullptr};
     PlayerInfo m_shown;
     double m_total_time = 0.0;
     lyr::String m_style;

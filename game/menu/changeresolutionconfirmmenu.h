@@ -1,4 +1,4 @@
-// Stand-in until subsystem 17: the resolution-change confirmation popup of two items (yes, no) and the script object game.ChangeResolutionConfirmMenu; it leaves out the looks of the real popup.
+// Stand-in until subsystem 17: the resolution-change confirmation popup of two items ("Keep and restart", "Revert", in both languages) whose closing resumes nothing, and the script object game.ChangeResolutionConfirmMenu as an empty object; it leaves out the real popup's looks, animations and natives.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"

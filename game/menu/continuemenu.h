@@ -1,4 +1,4 @@
-// Stand-in until subsystem 17: the continue popup of two items (continue, give up) whose first text shows the continues left, and the script object game.ContinueMenu; it leaves out the looks of the real popup.
+// Stand-in until subsystem 17: the continue popup of two items, "Continue ({0})" with the continues left and "Give up" (both languages), and the script object game.ContinueMenu as an empty object; it leaves out the real popup's looks, animations, natives and script text templates.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"
@@ -24,7 +24,7 @@ public:
 
     /// Creates the script object game.ContinueMenu (game must exist); false with a text in error on failure.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
-    /// The first item reads "Continue ({0})" in the configured language, {0} being continues.
+    /// The first item reads "Continue ({0})" in the configured language, {0} being continues; 0 after construction.
     void setContinues(unsigned int continues);
     unsigned int continues() const { return m_continues; }
 

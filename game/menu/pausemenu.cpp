@@ -3,15 +3,18 @@
 namespace game::menu
 {
 
-PauseMenu::PauseMenu() : ButtonPopupMenu(3)
+PauseMenu::PauseMenu()
+    : ButtonPopupMenu({{"Resume", "Продолжить"},
+                       {"Options", "Настройки"},
+                       {"Save and return to title", "Сохранить и выйти в меню"}})
 {
 }
 
 PauseMenu::~PauseMenu() = default;
 
-bool PauseMenu::tryInitContext(lyr::jsglue::Context&, std::string&)
+bool PauseMenu::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
-    return true;
+    return createScriptObject(context, "game.PauseMenu", error);
 }
 
 } // namespace game::menu

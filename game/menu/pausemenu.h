@@ -1,4 +1,4 @@
-// Stand-in until subsystem 17: the pause popup of three items (resume, options, save and return to the title) and the script object game.PauseMenu; it leaves out the looks of the real popup.
+// Stand-in until subsystem 17: the pause popup of three items ("Resume", "Options", "Save and return to title", in both languages) and the script object game.PauseMenu as an empty object; it leaves out the real popup's looks, animations and natives.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"
@@ -22,7 +22,8 @@ public:
 
     LYR_CLASS_METADATA("game::menu::PauseMenu", game::menu::ButtonPopupMenu)
 
-    /// Creates the script object game.PauseMenu (game must exist); false with a text in error on failure.
+    /// Creates the script object game.PauseMenu as an empty object (game must exist); false with the script's error
+    /// text in error on failure.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 };
 

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 18: the third story screen's sounds, played through Game::playSound and kept until they are stopped; it leaves out the cut scene itself.
+// Stand-in until subsystem 18: the third story screen's sounds, played through Game::playSound and kept (one reference each) until they are stopped; it leaves out the cut scene itself.
 #pragma once
 
 #include "core/lyrstring.h"
@@ -25,7 +25,8 @@ public:
     ~Story3();
 
     void setGame(Game* game) { m_game = game; }
-    /// Plays the sound through Game::playSound and keeps it; an unknown name plays and keeps nothing.
+    /// Plays the sound once through Game::playSound and keeps it with a reference of its own; an unknown name
+    /// plays and keeps nothing.
     void queueSound(const lyr::String& name);
     /// Stops and releases every kept sound.
     void stopAllCurrentSounds();

@@ -1,0 +1,181 @@
+// The highscore table's file: read and written as the real table does, the default rows when it is broken.
+#include "game/highscoretable.h"
+
+#include "gametesting.h"
+
+#include "game/jsonwriter.h"
+#include "utils/cp1251.h"
+
+#include "db/json.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using game::HighscoreTable;
+
+struct Row
+{
+    std::string name;
+    uint32_t score;
+};
+
+std::vector<Row> rowsOf(const HighscoreTable& table)
+{
+    std::vector<Row> rows;
+    for (const HighscoreTable::Entry& entry : table.rows()) {
+        rows.push_back({entry.name, entry.score});
+    }
+    return rows;
+}
+
+bool operator==(const Row& a, const Row& b)
+{
+    return a.name == b.name && a.score == b.score;
+}
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name << ":" << row.score;
+}
+
+std::vector<Row> defaultRows()
+{
+    std::vector<Row> rows;
+    for (uint32_t score = 110; score >= 20; score -= 10) {
+        rows.push_back({"Unnamed", score});
+    }
+    return rows;
+}
+
+// Relative names: read from an empty working folder first, then next to the executable, where they are written.
+class HighscoreFile : public gametesting::TemporaryFolder
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(work());
+    }
+    void TearDown() override
+    {
+        game::setFileWriter(nullptr);
+        std::filesystem::current_path(previous);
+        TemporaryFolder::TearDown();
+    }
+    void writeTable(const std::string& text) { gametesting::writeFile(bin() / "highscores.json", text); }
+
+    std::filesystem::path previous;
+};
+
+TEST_F(HighscoreFile, WithoutAFileTheTableIsTheTenDefaultRows)
+{
+    HighscoreTable table;
+    EXPECT_FALSE(table.load("highscores.json"));
+    EXPECT_EQ(rowsOf(table), defaultRows());
+}
+
+TEST_F(HighscoreFile, WhatTheFileHoldsIsReadOrTheDefaultRowsReplaceIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+        std::vector<Row> rows;
+    };
+    const std::vector<Row> three = {{"Ann", 300}, {"Bob", 200}, {"Cy", 100}};
+    const Case cases[] = {
+        {"an empty array", "[]", true, {}},
+        {"three rows in file order", R"([{"name":"Ann","score":300},{"score":200,"name":"Bob"},{"name":"Cy","score":100}])",
+         true, three},
+        {"a fraction is truncated", R"([{"name":"A","score":12.9}])", true, {{"A", 12}}},
+        {"a tiny negative reads as 0", R"([{"name":"A","score":-0.0000005}])", true, {{"A", 0}}},
+        {"the largest score", R"([{"name":"A","score":99999.9}])", true, {{"A", 99999}}},
+        {"an extra member is ignored", R"([{"name":"A","score":5,"when":"today"}])", true, {{"A", 5}}},
+        {"too large a score", R"([{"name":"A","score":1},{"name":"B","score":100000},{"name":"C","score":1},
+          {"name":"D","score":1},{"name":"E","score":1}])", false, defaultRows()},
+        {"a negative score", R"([{"name":"A","score":-1}])", false, defaultRows()},
+        {"a number for a name", R"([{"name":"A","score":1},{"name":7,"score":1}])", false, defaultRows()},
+        {"a missing score", R"([{"name":"A"}])", false, defaultRows()},
+        {"a score as text", R"([{"name":"A","score":"5"}])", false, defaultRows()},
+        {"a row that is no object", R"([["A",5]])", false, defaultRows()},
+        {"an object instead of an array", R"({"name":"A","score":5})", false, defaultRows()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTable(c.text);
+        HighscoreTable table;
+        EXPECT_EQ(table.load("highscores.json"), c.loads);
+        EXPECT_EQ(rowsOf(table), c.rows);
+    }
+}
+
+TEST_F(HighscoreFile, AFileThatIsNoJsonLeavesTheRowsAsTheyWere)
+{
+    HighscoreTable table;
+    writeTable(R"([{"name":"Ann","score":300}])");
+    ASSERT_TRUE(table.load("highscores.json"));
+    for (const std::string text : {"", "[{\"name\":\"A\",", "[] []"}) {
+        SCOPED_TRACE(text);
+        writeTable(text);
+        EXPECT_FALSE(table.load("highscores.json"));
+        EXPECT_EQ(rowsOf(table), (std::vector<Row>{{"Ann", 300}}));
+    }
+    // A folder where the file was expected reads as nothing too.
+    std::filesystem::remove(bin() / "highscores.json");
+    std::filesystem::create_directories(bin() / "highscores.json");
+    EXPECT_FALSE(table.load("highscores.json"));
+    EXPECT_EQ(rowsOf(table), (std::vector<Row>{{"Ann", 300}}));
+}
+
+TEST_F(HighscoreFile, ASavedTableLoadsBackTheSameRows)
+{
+    // Names of the second language are code page 1251 bytes, as the screen's fonts draw them.
+    const std::string russian = utf8_to_cp1251("Юля");
+    writeTable(R"([{"name":"Ann","score":300},{"name":")" + russian + R"(","score":0},{"name":"","score":7}])");
+    HighscoreTable saved;
+    ASSERT_TRUE(saved.load("highscores.json"));
+    ASSERT_EQ(saved.rows().size(), 3u);
+    EXPECT_EQ(std::string(saved.rows()[1].name), russian);
+    ASSERT_TRUE(saved.save("highscores.json"));
+
+    const std::string text = gametesting::readFile(bin() / "highscores.json");
+    EXPECT_NE(text.find("\"score\": 300"), std::string::npos) << text;
+    EXPECT_EQ(text.find("300."), std::string::npos) << "no fraction";
+    EXPECT_LT(text.find("\"name\""), text.find("\"score\"")) << "name first";
+
+    HighscoreTable loaded;
+    ASSERT_TRUE(loaded.load("highscores.json"));
+    EXPECT_EQ(rowsOf(loaded), rowsOf(saved));
+
+    // The default table written over an empty one comes back whole.
+    writeTable("[]");
+    ASSERT_TRUE(loaded.load("highscores.json"));
+    EXPECT_TRUE(loaded.rows().empty());
+    ASSERT_TRUE(HighscoreTable().save("highscores.json"));
+    ASSERT_TRUE(loaded.load("highscores.json"));
+    EXPECT_EQ(rowsOf(loaded), defaultRows());
+}
+
+TEST_F(HighscoreFile, AFailedWriteSaysSoAndKeepsTheOldFile)
+{
+    writeTable(R"([{"name":"Ann","score":300}])");
+    HighscoreTable table;
+    game::setFileWriter([](const lyr::String&, const lyr::String&) { return false; });
+    EXPECT_FALSE(table.save("highscores.json"));
+    EXPECT_EQ(gametesting::readFile(bin() / "highscores.json"), R"([{"name":"Ann","score":300}])");
+    game::setFileWriter(nullptr);
+    // A folder where the file should go cannot be written over.
+    std::filesystem::create_directories(bin() / "taken.json");
+    EXPECT_FALSE(table.save("taken.json"));
+    EXPECT_EQ(rowsOf(table), defaultRows()) << "the rows stay in memory";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The quiet stand-ins: they keep what they are given, answer neutrally and touch no file.
+#include "game/console/debugconsole.h"
+#include "game/menu/bpmenustyleregistry.h"
+#include "widgets/dialoguestyleregistry.h"
+#include "widgets/hudstyleregistry.h"
+#include "widgets/virtualkeyboard.h"
+
+#include "gametesting.h"
+
+#include "input/events.h"
+#include "plugins/jsglue/context.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+TEST(QuietStandIns, TheStyleRegistriesKeepTheSettingsOfTheirStylesAndGiveNoLooks)
+{
+    game::menu::BPMenuStyleRegistry menus;
+    menus.setColumnStyleColumnOptions("redwood", "a", "b", "c", "d", "e", "f");
+    menus.setColumnStyleHorizontalOffsets("eyes", 3, 4);
+    menus.setPortalOptions("1", "2", "3", "4", "5", "6");
+    menus.setStyleAnimationTime("vesk", 250);
+    // Names the registry does not hold are ignored.
+    menus.setColumnStyleColumnOptions("unknown", "a", "b", "c", "d", "e", "f");
+    menus.setStyleUnderlayColor("", lyr::AColor(1, 2, 3));
+    ASSERT_NE(menus.style("redwood"), nullptr);
+    EXPECT_EQ(menus.style("redwood")->column_options.size(), 6u);
+    EXPECT_EQ(menus.style("eyes")->right_offset, 4);
+    EXPECT_EQ(std::string(menus.style("portal")->column_options[5]), "6");
+    EXPECT_EQ(menus.style("vesk")->animation_time, 250);
+    EXPECT_EQ(menus.style("unknown"), nullptr);
+    EXPECT_EQ(menus.appearance("redwood", nullptr), nullptr);
+    menus.initDefaultAppearance(nullptr);
+    EXPECT_EQ(menus.defaultAppearance(), nullptr);
+    menus.resetAppearance();
+
+    widgets::DialogueStyleRegistry dialogues;
+    dialogues.setCommonStyleUnderlayOptions("portal", "underlay");
+    dialogues.toggleShouldRenderCommonDecorationsForCommonStyle("eyes", true);
+    dialogues.setCommonStyleUnderlayOptions("nope", "x");
+    EXPECT_EQ(std::string(dialogues.style("portal")->underlay_option), "underlay");
+    EXPECT_TRUE(dialogues.style("eyes")->render_common_decorations);
+    EXPECT_EQ(dialogues.style("nope"), nullptr);
+    EXPECT_EQ(dialogues.appearance("portal", nullptr), nullptr);
+
+    widgets::HUDStyleRegistry huds;
+    huds.setStyle("vesk");
+    huds.setRedWoodBackgroundProperties("a", "b", "c");
+    huds.setRedWoodColumnProperties("d", lyr::Point2D(1, 2));
+    EXPECT_EQ(std::string(huds.style()), "vesk");
+    EXPECT_EQ(huds.styleOptions("redwood").size(), 4u);
+    EXPECT_EQ(huds.appearance(nullptr), nullptr);
+}
+
+class QuietFiles : public gametesting::TemporaryFolder
+{
+};
+
+TEST_F(QuietFiles, TheDebugConsoleIsNeverShownAndReadsAndWritesNoHistory)
+{
+    gametesting::writeFile(bin() / "console_history.txt", "print(1)\n");
+    game::console::DebugConsole console;
+    console.toggle();
+    EXPECT_FALSE(console.isDisplayed());
+    console.handleKeyPress(lyr::input::KeyPressEvent());
+    EXPECT_FALSE(console.tryLoad());
+    EXPECT_FALSE(console.save());
+    EXPECT_EQ(gametesting::readFile(bin() / "console_history.txt"), "print(1)\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(bin()), std::filesystem::directory_iterator()), 1);
+    console.setHistoryMaxCommands(12);
+    EXPECT_EQ(console.historyMaxCommands(), 12u);
+    console.setCanBeDisplayed(false);
+    EXPECT_FALSE(console.canBeDisplayed());
+
+    // The class-wide settings, restored afterwards for the other tests.
+    const lyr::String font = game::console::DebugConsole::font();
+    const unsigned int size = game::console::DebugConsole::fontSize();
+    game::console::DebugConsole::setFont("DejaVu Sans Mono", 14);
+    game::console::DebugConsole::setBlinkingTime(300);
+    EXPECT_EQ(std::string(game::console::DebugConsole::font()), "DejaVu Sans Mono");
+    EXPECT_EQ(game::console::DebugConsole::fontSize(), 14u);
+    EXPECT_EQ(game::console::DebugConsole::blinkingTime(), 300.0);
+    game::console::DebugConsole::setFont(font, size);
+    game::console::DebugConsole::setBlinkingTime(500);
+}
+
+TEST(QuietStandIns, TheVirtualKeyboardRegistersNothing)
+{
+    lyr::jsglue::Context* context = new lyr::jsglue::Context(true);
+    context->addRef();
+    std::string error;
+    EXPECT_TRUE(widgets::VirtualKeyboard().tryInitContext(*context, error));
+    EXPECT_TRUE(error.empty());
+    context->delRef();
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the menus, screens and widgets ask of the game, the gameplay process and the level transition, recorded by
+// the test program instead of done (the operations close the window, start transitions and threads, write the game's
+// files, or are still temporary bodies).
+//
+// The program is linked with --wrap for each operation (tests/game/CMakeLists.txt, ZELT_RECORDED_CALLS): every call
+// from another object file reaches the recorder, which answers where the test set an answer and never calls the
+// operation itself (unlike gameplaycalls.h).
+
+#include "os/irrklang/irrklang.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gametesting
+{
+
+struct ScreenCalls
+{
+    /// One line per call: the operation, then its arguments ("Game::playTheme sounds/themes/title").
+    std::vector<std::string> calls;
+    /// The object each call was made on, in the same order.
+    std::vector<const void*> objects;
+
+    /// What Game::playSound gives.
+    ::irrklang::ISound* sound = nullptr;
+    /// What GameplayProcess::lastPlayerScore gives.
+    unsigned int lastPlayerScore = 0;
+
+    /// The clear and ready callbacks of the last callback-form transition.
+    std::function<void()> onClear;
+    std::function<void()> onReady;
+
+    void clear()
+    {
+        calls.clear();
+        objects.clear();
+        sound = nullptr;
+        lastPlayerScore = 0;
+        onClear = nullptr;
+        onReady = nullptr;
+    }
+    /// How many calls begin with the text.
+    int count(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const std::string& call : calls) {
+            n += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+/// The program's one recorder.
+ScreenCalls& screenCalls();
+
+} // namespace gametesting
