@@ -275,43 +275,6 @@ bool Game::tryLoadBook()
     return false;
 }
 
-// game/gameplayprocess.cpp (the gameplay process: initialisation, frame step, popups, debug overlay)
-
-void GameplayProcess::init() const
-{
-    notBuiltYet("GameplayProcess::init");
-}
-
-void GameplayProcess::runGameplayPipeline()
-{
-    notBuiltYet("GameplayProcess::runGameplayPipeline");
-}
-
-void GameplayProcess::runFrameStep()
-{
-    notBuiltYet("GameplayProcess::runFrameStep");
-}
-
-void GameplayProcess::continueAfterLastLife()
-{
-    notBuiltYet("GameplayProcess::continueAfterLastLife");
-}
-
-void GameplayProcess::giveUpAfterLastLife()
-{
-    notBuiltYet("GameplayProcess::giveUpAfterLastLife");
-}
-
-void GameplayProcess::resetVesk2BossBKNode()
-{
-    notBuiltYet("GameplayProcess::resetVesk2BossBKNode");
-}
-
-void GameplayProcess::tryRenderDebugOverlay() const
-{
-    notBuiltYet("GameplayProcess::tryRenderDebugOverlay");
-}
-
 // game/gameplaylevel.cpp (level building; the ball and the player of a level)
 
 void GameplayProcess::initializeCallbacks()
@@ -332,26 +295,6 @@ void GameplayProcess::levelIsReady()
 void GameplayProcess::initCommonLevel()
 {
     notBuiltYet("GameplayProcess::initCommonLevel");
-}
-
-void GameplayProcess::createWorld()
-{
-    notBuiltYet("GameplayProcess::createWorld");
-}
-
-void GameplayProcess::freeWorld()
-{
-    notBuiltYet("GameplayProcess::freeWorld");
-}
-
-void GameplayProcess::recreateWorld()
-{
-    notBuiltYet("GameplayProcess::recreateWorld");
-}
-
-void GameplayProcess::createWalls()
-{
-    notBuiltYet("GameplayProcess::createWalls");
 }
 
 void GameplayProcess::loadCards(lyr::Scene*)
