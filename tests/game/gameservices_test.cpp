@@ -282,34 +282,35 @@ TEST_F(GameServices, DrawsFromTwoThreadsEachTakeTheirOwnDraws)
     EXPECT_EQ(rawDraw(*game), static_cast<uint32_t>(reference()));
 }
 
-// Each game draws its seed from the random device, never keeping the default seed.
+// Each game draws its seed from the random device, first thing in its construction, never keeping the default seed.
 TEST_F(GameServices, EachNewGameDrawsAFreshSeed)
 {
-    static const int values[] = {1234, 28000, 5};
-    static int next = 0;
+    static const int values[] = {1234, 28000, 5, 31000, 77, 16000, 9, 222};
+    static size_t next = 0;
     next = 0;
-    random_device::setSource([]() { return values[next++ % 3]; });
+    random_device::setSource([]() { return values[next++ % 8]; });
+    const size_t firstAt = next;
     Game* first = new Game(renderer);
+    const size_t secondAt = next;
     Game* second = new Game(renderer);
+    // The seed a source value gives.
+    const auto seedOf = [](size_t index) {
+        next = index;
+        random_device device;
+        return device();
+    };
+    const uint32_t firstSeed = seedOf(firstAt);
+    const uint32_t secondSeed = seedOf(secondAt);
     random_device::setSource(nullptr);
 
-    uint32_t seeds[2] = {};
-    {
-        next = 0;
-        random_device::setSource([]() { return values[next++ % 3]; });
-        random_device device;
-        seeds[0] = device();
-        seeds[1] = device();
-        random_device::setSource(nullptr);
-    }
-    std::mt19937 expectedFirst(seeds[0]);
-    std::mt19937 expectedSecond(seeds[1]);
+    std::mt19937 expectedFirst(firstSeed);
+    std::mt19937 expectedSecond(secondSeed);
     std::mt19937 defaultSeeded;
     const uint32_t drawFirst = rawDraw(*first);
     const uint32_t drawSecond = rawDraw(*second);
     EXPECT_EQ(drawFirst, static_cast<uint32_t>(expectedFirst()));
     EXPECT_EQ(drawSecond, static_cast<uint32_t>(expectedSecond()));
-    EXPECT_NE(drawFirst, drawSecond);
+    EXPECT_NE(firstSeed, secondSeed);
     EXPECT_NE(drawFirst, static_cast<uint32_t>(defaultSeeded()));
     delete second;
     delete first;
