@@ -18,8 +18,36 @@
 #include "widgets/fpswidget.h"
 #include "widgets/hudstyleregistry.h"
 
+#include "animations/animationsanimations.h"
+#include "input/controls.h"
+#include "os/irrklang/irrklang.h"
+#include "plugins/jsglue/jshandler.h"
+#include "render/mousecursor.h"
 #include "render/renderer.h"
+#include "resource/tree.h"
 #include "sound/engine.h"
+
+#include <algorithm>
+
+namespace
+{
+
+/// Whether the step is in one of the pipeline's three lists.
+bool isInPipeline(const lyr::pipeline::Pipeline* pipeline, const lyr::pipeline::Step* step, uint64_t serial)
+{
+    for (const lyr::Vector<lyr::pipeline::Step*>* list :
+         {&pipeline->systemStepsBeforeUser(), &pipeline->userSteps(), &pipeline->systemStepsAfterUser()}) {
+        for (const lyr::pipeline::Step* present : *list) {
+            // A remembered step may be gone: only the present one is read.
+            if (present == step && present->serial() == serial) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 Game::Game(lyr::Renderer* renderer) : m_renderer(renderer)
 {
@@ -87,10 +115,13 @@ Game::Game(lyr::Renderer* renderer) : m_renderer(renderer)
 
 Game::~Game()
 {
+    // The renderer outlives the game: nothing of the game may stay reachable from it once the game's objects go.
+    detachFromRenderer();
+
     delete m_fps_widget;
     m_fps_widget = nullptr;
-    // Once run has appended them the renderer's pipeline owns the transfer processes; otherwise nobody would
-    // delete them.
+    // Once appended, the transfer processes went with the pipeline or with detachFromRenderer; otherwise nobody
+    // would delete them.
     if (!m_transfer_processes_appended) {
         delete m_upload_process;
         delete m_unload_process;
@@ -133,6 +164,136 @@ Game::~Game()
     m_main_theme = nullptr;
 
     lyr::irrklang::Engine::freeInstance();
+}
+
+void Game::detachFromRenderer()
+{
+    lyr::Renderer* renderer = m_renderer;
+
+    // The key-hold conditions in the lists belong to handlers the controls are about to delete.
+    for (int entry = 0; entry < game::KeyMappingConfigEntryCount; ++entry) {
+        m_key_mapping.list(static_cast<game::KeyMappingConfigEntry>(entry)).clear();
+    }
+
+    // The cursor's own handlers are the renderer's: they leave before the clearing and come back after it.
+    lyr::MouseCursor* cursor = renderer->cursor();
+    if (cursor != nullptr) {
+        cursor->removeHandlersIfNeeded();
+    }
+    renderer->controls()->clear();
+    if (cursor != nullptr) {
+        cursor->insertHandlersIfNeeded();
+    }
+
+    // The steps the game put into the pipeline and the steps of its scripts, one by one: the user list also holds
+    // the renderer's own steps. Insertions still queued join the lists first.
+    lyr::pipeline::Pipeline* pipeline = renderer->pipeline();
+    pipeline->performQueuedActions();
+    lyr::Vector<lyr::Pair<lyr::pipeline::Step*, uint64_t>> remembered;
+    {
+        std::lock_guard<std::mutex> lock(m_renderer_steps_mutex);
+        remembered.swap(m_renderer_steps);
+    }
+    const auto isGames = [this, &remembered](lyr::pipeline::Step* step) {
+        for (const auto& entry : remembered) {
+            if (entry.first == step && entry.second == step->serial()) {
+                return true;
+            }
+        }
+        const auto* handler = dynamic_cast<const lyr::jsglue::JSHandler*>(step);
+        return handler != nullptr && handler->context() == &m_context;
+    };
+    // Looked up afresh after every removal: a step's destructor may take others with it.
+    const auto nextGameStep = [&]() -> lyr::pipeline::Step* {
+        for (const lyr::Vector<lyr::pipeline::Step*>* list :
+             {&pipeline->systemStepsBeforeUser(), &pipeline->userSteps(), &pipeline->systemStepsAfterUser()}) {
+            for (lyr::pipeline::Step* step : *list) {
+                if (isGames(step)) {
+                    return step;
+                }
+            }
+        }
+        return nullptr;
+    };
+    while (lyr::pipeline::Step* step = nextGameStep()) {
+        pipeline->removeFromPipeline(step, true);
+    }
+
+    if (lyr::animations::Animations* animations = renderer->animations()) {
+        animations->clear();
+    }
+    renderer->clear();
+    for (const lyr::String& name : renderer->databaseNames()) {
+        renderer->removeDatabase(name);
+    }
+    // Every tree but the default one is the game's; the default tree's subtrees and resources (sounds and fonts
+    // among them) go with it, and the renderer gets an empty one.
+    for (const lyr::String& name : renderer->treeNames()) {
+        if (!name.empty()) {
+            renderer->removeTree(name);
+        }
+    }
+    renderer->addTree("", new lyr::resource::Tree(renderer));
+
+    for (const auto& entry : m_looped_sounds) {
+        entry.second->drop();
+    }
+    m_looped_sounds.clear();
+}
+
+void Game::appendTransferProcesses()
+{
+    if (m_transfer_processes_appended) {
+        return;
+    }
+    insertRendererStep(lyr::pipeline::PIT_End, m_upload_process);
+    insertRendererStep(lyr::pipeline::PIT_End, m_unload_process);
+    m_transfer_processes_appended = true;
+}
+
+lyr::pipeline::Step* Game::insertRendererStep(lyr::pipeline::PipelineInsertionType type, lyr::pipeline::Step* step)
+{
+    if (step == nullptr) {
+        return nullptr;
+    }
+    // Read first: once inserted, a one-shot task may be gone before the call returns.
+    const uint64_t serial = step->serial();
+    lyr::pipeline::Step* inserted = m_renderer->pipeline()->insertStep(type, step);
+    rememberRendererStep(step, serial);
+    return inserted;
+}
+
+lyr::pipeline::Step* Game::insertRendererStep(lyr::pipeline::PipelineInsertionType type, const lyr::String& mark,
+                                              lyr::pipeline::Step* step)
+{
+    if (step == nullptr) {
+        return nullptr;
+    }
+    const uint64_t serial = step->serial();
+    lyr::pipeline::Step* inserted = m_renderer->pipeline()->insertStep(type, mark, step);
+    rememberRendererStep(step, serial);
+    return inserted;
+}
+
+void Game::rememberRendererStep(lyr::pipeline::Step* step, uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(m_renderer_steps_mutex);
+    // One-shot tasks come and go all game long: now and then the list drops those the pipeline has deleted. That
+    // is safe only on the pipeline's thread between passes with nothing queued: every step remembered so far is
+    // then in the lists or gone. The pointers are compared, never followed.
+    lyr::pipeline::Pipeline* pipeline = m_renderer->pipeline();
+    if (m_renderer_steps.size() >= m_renderer_steps_check_at && m_renderer->isOwnThread() &&
+        !pipeline->changesLocked() && pipeline->queuedCount() == 0) {
+        lyr::Vector<lyr::Pair<lyr::pipeline::Step*, uint64_t>> kept;
+        for (const auto& entry : m_renderer_steps) {
+            if (isInPipeline(pipeline, entry.first, entry.second)) {
+                kept.push_back(entry);
+            }
+        }
+        m_renderer_steps.swap(kept);
+        m_renderer_steps_check_at = std::max<size_t>(64, m_renderer_steps.size() * 2);
+    }
+    m_renderer_steps.push_back({step, serial});
 }
 
 void Game::killLoaderScreen()

@@ -18,6 +18,7 @@
 #include "core/vector.h"
 #include "hfsm/machine.h"
 #include "input/keys.h"
+#include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
 #include "scene/sprite2d.h"
 
@@ -129,6 +130,10 @@ public:
     void killLoaderScreen();
     /// Runs the main loop under the game's title, then saves the game's files (unless exit-on-error is set).
     void run();
+    /// Appends the upload, then the unload transfer process to the end of the renderer pipeline's user steps (run
+    /// does this); the pipeline owns them from then on. The game takes them out again before it is destroyed.
+    void appendTransferProcesses();
+    bool areTransferProcessesAppended() const { return m_transfer_processes_appended; }
     /// Asks the renderer to leave its main loop.
     void quit() const;
     /// The handler of the window's quit event.
@@ -178,6 +183,13 @@ public:
 
     /// Installs the game's pipeline steps and finishes the components' set-up; once per game.
     void initRendererPipeline();
+    /// Inserts a step into the renderer's pipeline for the game, which owns it from then on, and remembers it: the
+    /// game takes it out (deleting it) before it is destroyed, if it is still there. Every step the game's parts put
+    /// into the renderer's pipeline goes through here. Any thread; returns the step.
+    lyr::pipeline::Step* insertRendererStep(lyr::pipeline::PipelineInsertionType type, lyr::pipeline::Step* step);
+    /// The same, next to the step carrying the mark; when no step carries it, the step is deleted.
+    lyr::pipeline::Step* insertRendererStep(lyr::pipeline::PipelineInsertionType type, const lyr::String& mark,
+                                            lyr::pipeline::Step* step);
     /// The first-frame task: the gameplay's initialisation, then the title screen or the requested level.
     void onRenderLoopStarted();
     void enterTitleScreenOnGameStart();
@@ -368,6 +380,12 @@ private:
     void runCallbacks(const DatabaseCallbacks& callbacks, const lyr::String& databaseName);
     /// Deletes every callback of the table.
     static void deleteCallbacks(DatabaseCallbacks& callbacks);
+    /// Before the destructor's own steps: the renderer, which outlives the game, lets go of everything of the game
+    /// (key-hold conditions, controls, the game's and its scripts' pipeline steps, animations, scenes, databases,
+    /// resource trees) and the looped sounds are given back.
+    void detachFromRenderer();
+    /// Remembers a step put into the renderer's pipeline, with the serial it had.
+    void rememberRendererStep(lyr::pipeline::Step* step, uint64_t serial);
 
     game::Book m_book;
     game::Config m_config;
@@ -406,6 +424,7 @@ private:
     bool m_use_virtual_keyboard = false;
     unsigned int m_load_chapter = 0;
     unsigned int m_load_level = 0;
+    /// The sounds scripts started looped, by handle; one reference (grab) held on each.
     lyr::Hash<int, irrklang::ISound*> m_looped_sounds;
     /// Changed by the transition's threads, one task at a time; not locked.
     lyr::Hash<lyr::String, bool> m_trees_that_cannot_be_unloaded;
@@ -431,4 +450,10 @@ private:
     bool m_highscores_read = false;
     bool m_progress_status_read = false;
     bool m_console_history_read = false;
+    /// The steps put into the renderer's pipeline for the game, each with its serial (a step at a recycled address
+    /// is another step). Guarded by m_renderer_steps_mutex: loading threads add steps too.
+    lyr::Vector<lyr::Pair<lyr::pipeline::Step*, uint64_t>> m_renderer_steps;
+    /// At this many remembered steps, the ones no longer in the pipeline are forgotten.
+    size_t m_renderer_steps_check_at = 64;
+    std::mutex m_renderer_steps_mutex;
 };

@@ -30,10 +30,23 @@
 #include "widgets/dialogue.h"
 #include "widgets/hud.h"
 
+#include "gl/primitiverenderer.h"
+#include "gl/scenebase.h"
+#include "p2d/body.h"
 #include "p2d/bouncesolver.h"
+#include "p2d/collisionshapes.h"
+#include "p2d/walls.h"
 #include "p2d/world.h"
+#include "p2d/worldsteptask.h"
 #include "pipeline/delegate.h"
 #include "pipeline/step.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
+
+#include <algorithm>
+#include <cmath>
 
 GameplayProcess::GameplayProcess()
 {
@@ -194,6 +207,144 @@ void GameplayProcess::setGame(Game* game)
     }
     m_completion_popup->setGame(game);
     m_dialogue->setGame(game);
+}
+
+void GameplayProcess::init() const
+{
+    // Evaluated as the hook is written, without a semicolon.
+    m_game->evalInContext("game.GameplayProcess.init()");
+    m_bullet_settings->init(const_cast<GameplayProcess*>(this));
+    m_graze_stack->init(m_bullet_settings);
+    m_artifact_rockets->init();
+    m_task_list->initOnStart();
+    m_resolution_confirm_menu->onLanguageChanged();
+    m_resolution_confirm_menu->updateLayout();
+}
+
+void GameplayProcess::runGameplayPipeline()
+{
+    if (m_running) {
+        m_pipeline.run();
+    }
+}
+
+void GameplayProcess::runFrameStep()
+{
+    if (m_battle_started && !m_game->isPaused()) {
+        if (m_world_step != nullptr) {
+            m_world_step->process();
+        }
+        m_ball.process(*m_game->renderer()->settings());
+        game::player::Player* player = m_game->player();
+        for (const game::player::OmamoriSpriteStack::Entry& shot : player->omamoriSpriteStack()->activeEntries()) {
+            if (shot.first != nullptr && shot.second != nullptr) {
+                shot.first->moveTo(shot.second->position());
+            }
+        }
+        player->processState();
+        m_snow->process();
+        m_bullet_registry->process();
+        m_artifact_manager->process();
+        m_artifact_rockets->process();
+        m_task_list->process();
+        m_turrets->process();
+    }
+    // A collision handler or an actor above may have paused the game (the continue menu opening, for one).
+    if (m_game->isPaused()) {
+        return;
+    }
+    m_cards->process();
+    m_bonuses->process();
+    m_bombs->process();
+    m_pads->process();
+    m_portals->process();
+    m_boss_list->process();
+}
+
+void GameplayProcess::continueAfterLastLife()
+{
+    const game::Config& config = m_game->config();
+    m_status.lives = config.m_life_count;
+    m_status.bombs = std::max(m_status.bombs, config.m_bomb_count);
+    m_status.score = 0;
+    m_status.combo = 0;
+    m_status.continues_left = m_status.continues_left - 1;
+    m_hud->onLifeUpdated(m_status.lives);
+    m_hud->onBombsUpdated(m_status.bombs);
+    m_hud->onScoreUpdated(0);
+    // Its closing ends the pause.
+    m_continue_menu->tryStartClosing(m_continue_menu->scene());
+    m_continue_menu_shown = false;
+    m_game->player()->enterAnimatedHurtState(false);
+}
+
+void GameplayProcess::giveUpAfterLastLife()
+{
+    recordLocation(LevelLocation::notALevel());
+    makeLoadingAndUnloadingTasks();
+    if (m_running) {
+        tryEnterDefeatScreen();
+    }
+}
+
+void GameplayProcess::resetVesk2BossBKNode()
+{
+    if (m_vesk2_node != nullptr) {
+        lyr::RefCountable::delRefInstance(m_vesk2_node);
+    }
+    m_vesk2_node = new sfx::Vesk2BossBKNode();
+    m_vesk2_node->addRef();
+}
+
+void GameplayProcess::tryRenderDebugOverlay() const
+{
+    lyr::Renderer* renderer = m_game->renderer();
+    const lyr::Vector<lyr::SceneBase*>& scenes = renderer->scenes();
+    lyr::SceneBase* scene = scenes.empty() ? nullptr : scenes.back();
+    lyr::PrimitiveRenderer* primitives = renderer->render();
+    const lyr::AColor green(0, 255, 0, 0);
+    const lyr::AColor red(255, 0, 0, 0);
+    if (primitives != nullptr && scene != nullptr) {
+        if (m_walls != nullptr) {
+            const double width = renderer->settings()->width();
+            const double height = renderer->settings()->height();
+            for (lyr::p2d::Body* body : m_walls->bodies()) {
+                const auto* bound = dynamic_cast<const lyr::p2d::Bound*>(body->currentShape());
+                if (bound == nullptr) {
+                    continue;
+                }
+                const double position = bound->position();
+                if (std::fabs(bound->boundingLine().direction().x()) < 1e-6) {
+                    primitives->line(scene, lyr::Point2D(position, 0), lyr::Point2D(position, height), green);
+                } else {
+                    primitives->line(scene, lyr::Point2D(0, position), lyr::Point2D(width, position), green);
+                }
+            }
+        }
+        if (lyr::p2d::Body* body = m_ball.body()) {
+            if (const auto* circle = dynamic_cast<const lyr::p2d::Circle*>(body->currentShape())) {
+                primitives->circle(scene, circle->center(), circle->radius(), red, 8);
+            }
+        }
+        for (const game::player::OmamoriSpriteStack::Entry& shot :
+             m_game->player()->omamoriSpriteStack()->activeEntries()) {
+            if (shot.second == nullptr) {
+                continue;
+            }
+            if (const auto* rectangle = dynamic_cast<const lyr::p2d::Rectangle*>(shot.second->currentShape())) {
+                primitives->rectangle(scene, rectangle->rect(), green);
+            }
+        }
+    }
+    m_cards->renderDebugShapes();
+    m_bonuses->renderDebugShapes();
+    m_bullet_registry->renderDebugShapes();
+    m_bombs->renderDebugShapes();
+    m_pads->renderDebugShapes();
+    m_portals->renderDebugShapes();
+    m_turrets->renderDebugShapes();
+    m_boss_list->renderDebugShapes();
+    m_artifact_rockets->renderDebugShapes();
 }
 
 void GameplayProcess::evalInGameContext(const lyr::String& text) const

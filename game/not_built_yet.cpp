@@ -36,124 +36,6 @@ void notBuiltYet(const char* operation)
 
 } // namespace
 
-// game/config.cpp, game/keymapping.cpp (Config::reset and the keyboard-events guard)
-
-void game::Config::reset(Game*)
-{
-    notBuiltYet("game::Config::reset");
-}
-
-bool game::KeyboardEventsEnabled::check(const lyr::input::AbstractEvent&)
-{
-    notBuiltYet("game::KeyboardEventsEnabled::check");
-    return m_game->isKeyboardEventsEnabled();
-}
-
-lyr::input::AbstractHandlerCondition* game::KeyboardEventsEnabled::clone()
-{
-    notBuiltYet("game::KeyboardEventsEnabled::clone");
-    return new KeyboardEventsEnabled(m_game);
-}
-
-// game/gameservices.cpp (Game services)
-
-lyr::irrklang::Sound* Game::findSoundSource(const lyr::String&) const
-{
-    notBuiltYet("Game::findSoundSource");
-    return nullptr;
-}
-
-irrklang::ISound* Game::playSound(const lyr::String&, bool, bool) const
-{
-    notBuiltYet("Game::playSound");
-    return nullptr;
-}
-
-void Game::playTheme(const lyr::String&)
-{
-    notBuiltYet("Game::playTheme");
-}
-
-int Game::scriptedPlayLoopedSound(const lyr::String&)
-{
-    notBuiltYet("Game::scriptedPlayLoopedSound");
-    return INT32_MIN;
-}
-
-void Game::scriptedCancelLoopedSound(int)
-{
-    notBuiltYet("Game::scriptedCancelLoopedSound");
-}
-
-int Game::randomInt(int a, int b)
-{
-    notBuiltYet("Game::randomInt");
-    return std::min(a, b);
-}
-
-double Game::randomDouble(double a, double b)
-{
-    notBuiltYet("Game::randomDouble");
-    return std::min(a, b);
-}
-
-void Game::evalInContext(const lyr::String&) const
-{
-    notBuiltYet("Game::evalInContext");
-}
-
-void Game::evalWithResult(const lyr::String&, const lyr::String&)
-{
-    notBuiltYet("Game::evalWithResult");
-}
-
-bool Game::tryLoadLocalScript(const lyr::String&)
-{
-    notBuiltYet("Game::tryLoadLocalScript");
-    return false;
-}
-
-Game::SpriteOptionsAndTexture Game::fetchSpriteOptionsByName(const lyr::String&) const
-{
-    notBuiltYet("Game::fetchSpriteOptionsByName");
-    return SpriteOptionsAndTexture();
-}
-
-Game::SpriteOptionsAndTexture Game::fetchSpriteOptionsFromVariable(const lyr::String&) const
-{
-    notBuiltYet("Game::fetchSpriteOptionsFromVariable");
-    return SpriteOptionsAndTexture();
-}
-
-lyr::String Game::keyToString(lyr::KeyboardKey) const
-{
-    notBuiltYet("Game::keyToString");
-    return lyr::String();
-}
-
-void Game::requestHUDAppearanceChange(const lyr::String&) const
-{
-    notBuiltYet("Game::requestHUDAppearanceChange");
-}
-
-widgets::HUDAppearance* Game::getHUDAppearance() const
-{
-    notBuiltYet("Game::getHUDAppearance");
-    return nullptr;
-}
-
-game::menu::BPMenuAppearance* Game::bpMenuAppearance(const lyr::String&) const
-{
-    notBuiltYet("Game::bpMenuAppearance");
-    return nullptr;
-}
-
-widgets::DialogueAppearance* Game::dialogueAppearance(const lyr::String&) const
-{
-    notBuiltYet("Game::dialogueAppearance");
-    return nullptr;
-}
-
 // game/gamerun.cpp (run, shut-down and the game's files)
 
 void Game::run()
@@ -393,43 +275,6 @@ bool Game::tryLoadBook()
     return false;
 }
 
-// game/gameplayprocess.cpp (the gameplay process: initialisation, frame step, popups, debug overlay)
-
-void GameplayProcess::init() const
-{
-    notBuiltYet("GameplayProcess::init");
-}
-
-void GameplayProcess::runGameplayPipeline()
-{
-    notBuiltYet("GameplayProcess::runGameplayPipeline");
-}
-
-void GameplayProcess::runFrameStep()
-{
-    notBuiltYet("GameplayProcess::runFrameStep");
-}
-
-void GameplayProcess::continueAfterLastLife()
-{
-    notBuiltYet("GameplayProcess::continueAfterLastLife");
-}
-
-void GameplayProcess::giveUpAfterLastLife()
-{
-    notBuiltYet("GameplayProcess::giveUpAfterLastLife");
-}
-
-void GameplayProcess::resetVesk2BossBKNode()
-{
-    notBuiltYet("GameplayProcess::resetVesk2BossBKNode");
-}
-
-void GameplayProcess::tryRenderDebugOverlay() const
-{
-    notBuiltYet("GameplayProcess::tryRenderDebugOverlay");
-}
-
 // game/gameplaylevel.cpp (level building; the ball and the player of a level)
 
 void GameplayProcess::initializeCallbacks()
@@ -450,26 +295,6 @@ void GameplayProcess::levelIsReady()
 void GameplayProcess::initCommonLevel()
 {
     notBuiltYet("GameplayProcess::initCommonLevel");
-}
-
-void GameplayProcess::createWorld()
-{
-    notBuiltYet("GameplayProcess::createWorld");
-}
-
-void GameplayProcess::freeWorld()
-{
-    notBuiltYet("GameplayProcess::freeWorld");
-}
-
-void GameplayProcess::recreateWorld()
-{
-    notBuiltYet("GameplayProcess::recreateWorld");
-}
-
-void GameplayProcess::createWalls()
-{
-    notBuiltYet("GameplayProcess::createWalls");
 }
 
 void GameplayProcess::loadCards(lyr::Scene*)

@@ -779,6 +779,16 @@ bool Renderer::addDatabase(const lyr::String& name, db::Database* database)
     return true;
 }
 
+lyr::Vector<lyr::String> Renderer::databaseNames()
+{
+    ScopedLock lock(&m_database_lock);
+    lyr::Vector<lyr::String> names;
+    for (const auto& entry : m_databases) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 void Renderer::removeDatabase(const lyr::String& name)
 {
     db::Database* removed = nullptr;

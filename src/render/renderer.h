@@ -225,6 +225,8 @@ public:
     bool addDatabase(const lyr::String& name, db::Database* database);
     /// Releases the database under the name, if any.
     void removeDatabase(const lyr::String& name);
+    /// The names of the registered databases.
+    lyr::Vector<lyr::String> databaseNames();
 
     // Image loaders by upper-case file extension; the renderer owns them. The default ones are
     // registered at construction and by reset.

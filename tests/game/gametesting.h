@@ -21,6 +21,8 @@ struct Logged
 {
     lyr::log::Priority priority;
     std::string text;
+    /// The name a USER line carries in place of "USER"; empty for the others.
+    std::string userPriority;
 };
 
 // Receives the process log while it lives.
@@ -55,10 +57,31 @@ public:
 private:
     struct Target : lyr::log::Target
     {
-        void receive(const lyr::log::Message& m) override { lines.push_back({m.priority(), m.message()}); }
+        void receive(const lyr::log::Message& m) override
+        {
+            lines.push_back({m.priority(), m.message(), m.userPriority()});
+        }
         std::vector<Logged> lines;
     };
     Target* m_target;
+};
+
+// Reaches a private or protected member from a test: an explicit instantiation of Expose (allowed whatever the
+// member's access) stores the member pointer in Exposed<Tag>::member before main runs. The tests use it to set up
+// states that the game's later parts build, such as a running level.
+//   struct Running { using type = bool GameplayProcess::*; };
+//   template struct gametesting::Expose<Running, &GameplayProcess::m_running>;
+//   process->*gametesting::Exposed<Running>::member = true;
+template <typename Tag>
+struct Exposed
+{
+    static inline typename Tag::type member{};
+};
+
+template <typename Tag, typename Tag::type Member>
+struct Expose
+{
+    static inline const bool stored = (Exposed<Tag>::member = Member, true);
 };
 
 inline std::string readFile(const std::filesystem::path& path)
