@@ -50,6 +50,13 @@ constexpr double RecyclePeriod = 900.0;    // milliseconds
 constexpr unsigned int LabelRefreshFrames = 20;
 const char* const StepMark = "game::LoaderScreen::process";
 
+/// Where petal i of n sways at the height y around its base line.
+double swayX(double y, size_t i, double n, double baseX)
+{
+    const double phase = static_cast<double>(i) * std::numbers::pi / n;
+    return PetalSway * std::sin(2 * std::numbers::pi * y / PetalSwayPeriod + phase) + baseX;
+}
+
 /// Width and height of the text in the font at the size.
 lyr::Size2D measure(lyr::Font* font, unsigned int size, const lyr::String& text)
 {
@@ -275,9 +282,7 @@ void game::LoaderScreen::process()
     for (size_t i = 0; i < m_petals.size(); ++i) {
         lyr::Sprite2D* petal = m_petals[i];
         const double y = petal->middle().y() - PetalFall * dt;
-        const double x = PetalSway * std::sin(2 * std::numbers::pi * y / PetalSwayPeriod + i * std::numbers::pi / n) +
-                         m_petal_base_x[i];
-        petal->moveTo(lyr::Point2D(x, y));
+        petal->moveTo(lyr::Point2D(swayX(y, i, n, m_petal_base_x[i]), y));
     }
 
     m_recycle_timer.stop();
@@ -291,9 +296,7 @@ void game::LoaderScreen::process()
             }
             m_petal_base_x[i] = m_game->randomDouble(size.width / 2, m_screen_width - size.width / 2);
             const double y = m_screen_height + size.height / 2;
-            const double x = PetalSway * std::sin(2 * std::numbers::pi * y / PetalSwayPeriod + i * std::numbers::pi / n) +
-                             m_petal_base_x[i];
-            petal->moveTo(lyr::Point2D(x, y));
+            petal->moveTo(lyr::Point2D(swayX(y, i, n, m_petal_base_x[i]), y));
             break;
         }
     }

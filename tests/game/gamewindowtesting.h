@@ -53,9 +53,9 @@ inline void registerEngineTypesOnce()
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
         lyr::registerFontResourceTypes();
-        lyr::resource::builtins::registerCreator(lyr::freetype::Font::globalMetaData()->name(), []() -> lyr::resource::Resource* {
-            return new lyr::freetype::Font();
-        });
+        lyr::resource::builtins::registerCreator(
+            lyr::freetype::Font::globalMetaData()->name(),
+            []() -> lyr::resource::Resource* { return new lyr::freetype::Font(); });
         lyr::irrklang::registerSoundType();
         lyr::animations::installIntoRenderers();
         return true;

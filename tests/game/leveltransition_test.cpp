@@ -486,6 +486,8 @@ TEST_F(LevelTransitionTest, ASecondRequestWhileOneRunsIsLoggedAndGoesOn)
     transition->startTransition([this] { addColouredScene(lyr::AColor(0, 0, 255, 0)); }, [&] { ++firstReady; },
                                 "options", game::LTT_Fade);
     frame(0);
+    // During the fade-out; the prefetch has ended (no task may be queued while one runs).
+    transition->tryJoinPrefetchThread();
     transition->startTransition([this] { addColouredScene(lyr::AColor(0, 255, 0, 0)); }, [&] { ++secondReady; },
                                 "credits", game::LTT_Fade);
     std::vector<std::string> warnings;

@@ -497,8 +497,9 @@ TEST_F(LoaderScreenTest, AMissingFontOrPictureLeavesThatPieceOut)
         size_t labels;
     };
     const Row rows[] = {
-        {"no fonts", "[{\"type\": \"lyr::resource::TextureAtlasFile\", \"filename\": \"resources/atlases/loader.json\"}]",
-         11, 0},
+        {"no fonts",
+         "[{\"type\": \"lyr::resource::TextureAtlasFile\", \"filename\": \"resources/atlases/loader.json\"}]", 11,
+         0},
         {"no pictures",
          "[{\"type\": \"lyr::freetype::Font\", \"filename\": \"resources/fonts/DejaVuSans-Bold.ttf\", \"name\": "
          "\"Barcade Brawl Regular\"}, {\"type\": \"lyr::freetype::Font\", \"filename\": "
