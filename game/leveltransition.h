@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class Game;
 
@@ -145,6 +146,11 @@ private:
     LevelTransitionType m_type = LTT_Fade;
     /// Written by the main thread before the prefetch runs and by the prefetch thread.
     bool m_skip_level_prefetch = false;
+
+    /// Set from a request until the transition finishes or ends without a reveal (main thread).
+    bool m_in_progress = false;
+    /// Expires with the transition: its delayed tasks and animation callbacks then do nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace game

@@ -12,6 +12,7 @@
 #include "scene/sprite2d.h"
 
 #include <atomic>
+#include <memory>
 
 class Game;
 
@@ -140,6 +141,11 @@ private:
     /// Set by the main thread when the user leaves during loading; read by the worker.
     std::atomic<bool> m_quitting{false};
     lyr::Thread m_worker;
+
+    /// Set by the hand-over, which happens once (main thread).
+    bool m_handed_over = false;
+    /// Expires with the screen: its pipeline step and input handlers then do nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace game
