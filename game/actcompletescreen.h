@@ -6,6 +6,7 @@
 
 #include <string>
 
+class Game;
 class GameplayProcess;
 
 namespace lyr
@@ -78,7 +79,29 @@ public:
     const lyr::Vector<unsigned int>& offeredArtifacts() const { return m_offered; }
     unsigned int selected() const { return m_selected; }
 
+    // The screen's pieces, made once and held for the screen's life.
+    lyr::Sprite2D* background() const { return m_background; }
+    lyr::Sprite2D* overlay() const { return m_overlay; }
+    lyr::Label* titleLabel() const { return m_title_label; }
+    lyr::Label* keyHintLabel() const { return m_key_hint_label; }
+    lyr::Sprite2D* selectionUnderlay() const { return m_selection_underlay; }
+    lyr::Sprite2D* selectionOverlay() const { return m_selection_overlay; }
+    lyr::animations::OptionList* frameList() const { return m_frame_list; }
+    lyr::animations::Instance* frameInstance() const { return m_frame_instance; }
+    lyr::Sprite2D* artifactIcon() const { return m_artifact_icon; }
+    lyr::Sprite2D* leftArrow() const { return m_left_arrow; }
+    lyr::Sprite2D* rightArrow() const { return m_right_arrow; }
+    lyr::Label* artifactTextLabel() const { return m_artifact_text_label; }
+    /// Per offered artifact, one label per line of its description (null for an empty line).
+    const lyr::Vector<lyr::Vector<lyr::Label*>>& descriptionLines() const { return m_description_lines; }
+    const lyr::Vector<lyr::Label*>& freeLineLabels() const { return m_free_line_labels; }
+
 private:
+    /// The seven sprites, in a fixed order.
+    lyr::Vector<lyr::Sprite2D*> sprites() const;
+    /// The parent's game; null before it has one.
+    Game* game() const;
+
     GameplayProcess* m_parent = nullptr;
     lyr::Vector<unsigned int> m_offered;
     unsigned int m_selected = 0;

@@ -132,8 +132,10 @@ ATLASES = (
     )),
     Atlas("chapter1", 2 * SCREEN_WIDTH, 2 * SCREEN_HEIGHT, "textures/chapter1", mipmaps=False,
           entries=_chapter1_entries()),
-    Atlas("artifactselect", 64, 64, "textures/artifactselect", entries=(
-        Entry("artifactselect/placeholder", 0, 0, 64, 64),
+    # The act-complete screen's picture and the artifacts' icons; full-screen, so without mipmaps.
+    Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
+        Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
 )
 

@@ -724,6 +724,53 @@ def paint_chapter2(w, h):
     return finish_scene(image, w, h)
 
 
+def paint_artifact_select(w, h):
+    """A treasury at dusk: a glowing ring of light over a stepped altar, sparkles rising from it."""
+    rng = random.Random(501)
+    image = scene_canvas(w, h, [(0.0, (20, 26, 62)), (0.45, (64, 42, 104)), (0.78, (150, 86, 112)),
+                                (1.0, (214, 150, 116))])
+    stars(image, rng, 90, (0, 0, w, 300), big_share=0.08)
+    over(image, glow(image.size, 300 * BG, 330 * BG, 260 * BG, 220 * BG, (255, 220, 150), 150))
+    rays = layer(image.size)
+    d = ImageDraw.Draw(rays)
+    for i in range(16):
+        a = 2 * math.pi * i / 16 + 0.1
+        tip = [(300, 330), (300 + 520 * math.cos(a - 0.045), 330 + 520 * math.sin(a - 0.045)),
+               (300 + 520 * math.cos(a + 0.045), 330 + 520 * math.sin(a + 0.045))]
+        d.polygon(scaled(tip, BG), fill=(255, 236, 190, 36))
+    over(image, blur(rays, 4 * BG))
+    rings = layer(image.size)
+    d = ImageDraw.Draw(rings)
+    for r, alpha in ((150, 150), (118, 90), (186, 60)):
+        ellipse(d, 300, 330, r, r, None, BG, outline_colour=(255, 226, 160, alpha), width=3)
+    over(image, blur(rings, 1.5 * BG))
+    over(image, rings)
+    hills(image, w, h, 470, ((18, 380), (8, 150)), 1.1, (70, 40, 86))
+    altar = layer(image.size)
+    d = ImageDraw.Draw(altar)
+    stone = (46, 24, 58, 255)
+    edge = (120, 74, 104, 255)
+    for i, (half, top) in enumerate(((190, 540), (150, 512), (110, 486), (70, 462))):
+        d.rectangle([(300 - half) * BG, top * BG, (300 + half) * BG, (top + 30) * BG], fill=stone)
+        d.rectangle([(300 - half) * BG, top * BG, (300 + half) * BG, (top + 3) * BG], fill=edge)
+    d.polygon(scaled([(262, 462), (338, 462), (326, 404), (274, 404)], BG), fill=stone)
+    over(image, altar)
+    ground = layer(image.size)
+    ImageDraw.Draw(ground).polygon(scaled(ridge(w, 566, ((5, 260),), 0.6) + [(w + 8, h), (0, h)], BG),
+                                   fill=(30, 16, 40, 255))
+    over(image, ground)
+    sparkles = layer(image.size)
+    d = ImageDraw.Draw(sparkles)
+    for _ in range(26):
+        x, y = rng.uniform(200, 400), rng.uniform(200, 400)
+        r = rng.uniform(3, 7)
+        d.polygon(scaled(star_points(x, y, r, r * 0.3, 4, turn=0), BG), fill=(255, 244, 200, rng.randint(140, 230)))
+    over(image, blur(sparkles, 2 * BG))
+    over(image, sparkles)
+    vignette(image, w, h, 0.3)
+    return finish_scene(image, w, h)
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -740,6 +787,7 @@ PAINTERS = {
     "backgrounds/level1": paint_level1,
     "backgrounds/level2": paint_level2,
     "backgrounds/level3": paint_level3,
+    "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
 }
 PAINTERS.update({f"player/{frame}": player_frame(frame) for frame in layout.PLAYER_FRAMES})

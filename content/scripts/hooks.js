@@ -19,12 +19,13 @@ game.GameplayProcess.onLevelLeave = function(chapter, level) {
     game.GameplayProcess.currentLevel = null;
 };
 
-// The act-complete screen shown after a chapter: its music and its picture (sprite options of a full screen).
+// The act-complete screen shown after a chapter: its music and its picture (sprite options of a full screen, from
+// the screen's own tree "artifactselect_base": the act pictures' tree is not loaded while the screen shows).
 game.GameplayProcess.actCompleteThemeForChapter = function(chapter) {
     return "sounds/themes/act_complete";
 };
 game.GameplayProcess.actCompleteMainScreen = function(chapter) {
-    return "act/chapter" + chapter;
+    return "artifactselect/background";
 };
 
 // The act number in the act-complete screen's title.

@@ -134,7 +134,10 @@ std::vector<TreeCase> treeCases()
           {"backgrounds/level2", Kind::Options, W, H},
           {"backgrounds/level3", Kind::Options, W, H}},
          true},
-        {"artifactselect_base", {"resources/base/artifactselect_base.json"}, {}},
+        {"artifactselect_base",
+         {"resources/base/artifactselect_base.json"},
+         {{"artifactselect/background", Kind::Options, W, H}, {"artifactselect/placeholder", Kind::Options, 64, 64}},
+         true},
     };
 }
 
@@ -676,6 +679,14 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
     lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("game.GameplayProcess.actCompleteThemeForChapter(1)")),
               nullptr);
+    // The act-complete screen shows after the level's trees and the act pictures' tree are gone: its picture comes
+    // from its own tree, for every chapter but the last.
+    lyr::resource::Tree& artifactSelect = *loadedTree(*treeCase("artifactselect_base")).tree;
+    for (const char* chapter : {"1", "2"})
+        EXPECT_NE(artifactSelect.get<lyr::Sprite2D::Options>(
+                      read<lyr::String>(std::string("game.GameplayProcess.actCompleteMainScreen(") + chapter + ")")),
+                  nullptr)
+            << chapter;
     for (const char* level : {"1-1", "1-2", "2-1"})
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(read<lyr::String>(std::string("game.Backgrounds.pictures['") +
                                                                           level + "']")),
