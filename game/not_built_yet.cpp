@@ -872,5 +872,3 @@ bool GameplayProcess::tryInitContext(lyr::jsglue::Context&, std::string&)
     notBuiltYet("GameplayProcess::tryInitContext");
     return true;
 }
-
-}
