@@ -3,6 +3,7 @@
 #include "game/actcompletescreen.h"
 #include "game/artifacts/artifactmanager.h"
 #include "game/artifacts/artifactrockets.h"
+#include "game/artifacts/repelballforce.h"
 #include "game/bombs/bombs.h"
 #include "game/bonus/bonuses.h"
 #include "game/bonus/bonusglobaloptions.h"
@@ -35,6 +36,7 @@
 #include "p2d/body.h"
 #include "p2d/bouncesolver.h"
 #include "p2d/collisionshapes.h"
+#include "p2d/forces.h"
 #include "p2d/walls.h"
 #include "p2d/world.h"
 #include "p2d/worldsteptask.h"
@@ -170,6 +172,10 @@ GameplayProcess::~GameplayProcess()
     m_continue_menu = nullptr;
 
     freeWorld();
+    lyr::RefCountable::delRefInstance(m_gravity_force);
+    lyr::RefCountable::delRefInstance(m_repel_force);
+    m_gravity_force = nullptr;
+    m_repel_force = nullptr;
 
     lyr::RefCountable::delRefInstance(m_hud);
     lyr::RefCountable::delRefInstance(m_background_balls);

@@ -488,6 +488,7 @@ private:
     game::Ball m_ball;
     lyr::p2d::BounceSolver* m_bounce_solver = nullptr;
     GameplaySettings m_settings;
+    /// One reference held, as on the repel force.
     lyr::p2d::Force<lyr::Point2D>* m_gravity_force = nullptr;
     /// One reference held.
     widgets::HUD* m_hud = nullptr;

@@ -1,6 +1,7 @@
 #include "gamecallspy.h"
 
 #include "game/game.h"
+#include "game/gameplayprocess.h"
 
 #include <ostream>
 
@@ -15,6 +16,7 @@ void gametesting::GameCallSpy::reset()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.clear();
     initialization = nullptr;
+    collisionHandlersRecordOnly = false;
     m_main = std::this_thread::get_id();
 }
 
@@ -154,5 +156,48 @@ void __wrap__ZNK4Game4quitEv(const Game* game)
     spy().record("quit");
     __real__ZNK4Game4quitEv(game);
 }
+
+void __real__ZN4Game9playThemeERKN3lyr6StringE(Game*, const lyr::String&);
+void __wrap__ZN4Game9playThemeERKN3lyr6StringE(Game* game, const lyr::String& name)
+{
+    spy().record("playTheme", name);
+    __real__ZN4Game9playThemeERKN3lyr6StringE(game, name);
+}
+
+// GameplayProcess::onCollision<name>(const lyr::p2d::BasicCollisionEvent&), length the length of its name.
+#define ZELT_SPY_ON_COLLISION_HANDLER(length, name)                                                                   \
+    void __real__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(                               \
+        GameplayProcess*, const lyr::p2d::BasicCollisionEvent&);                                                      \
+    void __wrap__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(                               \
+        GameplayProcess* process, const lyr::p2d::BasicCollisionEvent& event)                                         \
+    {                                                                                                                 \
+        spy().record(#name);                                                                                          \
+        if (!spy().collisionHandlersRecordOnly) {                                                                     \
+            __real__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(process, event);            \
+        }                                                                                                             \
+    }
+
+ZELT_SPY_ON_COLLISION_HANDLER(20, onCollisionWallsBall)
+ZELT_SPY_ON_COLLISION_HANDLER(20, onCollisionGoheiBall)
+ZELT_SPY_ON_COLLISION_HANDLER(27, onCollisionPlayerDamageBall)
+ZELT_SPY_ON_COLLISION_HANDLER(23, onCollisionWallsOmamori)
+ZELT_SPY_ON_COLLISION_HANDLER(22, onCollisionBallOmamori)
+ZELT_SPY_ON_COLLISION_HANDLER(20, onCollisionBallCards)
+ZELT_SPY_ON_COLLISION_HANDLER(30, onCollisionArtifactRocketCards)
+ZELT_SPY_ON_COLLISION_HANDLER(19, onCollisionBallBoss)
+ZELT_SPY_ON_COLLISION_HANDLER(29, onCollisionArtifactRocketBoss)
+ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionRocketBoss)
+ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionBonusWalls)
+ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionBonusGohei)
+ZELT_SPY_ON_COLLISION_HANDLER(22, onCollisionBulletWalls)
+ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionBulletBall)
+ZELT_SPY_ON_COLLISION_HANDLER(22, onCollisionGoheiBullet)
+ZELT_SPY_ON_COLLISION_HANDLER(29, onCollisionPlayerDamageBullet)
+ZELT_SPY_ON_COLLISION_HANDLER(27, onCollisionPlayerDamageBoss)
+ZELT_SPY_ON_COLLISION_HANDLER(22, onCollisionRocketCards)
+ZELT_SPY_ON_COLLISION_HANDLER(18, onCollisionBallPad)
+ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionBallPortal)
+
+#undef ZELT_SPY_ON_COLLISION_HANDLER
 
 } // extern "C"

@@ -1,8 +1,9 @@
 #pragma once
 
-// Records the Game operations that the level transition and the loader screen call, through the linker's --wrap
-// (the wrapped names are listed in tests/game/CMakeLists.txt). Each recorded call goes on to the Game's own body,
-// except where a test replaced it below.
+// Records the Game operations that the level transition, the loader screen and the level build call, and the
+// gameplay process's collision handlers, through the linker's --wrap (the wrapped names are listed in
+// tests/game/CMakeLists.txt). Each recorded call goes on to the Game's own body, except where a test replaced it
+// below.
 
 #include <functional>
 #include <iosfwd>
@@ -40,6 +41,9 @@ public:
     /// While set, the loader's worker runs this in place of Game::performInitialization. Set it before the
     /// worker starts.
     std::function<void(Game*)> initialization;
+    /// While set, the GameplayProcess::onCollision... handlers are recorded (by their names without the class)
+    /// and do not run.
+    bool collisionHandlersRecordOnly = false;
 
 private:
     mutable std::mutex m_mutex;
