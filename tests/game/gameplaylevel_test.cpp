@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -390,8 +391,9 @@ TEST_F(LevelBuildTest, TheTransitionBuildsTheFixtureLevelAndStartsIt)
         bounds.emplace_back(bound->type(), bound->position());
     }
     std::sort(bounds.begin(), bounds.end());
-    EXPECT_EQ(bounds, (std::vector<std::pair<int, double>>{
-                          {lyr::p2d::BT_LEFT, 0}, {lyr::p2d::BT_RIGHT, 800}, {lyr::p2d::BT_DOWN, 0}, {lyr::p2d::BT_UP, 560}}));
+    const std::vector<std::pair<int, double>> around = {
+        {lyr::p2d::BT_LEFT, 0}, {lyr::p2d::BT_RIGHT, 800}, {lyr::p2d::BT_DOWN, 0}, {lyr::p2d::BT_UP, 560}};
+    EXPECT_EQ(bounds, around);
 
     // Twenty handlers in the table's order, each calling its own member of the process.
     const lyr::Vector<lyr::p2d::BasicCollisionHandler*> installed = world->allHandlers();
@@ -633,7 +635,10 @@ protected:
     {
         tearDownLevels();
         game.reset();
+        // What the reset makes must not keep this test's clock.
+        const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
         renderer->reset();
+        lyr::os::Clock::setCurrent(mine);
         GameCallSpy::instance().reset();
     }
 
