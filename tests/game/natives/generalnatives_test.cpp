@@ -531,6 +531,30 @@ TEST_F(GeneralNatives, KeyboardEventsStoryFlagAndQueue)
     EXPECT_EQ(game->queuedScriptFiles(), (lyr::Vector<lyr::String>{"hooks.js", "act.js", "hooks.js"}));
 }
 
+TEST_F(GeneralNatives, PendingCallbacksRunOnTheContextAfterAReset)
+{
+    lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+    lyr::Ref<lyr::animations::Rotate> rotate(new lyr::animations::Rotate());
+    rotate->setTime(10);
+    lyr::Ref<Instance> instance(new Instance());
+    instance->setAnimation(rotate.get());
+    instance->setObject(sprite.get());
+    setGlobal<Instance*>("instance", instance.get());
+    run("var kept = 'old heap';"
+        "_set_on_instance_end_callback(instance, function() { ended = typeof kept; });"
+        "_add_delayed_task(0, function() { fired = typeof kept; });"
+        "_play_instance(instance);");
+
+    // The reset deletes the natives and the heap: the stored functions run on the fresh one, seeing its globals.
+    game->context()->reset();
+    LogCapture log;
+    frame(0);
+    frame(20);
+    EXPECT_TRUE(log.atLeast(lyr::log::CRITICAL).empty());
+    EXPECT_EQ(text("fired + ',' + ended"), "undefined,undefined");
+    EXPECT_EQ(text("typeof _add_delayed_task"), "undefined");
+}
+
 TEST_F(GeneralNatives, CallbacksOutliveTheGameWithoutReachingIt)
 {
     lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
