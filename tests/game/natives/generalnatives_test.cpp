@@ -2,10 +2,12 @@
 // delayed tasks, keyboard events, the story flag and the script queue; the native table they are rows of.
 #include "game/game.h"
 #include "game/keymapping.h"
+#include "game/maintheme.h"
 #include "game/natives/gamenatives.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "../gametesting.h"
+#include "tests/irrklang/tone.h"
 
 #include "animations/animationsanimations.h"
 #include "animations/animationsgeometry.h"
@@ -18,16 +20,21 @@
 #include "input/controls.h"
 #include "jsglue/values.h"
 #include "os/clock.h"
+#include "os/irrklang/control.h"
+#include "os/irrklang/irrklang.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
 #include "resource/folder.h"
+#include "resource/resourcefile.h"
 #include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
+#include "sound/engine.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -577,6 +584,87 @@ TEST_F(GeneralNatives, CallbacksOutliveTheGameWithoutReachingIt)
     EXPECT_TRUE(instance->started());
     frame(60);
     EXPECT_EQ(renderer.pipeline()->userSteps().size(), steps - 1);
+}
+
+/// Sounds "theme", "click" and "loop" (a 50 ms tone each) in the default tree, on a manually rendered device.
+class SoundNatives : public gametesting::TemporaryFolder
+{
+protected:
+    void SetUp() override
+    {
+        gametesting::TemporaryFolder::SetUp();
+        ::irrklang::setManualRendering(true);
+        game = new Game(&renderer);
+        game::natives::registerNatives(game, game->context(), 1, 111);
+        const std::string tone = (root / "tone.wav").string();
+        ASSERT_TRUE(lyrtest::writeTone(tone, {lyrtest::kWav16, 1, 44100, 0.05}));
+        for (const char* name : {"theme", "click", "loop"}) {
+            auto* sound = new lyr::irrklang::Sound();
+            lyr::resource::ResourceFile file{lyr::String(tone)};
+            ASSERT_TRUE(sound->load(file, nullptr, picojson::value()));
+            renderer.tree("")->root()->addResource(name, sound, true);
+        }
+        game->config().m_music_volume = 0.25;
+        game->config().m_sound_volume = 0.75;
+    }
+    void TearDown() override
+    {
+        delete game;
+        ::irrklang::setManualRendering(false);
+        gametesting::TemporaryFolder::TearDown();
+    }
+    void run(const std::string& code)
+    {
+        lyr::String error;
+        ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
+    }
+    lyr::irrklang::Sound* sound(const char* name) { return renderer.tree("")->get<lyr::irrklang::Sound>(name); }
+    /// Mixes that long and polls the device, as frames would.
+    void play(unsigned int milliseconds)
+    {
+        ::irrklang::renderFrames(lyr::irrklang::Engine::eref(), ::irrklang::kManualRate * milliseconds / 1000);
+        lyr::irrklang::Engine::update();
+    }
+
+    lyr::Renderer renderer;
+    Game* game = nullptr;
+};
+
+TEST_F(SoundNatives, ThemeSoundsAndLoopedSounds)
+{
+    // The theme at the music volume; an unknown name leaves it playing as it was.
+    game::MainTheme* theme = game->mainTheme();
+    run("_game_play_theme('theme');");
+    ASSERT_TRUE(theme->isPlaying());
+    ::irrklang::ISound* playing = theme->instance();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_DOUBLE_EQ(theme->volume(), 0.25);
+    game->config().m_music_volume = 0.5;
+    run("_game_play_theme('no/such/theme');");
+    EXPECT_TRUE(theme->isPlaying());
+    EXPECT_FALSE(theme->isFading());
+    EXPECT_EQ(theme->instance(), playing);
+    EXPECT_DOUBLE_EQ(theme->volume(), 0.25);
+    run("_game_stop_theme();");
+    EXPECT_TRUE(theme->isFading());
+
+    // A sound once, at the sound volume.
+    run("_play_sound('click');");
+    ASSERT_TRUE(sound("click")->isPlaying());
+    EXPECT_FLOAT_EQ(sound("click")->s()->getDefaultVolume(), 0.75f);
+    play(100);
+    EXPECT_FALSE(sound("click")->isPlaying());
+
+    // Looped until its handle is cancelled; an unknown name has no handle.
+    EXPECT_NE(game->evalAndGet<int>("handle = _scripted_play_looped_sound('loop')").valueOr(INT32_MIN), INT32_MIN);
+    EXPECT_FLOAT_EQ(sound("loop")->s()->getDefaultVolume(), 0.75f);
+    play(200);
+    EXPECT_TRUE(sound("loop")->isPlaying());
+    run("_scripted_cancel_looped_sound(handle + 1);");
+    EXPECT_TRUE(sound("loop")->isPlaying());
+    run("_scripted_cancel_looped_sound(handle);");
+    EXPECT_FALSE(sound("loop")->isPlaying());
+    EXPECT_EQ(game->evalAndGet<int>("_scripted_play_looped_sound('no/such/sound')").valueOr(0), INT32_MIN);
 }
 
 } // namespace
