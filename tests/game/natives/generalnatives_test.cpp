@@ -575,15 +575,16 @@ TEST_F(GeneralNatives, CallbacksOutliveTheGameWithoutReachingIt)
         "_add_delayed_task(50, function() { order.push('late'); });");
     const size_t steps = renderer.pipeline()->userSteps().size();
 
-    // The game and its context go; the task and the instance's callback stay with the renderer and the test.
+    // The game and its context go: the task leaves the pipeline with them, while the instance (kept by the test)
+    // keeps a callback that must call nothing.
     delete game;
     game = nullptr;
+    EXPECT_EQ(renderer.pipeline()->userSteps().size(), steps - 1);
     lyr::animations::Animations other;
     other.add(instance.get());
     other.process();
     EXPECT_TRUE(instance->started());
     frame(60);
-    EXPECT_EQ(renderer.pipeline()->userSteps().size(), steps - 1);
 }
 
 /// Sounds "theme", "click" and "loop" (a 50 ms tone each) in the default tree, on a manually rendered device.
