@@ -17,6 +17,7 @@ LYR_DB_TYPENAME("lyr::animations::Animation*", false, lyr::Maybe<lyr::animations
 LYR_DB_TYPENAME("lyr::animations::TextureCoordinatesList*", false,
                 lyr::Maybe<lyr::animations::TextureCoordinatesList*>);
 LYR_DB_TYPENAME("lyr::SceneNode*", false, lyr::Maybe<lyr::SceneNode*>);
+LYR_DB_TYPENAME("lyr::Scene*", false, lyr::Maybe<lyr::Scene*>);
 
 namespace game::natives
 {
