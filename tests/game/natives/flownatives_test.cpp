@@ -1,0 +1,257 @@
+// The natives of the level flow, the chapters, the ball, the bosses and the artifacts, with the rectangular body and
+// the bullet attack options, called from script on a Game's context.
+#include "nativetesting.h"
+
+#include "game/artifacts/abstractartifact.h"
+#include "game/artifacts/registry.h"
+#include "game/book.h"
+#include "game/bosses/bossstatics.h"
+#include "game/bosses/oculmorthsynceyes.h"
+#include "game/gameplayprocess.h"
+
+#include "core/refcountable.h"
+#include "p2d/body.h"
+#include "p2d/collisionshapes.h"
+#include "p2d/forces.h"
+#include "scene/sprite2d.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using game::bosses::OculMorthSyncEyes;
+using gametesting::LogCapture;
+
+const std::string russianName = "\xd0\x90\xd0\xba\xd1\x82 I";  // "Акт I" in UTF-8
+
+class FlowNatives : public gametesting::NativeTest
+{
+protected:
+    /// The debug lines logged while the code runs.
+    std::vector<std::string> debugLines(const std::string& code)
+    {
+        LogCapture log;
+        run(code);
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines()) {
+            if (line.priority == lyr::log::DEBUG) {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+    size_t stepsMarked(const lyr::String& mark)
+    {
+        size_t count = 0;
+        for (lyr::pipeline::Step* step : renderer.pipeline()->userSteps()) {
+            count += step->hasMark(mark) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(FlowNatives, TransparencyMarksCountFromOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"first level of the first chapter", "toggle_load_level_as_transparency(1, 1)",
+         "GameplayProcess::setTransitionTypeForLevel 0 0 1"},
+        {"third level of the second chapter", "toggle_load_level_as_transparency(2, 3)",
+         "GameplayProcess::setTransitionTypeForLevel 1 2 1"},
+        {"chapter 0 is no chapter", "toggle_load_level_as_transparency(0, 1)",
+         "GameplayProcess::setTransitionTypeForLevel -1 0 1"},
+        {"a second mark sets again", "toggle_load_level_as_transparency(1, 1)",
+         "GameplayProcess::setTransitionTypeForLevel 0 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.code);
+        EXPECT_EQ(takeCalls(), std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(FlowNatives, FlowAndBallReachTheGameplayProcess)
+{
+    struct Case
+    {
+        const char* code;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"_game_act_transition_proceed_to_next_level()", {"GameplayProcess::proceedToNextLevel"}},
+        {"set_ball_parameters(24, 24.5, 'textures/ball', 'ball/overlay')",
+         {"GameplayProcess::setBallParameters 24 24.5 textures/ball ball/overlay"}},
+        {"build_ball_caches('ball_frames', 'ball_')", {"GameplayProcess::buildBallCache ball_frames ball_"}},
+        // The theme fades, the gameplay score is set without telling the HUD, then the screen is entered.
+        {"defeat_with_score(1200)",
+         {"MainTheme::stop", "GameplayProcess::setScore 1200", "DefeatScreen::enterScreen"}},
+        {"victory_with_score(0)", {"MainTheme::stop", "GameplayProcess::setScore 0", "VictoryScreen::enterScreen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        run(c.code);
+        EXPECT_EQ(takeCalls(), c.calls);
+    }
+}
+
+TEST_F(FlowNatives, ChapterNameAndSpriteOfTheCurrentChapter)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::string>> chapters;  // names of each chapter; its sprite is "act/<index>"
+        unsigned int language;
+        std::string expectedName;
+        std::string expectedSprite;
+    };
+    const Case cases[] = {
+        {"English", {{"Act I", russianName}, {"Act II"}}, 0, "Act I", "act/0"},
+        // As stored in the book: the scripts convert it for their labels themselves.
+        {"Russian, unconverted", {{"Act I", russianName}}, 1, russianName, "act/0"},
+        {"Russian missing", {{"Act I"}}, 1, "", "act/0"},
+        {"no names at all", {{}}, 0, "", "act/0"},
+        {"an empty book", {}, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Book& book = game->book();
+        book.m_chapters.clear();
+        for (size_t i = 0; i < c.chapters.size(); ++i) {
+            game::Chapter chapter;
+            for (const std::string& name : c.chapters[i]) {
+                chapter.m_names.push_back(name);
+            }
+            chapter.m_sprite = "act/" + std::to_string(i);
+            book.m_chapters.push_back(chapter);
+        }
+        game->config().m_language = c.language;
+        ASSERT_EQ(game->gameplayProcess()->getCurrentChapter(), 0);
+        EXPECT_EQ(text("_game_get_current_chapter_name()"), c.expectedName);
+        EXPECT_EQ(text("_game_get_current_chapter_sprite()"), c.expectedSprite);
+    }
+}
+
+TEST_F(FlowNatives, RectBodyIsCentredWithInfiniteWeightInNoWorld)
+{
+    run("var body = make_rect_body(4, 2);");
+    lyr::p2d::Body* body = value<lyr::p2d::Body*>("body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->world(), nullptr);
+    EXPECT_TRUE(body->weight().isInfinite());
+    auto* rectangle = dynamic_cast<lyr::p2d::Rectangle*>(body->currentShape());
+    ASSERT_NE(rectangle, nullptr);
+    const lyr::Point2D corners[] = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rectangle->point(i), corners[i]);
+    }
+    // The script owns it: a second body and letting both go leaves nothing behind (the leak check sees it).
+    run("var other = make_rect_body(0, 0); body = null; other = null; Duktape.gc();");
+}
+
+TEST_F(FlowNatives, BulletAttackOptionsAreAFourElementArray)
+{
+    EXPECT_EQ(text("var o = make_bullet_attack_options(1.5, 'x', 2, 3);"
+                   "[Array.isArray(o), o.length, o[0], typeof o[1], o[1], o[2], o[3]].join()"),
+              "true,4,1.5,string,x,2,3");
+}
+
+TEST_F(FlowNatives, ArgumentsAreCheckedBeforeTheNativeRuns)
+{
+    const gametesting::ArgumentCase cases[] = {
+        {"toggle_load_level_as_transparency(1)", "Error: Function expects 2 arguments, but 1 given"},
+        {"make_rect_body('4', 2)", "TypeError: Invalid type passed for argument #1. Argument #1 must have type double"},
+        {"make_bullet_attack_options(1.5, 'x', 2)", "Error: Function expects 4 arguments, but 3 given"},
+        {"make_bullet_attack_options(1.5, 2, 2, 3)",
+         "TypeError: Invalid type passed for argument #2. Argument #2 must have type lyr::String"},
+        {"add_ocul_morth_sync_eyes([], [], [], [], [null], 0, 0)",
+         "TypeError: Invalid type passed for argument #5. Argument #5 must have type "
+         "lyr::Vector<lyr::p2d::Body*>"},
+        {"add_ocul_morth_sync_eyes([], [], [], [], [], 0)", "Error: Function expects 7 arguments, but 6 given"},
+        {"defeat_with_score('all')",
+         "TypeError: Invalid type passed for argument #1. Argument #1 must have type unsigned int"},
+        {"set_ball_parameters(24, 24, 'textures/ball')", "Error: Function expects 4 arguments, but 3 given"},
+        {"_fetch_and_dump_random_artifacts(1)", "Error: Function expects 2 arguments, but 1 given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(error(c.code), c.expected);
+    }
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(game->gameplayProcess()->bossStatics()->oculMorthSyncEyes(), nullptr);
+}
+
+TEST_F(FlowNatives, SyncEyesFollowTheirAnchorsAndHoldTheirPieces)
+{
+    // Three anchors but two of everything else: two eyes are synced. The script keeps no piece.
+    run("function sprites(n, x) { var list = [];"
+        "  for (var i = 0; i < n; ++i) { var s = new lyr.Sprite2D(); s.setMiddle({x: x + 10 * i, y: 50}); list.push(s); }"
+        "  return list; }"
+        "function bodies(n) { var list = []; for (var i = 0; i < n; ++i) { list.push(make_rect_body(2, 2)); }"
+        "  return list; }"
+        "add_ocul_morth_sync_eyes(sprites(3, 100), sprites(2, 0), sprites(2, 0), sprites(4, 0), bodies(2), 5, -3);"
+        "Duktape.gc();");
+    OculMorthSyncEyes* eyes = game->gameplayProcess()->bossStatics()->oculMorthSyncEyes();
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 1u);
+    ASSERT_EQ(eyes->items().size(), 2u);
+    EXPECT_EQ(eyes->offsetX(), 5.0);
+    EXPECT_EQ(eyes->offsetY(), -3.0);
+
+    frame(16);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const OculMorthSyncEyes::Item& item = eyes->items()[i];
+        const lyr::Point2D expected(105.0 + 10.0 * i, 47.0);
+        EXPECT_EQ(item.anchor->middle(), lyr::Point2D(100.0 + 10.0 * i, 50.0));
+        EXPECT_EQ(item.eye->middle(), expected);
+        EXPECT_EQ(item.underlay->middle(), expected);
+        EXPECT_EQ(item.magic_circle->middle(), expected);
+        EXPECT_EQ(item.body->position(), expected);
+    }
+
+    // A second process replaces the first in the boss settings; both run until the level build removes them by
+    // their mark, which lets the pieces go.
+    run("add_ocul_morth_sync_eyes([], [], [], [], [], 0, 0);");
+    EXPECT_NE(game->gameplayProcess()->bossStatics()->oculMorthSyncEyes(), eyes);
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 2u);
+    lyr::Ref<lyr::Sprite2D> kept(eyes->items()[0].eye);
+    EXPECT_EQ(kept->refsCount(), 2);
+    game->gameplayProcess()->bossStatics()->reset();
+    for (int i = 0; i < 2; ++i) {
+        renderer.pipeline()->removeByMarkWith(OculMorthSyncEyes::markName());
+        frame(16);
+    }
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 0u);
+    EXPECT_EQ(kept->refsCount(), 1);
+}
+
+TEST_F(FlowNatives, RandomArtifactsAreDumpedByNameAndMinimumLevel)
+{
+    game::artifacts::Registry* registry = game->artifactRegistry();
+    registry->addArtifact(new game::artifacts::AbstractArtifact({}, {}, {"Shield", "Щит"}, {}, 0.0, false, 1));
+    registry->addArtifact(new game::artifacts::AbstractArtifact({}, {}, {"Comet"}, {}, 0.0, true, 2));
+    registry->addArtifact(new game::artifacts::AbstractArtifact({}, {}, {}, {}, 0.0, false, 9));
+
+    // 0 and 0 ask for one artifact at level 1: only the shield qualifies.
+    EXPECT_EQ(debugLines("_fetch_and_dump_random_artifacts(0, 0);"), std::vector<std::string>{"Shield - 1"});
+    // Level 2, more than there are: both that qualify, each once, in the drawn order.
+    std::vector<std::string> lines = debugLines("_fetch_and_dump_random_artifacts(2, 5);");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Comet - 2", "Shield - 1"}));
+    // An artifact without texts is dumped with an empty name.
+    lines = debugLines("_fetch_and_dump_random_artifacts(9, 3);");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{" - 9", "Comet - 2", "Shield - 1"}));
+}
+
+} // namespace
