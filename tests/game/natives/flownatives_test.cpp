@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,24 @@ TEST_F(FlowNatives, SyncEyesFollowTheirAnchorsAndHoldTheirPieces)
     }
     EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 0u);
     EXPECT_EQ(kept->refsCount(), 1);
+}
+
+TEST_F(FlowNatives, SyncEyesOutliveTheGameWithTheirPieces)
+{
+    run("var anchor = new lyr.Sprite2D(); anchor.setMiddle({x: 40, y: 60}); var eye = new lyr.Sprite2D();"
+        "add_ocul_morth_sync_eyes([anchor], [eye], [new lyr.Sprite2D()], [new lyr.Sprite2D()], [make_rect_body(1, 1)],"
+        "                         0, 0);");
+    lyr::Ref<lyr::Sprite2D> eye(value<lyr::Sprite2D*>("eye"));
+    ASSERT_NE(eye.get(), nullptr);
+    // The game and its context go; the process stays in the renderer's pipeline until something removes it.
+    delete game;
+    game = nullptr;
+    frame(16);
+    EXPECT_EQ(eye->middle(), lyr::Point2D(40, 60));
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 1u);
+    renderer.pipeline()->removeByMarkWith(OculMorthSyncEyes::markName());
+    frame(16);
+    EXPECT_EQ(eye->refsCount(), 1);
 }
 
 TEST_F(FlowNatives, RandomArtifactsAreDumpedByNameAndMinimumLevel)
