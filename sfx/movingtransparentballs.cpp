@@ -1,5 +1,9 @@
 #include "sfx/movingtransparentballs.h"
 
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+
 namespace sfx
 {
 
@@ -47,7 +51,15 @@ void MovingTransparentBalls::reset()
 {
 }
 
-void MovingTransparentBalls::start(lyr::Scene*, lyr::pipeline::Pipeline*)
+void MovingTransparentBalls::start(lyr::Scene*, lyr::pipeline::Pipeline* pipeline)
+{
+    // The pipeline owns the step; the step does not hold the balls.
+    auto* step = new lyr::pipeline::Process(lyr::pipeline::makeMethodCall(this, &MovingTransparentBalls::process));
+    step->setSource(lyr::pipeline::SS_User);
+    pipeline->insertStep(lyr::pipeline::PIT_End, step);
+}
+
+void MovingTransparentBalls::process()
 {
 }
 

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 20: the background balls of a level, keeping the settings scripts give them; it makes no ball and moves nothing.
+// Stand-in until subsystem 20: the background balls of a level, keeping the settings scripts give them; start appends its process to the pipeline, but it makes no ball and moves nothing.
 #pragma once
 
 #include "core/color.h"
@@ -42,10 +42,19 @@ public:
     void reset();
     /// Adds every ball sprite to the scene and appends to the pipeline a process that moves them.
     void start(lyr::Scene* scene, lyr::pipeline::Pipeline* pipeline);
+    /// One frame of the balls: what the process that start appends calls.
+    void process();
 
     const lyr::String& folder() const { return m_folder; }
     const lyr::AColor& color() const { return m_color; }
     unsigned int spawnLimit() const { return m_spawn_count; }
+    double spawnWait() const { return m_spawn_wait; }
+    const lyr::Vector<double>& movementValues() const { return m_movement_values; }
+    const lyr::Vector<unsigned int>& movementCounts() const { return m_movement_counts; }
+    const lyr::Vector<lyr::Point2D>& pivotPoints() const { return m_pivot_points; }
+    double pivotValue() const { return m_pivot_value; }
+    const lyr::Vector<double>& centerMaxValues() const { return m_center_max_values; }
+    const lyr::Vector<double>& gateLimit() const { return m_gate_limit; }
 
 private:
     lyr::String m_folder;

@@ -43,6 +43,12 @@ public:
     const lyr::AColor& color() const { return m_color; }
     void setPoint(const lyr::Point2D& point) { m_point = point; }
     void setHeight(double height) { m_height = height; }
+    unsigned int count() const { return m_count; }
+    const lyr::String& options() const { return m_options; }
+    const lyr::Point2D& point() const { return m_point; }
+    double height() const { return m_height; }
+    double period() const { return m_period; }
+    double smallestScale() const { return m_smallest_scale; }
 
 private:
     unsigned int m_count;

@@ -50,9 +50,16 @@ public:
     {
         m_spawn_limits = lyr::Pair<double, double>{minimum, maximum};
     }
+    unsigned int count() const { return m_count; }
+    const lyr::Pair<lyr::Sprite2D::Options*, lyr::Texture*>& options() const { return m_options; }
+    const lyr::Pair<double, double>& limits() const { return m_limits; }
+    const lyr::Pair<double, double>& movementTimes() const { return m_movement_times; }
+    const lyr::Pair<double, double>& delayTimes() const { return m_delay_times; }
+    const lyr::Pair<double, double>& spawnLimits() const { return m_spawn_limits; }
 
 private:
     unsigned int m_count;
+    lyr::Pair<lyr::Sprite2D::Options*, lyr::Texture*> m_options;
     lyr::AColor m_color;
     lyr::Pair<double, double> m_limits;
     lyr::Pair<double, double> m_movement_times;
