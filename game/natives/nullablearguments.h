@@ -10,6 +10,11 @@
 
 #include <fmt/format.h>
 
+namespace lyr
+{
+class Scene;
+}
+
 // Pointer arguments that scripts may give as null: read as lyr::Maybe<T*> (null is an empty pointer), named in
 // argument errors as the pointer type itself.
 LYR_DB_TYPENAME("lyr::animations::Instance*", false, lyr::Maybe<lyr::animations::Instance*>);

@@ -1,23 +1,40 @@
 // The frame lists of the first background: numbered frames of a folder, and the two natives that fill a texture
-// coordinates list from their folders.
+// coordinates list from their folders. The background effects' script classes and natives.
 #include "game/game.h"
+#include "game/gameplayprocess.h"
 #include "game/natives/effectnatives.h"
 #include "game/natives/gamenatives.h"
+#include "sfx/circulatespanningsprite.h"
+#include "sfx/movinghieroglyphs.h"
+#include "sfx/movinghieroglyphsprocess.h"
+#include "sfx/movingtransparentballs.h"
+#include "sfx/panningsprite.h"
+#include "sfx/smokefountain.h"
+#include "sfx/spanningsprite.h"
+#include "sfx/wanderingsmokecloudgenerator.h"
+#include "sfx/wavingactionhint.h"
+#include "sfx/whiteringanimation.h"
 
 #include "../gametesting.h"
 
 #include "animations/animationstexture.h"
 #include "core/refcountable.h"
 #include "jsglue/values.h"
+#include "os/clock.h"
+#include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "scene/scene.h"
 #include "scene/sprite2doptions.h"
+#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -160,6 +177,540 @@ TEST_F(FrameListNatives, NullListIsLoggedAndLeftAlone)
         EXPECT_EQ(warnings[0].priority, lyr::log::WARNING);
         EXPECT_NE(warnings[0].text.find(native), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using gametesting::LogCapture;
+using Parameters = lyr::Hash<lyr::String, lyr::Vector<double>>;
+
+/// A scene whose node walk a test holds open: additions are queued meanwhile.
+class WalkedScene : public lyr::Scene
+{
+public:
+    void beginWalk() { lockChanges(); }
+    void endWalk()
+    {
+        unlockChanges();
+        performQueuedActions();
+    }
+};
+
+const char* const smokeParameters = "{limits: [1, 2], movement_times: [3, 4], delay_times: [5, 6]}";
+
+class EffectNatives : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        game = new Game(&renderer);
+        lyr::jsglue::Context* context = game->context();
+        game::natives::registerEffectClasses(context);
+        game::natives::registerWanderingSmokeCloudGeneratorClass(context);
+        game::natives::registerSmokeFountainClass(context);
+        for (const auto& [first, last] : std::initializer_list<std::pair<int, int>>{{2, 2}, {6, 9}, {79, 87}, {90, 90},
+                                                                                   {106, 109}}) {
+            game::natives::registerNatives(game, context, first, last);
+        }
+        scene = lyr::makeRef<WalkedScene>();
+        renderer.addScene(scene.get());
+        setGlobal<lyr::Scene*>("scene", scene.get());
+
+        // Sprite options with their texture, and options whose texture is missing.
+        lyr::resource::Folder* root = renderer.tree("")->root();
+        smoke = new lyr::Sprite2D::Options();
+        smoke->Texture = "smoke_sheet";
+        root->addResource("smoke", smoke, true);
+        texture = new lyr::Texture();
+        root->addResource("smoke_sheet", texture, true);
+        orphan = new lyr::Sprite2D::Options();
+        orphan->Texture = "no such texture";
+        root->addResource("orphan", orphan, true);
+        hint = new lyr::Sprite2D::Options();
+        hint->Texture = "smoke_sheet";
+        root->addResource("hint_en", hint, true);
+    }
+    void TearDown() override { delete game; }
+
+    void run(const std::string& code)
+    {
+        lyr::String error;
+        ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
+    }
+    /// The first line of the error the code raises ("<no error>" when it runs).
+    std::string error(const std::string& code)
+    {
+        lyr::String message;
+        if (game->context()->eval(code, true, &message)) {
+            return "<no error>";
+        }
+        const std::string all(message);
+        return all.substr(0, all.find('\n'));
+    }
+    std::string text(const std::string& expression)
+    {
+        return std::string(game->evalAndGet<lyr::String>(expression).valueOr("<none>"));
+    }
+    template <typename T>
+    void setGlobal(const char* name, T value)
+    {
+        lyr::jsglue::Context* context = game->context();
+        ::jsglue::AbstractContext::Entry entry(context, false, false);
+        ::jsglue::PushValue<T>::perform(context, value);
+        duk_put_global_string(context->handle(), name);
+    }
+    /// The expression's value read as T; T() when it does not read or fails.
+    template <typename T>
+    T value(const std::string& expression)
+    {
+        lyr::jsglue::Context* context = game->context();
+        ::jsglue::AbstractContext::Entry entry(context, false, false);
+        const int top = context->getTop();
+        T result{};
+        if (context->eval(expression, false, nullptr)) {
+            result = ::jsglue::GetValue<T>::perform(context, -1).valueOr(T{});
+        }
+        duk_set_top(context->handle(), top);
+        return result;
+    }
+    void collectGarbage()
+    {
+        lyr::jsglue::Context* context = game->context();
+        ::jsglue::AbstractContext::Entry entry(context, false, false);
+        duk_gc(context->handle(), 0);
+        duk_gc(context->handle(), 0);
+    }
+    template <typename T>
+    std::vector<T*> nodes()
+    {
+        std::vector<T*> found;
+        for (lyr::SceneNode* node : scene->objects()) {
+            if (auto* cast = dynamic_cast<T*>(node)) {
+                found.push_back(cast);
+            }
+        }
+        return found;
+    }
+    sfx::WhiteRingAnimation* whiteRing()
+    {
+        for (lyr::pipeline::Step* step : renderer.pipeline()->userSteps()) {
+            if (auto* ring = dynamic_cast<sfx::WhiteRingAnimation*>(step)) {
+                return ring;
+            }
+        }
+        return nullptr;
+    }
+    void frame(double milliseconds)
+    {
+        clock.advance(milliseconds);
+        renderer.pipeline()->run();
+    }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped{&clock};
+    lyr::Renderer renderer;
+    Game* game = nullptr;
+    lyr::Ref<WalkedScene> scene;
+    lyr::Sprite2D::Options* smoke = nullptr;
+    lyr::Sprite2D::Options* orphan = nullptr;
+    lyr::Sprite2D::Options* hint = nullptr;
+    lyr::Texture* texture = nullptr;
+};
+
+TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineBase)
+{
+    run(R"(
+        var s = new SFXSpanningSprite();
+        s.setOptions('sky');
+        s.setColor(new lyr.AColor(1, 2, 3, 4));
+        s.setArea(new lyr.Rect2D(1, 2, 3, 4));
+        s.setBasicOffset({x: 5, y: 6});
+        s.setVisible(false);
+        var c = new SFXCirculateSpanningSprite();
+        c.setRenderer(get_renderer());
+        c.setSprite(s);
+        c.setMaxTime(250);
+        c.setMoveVector({x: 1, y: -1});
+        var p = new SFXMovingHieroglyphsProcess();
+        p.setMovePeriod(100);
+        p.setRotationPeriod(200);
+        p.setNode(s);
+        p.start();
+        var h = new SFXMovingHieroglyphs();
+        h.init(p, {x: 1, y: 2}, [1, 2], [3], [{x: 0, y: 0}], [], []);
+        h.setColor(new lyr.AColor(9, 8, 7, 6));
+        h.setMoveVector({x: 3, y: 4});
+        h.setActive(false);
+    )");
+    EXPECT_EQ(text("[s.options(), typeof s.color(), s.basicOffset().y, s.visible()].join()"), "sky,object,6,false");
+    EXPECT_EQ(text("[c.finished(), p.finished(), typeof p.elapsedMoveRelativeTime(),"
+                   " typeof p.elapsedRotatingRelativeTime(), h.active()].join()"),
+              "false,false,number,number,false");
+    run("c.pause(); c.resume(); p.pause(); p.clearFinished();");
+
+    auto* sprite = value<sfx::SpanningSprite*>("s");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->area(), lyr::Rect2D(1, 2, 3, 4));
+    EXPECT_EQ(sprite->color(), lyr::AColor(1, 2, 3, 4));
+    auto* circulation = value<sfx::CirculateSpanningSprite*>("c");
+    ASSERT_NE(circulation, nullptr);
+    EXPECT_EQ(circulation->sprite(), sprite);
+    EXPECT_EQ(circulation->maxTime(), 250);
+    EXPECT_EQ(circulation->moveVector(), lyr::Point2D(1, -1));
+    auto* process = value<sfx::MovingHieroglyphsProcess*>("p");
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->node(), sprite);
+    auto* hieroglyphs = value<sfx::MovingHieroglyphs*>("h");
+    ASSERT_NE(hieroglyphs, nullptr);
+    EXPECT_EQ(hieroglyphs->color(), lyr::AColor(9, 8, 7, 6));
+
+    // The objects inherit from their constructor; a method checks the class of `this`.
+    EXPECT_EQ(text("'' + (Object.getPrototypeOf(Object.getPrototypeOf(s)) === SFXSpanningSprite)"), "true");
+    EXPECT_EQ(error("s.setArea.call(c, new lyr.Rect2D(0, 0, 1, 1));").find("TypeError: Invalid type passed as this"),
+              0u);
+    EXPECT_EQ(error("c.setMaxTime.call(s, 1);").find("TypeError: Invalid type passed as this"), 0u);
+}
+
+TEST_F(EffectNatives, PointersTheNativesReturnAnswerTheirBindingsMethods)
+{
+    run(std::string(R"(
+        var m = make_and_return_spanning_sprite(scene, 'sky', new lyr.Rect2D(0, 0, 10, 10), 0, 0, {x: 0, y: 0});
+        m.setOptions('clouds');
+        m.setVisible(false);
+        var f = make_smoke_fountain(scene, 4, 'smoke', new lyr.AColor(1, 2, 3, 4), null, {x: 1, y: 2}, 10, 20, 0.5);
+        f.setHeight(30);
+        f.setPoint({x: 7, y: 8});
+        f.setColor(new lyr.AColor(5, 6, 7, 8));
+        f.run();
+        var g = make_wandering_smoke_cloud_generator(scene, 5, 'smoke', new lyr.AColor(1, 1, 1, 1), null, )") +
+        smokeParameters + R"();
+        g.setSpawnLimits(7, 8);
+        g.setColor(new lyr.AColor(2, 2, 2, 2));
+        g.run();
+    )");
+    // The spanning sprite is in the scene; the fountain and the generator wait for their add natives.
+    ASSERT_EQ(scene->objectCount(), 1u);
+    auto* sprite = value<sfx::SpanningSprite*>("m");
+    EXPECT_EQ(scene->objects()[0], sprite);
+    EXPECT_EQ(std::string(sprite->options()), "clouds");
+    EXPECT_FALSE(sprite->visible());
+
+    auto* fountain = value<sfx::SmokeFountain*>("f");
+    ASSERT_NE(fountain, nullptr);
+    EXPECT_EQ(fountain->count(), 4u);
+    EXPECT_EQ(std::string(fountain->options()), "smoke");
+    EXPECT_EQ(fountain->point(), lyr::Point2D(7, 8));
+    EXPECT_EQ(fountain->height(), 30);
+    EXPECT_EQ(fountain->period(), 20);
+    EXPECT_EQ(fountain->smallestScale(), 0.5);
+    EXPECT_EQ(fountain->color(), lyr::AColor(5, 6, 7, 8));
+
+    auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->spawnLimits(), (lyr::Pair<double, double>{7, 8}));
+    EXPECT_EQ(generator->color(), lyr::AColor(2, 2, 2, 2));
+    // Methods only: no scene node methods.
+    EXPECT_EQ(text("typeof f.setVisible + ',' + typeof g.setVisible"), "undefined,undefined");
+
+    run("add_smoke_fountain(scene, f); add_wandering_smoke_cloud_generator(scene, g);");
+    ASSERT_EQ(scene->objectCount(), 3u);
+    EXPECT_EQ(scene->objects()[1], fountain);
+    EXPECT_EQ(scene->objects()[2], generator);
+}
+
+TEST_F(EffectNatives, SmokeCloudGeneratorChecksItsParametersAndOptions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* parameters;
+        const char* options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"limits missing, delay_times too", "{movement_times: [1, 2]}", "smoke",
+         "Required  key limits no found in params in make_wandering_smoke_cloud_generator"},
+        {"limits of three, delay_times missing", "{limits: [1, 2, 3], movement_times: [1, 2]}", "smoke",
+         "Required  key limits contains other amount of values than 2 in make_wandering_smoke_cloud_generator"},
+        {"movement_times of three", "{limits: [1, 2], movement_times: [1, 2, 3], delay_times: [1, 2]}", "smoke",
+         "Required  key movement_times contains other amount of values than 2 in "
+         "make_wandering_smoke_cloud_generator"},
+        {"delay_times empty", "{limits: [1, 2], movement_times: [1, 2], delay_times: []}", "smoke",
+         "Required  key delay_times contains other amount of values than 2 in make_wandering_smoke_cloud_generator"},
+        {"unknown options", smokeParameters, "no such smoke", "Unable to find options: no such smoke"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parameters parameters = value<Parameters>(std::string("(") + c.parameters + ")");
+        try {
+            delete game::natives::newWanderingSmokeCloudGenerator(game, scene.get(), 3, c.options, lyr::AColor(),
+                                                                   nullptr, parameters);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(error(std::string("var made = make_wandering_smoke_cloud_generator(scene, 3, '") + c.options +
+                        "', new lyr.AColor(), null, " + c.parameters + ");"),
+                  "Error: Caught exception while calling function");
+    }
+    EXPECT_EQ(text("typeof made"), "undefined");
+
+    // Options are enough: a missing texture still makes a generator.
+    struct Made
+    {
+        const char* options;
+        lyr::Sprite2D::Options* found;
+        lyr::Texture* texture;
+    };
+    for (const Made& made : {Made{"smoke", smoke, texture}, Made{"orphan", orphan, nullptr}}) {
+        SCOPED_TRACE(made.options);
+        run(std::string("var g = make_wandering_smoke_cloud_generator(scene, 6, '") + made.options +
+            "', new lyr.AColor(1, 2, 3, 4), null, " + smokeParameters + ");");
+        auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(generator->options(), (lyr::Pair<lyr::Sprite2D::Options*, lyr::Texture*>{made.found, made.texture}));
+        EXPECT_EQ(generator->count(), 6u);
+        EXPECT_EQ(generator->color(), lyr::AColor(1, 2, 3, 4));
+        EXPECT_EQ(generator->limits(), (lyr::Pair<double, double>{1, 2}));
+        EXPECT_EQ(generator->movementTimes(), (lyr::Pair<double, double>{3, 4}));
+        EXPECT_EQ(generator->delayTimes(), (lyr::Pair<double, double>{5, 6}));
+    }
+    EXPECT_EQ(scene->objectCount(), 0u);
+}
+
+TEST_F(EffectNatives, SpanningSpritesClampTheirLayouts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* horizontal;
+        const char* vertical;
+        int expectedHorizontal;
+        int expectedVertical;
+    };
+    const Case cases[] = {
+        {"7 and -1", "7", "-1", 2, 0},
+        {"-5 and 7", "-5", "7", 0, 2},
+        {"within", "1", "2", 1, 2},
+        {"beyond 32 bits", "1e12", "-1e12", 2, 0},
+    };
+    for (const char* native : {"add_spanning_sprite", "make_and_return_spanning_sprite"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(native) + ": " + c.name);
+            run(std::string("var made = ") + native + "(scene, 'sky', new lyr.Rect2D(1, 2, 3, 4), " + c.horizontal +
+                ", " + c.vertical + ", {x: 5, y: 6});");
+            std::vector<sfx::SpanningSprite*> sprites = nodes<sfx::SpanningSprite>();
+            ASSERT_FALSE(sprites.empty());
+            sfx::SpanningSprite* sprite = sprites.back();
+            EXPECT_EQ(sprite->horizontalLayout(), c.expectedHorizontal);
+            EXPECT_EQ(sprite->verticalLayout(), c.expectedVertical);
+            EXPECT_EQ(std::string(sprite->options()), "sky");
+            EXPECT_EQ(sprite->area(), lyr::Rect2D(1, 2, 3, 4));
+            EXPECT_EQ(sprite->basicOffset(), lyr::Point2D(5, 6));
+            EXPECT_EQ(sprite->scene(), scene.get());
+            EXPECT_EQ(value<sfx::SpanningSprite*>("made"), std::string(native) == "add_spanning_sprite" ? nullptr : sprite);
+        }
+    }
+
+    run("add_panning_sprite(scene, 'haze', new lyr.Rect2D(0, 0, 8, 8), {x: 1, y: 0}, 500);");
+    std::vector<sfx::PanningSprite*> panning = nodes<sfx::PanningSprite>();
+    ASSERT_EQ(panning.size(), 1u);
+    EXPECT_EQ(std::string(panning[0]->options()), "haze");
+    EXPECT_EQ(panning[0]->area(), lyr::Rect2D(0, 0, 8, 8));
+    EXPECT_EQ(panning[0]->scene(), scene.get());
+}
+
+TEST_F(EffectNatives, NullScenesAndEffectsDoNothing)
+{
+    run(std::string("var f = make_smoke_fountain(scene, 1, 'smoke', new lyr.AColor(), null, {x: 0, y: 0}, 1, 2, 3);"
+                    "var g = make_wandering_smoke_cloud_generator(scene, 1, 'smoke', new lyr.AColor(), null, ") +
+        smokeParameters + ");");
+    struct Case
+    {
+        const char* native;
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"add_panning_sprite", "add_panning_sprite(null, 'haze', new lyr.Rect2D(0, 0, 1, 1), {x: 1, y: 0}, 1)",
+         "undefined"},
+        {"add_spanning_sprite", "add_spanning_sprite(null, 'sky', new lyr.Rect2D(0, 0, 1, 1), 0, 0, {x: 0, y: 0})",
+         "undefined"},
+        {"make_and_return_spanning_sprite",
+         "make_and_return_spanning_sprite(null, 'sky', new lyr.Rect2D(0, 0, 1, 1), 0, 0, {x: 0, y: 0})", "null"},
+        {"start_waving_action_hint",
+         "start_waving_action_hint(null, ['hint_en'], 1, 2, 1, 2, 3, 4, 5, new lyr.AColor())", "undefined"},
+        // The scene is checked before the parameters.
+        {"make_wandering_smoke_cloud_generator",
+         "make_wandering_smoke_cloud_generator(null, 1, 'smoke', new lyr.AColor(), null, {})", "null"},
+        {"make_smoke_fountain",
+         "make_smoke_fountain(null, 1, 'smoke', new lyr.AColor(), null, {x: 0, y: 0}, 1, 2, 3)", "null"},
+        {"add_wandering_smoke_cloud_generator", "add_wandering_smoke_cloud_generator(null, g)", "undefined"},
+        {"add_wandering_smoke_cloud_generator", "add_wandering_smoke_cloud_generator(scene, null)", "undefined"},
+        {"add_smoke_fountain", "add_smoke_fountain(null, f)", "undefined"},
+        {"add_smoke_fountain", "add_smoke_fountain(scene, null)", "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        LogCapture log;
+        EXPECT_EQ(text(std::string("'' + ") + c.call), c.result);
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].priority, lyr::log::WARNING);
+        EXPECT_NE(warnings[0].text.find(c.native), std::string::npos);
+    }
+    EXPECT_EQ(scene->objectCount(), 0u);
+}
+
+TEST_F(EffectNatives, WavingActionHintIsDroppedWhenItsPicturesAreMissing)
+{
+    struct Case
+    {
+        const char* names;
+        const char* critical;  // empty: the hint is added
+    };
+    const Case cases[] = {
+        {"['hint_en', 'no such hint']", "Exception, when creating hint: Unable to find options:no such hint"},
+        {"['orphan']", "Exception, when creating hint: Unable to find texture:no such texture"},
+        {"['hint_en', 'smoke']", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        LogCapture log;
+        run(std::string("start_waving_action_hint(scene, ") + c.names +
+            ", 2, 3, 100, 200, 300, 400, 5, new lyr.AColor(1, 2, 3));");
+        const std::vector<gametesting::Logged> critical = log.atLeast(lyr::log::CRITICAL);
+        if (*c.critical != '\0') {
+            ASSERT_EQ(critical.size(), 1u);
+            EXPECT_EQ(critical[0].text, c.critical);
+        } else {
+            EXPECT_TRUE(critical.empty());
+        }
+    }
+    std::vector<sfx::WavingActionHint*> hints = nodes<sfx::WavingActionHint>();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0]->names(), (lyr::Vector<lyr::String>{"hint_en", "smoke"}));
+    EXPECT_EQ(hints[0]->scene(), scene.get());
+}
+
+TEST_F(EffectNatives, WhiteRingsEvaluateTheirTextOnceAtTheEndAndLeave)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"a text", "rings = rings + 1;", ""},
+        {"an empty text", "", ""},
+        {"a failing text", "throw new Error(\"ring failed\");", "Failed to evaluate script:"},
+    };
+    run("var rings = 0;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        run(std::string("run_white_ring_animation(300, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, '") + c.code + "');");
+        sfx::WhiteRingAnimation* ring = whiteRing();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->duration(), 300);
+        EXPECT_EQ(ring->ring(2).middleWayRatio(), 0.3);
+        EXPECT_EQ(ring->ring(0).widthRatio(), 0.4);
+        EXPECT_EQ(ring->ring(1).duration(), 300);
+        frame(299);
+        EXPECT_EQ(whiteRing(), ring);
+        frame(1);
+        EXPECT_EQ(whiteRing(), nullptr);
+        frame(1000);
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        if (*c.warning != '\0') {
+            ASSERT_FALSE(warnings.empty());
+            EXPECT_EQ(warnings[0].priority, lyr::log::WARNING);
+            EXPECT_EQ(warnings[0].text, c.warning);
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
+    EXPECT_EQ(text("'' + rings"), "1");
+}
+
+TEST_F(EffectNatives, WhiteRingsOutlivingTheGameEvaluateNothing)
+{
+    run("run_white_ring_animation(100, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 'ended = true;');");
+    ASSERT_NE(whiteRing(), nullptr);
+    delete game;
+    game = nullptr;
+    frame(50);
+    frame(100);
+    EXPECT_EQ(whiteRing(), nullptr);
+}
+
+TEST_F(EffectNatives, MovingBallNativesReachTheGameplayProcesssBalls)
+{
+    run(R"(
+        reset_moving_balls();
+        build_moving_balls_coordinate_caches('balls');
+        set_moving_balls_pivot_points({x: 1, y: 2}, {x: 3, y: 4}, {x: 5, y: 6}, 7);
+        set_moving_balls_center_max_values(1, 2, 3);
+        set_moving_balls_gate_limit(4, 5, 6);
+        init_moving_balls_properties(1, 2, 3, 4, 5, 6, 7);
+        set_moving_balls_spawn_limits(8, 9.5);
+        set_moving_balls_colors(new lyr.AColor(1, 2, 3, 4));
+    )");
+    const sfx::MovingTransparentBalls* balls = game->gameplayProcess()->getMovingBallsFromBackground();
+    EXPECT_EQ(std::string(balls->folder()), "balls");
+    EXPECT_EQ(balls->pivotPoints(), (lyr::Vector<lyr::Point2D>{{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(balls->pivotValue(), 7);
+    EXPECT_EQ(balls->centerMaxValues(), (lyr::Vector<double>{1, 2, 3}));
+    EXPECT_EQ(balls->gateLimit(), (lyr::Vector<double>{4, 5, 6}));
+    EXPECT_EQ(balls->movementValues(), (lyr::Vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(balls->movementCounts(), (lyr::Vector<unsigned int>{5, 6, 7}));
+    EXPECT_EQ(balls->spawnLimit(), 8u);
+    EXPECT_EQ(balls->spawnWait(), 9.5);
+    EXPECT_EQ(balls->color(), lyr::AColor(1, 2, 3, 4));
+
+    // Their process joins the gameplay pipeline, never the renderer's.
+    lyr::pipeline::Pipeline* gameplay = game->gameplayProcess()->gameplayPipeline();
+    const size_t gameplaySteps = gameplay->userSteps().size();
+    const size_t rendererSteps = renderer.pipeline()->userSteps().size();
+    run("start_moving_balls(scene);");
+    EXPECT_EQ(gameplay->userSteps().size(), gameplaySteps + 1);
+    EXPECT_EQ(renderer.pipeline()->userSteps().size(), rendererSteps);
+    EXPECT_EQ(error("start_moving_balls(null);").find("TypeError: Invalid type passed for argument #1"), 0u);
+    EXPECT_EQ(gameplay->userSteps().size(), gameplaySteps + 1);
+}
+
+TEST_F(EffectNatives, NodesBelongToTheScriptUntilASceneTakesThem)
+{
+    // Added while the scene walks its nodes: queued, applied after the walk.
+    scene->beginWalk();
+    run("add_spanning_sprite(scene, 'sky', new lyr.Rect2D(0, 0, 1, 1), 0, 0, {x: 0, y: 0});"
+        "add_panning_sprite(scene, 'haze', new lyr.Rect2D(0, 0, 1, 1), {x: 1, y: 0}, 1);");
+    EXPECT_EQ(scene->objectCount(), 0u);
+    scene->endWalk();
+    ASSERT_EQ(scene->objectCount(), 2u);
+
+    // A fountain the script lets go of after adding it lives on in the scene; one it never adds is freed.
+    run("(function() {"
+        "  var f = make_smoke_fountain(scene, 1, 'smoke', new lyr.AColor(), null, {x: 0, y: 0}, 1, 2, 3);"
+        "  add_smoke_fountain(scene, f);"
+        "  make_smoke_fountain(scene, 1, 'smoke', new lyr.AColor(), null, {x: 0, y: 0}, 1, 2, 3);"
+        "  new SFXSpanningSprite();"
+        "})();");
+    collectGarbage();
+    ASSERT_EQ(scene->objectCount(), 3u);
+    for (lyr::SceneNode* node : scene->objects()) {
+        EXPECT_EQ(node->refsCount(), 1);
+    }
+
+    // Registering a class a second time keeps the first binding.
+    LogCapture log;
+    game::natives::registerEffectClasses(game->context());
+    EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), 4u);
+    EXPECT_EQ(text("typeof new SFXSpanningSprite().setArea"), "function");
 }
 
 } // namespace
