@@ -686,5 +686,6 @@ void GameplayProcess::buildBallCache(const lyr::String& folder, const lyr::Strin
 
 void GameplayProcess::startMovingBallsFromBackground(lyr::Scene* scene)
 {
+    // The gameplay pipeline runs only while a level runs: so do the balls.
     m_background_balls->start(scene, &m_pipeline);
 }
