@@ -31,6 +31,13 @@ void WhiteRingAnimation::set(double duration, double middleWay1, double middleWa
 
 void WhiteRingAnimation::start()
 {
+    lyr::pipeline::Pipeline* pipeline = m_renderer->pipeline();
+    start([pipeline](lyr::pipeline::PipelineInsertionType type, const lyr::String& mark,
+                     lyr::pipeline::Step* step) { pipeline->insertStep(type, mark, step); });
+}
+
+void WhiteRingAnimation::start(const Insertion& insert)
+{
     m_timer.start();
     m_timer.stop();
     const lyr::Vector<lyr::SceneBase*>& scenes = m_renderer->scenes();
@@ -44,8 +51,7 @@ void WhiteRingAnimation::start()
         }
     }
     setSource(lyr::pipeline::SS_User);
-    m_renderer->pipeline()->insertStep(lyr::pipeline::PIT_AfterMarkedStep, "lyr::animations::Animations::process",
-                                       this);
+    insert(lyr::pipeline::PIT_AfterMarkedStep, "lyr::animations::Animations::process", this);
 }
 
 void WhiteRingAnimation::hideRings()

@@ -16,7 +16,6 @@
 #include "sfx/whiteringanimation.h"
 
 #include "animations/animationstexture.h"
-#include "core/liveness.h"
 #include "jsglue/callables.h"
 #include "jsglue/classbinding.h"
 #include "log/log.h"
@@ -237,14 +236,10 @@ Callable* runWhiteRingAnimation(Game* game)
                double width2, double width3, const lyr::String& code) {
             auto* animation = new sfx::WhiteRingAnimation(game->renderer());
             animation->set(duration, middleWay1, middleWay2, middleWay3, width1, width2, width3);
-            // The game owns the context: the code is evaluated only while both live.
-            const lyr::WatchedPtr<Game> watched(game, game->context()->liveness());
-            animation->onEnd([watched, code] {
-                if (Game* alive = watched.get()) {
-                    alive->gameplayProcess()->evalInGameContext(code);
-                }
-            });
-            animation->start();
+            animation->onEnd([game, code] { game->gameplayProcess()->evalInGameContext(code); });
+            // Through the game, which takes the task out before it goes.
+            animation->start([game](lyr::pipeline::PipelineInsertionType type, const lyr::String& mark,
+                                    lyr::pipeline::Step* step) { game->insertRendererStep(type, mark, step); });
         });
 }
 

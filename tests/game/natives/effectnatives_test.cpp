@@ -511,7 +511,8 @@ TEST_F(EffectNatives, SpanningSpritesClampTheirLayouts)
             EXPECT_EQ(sprite->area(), lyr::Rect2D(1, 2, 3, 4));
             EXPECT_EQ(sprite->basicOffset(), lyr::Point2D(5, 6));
             EXPECT_EQ(sprite->scene(), scene.get());
-            EXPECT_EQ(value<sfx::SpanningSprite*>("made"), std::string(native) == "add_spanning_sprite" ? nullptr : sprite);
+            const bool returns = std::string(native) == "make_and_return_spanning_sprite";
+            EXPECT_EQ(value<sfx::SpanningSprite*>("made"), returns ? sprite : nullptr);
         }
     }
 
@@ -637,15 +638,15 @@ TEST_F(EffectNatives, WhiteRingsEvaluateTheirTextOnceAtTheEndAndLeave)
     EXPECT_EQ(text("'' + rings"), "1");
 }
 
-TEST_F(EffectNatives, WhiteRingsOutlivingTheGameEvaluateNothing)
+TEST_F(EffectNatives, WhiteRingsLeaveWithTheirGame)
 {
     run("run_white_ring_animation(100, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 'ended = true;');");
     ASSERT_NE(whiteRing(), nullptr);
     delete game;
     game = nullptr;
+    EXPECT_EQ(whiteRing(), nullptr);
     frame(50);
     frame(100);
-    EXPECT_EQ(whiteRing(), nullptr);
 }
 
 TEST_F(EffectNatives, MovingBallNativesReachTheGameplayProcesssBalls)
