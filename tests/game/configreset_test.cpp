@@ -4,14 +4,21 @@
 #include "game/game.h"
 #include "game/keymapping.h"
 #include "game/maintheme.h"
+#include "tests/irrklang/tone.h"
 
 #include "input/conditions.h"
 #include "input/controls.h"
 #include "input/events.h"
 #include "input/handlers.h"
 #include "render/renderer.h"
+#include "resource/folder.h"
+#include "resource/resourcefile.h"
+#include "resource/tree.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -43,11 +50,22 @@ TEST(ConfigReset, RestoresEveryValueTogglesFullScreenOnlyWhenItChangedAndReKeysT
         {"full screen changed", true, 1},
         {"full screen kept", false, 0},
     };
+    lyrtest::TempDir folder;
+    const std::string tone = folder.file("theme.wav");
+    ASSERT_TRUE(lyrtest::writeTone(tone, {lyrtest::kWav16, 1, 44100, 0.05}));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CountingRenderer renderer;
         Game game(&renderer);
         game::Config& config = game.config();
+
+        // A theme plays on the null audio device, as behind the options menu: only a playing theme takes a volume.
+        auto* theme = new lyr::irrklang::Sound();
+        lyr::resource::ResourceFile file{lyr::String(tone)};
+        ASSERT_TRUE(theme->load(file, nullptr, picojson::value()));
+        renderer.tree("")->root()->addResource("theme", theme, true);
+        game.playTheme("theme");
+        ASSERT_TRUE(game.mainTheme()->isPlaying());
 
         // A live handler on the left binding, as the game's controls install them.
         auto* condition = new lyr::KeyHoldCondition(config.m_key_mapping.value(game::KMCE_Left));
@@ -59,6 +77,8 @@ TEST(ConfigReset, RestoresEveryValueTogglesFullScreenOnlyWhenItChangedAndReKeysT
         const game::Config before = config;
         config.backup();
         config.m_music_volume = 0.9;
+        game.setThemeVolume(config.m_music_volume);
+        EXPECT_EQ(game.mainTheme()->volume(), 0.9) << "the slider moves the theme";
         config.m_sound_volume = 0.1;
         if (row.changeFullScreen) {
             config.m_fullscreen = !config.m_fullscreen;
