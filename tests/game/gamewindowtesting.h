@@ -78,11 +78,18 @@ public:
         probeStep = new lyr::pipeline::Process(lyr::pipeline::makeFunction([this] { readBack(); }));
         probeStep->mark("test::read back");
         renderer->pipeline()->append(probeStep);
-        // A quit closes the window: the next frame delivers the Quit event.
-        renderer->controls()->add(lyr::input::HandlerTypeAndConditions(lyr::input::ET_Quit),
-                                  new lyr::input::VoidStdFunctionHandler([this] { ++quits; }));
+        countQuits();
         GameCallSpy::instance().reset();
         game = std::make_unique<Game>(renderer);
+    }
+
+    /// A quit closes the window: the next frame delivers the Quit event, counted in quits. A game that goes clears
+    /// the renderer's controls, so a test that makes another game calls this again.
+    void countQuits()
+    {
+        quits = 0;
+        renderer->controls()->add(lyr::input::HandlerTypeAndConditions(lyr::input::ET_Quit),
+                                  new lyr::input::VoidStdFunctionHandler([this] { ++quits; }));
     }
 
     void TearDown() override

@@ -83,7 +83,8 @@ public:
         };
     }
 
-    /// A new game on the same renderer, for the next row of a table.
+    /// A new game on the same renderer, for the next row of a table. The game that goes takes every tree but an
+    /// empty default one and the renderer's controls with it, so "loader_base" is loaded again.
     void restart()
     {
         loader.reset();
@@ -93,8 +94,9 @@ public:
         frame(0);
         GameCallSpy::instance().reset();
         scriptInitialization();
+        countQuits();
         game = std::make_unique<Game>(renderer);
-        quits = 0;
+        loadList("loader_base", "resources/base/loader_base.json");
     }
 
     void TearDown() override
