@@ -162,12 +162,13 @@ protected:
     void TearDown() override
     {
         game.reset();
+        // The game that went took every tree with it, the default one and its subtrees among them, and left the
+        // renderer an empty default tree; the reset below releases any tree a failed SetUp left.
+        tree = nullptr;
+        screenTree = nullptr;
         renderer->clear();
         renderer->animations()->clear();
         renderer->runOnce();
-        unloadScreenTree();
-        renderer->removeTree("");
-        tree = nullptr;
         renderer->deinitRendererAfterLoop();
         renderer->reset();
         actCompleteCalls().clear();
@@ -817,11 +818,14 @@ TEST_F(ActCompleteScreenTest, TheGameMayGoWhileTheScreenIsShownAndItsFramesRun)
     ASSERT_NO_FATAL_FAILURE(enter());
     renderer->runOnce();
     renderer->runOnce();
+    ASSERT_EQ(renderer->scenes().size(), 1u);
+    ASSERT_GT(renderer->animations()->count(), 0u);
     game.reset();
-    // The renderer still draws the screen's scene and runs its frame animation.
+    // The game took the screen's scene and its frame animation out of the renderer, which runs frames on.
+    EXPECT_TRUE(renderer->scenes().empty());
+    EXPECT_EQ(renderer->animations()->count(), 0u);
     renderer->runOnce();
     renderer->runOnce();
-    EXPECT_EQ(renderer->scenes().size(), 1u);
 }
 
 } // namespace
