@@ -1,9 +1,17 @@
 // The --wrap targets of the operations in gameplaycalls.h. Each __wrap_X records the call and goes on to __real_X,
-// the operation the game defines; the linker sends every call from another object file through __wrap_X.
+// the operation the game defines, unless the test set an answer or the operation leaves the level (those are never
+// run); the linker sends every call from another object file through __wrap_X.
 #include "gameplaycalls.h"
 
+#include "game/ball.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
+
+#include "widgets/completionbonuspopup.h"
+
+#include "os/irrklang/irrklang.h"
+#include "p2d/bouncesolver.h"
+#include "p2d/collisionshapes.h"
 
 namespace gametesting
 {
@@ -71,7 +79,352 @@ irrklang::ISound* __wrap__ZNK4Game9playSoundERKN3lyr6StringEbb(const Game* self,
                                                                 bool music)
 {
     gameplayCalls().sounds.push_back(name);
-    return __real__ZNK4Game9playSoundERKN3lyr6StringEbb(self, name, looped, music);
+    irrklang::ISound* sound = __real__ZNK4Game9playSoundERKN3lyr6StringEbb(self, name, looped, music);
+    gameplayCalls().sounds_playing.push_back(sound != nullptr && !sound->isFinished());
+    return sound;
+}
+
+// Recorded in call order: what the completion and the defeat do on their way out of the level.
+
+// Game::stopTheme() const
+void __real__ZNK4Game9stopThemeEv(const Game* self);
+void __wrap__ZNK4Game9stopThemeEv(const Game* self)
+{
+    gameplayCalls().steps.emplace_back("Game::stopTheme");
+    __real__ZNK4Game9stopThemeEv(self);
+}
+
+// Game::invalidateAndSaveProgress(): writes the saved game; recorded only.
+void __wrap__ZN4Game25invalidateAndSaveProgressEv(Game*)
+{
+    gameplayCalls().steps.emplace_back("Game::invalidateAndSaveProgress");
+}
+
+// Game::enterDefeatScreen() const: starts a transition; recorded only.
+void __wrap__ZNK4Game17enterDefeatScreenEv(const Game*)
+{
+    gameplayCalls().steps.emplace_back("Game::enterDefeatScreen");
+}
+
+// GameplayProcess::makeLoadingAndUnloadingTasks(): queues resource work for the transition; recorded only.
+void __wrap__ZN15GameplayProcess28makeLoadingAndUnloadingTasksEv(GameplayProcess*)
+{
+    gameplayCalls().steps.emplace_back("GameplayProcess::makeLoadingAndUnloadingTasks");
+}
+
+// game::player::Player::stop(bool)
+void __real__ZN4game6player6Player4stopEb(game::player::Player* self, bool force);
+void __wrap__ZN4game6player6Player4stopEb(game::player::Player* self, bool force)
+{
+    gameplayCalls().steps.emplace_back(force ? "Player::stop(true)" : "Player::stop(false)");
+    __real__ZN4game6player6Player4stopEb(self, force);
+}
+
+// game::player::Player::stopPlayerSound()
+void __real__ZN4game6player6Player15stopPlayerSoundEv(game::player::Player* self);
+void __wrap__ZN4game6player6Player15stopPlayerSoundEv(game::player::Player* self)
+{
+    gameplayCalls().steps.emplace_back("Player::stopPlayerSound");
+    __real__ZN4game6player6Player15stopPlayerSoundEv(self);
+}
+
+// game::player::Player::clearPipelineTasks()
+void __real__ZN4game6player6Player18clearPipelineTasksEv(game::player::Player* self);
+void __wrap__ZN4game6player6Player18clearPipelineTasksEv(game::player::Player* self)
+{
+    gameplayCalls().steps.emplace_back("Player::clearPipelineTasks");
+    __real__ZN4game6player6Player18clearPipelineTasksEv(self);
+}
+
+// game::bullets::BulletRegistry::killAllBullets()
+void __real__ZN4game7bullets14BulletRegistry14killAllBulletsEv(game::bullets::BulletRegistry* self);
+void __wrap__ZN4game7bullets14BulletRegistry14killAllBulletsEv(game::bullets::BulletRegistry* self)
+{
+    gameplayCalls().steps.emplace_back("BulletRegistry::killAllBullets");
+    __real__ZN4game7bullets14BulletRegistry14killAllBulletsEv(self);
+}
+
+// game::artifacts::ArtifactManager::initHUD()
+void __real__ZN4game9artifacts15ArtifactManager7initHUDEv(game::artifacts::ArtifactManager* self);
+void __wrap__ZN4game9artifacts15ArtifactManager7initHUDEv(game::artifacts::ArtifactManager* self)
+{
+    gameplayCalls().steps.emplace_back("ArtifactManager::initHUD");
+    __real__ZN4game9artifacts15ArtifactManager7initHUDEv(self);
+}
+
+// game::artifacts::ArtifactManager::notifySelectionChanged(unsigned int)
+void __real__ZN4game9artifacts15ArtifactManager22notifySelectionChangedEj(game::artifacts::ArtifactManager* self,
+                                                                           unsigned int index);
+void __wrap__ZN4game9artifacts15ArtifactManager22notifySelectionChangedEj(game::artifacts::ArtifactManager* self,
+                                                                           unsigned int index)
+{
+    gameplayCalls().selection_changes.push_back(index);
+    __real__ZN4game9artifacts15ArtifactManager22notifySelectionChangedEj(self, index);
+}
+
+// game::artifacts::ArtifactManager::notifyArtifactApplied(unsigned int)
+void __real__ZN4game9artifacts15ArtifactManager21notifyArtifactAppliedEj(game::artifacts::ArtifactManager* self,
+                                                                          unsigned int index);
+void __wrap__ZN4game9artifacts15ArtifactManager21notifyArtifactAppliedEj(game::artifacts::ArtifactManager* self,
+                                                                          unsigned int index)
+{
+    gameplayCalls().artifacts_applied.push_back(index);
+    __real__ZN4game9artifacts15ArtifactManager21notifyArtifactAppliedEj(self, index);
+}
+
+// lyr::p2d::BounceSolver::bounce(Body*, Body*): the coefficients are read before the solver resets them.
+bool __real__ZN3lyr3p2d12BounceSolver6bounceEPNS0_4BodyES3_(lyr::p2d::BounceSolver* self, lyr::p2d::Body* first,
+                                                              lyr::p2d::Body* second);
+bool __wrap__ZN3lyr3p2d12BounceSolver6bounceEPNS0_4BodyES3_(lyr::p2d::BounceSolver* self, lyr::p2d::Body* first,
+                                                              lyr::p2d::Body* second)
+{
+    gameplayCalls().bounces.push_back(
+        {first, second, {self->coefficient(0), self->coefficient(1), self->coefficient(2)}});
+    return __real__ZN3lyr3p2d12BounceSolver6bounceEPNS0_4BodyES3_(self, first, second);
+}
+
+// The quiet stand-ins: the look-ups answer what the test set, the reactions are recorded.
+
+// game::pads::Pads::getByBody(lyr::p2d::Body*) const
+game::pads::Pad* __real__ZNK4game4pads4Pads9getByBodyEPN3lyr3p2d4BodyE(const game::pads::Pads* self,
+                                                                        lyr::p2d::Body* body);
+game::pads::Pad* __wrap__ZNK4game4pads4Pads9getByBodyEPN3lyr3p2d4BodyE(const game::pads::Pads* self,
+                                                                        lyr::p2d::Body* body)
+{
+    if (gameplayCalls().pad != nullptr) {
+        return gameplayCalls().pad;
+    }
+    return __real__ZNK4game4pads4Pads9getByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::pads::Pad::onHit(const lyr::Point2D&)
+void __real__ZN4game4pads3Pad5onHitERKN3lyr6Point2IdEE(game::pads::Pad* self, const lyr::Point2D& push);
+void __wrap__ZN4game4pads3Pad5onHitERKN3lyr6Point2IdEE(game::pads::Pad* self, const lyr::Point2D& push)
+{
+    gameplayCalls().pad_pushes.emplace_back(push.x(), push.y());
+    __real__ZN4game4pads3Pad5onHitERKN3lyr6Point2IdEE(self, push);
+}
+
+// game::portals::Portals::portalByBody(lyr::p2d::Body*) const
+game::portals::Portal* __real__ZNK4game7portals7Portals12portalByBodyEPN3lyr3p2d4BodyE(
+    const game::portals::Portals* self, lyr::p2d::Body* body);
+game::portals::Portal* __wrap__ZNK4game7portals7Portals12portalByBodyEPN3lyr3p2d4BodyE(
+    const game::portals::Portals* self, lyr::p2d::Body* body)
+{
+    if (gameplayCalls().portal != nullptr) {
+        return gameplayCalls().portal;
+    }
+    return __real__ZNK4game7portals7Portals12portalByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::portals::Portals::unteleportabilityTime() const
+double __real__ZNK4game7portals7Portals21unteleportabilityTimeEv(const game::portals::Portals* self);
+double __wrap__ZNK4game7portals7Portals21unteleportabilityTimeEv(const game::portals::Portals* self)
+{
+    if (gameplayCalls().unteleportability_time.has_value()) {
+        return *gameplayCalls().unteleportability_time;
+    }
+    return __real__ZNK4game7portals7Portals21unteleportabilityTimeEv(self);
+}
+
+// game::portals::Portals::tryStartTeleporting(Portal*, game::Ball*)
+void __real__ZN4game7portals7Portals19tryStartTeleportingEPNS0_6PortalEPNS_4BallE(game::portals::Portals* self,
+                                                                                   game::portals::Portal* portal,
+                                                                                   game::Ball* ball);
+void __wrap__ZN4game7portals7Portals19tryStartTeleportingEPNS0_6PortalEPNS_4BallE(game::portals::Portals* self,
+                                                                                   game::portals::Portal* portal,
+                                                                                   game::Ball* ball)
+{
+    gameplayCalls().teleports.emplace_back(portal, ball);
+    __real__ZN4game7portals7Portals19tryStartTeleportingEPNS0_6PortalEPNS_4BallE(self, portal, ball);
+}
+
+// game::Ball::canBeTeleported(double) const
+bool __real__ZNK4game4Ball15canBeTeleportedEd(const game::Ball* self, double milliseconds);
+bool __wrap__ZNK4game4Ball15canBeTeleportedEd(const game::Ball* self, double milliseconds)
+{
+    gameplayCalls().teleport_checks.push_back(milliseconds);
+    if (gameplayCalls().can_be_teleported.has_value()) {
+        return *gameplayCalls().can_be_teleported;
+    }
+    return __real__ZNK4game4Ball15canBeTeleportedEd(self, milliseconds);
+}
+
+// game::bullets::BulletRegistry::bulletByBody(lyr::p2d::Body*) const
+game::bullets::Bullet* __real__ZNK4game7bullets14BulletRegistry12bulletByBodyEPN3lyr3p2d4BodyE(
+    const game::bullets::BulletRegistry* self, lyr::p2d::Body* body);
+game::bullets::Bullet* __wrap__ZNK4game7bullets14BulletRegistry12bulletByBodyEPN3lyr3p2d4BodyE(
+    const game::bullets::BulletRegistry* self, lyr::p2d::Body* body)
+{
+    if (gameplayCalls().bullet != nullptr) {
+        return gameplayCalls().bullet;
+    }
+    return __real__ZNK4game7bullets14BulletRegistry12bulletByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::bullets::Bullet::isDeflectable() const
+bool __real__ZNK4game7bullets6Bullet13isDeflectableEv(const game::bullets::Bullet* self);
+bool __wrap__ZNK4game7bullets6Bullet13isDeflectableEv(const game::bullets::Bullet* self)
+{
+    if (gameplayCalls().deflectable.has_value()) {
+        return *gameplayCalls().deflectable;
+    }
+    return __real__ZNK4game7bullets6Bullet13isDeflectableEv(self);
+}
+
+// game::bullets::BulletRegistry::killByBody(lyr::p2d::Body*)
+void __real__ZN4game7bullets14BulletRegistry10killByBodyEPN3lyr3p2d4BodyE(game::bullets::BulletRegistry* self,
+                                                                           lyr::p2d::Body* body);
+void __wrap__ZN4game7bullets14BulletRegistry10killByBodyEPN3lyr3p2d4BodyE(game::bullets::BulletRegistry* self,
+                                                                           lyr::p2d::Body* body)
+{
+    gameplayCalls().killed_bullets.push_back(body);
+    __real__ZN4game7bullets14BulletRegistry10killByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::bosses::BossList::onBossHit(lyr::p2d::Body*)
+bool __real__ZN4game6bosses8BossList9onBossHitEPN3lyr3p2d4BodyE(game::bosses::BossList* self, lyr::p2d::Body* body);
+bool __wrap__ZN4game6bosses8BossList9onBossHitEPN3lyr3p2d4BodyE(game::bosses::BossList* self, lyr::p2d::Body* body)
+{
+    gameplayCalls().boss_hits.push_back(body);
+    const bool counted = __real__ZN4game6bosses8BossList9onBossHitEPN3lyr3p2d4BodyE(self, body);
+    return gameplayCalls().boss_hit.value_or(counted);
+}
+
+// game::bombs::Bombs::killByBody(lyr::p2d::Body*)
+void __real__ZN4game5bombs5Bombs10killByBodyEPN3lyr3p2d4BodyE(game::bombs::Bombs* self, lyr::p2d::Body* body);
+void __wrap__ZN4game5bombs5Bombs10killByBodyEPN3lyr3p2d4BodyE(game::bombs::Bombs* self, lyr::p2d::Body* body)
+{
+    gameplayCalls().killed_rockets.push_back(body);
+    __real__ZN4game5bombs5Bombs10killByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::bombs::Bombs::isPendingBomb() const
+bool __real__ZNK4game5bombs5Bombs13isPendingBombEv(const game::bombs::Bombs* self);
+bool __wrap__ZNK4game5bombs5Bombs13isPendingBombEv(const game::bombs::Bombs* self)
+{
+    if (gameplayCalls().pending_bomb.has_value()) {
+        return *gameplayCalls().pending_bomb;
+    }
+    return __real__ZNK4game5bombs5Bombs13isPendingBombEv(self);
+}
+
+// game::artifacts::ArtifactRockets::onDealtDamageByBody(lyr::p2d::Body*)
+void __real__ZN4game9artifacts15ArtifactRockets19onDealtDamageByBodyEPN3lyr3p2d4BodyE(
+    game::artifacts::ArtifactRockets* self, lyr::p2d::Body* body);
+void __wrap__ZN4game9artifacts15ArtifactRockets19onDealtDamageByBodyEPN3lyr3p2d4BodyE(
+    game::artifacts::ArtifactRockets* self, lyr::p2d::Body* body)
+{
+    gameplayCalls().rocket_damage.push_back(body);
+    __real__ZN4game9artifacts15ArtifactRockets19onDealtDamageByBodyEPN3lyr3p2d4BodyE(self, body);
+}
+
+// game::bonus::Bonuses::onWallHit(lyr::p2d::Body*, lyr::p2d::Bound*)
+void __real__ZN4game5bonus7Bonuses9onWallHitEPN3lyr3p2d4BodyEPNS3_5BoundE(game::bonus::Bonuses* self,
+                                                                           lyr::p2d::Body* bonus,
+                                                                           lyr::p2d::Bound* wall);
+void __wrap__ZN4game5bonus7Bonuses9onWallHitEPN3lyr3p2d4BodyEPNS3_5BoundE(game::bonus::Bonuses* self,
+                                                                           lyr::p2d::Body* bonus,
+                                                                           lyr::p2d::Bound* wall)
+{
+    gameplayCalls().bonus_wall_hits.push_back(
+        {bonus, wall != nullptr ? static_cast<int>(wall->type()) : -1, wall != nullptr ? wall->position() : 0.0});
+    __real__ZN4game5bonus7Bonuses9onWallHitEPN3lyr3p2d4BodyEPNS3_5BoundE(self, bonus, wall);
+}
+
+// game::bonus::Bonuses::onPlayerHit(lyr::p2d::Body*)
+void __real__ZN4game5bonus7Bonuses11onPlayerHitEPN3lyr3p2d4BodyE(game::bonus::Bonuses* self, lyr::p2d::Body* bonus);
+void __wrap__ZN4game5bonus7Bonuses11onPlayerHitEPN3lyr3p2d4BodyE(game::bonus::Bonuses* self, lyr::p2d::Body* bonus)
+{
+    gameplayCalls().bonus_catches.push_back(bonus);
+    __real__ZN4game5bonus7Bonuses11onPlayerHitEPN3lyr3p2d4BodyE(self, bonus);
+}
+
+// game::player::Player::tryDeflectBullet(lyr::p2d::Body*, game::bullets::BulletRegistry*)
+void __real__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
+    game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
+void __wrap__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
+    game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry)
+{
+    gameplayCalls().deflected_bullets.emplace_back(bullet, registry);
+    __real__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(self, bullet,
+                                                                                                   registry);
+}
+
+// game::player::Player::omamoriForcePower() const
+double __real__ZNK4game6player6Player17omamoriForcePowerEv(const game::player::Player* self);
+double __wrap__ZNK4game6player6Player17omamoriForcePowerEv(const game::player::Player* self)
+{
+    if (gameplayCalls().omamori_force_power.has_value()) {
+        return *gameplayCalls().omamori_force_power;
+    }
+    return __real__ZNK4game6player6Player17omamoriForcePowerEv(self);
+}
+
+// The completion popup's setters, in call order.
+
+// widgets::CompletionBonusPopup::setCurrentLevel(int)
+void __real__ZN7widgets20CompletionBonusPopup15setCurrentLevelEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup15setCurrentLevelEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setCurrentLevel", value);
+    __real__ZN7widgets20CompletionBonusPopup15setCurrentLevelEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setCurrentScore(int)
+void __real__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setCurrentScore", value);
+    __real__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setTime(int)
+void __real__ZN7widgets20CompletionBonusPopup7setTimeEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup7setTimeEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setTime", value);
+    __real__ZN7widgets20CompletionBonusPopup7setTimeEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setLife(int)
+void __real__ZN7widgets20CompletionBonusPopup7setLifeEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup7setLifeEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setLife", value);
+    __real__ZN7widgets20CompletionBonusPopup7setLifeEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setBomb(int)
+void __real__ZN7widgets20CompletionBonusPopup7setBombEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup7setBombEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setBomb", value);
+    __real__ZN7widgets20CompletionBonusPopup7setBombEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setStage(int)
+void __real__ZN7widgets20CompletionBonusPopup8setStageEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup8setStageEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setStage", value);
+    __real__ZN7widgets20CompletionBonusPopup8setStageEi(self, value);
+}
+
+// widgets::CompletionBonusPopup::setMultiplier(double)
+void __real__ZN7widgets20CompletionBonusPopup13setMultiplierEd(widgets::CompletionBonusPopup* self, double value);
+void __wrap__ZN7widgets20CompletionBonusPopup13setMultiplierEd(widgets::CompletionBonusPopup* self, double value)
+{
+    gameplayCalls().popup.emplace_back("setMultiplier", value);
+    __real__ZN7widgets20CompletionBonusPopup13setMultiplierEd(self, value);
+}
+
+// widgets::CompletionBonusPopup::setTotal(int)
+void __real__ZN7widgets20CompletionBonusPopup8setTotalEi(widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZN7widgets20CompletionBonusPopup8setTotalEi(widgets::CompletionBonusPopup* self, int value)
+{
+    gameplayCalls().popup.emplace_back("setTotal", value);
+    __real__ZN7widgets20CompletionBonusPopup8setTotalEi(self, value);
 }
 
 } // extern "C"

@@ -1,15 +1,41 @@
 #pragma once
 
-// What the actors ask of the game and the gameplay process, recorded by the test program.
+// What the actors ask of the game and the gameplay process, and what the gameplay process asks of the quiet
+// stand-ins, recorded by the test program.
 //
 // The program is linked with --wrap for each operation below (tests/game/CMakeLists.txt,
-// zelt_record_gameplay_calls): the actors' calls reach the recorder first, which then calls the operation itself
-// (or answers for it where the test set an answer). The game's own code is unchanged.
+// ZELT_RECORDED_GAMEPLAY_CALLS): every call from another object file reaches the recorder first, which then calls the
+// operation itself (or answers for it where the test set an answer). The operations that leave the level for a screen
+// or write the game's files are recorded only, never run. The game's own code is unchanged.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace lyr::p2d
+{
+class Body;
+}
+
+namespace game
+{
+class Ball;
+namespace bullets
+{
+class Bullet;
+class BulletRegistry;
+} // namespace bullets
+namespace pads
+{
+class Pad;
+}
+namespace portals
+{
+class Portal;
+}
+} // namespace game
 
 namespace gametesting
 {
@@ -23,10 +49,64 @@ struct GameplayCalls
     /// GameplayProcess::onRemainingTimeUpdated(remaining, total).
     std::vector<std::pair<double, double>> remaining_time;
     int reset_time_to_finish = 0;
-    /// Game::playSound names.
+    /// Game::playSound names, and whether the audio layer reported each sound playing right after it started.
     std::vector<std::string> sounds;
+    std::vector<bool> sounds_playing;
     /// When set, GameplayProcess::doesPlayerHaveNoLifeLeft answers this instead of asking the process.
     std::optional<bool> no_life_left;
+
+    /// In call order, by name: Game::stopTheme, Game::invalidateAndSaveProgress and Game::enterDefeatScreen (the last
+    /// two never run), GameplayProcess::makeLoadingAndUnloadingTasks (never run), Player::stop,
+    /// Player::stopPlayerSound, Player::clearPipelineTasks, BulletRegistry::killAllBullets, ArtifactManager::initHUD.
+    std::vector<std::string> steps;
+
+    /// BounceSolver::bounce: the two bodies and the restitution and the two rotation frictions it was called with.
+    struct Bounce
+    {
+        lyr::p2d::Body* first = nullptr;
+        lyr::p2d::Body* second = nullptr;
+        std::array<double, 3> coefficients{};
+    };
+    std::vector<Bounce> bounces;
+
+    /// Answers of the quiet stand-ins' look-ups; unset, the stand-in answers.
+    game::pads::Pad* pad = nullptr;
+    game::portals::Portal* portal = nullptr;
+    game::bullets::Bullet* bullet = nullptr;
+    std::optional<bool> deflectable;
+    std::optional<bool> boss_hit;
+    std::optional<bool> pending_bomb;
+    std::optional<bool> can_be_teleported;
+    std::optional<double> unteleportability_time;
+    std::optional<double> omamori_force_power;
+
+    /// Pad::onHit pushes.
+    std::vector<std::pair<double, double>> pad_pushes;
+    /// Ball::canBeTeleported times, and Portals::tryStartTeleporting.
+    std::vector<double> teleport_checks;
+    std::vector<std::pair<game::portals::Portal*, game::Ball*>> teleports;
+    /// The bodies given to BulletRegistry::killByBody, BossList::onBossHit, Bombs::killByBody,
+    /// ArtifactRockets::onDealtDamageByBody, Bonuses::onPlayerHit.
+    std::vector<lyr::p2d::Body*> killed_bullets;
+    std::vector<lyr::p2d::Body*> boss_hits;
+    std::vector<lyr::p2d::Body*> killed_rockets;
+    std::vector<lyr::p2d::Body*> rocket_damage;
+    std::vector<lyr::p2d::Body*> bonus_catches;
+    /// Bonuses::onWallHit: the bonus body, the wall's side and position.
+    struct WallHit
+    {
+        lyr::p2d::Body* bonus = nullptr;
+        int side = -1;
+        double position = 0.0;
+    };
+    std::vector<WallHit> bonus_wall_hits;
+    /// Player::tryDeflectBullet.
+    std::vector<std::pair<lyr::p2d::Body*, game::bullets::BulletRegistry*>> deflected_bullets;
+    /// ArtifactManager::notifySelectionChanged and notifyArtifactApplied indexes.
+    std::vector<unsigned int> selection_changes;
+    std::vector<unsigned int> artifacts_applied;
+    /// The completion popup's eight setters in call order, by name ("setTime", ...), with their values.
+    std::vector<std::pair<std::string, double>> popup;
 
     void clear() { *this = GameplayCalls(); }
 };

@@ -1,0 +1,745 @@
+// The twenty collision handlers on the level's real physics world: the test installs them in the level build's order,
+// sets two bodies on a collision course and steps the world once. The working stand-ins (player, ball, cards) act; the
+// quiet ones are looked up and recorded through the linker (gameplaycalls.h).
+#include "gameplaytesting.h"
+
+#include "game/cards/card.h"
+#include "game/cards/cards.h"
+#include "game/cards/cardsettings.h"
+#include "game/pads/pads.h"
+#include "game/player/player.h"
+#include "game/portals/portal.h"
+#include "game/bullets/bullet.h"
+
+#include "p2d/body.h"
+#include "p2d/collisiondetector.h"
+#include "p2d/collisionevent.h"
+#include "p2d/collisionshapes.h"
+#include "p2d/vectorgeometry.h"
+#include "p2d/walls.h"
+#include "p2d/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct PadDying
+{
+    using type = bool game::pads::Pad::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<PadDying, &game::pads::Pad::m_dying>;
+
+namespace
+{
+
+using gametesting::gameplayCalls;
+using gametesting::GameplayCalls;
+using lyr::Point2D;
+using lyr::p2d::Body;
+
+constexpr double Step = 1.0 / 60.0;
+const char* const BounceWarning = "Failed to properly bounce ball from wall: unable to find contact points";
+
+double speed(const Point2D& v)
+{
+    return std::hypot(v.x(), v.y());
+}
+
+class CollisionTest : public gametesting::GameplayTest
+{
+protected:
+    void SetUp() override
+    {
+        GameplayTest::SetUp();
+        player = game->player();
+        GameplaySettings* settings = process->gameplaySettings();
+        settings->wall_restitution = 0.9;
+        settings->wall_rotation_friction = 0.25;
+        settings->boss_restitution = 0.7;
+        settings->boss_rotation_friction = 0.5;
+        settings->max_ball_speed = 500.0;
+        script("game.GameplayProcess.padRestitutionCoefficient = 1.25;");
+        process->pads()->init();
+        freshLevel();
+    }
+    void TearDown() override
+    {
+        held.clear();
+        GameplayTest::TearDown();
+    }
+
+    /// A new world with its walls and the twenty handlers in the level build's order; the player's hit cool-down over;
+    /// nothing recorded.
+    void freshLevel()
+    {
+        process->recreateWorld();
+        world = process->world();
+        process->createWalls();
+        using Handler = void (GameplayProcess::*)(const lyr::p2d::BasicCollisionEvent&);
+        const struct
+        {
+            const char* first;
+            const char* second;
+            Handler handler;
+        } handlers[] = {
+            {"walls", "ball", &GameplayProcess::onCollisionWallsBall},
+            {"player_gohei", "ball", &GameplayProcess::onCollisionGoheiBall},
+            {"player_damage", "ball", &GameplayProcess::onCollisionPlayerDamageBall},
+            {"walls", "omamori", &GameplayProcess::onCollisionWallsOmamori},
+            {"ball", "omamori", &GameplayProcess::onCollisionBallOmamori},
+            {"ball", "cards", &GameplayProcess::onCollisionBallCards},
+            {"artifact_rocket", "cards", &GameplayProcess::onCollisionArtifactRocketCards},
+            {"ball", "boss", &GameplayProcess::onCollisionBallBoss},
+            {"artifact_rocket", "boss", &GameplayProcess::onCollisionArtifactRocketBoss},
+            {"rocket", "boss", &GameplayProcess::onCollisionRocketBoss},
+            {"bonus", "walls", &GameplayProcess::onCollisionBonusWalls},
+            {"bonus", "player_gohei", &GameplayProcess::onCollisionBonusGohei},
+            {"bullet", "walls", &GameplayProcess::onCollisionBulletWalls},
+            {"bullet", "ball", &GameplayProcess::onCollisionBulletBall},
+            {"player_gohei", "bullet", &GameplayProcess::onCollisionGoheiBullet},
+            {"player_damage", "bullet", &GameplayProcess::onCollisionPlayerDamageBullet},
+            {"player_damage", "boss", &GameplayProcess::onCollisionPlayerDamageBoss},
+            {"rocket", "cards", &GameplayProcess::onCollisionRocketCards},
+            {"ball", "pad", &GameplayProcess::onCollisionBallPad},
+            {"ball", "portal", &GameplayProcess::onCollisionBallPortal},
+        };
+        for (const auto& h : handlers) {
+            GameplayProcess* p = process;
+            const Handler handler = h.handler;
+            world->addHandler(h.first, h.second,
+                              [p, handler](const lyr::p2d::BasicCollisionEvent& event) { (p->*handler)(event); });
+        }
+        ASSERT_EQ(world->amountOfHandlers(), 20u);
+        process->cards()->init(nullptr, game::cards::CardSettings(), nullptr);
+        game::player::Status* status = process->getPlayerStatus();
+        status->lives = 2;
+        status->continues_left = 0;
+        // A card's death lowers it; the level does not end here.
+        status->enemy_life = 100;
+        clock.advance(2 * game::player::Player::HurtCooldownTime);
+        gameplayCalls().clear();
+    }
+
+    Body* add(const char* group, Body* body, const Point2D& position, const Point2D& velocity)
+    {
+        held.emplace_back(body);
+        body->setCurrentPosition(position);
+        body->setCurrentTangentialVelocity(velocity);
+        world->addBodyToGroup(group, body);
+        return body;
+    }
+    Body* circle(const char* group, const Point2D& position, double radius, const Point2D& velocity = Point2D())
+    {
+        auto* body = new Body();
+        body->setShape(new lyr::p2d::Circle(Point2D(0, 0), radius));
+        return add(group, body, position, velocity);
+    }
+    Body* box(const char* group, const Point2D& position, double halfWidth, double halfHeight,
+              const Point2D& velocity = Point2D())
+    {
+        auto* body = new Body();
+        body->setShape(new lyr::p2d::Rectangle(lyr::Rect2D(-halfWidth, -halfHeight, halfWidth, halfHeight)));
+        body->setWeight(lyr::p2d::Weight::infinite());
+        return add(group, body, position, velocity);
+    }
+    /// The level's ball: a circle of radius 10 in the group "ball".
+    Body* makeBall(const Point2D& position, const Point2D& velocity)
+    {
+        Body* body = circle("ball", position, 10.0, velocity);
+        process->ball()->set(nullptr, nullptr, body);
+        return body;
+    }
+    /// One card of the level over the area, in the group "cards".
+    game::cards::Card* makeCard(const lyr::Rect2D& area)
+    {
+        lyr::Ref<lyr::db::Database> database(gametesting::cardDatabase({area}));
+        game::cards::CardSettings settings;
+        settings.game(game.get()).scene(scene).world(world);
+        process->cards()->init(database.get(), settings, nullptr);
+        EXPECT_EQ(process->cards()->cards().size(), 1u);
+        return process->cards()->cards().front();
+    }
+    /// A shot in flight: taken from the player's stack, its sprite in the scene, its body in "omamori".
+    game::player::OmamoriSpriteStack::Entry shoot(const Point2D& position, const Point2D& velocity,
+                                                  lyr::Scene* in = nullptr)
+    {
+        const game::player::OmamoriSpriteStack::Entry shot = player->omamoriSpriteStack()->take();
+        shot.first->moveTo(position);
+        (in != nullptr ? in : scene)->addNode(shot.first);
+        shot.second->setCurrentPosition(position);
+        shot.second->setCurrentTangentialVelocity(velocity);
+        world->addBodyToGroup("omamori", shot.second);
+        return shot;
+    }
+    bool inFlight(lyr::Sprite2D* shot) const
+    {
+        for (const auto& entry : player->omamoriSpriteStack()->activeEntries()) {
+            if (entry.first == shot) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void step() { world->step(Step); }
+    Body* wall(lyr::p2d::BoundType side) const
+    {
+        for (Body* body : process->walls()->bodies()) {
+            if (static_cast<lyr::p2d::Bound*>(body->currentShape())->type() == side) {
+                return body;
+            }
+        }
+        return nullptr;
+    }
+
+    game::player::Player* player = nullptr;
+    lyr::p2d::World* world = nullptr;
+    std::vector<lyr::Ref<Body>> held;
+};
+
+void expectBounce(const GameplayCalls::Bounce& bounce, Body* first, Body* second, double restitution,
+                  double friction)
+{
+    EXPECT_EQ(bounce.first, first);
+    EXPECT_EQ(bounce.second, second);
+    EXPECT_DOUBLE_EQ(bounce.coefficients[0], restitution);
+    EXPECT_DOUBLE_EQ(bounce.coefficients[1], friction);
+    EXPECT_DOUBLE_EQ(bounce.coefficients[2], 0.0);
+}
+
+TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
+{
+    game::pads::Pad pad;
+    game::portals::Portal portal;
+    game::bullets::Bullet bullet;
+    Body* ball = nullptr;
+    Body* other = nullptr;
+    game::cards::Card* card = nullptr;
+    game::player::OmamoriSpriteStack::Entry shot;
+    Point2D start;
+
+    struct Row
+    {
+        const char* name;
+        std::function<void()> setup;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"1 walls, ball: bounced with the wall's coefficients, capped",
+         [&] { ball = makeBall(start = Point2D(15, 300), Point2D(-600, 0)); },
+         [&] {
+             ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+             expectBounce(gameplayCalls().bounces[0], wall(lyr::p2d::BT_LEFT), ball, 0.9, 0.25);
+             EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
+             EXPECT_EQ(gameplayCalls().sounds_playing, std::vector<bool>{true});
+             // 0.9 x 600 = 540 away from the wall, capped at 500.
+             EXPECT_GT(ball->tangentialVelocity().x(), 0.0);
+             EXPECT_NEAR(speed(ball->tangentialVelocity()), 500.0, 1e-6);
+         }},
+        {"2 player_gohei, ball: a strike deflects the ball, capped",
+         [&] {
+             other = circle("player_gohei", Point2D(400, 50), 20);
+             player->setBodies(other, nullptr);
+             player->tryPerformPunch(false);
+             process->gameplaySettings()->max_ball_speed = 700.0;
+             ball = makeBall(Point2D(400, 85), Point2D(0, -600));
+         },
+         [&] {
+             EXPECT_GT(ball->tangentialVelocity().y(), 0.0);
+             EXPECT_NEAR(speed(ball->tangentialVelocity()), 700.0, 1e-6);
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+             process->gameplaySettings()->max_ball_speed = 500.0;
+             player->setBodies(nullptr, nullptr);
+         }},
+        {"3 player_damage, ball: the player loses a life",
+         [&] {
+             other = circle("player_damage", Point2D(400, 50), 20);
+             ball = makeBall(Point2D(400, 85), Point2D(0, -600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1});
+             EXPECT_EQ(process->getPlayerStatus()->lives, 1u);
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, -600)) << "not bounced";
+         }},
+        {"4 walls, omamori: a shot at the top wall is returned at once, without a burst",
+         [&] { shot = shoot(Point2D(400, 595), Point2D(0, 600)); },
+         [&] {
+             EXPECT_FALSE(lists(scene, shot.first));
+             EXPECT_FALSE(inFlight(shot.first));
+             EXPECT_FALSE(world->isBodyInWorld(shot.second));
+             EXPECT_EQ(scene->objectCount(), 0u) << "no burst sprite";
+             EXPECT_TRUE(gameplayCalls().sounds.empty());
+         }},
+        {"5 ball, omamori: the shot pushes the ball and bursts",
+         [&] {
+             gameplayCalls().omamori_force_power = 120.0;
+             ball = makeBall(Point2D(400, 300), Point2D(0, -300));
+             shot = shoot(Point2D(400, 282), Point2D(0, 300));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
+             EXPECT_EQ(gameplayCalls().sounds_playing, std::vector<bool>{true});
+             EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -300.0 + 120.0);
+             EXPECT_FALSE(lists(scene, shot.first));
+             EXPECT_FALSE(world->isBodyInWorld(shot.second));
+             EXPECT_TRUE(lists(scene, player->omamoriSpriteStack()->hitSpriteFor(shot.first)));
+             EXPECT_TRUE(inFlight(shot.first)) << "returned only after the burst";
+         }},
+        {"6 ball, cards: the card loses its life, the ball is not bounced",
+         [&] {
+             card = makeCard(lyr::Rect2D(112, 280, 152, 320));
+             ball = makeBall(Point2D(100, 300), Point2D(600, 0));
+         },
+         [&] {
+             EXPECT_TRUE(card->isDead());
+             EXPECT_EQ(gameplayCalls().decrement_enemy_life, (std::vector<std::pair<unsigned int, bool>>{{1, true}}));
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(600, 0));
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+         }},
+        {"7 artifact_rocket, cards: a live card loses its life, the rocket is told",
+         [&] {
+             card = makeCard(lyr::Rect2D(112, 280, 152, 320));
+             other = circle("artifact_rocket", Point2D(100, 300), 5, Point2D(600, 0));
+         },
+         [&] {
+             EXPECT_TRUE(card->isDead());
+             EXPECT_EQ(gameplayCalls().rocket_damage, std::vector<Body*>{other});
+         }},
+        {"7 artifact_rocket, cards: a dead card stops nothing",
+         [&] {
+             card = makeCard(lyr::Rect2D(112, 280, 152, 320));
+             card->takeDamage(1);
+             world->addBodyToGroup("cards", card->body());
+             gameplayCalls().clear();
+             other = circle("artifact_rocket", Point2D(100, 300), 5, Point2D(600, 0));
+         },
+         [&] {
+             EXPECT_TRUE(gameplayCalls().rocket_damage.empty());
+             EXPECT_TRUE(gameplayCalls().decrement_enemy_life.empty());
+         }},
+        {"8 ball, boss: a counted hit bounces the ball with the boss's coefficients",
+         [&] {
+             gameplayCalls().boss_hit = true;
+             other = box("boss", Point2D(400, 400), 50, 20);
+             ball = makeBall(start = Point2D(400, 365), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().boss_hits, std::vector<Body*>{other});
+             ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+             expectBounce(gameplayCalls().bounces[0], other, ball, 0.7, 0.5);
+             EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
+             EXPECT_LT(ball->tangentialVelocity().y(), 0.0);
+             EXPECT_NEAR(speed(ball->tangentialVelocity()), 420.0, 1e-6);
+         }},
+        {"8 ball, boss: a hit the boss does not count passes without bounce or sound",
+         [&] {
+             gameplayCalls().boss_hit = false;
+             other = box("boss", Point2D(400, 400), 50, 20);
+             ball = makeBall(Point2D(400, 365), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().boss_hits, std::vector<Body*>{other});
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+             EXPECT_TRUE(gameplayCalls().sounds.empty());
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, 600));
+         }},
+        {"9 artifact_rocket, boss: the rocket is told of a counted hit",
+         [&] {
+             gameplayCalls().boss_hit = true;
+             other = box("boss", Point2D(400, 400), 50, 20);
+             ball = circle("artifact_rocket", Point2D(400, 375), 5, Point2D(0, 600));
+         },
+         [&] { EXPECT_EQ(gameplayCalls().rocket_damage, std::vector<Body*>{ball}); }},
+        {"9 artifact_rocket, boss: nothing for a hit that does not count",
+         [&] {
+             gameplayCalls().boss_hit = false;
+             other = box("boss", Point2D(400, 400), 50, 20);
+             ball = circle("artifact_rocket", Point2D(400, 375), 5, Point2D(0, 600));
+         },
+         [&] { EXPECT_TRUE(gameplayCalls().rocket_damage.empty()); }},
+        {"10 rocket, boss: the bomb rocket dies on a counted hit",
+         [&] {
+             gameplayCalls().boss_hit = true;
+             other = box("boss", Point2D(400, 400), 50, 20);
+             ball = circle("rocket", Point2D(400, 375), 5, Point2D(0, 600));
+         },
+         [&] { EXPECT_EQ(gameplayCalls().killed_rockets, std::vector<Body*>{ball}); }},
+        {"11 bonus, walls: the bonus gets the wall's bound",
+         [&] { other = circle("bonus", Point2D(400, 5), 8, Point2D(0, -300)); },
+         [&] {
+             ASSERT_EQ(gameplayCalls().bonus_wall_hits.size(), 1u);
+             EXPECT_EQ(gameplayCalls().bonus_wall_hits[0].bonus, other);
+             EXPECT_EQ(gameplayCalls().bonus_wall_hits[0].side, lyr::p2d::BT_DOWN);
+             EXPECT_EQ(gameplayCalls().bonus_wall_hits[0].position, 0.0);
+         }},
+        {"12 bonus, player_gohei: the bonus is caught",
+         [&] {
+             ball = circle("player_gohei", Point2D(400, 50), 20);
+             other = circle("bonus", Point2D(400, 80), 8, Point2D(0, -300));
+         },
+         [&] { EXPECT_EQ(gameplayCalls().bonus_catches, std::vector<Body*>{other}); }},
+        {"13 bullet, walls: a bullet wholly beyond the left wall dies",
+         [&] { other = box("bullet", Point2D(-6, 300), 4, 4, Point2D(-60, 0)); },
+         [&] { EXPECT_EQ(gameplayCalls().killed_bullets, std::vector<Body*>{other}); }},
+        {"14 bullet, ball: the ball destroys a deflectable bullet",
+         [&] {
+             gameplayCalls().bullet = &bullet;
+             gameplayCalls().deflectable = true;
+             other = box("bullet", Point2D(400, 280), 4, 4, Point2D(0, 300));
+             ball = makeBall(Point2D(400, 300), Point2D(0, -300));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().killed_bullets, std::vector<Body*>{other});
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, -300));
+         }},
+        {"14 bullet, ball: one that is not deflectable passes through",
+         [&] {
+             gameplayCalls().bullet = &bullet;
+             gameplayCalls().deflectable = false;
+             other = box("bullet", Point2D(400, 280), 4, 4, Point2D(0, 300));
+             ball = makeBall(Point2D(400, 300), Point2D(0, -300));
+         },
+         [&] { EXPECT_TRUE(gameplayCalls().killed_bullets.empty()); }},
+        {"15 player_gohei, bullet: the strike may deflect it",
+         [&] {
+             ball = circle("player_gohei", Point2D(400, 50), 20);
+             other = box("bullet", Point2D(400, 76), 4, 4, Point2D(0, -300));
+         },
+         [&] {
+             ASSERT_EQ(gameplayCalls().deflected_bullets.size(), 1u);
+             EXPECT_EQ(gameplayCalls().deflected_bullets[0].first, other);
+             EXPECT_EQ(gameplayCalls().deflected_bullets[0].second, process->bulletRegistry());
+         }},
+        {"16 player_damage, bullet: a hit, the bullet stays",
+         [&] {
+             ball = circle("player_damage", Point2D(400, 50), 20);
+             other = box("bullet", Point2D(400, 76), 4, 4, Point2D(0, -300));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1});
+             EXPECT_TRUE(gameplayCalls().killed_bullets.empty());
+         }},
+        {"17 player_damage, boss: a hit",
+         [&] {
+             ball = circle("player_damage", Point2D(400, 62), 20, Point2D(0, 300));
+             other = box("boss", Point2D(400, 100), 50, 20);
+         },
+         [&] { EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1}); }},
+        {"18 rocket, cards: the card loses its life",
+         [&] {
+             card = makeCard(lyr::Rect2D(112, 280, 152, 320));
+             other = circle("rocket", Point2D(100, 300), 5, Point2D(600, 0));
+         },
+         [&] {
+             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(gameplayCalls().killed_rockets.empty());
+         }},
+        {"19 ball, pad: bounced with the pads' coefficient and no friction, the pad pushed towards itself",
+         [&] {
+             gameplayCalls().pad = &pad;
+             other = box("pad", Point2D(400, 400), 50, 10);
+             ball = makeBall(start = Point2D(400, 375), Point2D(0, 600));
+         },
+         [&] {
+             ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+             expectBounce(gameplayCalls().bounces[0], ball, other, 1.25, 0.0);
+             EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/pad_hit"});
+             EXPECT_EQ(gameplayCalls().sounds_playing, std::vector<bool>{true});
+             // The pad does not move: the push is the pad's position minus the ball's before the bounce.
+             EXPECT_EQ(gameplayCalls().pad_pushes, (std::vector<std::pair<double, double>>{{0.0, 25.0}}));
+             EXPECT_LT(ball->tangentialVelocity().y(), 0.0);
+             EXPECT_NEAR(speed(ball->tangentialVelocity()), 500.0, 1e-6) << "1.25 x 600, capped";
+         }},
+        {"19 ball, pad: a dying pad lets the ball through",
+         [&] {
+             gameplayCalls().pad = &pad;
+             pad.*gametesting::Exposed<PadDying>::member = true;
+             other = box("pad", Point2D(400, 400), 50, 10);
+             ball = makeBall(Point2D(400, 375), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+             EXPECT_TRUE(gameplayCalls().sounds.empty());
+             EXPECT_TRUE(gameplayCalls().pad_pushes.empty());
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, 600));
+             pad.*gametesting::Exposed<PadDying>::member = false;
+         }},
+        {"20 ball, portal: the ball may enter, never bounced",
+         [&] {
+             gameplayCalls().portal = &portal;
+             gameplayCalls().unteleportability_time = 750.0;
+             other = circle("portal", Point2D(400, 400), 20);
+             ball = makeBall(Point2D(400, 375), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().teleport_checks, std::vector<double>{750.0});
+             ASSERT_EQ(gameplayCalls().teleports.size(), 1u);
+             EXPECT_EQ(gameplayCalls().teleports[0].first, &portal);
+             EXPECT_EQ(gameplayCalls().teleports[0].second, process->ball());
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+         }},
+        {"20 ball, portal: a ball in its teleport cool-down passes through",
+         [&] {
+             gameplayCalls().portal = &portal;
+             gameplayCalls().can_be_teleported = false;
+             other = circle("portal", Point2D(400, 400), 20);
+             ball = makeBall(Point2D(400, 375), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().teleport_checks.size(), 1u);
+             EXPECT_TRUE(gameplayCalls().teleports.empty());
+         }},
+        {"20 ball, portal: a body of the group that is not the level's ball is ignored",
+         [&] {
+             gameplayCalls().portal = &portal;
+             makeBall(Point2D(100, 100), Point2D());
+             ball = circle("ball", Point2D(400, 375), 10, Point2D(0, 600));
+             other = circle("portal", Point2D(400, 400), 20);
+         },
+         [&] {
+             EXPECT_TRUE(gameplayCalls().teleport_checks.empty());
+             EXPECT_TRUE(gameplayCalls().teleports.empty());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshLevel();
+        row.setup();
+        gametesting::LogCapture log;
+        step();
+        row.check();
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+        if (shot.first != nullptr) {
+            // A burst's return, so that the next shot starts from an empty sky.
+            clock.advance(200);
+            frame();
+            shot = game::player::OmamoriSpriteStack::Entry();
+        }
+    }
+}
+
+// Cards never bounce the ball: touching a card and a wall in one step, the card loses its life and the wall alone
+// bounces the ball.
+TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
+{
+    game::cards::Card* card = makeCard(lyr::Rect2D(2, 290, 12, 310));
+    Body* ball = makeBall(Point2D(15, 300), Point2D(-600, 0));
+    step();
+    EXPECT_TRUE(card->isDead());
+    ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+    EXPECT_EQ(gameplayCalls().bounces[0].first, wall(lyr::p2d::BT_LEFT));
+    EXPECT_GT(ball->tangentialVelocity().x(), 0.0);
+}
+
+TEST_F(CollisionTest, AShotAtTheLeftWallIsKeptAndTheSameShotAtTheTopIsReturnedAtOnce)
+{
+    const auto shot = shoot(Point2D(3, 300), Point2D(-300, 0));
+    step();
+    EXPECT_TRUE(lists(scene, shot.first));
+    EXPECT_TRUE(inFlight(shot.first));
+    EXPECT_TRUE(world->isBodyInWorld(shot.second));
+
+    shot.second->setCurrentPosition(Point2D(300, 597));
+    shot.second->setCurrentTangentialVelocity(Point2D(0, 300));
+    step();
+    EXPECT_FALSE(lists(scene, shot.first));
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_FALSE(world->isBodyInWorld(shot.second));
+    EXPECT_EQ(scene->objectCount(), 0u) << "no burst";
+    // Returned: the next shot fired is this one.
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+}
+
+// The push is the shot's force over the ball's weight, added to the velocity the step already scheduled (before the
+// cap); the burst shows at the middle of the shot's right edge for 100 ms of unpaused time, and only then can the
+// shot be fired again.
+TEST_F(CollisionTest, AShotPushesTheBallUpAndBurstsFor100MillisecondsOfUnpausedTime)
+{
+    process->gameplaySettings()->max_ball_speed = 10000.0;
+    gameplayCalls().omamori_force_power = 900.0;
+    Body* ball = makeBall(Point2D(400, 300), Point2D(50, -300));
+    ball->setWeight(lyr::p2d::Weight::constant(3.0));
+    // A velocity the step already scheduled is the one pushed.
+    ball->sheduleTangentialVelocity(Point2D(50, -200));
+    const auto shot = shoot(Point2D(400, 282), Point2D(0, 300));
+    step();
+    EXPECT_DOUBLE_EQ(ball->tangentialVelocity().x(), 50.0);
+    EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -200.0 + 900.0 / 3.0);
+
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
+    ASSERT_NE(hit, nullptr);
+    const lyr::Rect2D area = shot.first->area();
+    EXPECT_TRUE(lists(scene, hit));
+    EXPECT_EQ(hit->middle(), Point2D(area.p2().x(), (area.p1().y() + area.p2().y()) / 2.0));
+    EXPECT_FALSE(shot.first->active());
+
+    clock.advance(60);
+    player->pause();
+    clock.advance(1000);
+    frame();
+    EXPECT_TRUE(lists(scene, hit)) << "paused time does not count";
+    EXPECT_TRUE(inFlight(shot.first));
+    player->resume();
+    clock.advance(39);
+    frame();
+    EXPECT_TRUE(lists(scene, hit));
+    EXPECT_NE(player->omamoriSpriteStack()->take().first, shot.first) << "not fireable yet";
+    clock.advance(1);
+    frame();
+    EXPECT_FALSE(lists(scene, hit));
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+}
+
+// A shot already taken back in a step, met again by a later event of the same step, is left alone: one return to the
+// stack, no push, no burst.
+TEST_F(CollisionTest, AShotMetTwiceInOneStepIsReturnedOnce)
+{
+    gameplayCalls().omamori_force_power = 900.0;
+    // At the top wall and the ball at once: the wall's handler runs first (installed first, same time), and the
+    // ball's finds the shot taken back.
+    Body* ball = makeBall(Point2D(300, 585), Point2D());
+    const auto shot = shoot(Point2D(300, 597), Point2D(0, 60));
+    step();
+    EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{}) << "no burst";
+    EXPECT_EQ(ball->tangentialVelocity(), Point2D()) << "no push";
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_EQ(scene->objectCount(), 0u);
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+    EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u);
+
+    // Burst by the ball at the start of a step and reaching the top wall later in it (a detector that tells the
+    // times apart): the wall does not return it early, the burst returns it once.
+    freshLevel();
+    world->setDetector(new lyr::p2d::MultisamplingCollisionDetector(4));
+    player->omamoriSpriteStack()->placeIntoStack(shot.first);
+    ball = makeBall(Point2D(300, 580), Point2D());
+    const auto burst = shoot(Point2D(300, 590), Point2D(0, 600));
+    step();
+    EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"}) << "one burst";
+    EXPECT_TRUE(inFlight(burst.first)) << "returned only by the burst";
+    clock.advance(100);
+    frame();
+    EXPECT_FALSE(inFlight(burst.first));
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, burst.first);
+    EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u) << "in the stack once";
+}
+
+// The burst outlives its level: the scene that held the shot goes before the 100 ms are up (the next level is built),
+// and the task still returns the shot; or the game goes with the task pending, which then never runs.
+TEST_F(CollisionTest, ABurstOutlivesItsSceneAndDiesWithTheGame)
+{
+    gameplayCalls().omamori_force_power = 60.0;
+    lyr::Ref<lyr::Scene> level(new lyr::Scene());
+    makeBall(Point2D(400, 300), Point2D(0, -300));
+    const auto shot = shoot(Point2D(400, 282), Point2D(0, 300), level.get());
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
+    step();
+    ASSERT_TRUE(lists(level.get(), hit));
+    level = nullptr;
+    freshLevel();
+    clock.advance(100);
+    frame();
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_EQ(hit->scene(), nullptr);
+
+    makeBall(Point2D(400, 300), Point2D(0, -300));
+    shoot(Point2D(400, 282), Point2D(0, 300));
+    step();
+    held.clear();
+    game.reset();
+    process = nullptr;
+    clock.advance(100);
+    frame();
+}
+
+TEST_F(CollisionTest, ABulletDiesOnlyOnceItLiesWhollyBeyondTheWall)
+{
+    struct Row
+    {
+        const char* name;
+        Point2D centre;
+        bool killed;
+    };
+    // Bullets 8 x 8, at rest; the walls lie on x = 0 and 800, y = 0 and 600.
+    const Row rows[] = {
+        {"overlapping the right wall's line", Point2D(798, 300), false},
+        {"touching the right wall's line from beyond", Point2D(804, 300), false},
+        {"wholly beyond the right wall", Point2D(805, 300), true},
+        {"overlapping the left wall's line", Point2D(2, 300), false},
+        {"wholly beyond the left wall", Point2D(-5, 300), true},
+        {"overlapping the top wall's line", Point2D(400, 598), false},
+        {"wholly beyond the top wall", Point2D(400, 605), true},
+        {"overlapping the bottom wall's line", Point2D(400, 3), false},
+        {"wholly beyond the bottom wall", Point2D(400, -5), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshLevel();
+        Body* bullet = box("bullet", row.centre, 4, 4);
+        step();
+        EXPECT_EQ(gameplayCalls().killed_bullets, row.killed ? std::vector<Body*>{bullet} : std::vector<Body*>{});
+    }
+}
+
+// After a bounce the solver refused (no relative motion), the ball may still have a position scheduled earlier in
+// the step while the pad has none: the push runs from the ball to the pad's own position, not to the origin.
+TEST_F(CollisionTest, APadBounceThatSchedulesNoPadPositionPushesTowardsThePadsPosition)
+{
+    game::pads::Pad pad;
+    gameplayCalls().pad = &pad;
+    Body* padBody = box("pad", Point2D(400, 400), 50, 10);
+    Body* ball = makeBall(Point2D(400, 385), Point2D());
+    ball->shedulePosition(Point2D(400, 386));
+    step();
+    ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+    EXPECT_FALSE(padBody->willPositionChange());
+    EXPECT_EQ(gameplayCalls().pad_pushes, (std::vector<std::pair<double, double>>{{0.0, 15.0}}));
+}
+
+// A bounce whose contact points cannot be found is logged at WARNING; the handler skips what follows the bounce and
+// the world's step goes on to its end.
+TEST_F(CollisionTest, ContactPointsThatCannotBeFoundAreLoggedAndTheStepGoesOn)
+{
+    game::pads::Pad pad;
+    struct Row
+    {
+        const char* name;
+        const char* group;
+        std::function<void()> arrange;
+    };
+    const Row rows[] = {
+        {"1 walls, ball", "walls", [] {}},
+        {"8 ball, boss", "boss", [] { gameplayCalls().boss_hit = true; }},
+        {"19 ball, pad", "pad", [&] { gameplayCalls().pad = &pad; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshLevel();
+        row.arrange();
+        // A half-plane the ball overlaps and moves out of: no contact can be found.
+        auto* wallBody = new Body();
+        wallBody->setShape(new lyr::p2d::Bound(lyr::p2d::BT_LEFT, 200));
+        wallBody->setWeight(lyr::p2d::Weight::infinite());
+        add(row.group, wallBody, Point2D(), Point2D());
+        Body* ball = makeBall(Point2D(180, 300), Point2D(60, 0));
+        gametesting::LogCapture log;
+        EXPECT_NO_THROW(step());
+        const auto warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].priority, lyr::log::WARNING);
+        EXPECT_EQ(warnings[0].text, BounceWarning);
+        EXPECT_TRUE(gameplayCalls().pad_pushes.empty());
+        EXPECT_NEAR(ball->position().x(), 181.0, 1e-9) << "the step ended";
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+
+// The gameplay process's own parts on a Game without a window (actortesting.h): the gameplay sounds are short tones
+// on a manually rendered audio device (a sound started stays playing, so the audio layer's answer is stable), the
+// renderer has one scene (the topmost), and the process's flags are within reach.
+
+#include "actortesting.h"
+#include "gametesting.h"
+
+#include "tests/irrklang/tone.h"
+
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
+#include "os/irrklang/control.h"
+#include "resource/folder.h"
+#include "resource/resourcefile.h"
+#include "resource/tree.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
+#include "sound/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+struct RunningFlag
+{
+    using type = bool GameplayProcess::*;
+};
+struct BattleStartedFlag
+{
+    using type = bool GameplayProcess::*;
+};
+struct CommandLineStartFlag
+{
+    using type = bool GameplayProcess::*;
+};
+struct CompletionBonusValue
+{
+    using type = int32_t GameplayProcess::*;
+};
+struct ChapterIndex
+{
+    using type = int32_t GameplayProcess::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<RunningFlag, &GameplayProcess::m_running>;
+template struct gametesting::Expose<BattleStartedFlag, &GameplayProcess::m_battle_started>;
+template struct gametesting::Expose<CommandLineStartFlag, &GameplayProcess::m_command_line_start>;
+template struct gametesting::Expose<CompletionBonusValue, &GameplayProcess::m_completion_bonus>;
+template struct gametesting::Expose<ChapterIndex, &GameplayProcess::m_chapter>;
+
+namespace gametesting
+{
+
+class GameplayTest : public ActorTest
+{
+protected:
+    void SetUp() override
+    {
+        ::irrklang::setManualRendering(true);
+        ActorTest::SetUp();
+        tone = std::filesystem::temp_directory_path() /
+               ("zelt_gameplay_tone_" + std::to_string(::getpid()) + ".wav");
+        ASSERT_TRUE(lyrtest::writeTone(tone.string(), {lyrtest::kWav16, 1, 44100, 0.2}));
+        for (const char* name : {"sounds/ball_hit", "sounds/pad_hit", "sounds/click", "sounds/bonus/2"}) {
+            auto* sound = new lyr::irrklang::Sound();
+            lyr::resource::ResourceFile file{lyr::String(tone.string())};
+            ASSERT_TRUE(sound->load(file, nullptr, picojson::value()));
+            renderer->tree("")->root()->addResource(name, sound, true);
+        }
+        scene = new lyr::Scene();
+        renderer->addScene(scene);
+        // The multipliers and the pads' coefficient are read from here; none is set.
+        script("this.game = this.game || {}; game.GameplayProcess = {};");
+    }
+    void TearDown() override
+    {
+        ActorTest::TearDown();
+        std::filesystem::remove(tone);
+        ::irrklang::setManualRendering(false);
+    }
+
+    bool& running() { return process->*Exposed<RunningFlag>::member; }
+    bool& battleStarted() { return process->*Exposed<BattleStartedFlag>::member; }
+    bool& commandLineStart() { return process->*Exposed<CommandLineStartFlag>::member; }
+    int32_t& completionBonus() { return process->*Exposed<CompletionBonusValue>::member; }
+    int32_t& chapter() { return process->*Exposed<ChapterIndex>::member; }
+
+    /// Whether the scene lists the node.
+    static bool lists(lyr::Scene* in, lyr::SceneNode* node) { return in->findLayer(node) >= 0; }
+
+    std::filesystem::path tone;
+    /// The renderer's only scene; the renderer holds it.
+    lyr::Scene* scene = nullptr;
+};
+
+/// A level database whose scene "main" holds one card sprite per area, named "card_1", "card_2", ...
+inline lyr::db::Database* cardDatabase(const lyr::Vector<lyr::Rect2D>& areas)
+{
+    auto* database = new lyr::db::Database();
+    auto* scenes = new lyr::db::Table();
+    auto* nodes = new lyr::db::Table();
+    database->addTable("scenes", scenes);
+    database->addTable("scenenodes", nodes);
+    auto* main = new lyr::Scene();
+    main->setObjectName("main");
+    scenes->add(main);
+    for (size_t i = 0; i < areas.size(); ++i) {
+        auto* sprite = new lyr::Sprite2D();
+        sprite->setObjectName("card_" + lyr::String::number(static_cast<int>(i + 1)));
+        sprite->setCachedSceneId(main->minorId());
+        sprite->setCachedLayer(static_cast<unsigned int>(i));
+        sprite->setArea(areas[i]);
+        nodes->add(sprite);
+    }
+    return database;
+}
+
+} // namespace gametesting
