@@ -133,68 +133,6 @@ void Game::enterTitleScreenOnGameStart()
     notBuiltYet("Game::enterTitleScreenOnGameStart");
 }
 
-// game/gamestates.cpp (screen changes and game states)
-
-void Game::enterMainMenuScreen()
-{
-    notBuiltYet("Game::enterMainMenuScreen");
-}
-
-void Game::enterOptionsScreen()
-{
-    notBuiltYet("Game::enterOptionsScreen");
-}
-
-void Game::enterCreditsScreen()
-{
-    notBuiltYet("Game::enterCreditsScreen");
-}
-
-void Game::enterHighscoreScreen()
-{
-    notBuiltYet("Game::enterHighscoreScreen");
-}
-
-void Game::enterStoryScreen()
-{
-    notBuiltYet("Game::enterStoryScreen");
-}
-
-void Game::enterGameplayScreen()
-{
-    notBuiltYet("Game::enterGameplayScreen");
-}
-
-void Game::startNewGame()
-{
-    notBuiltYet("Game::startNewGame");
-}
-
-void Game::enterContinueScreen() const
-{
-    notBuiltYet("Game::enterContinueScreen");
-}
-
-void Game::enterState(const lyr::String&)
-{
-    notBuiltYet("Game::enterState");
-}
-
-void Game::showOptionsMenu(game::ConfigChangeLocation, bool)
-{
-    notBuiltYet("Game::showOptionsMenu");
-}
-
-void Game::hideOptionsMenu(bool)
-{
-    notBuiltYet("Game::hideOptionsMenu");
-}
-
-void Game::onLanguageChanged(game::ConfigChangeLocation) const
-{
-    notBuiltYet("Game::onLanguageChanged");
-}
-
 // game/gamecontrols.cpp (the game's input controls)
 
 void Game::initRendererControls()
