@@ -116,23 +116,6 @@ bool Game::initContext(bool, double*, double)
     return false;
 }
 
-// game/gamesteps.cpp (the game's pipeline steps)
-
-void Game::initRendererPipeline()
-{
-    notBuiltYet("Game::initRendererPipeline");
-}
-
-void Game::onRenderLoopStarted()
-{
-    notBuiltYet("Game::onRenderLoopStarted");
-}
-
-void Game::enterTitleScreenOnGameStart()
-{
-    notBuiltYet("Game::enterTitleScreenOnGameStart");
-}
-
 // game/gamecontrols.cpp (the game's input controls)
 
 void Game::initRendererControls()
