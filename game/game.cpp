@@ -171,19 +171,7 @@ void Game::detachFromRenderer()
     lyr::Renderer* renderer = m_renderer;
 
     // The key-hold conditions in the lists belong to handlers the controls are about to delete.
-    for (int entry = 0; entry < game::KeyMappingConfigEntryCount; ++entry) {
-        m_key_mapping.list(static_cast<game::KeyMappingConfigEntry>(entry)).clear();
-    }
-
-    // The cursor's own handlers are the renderer's: they leave before the clearing and come back after it.
-    lyr::MouseCursor* cursor = renderer->cursor();
-    if (cursor != nullptr) {
-        cursor->removeHandlersIfNeeded();
-    }
-    renderer->controls()->clear();
-    if (cursor != nullptr) {
-        cursor->insertHandlersIfNeeded();
-    }
+    clearRendererControls();
 
     // The steps the game put into the pipeline and the steps of its scripts, one by one: the user list also holds
     // the renderer's own steps. Insertions still queued join the lists first.

@@ -384,6 +384,8 @@ private:
     /// (key-hold conditions, controls, the game's and its scripts' pipeline steps, animations, scenes, databases,
     /// resource trees) and the looped sounds are given back.
     void detachFromRenderer();
+    /// Empties the key-mapping lists, then clears the renderer's controls; the cursor's own handlers stay.
+    void clearRendererControls();
     /// Remembers a step put into the renderer's pipeline, with the serial it had.
     void rememberRendererStep(lyr::pipeline::Step* step, uint64_t serial);
 

@@ -116,13 +116,6 @@ bool Game::initContext(bool, double*, double)
     return false;
 }
 
-// game/gamecontrols.cpp (the game's input controls)
-
-void Game::initRendererControls()
-{
-    notBuiltYet("Game::initRendererControls");
-}
-
 // game/gameresources.cpp (resource trees, fonts, the book, level databases and the hand-off to the main thread)
 
 bool Game::runOnMainThread(const std::function<void()>&)
