@@ -406,6 +406,8 @@ TEST_F(LoaderScreenTest, TheHandOverInstallsTheGameOrShowsTheFatalErrorAndQuits)
     for (const HandOverCase& row : cases) {
         SCOPED_TRACE(row.name);
         restart();
+        // The game's steps would start the title screen's transition in the same frame: not what is tried here.
+        GameCallSpy::instance().skip({"initRendererPipeline"});
         start();
         release([&row](game::LoaderScreen* screen) {
             screen->addEntry("Done");
