@@ -19,10 +19,8 @@
 #include "widgets/hudstyleregistry.h"
 
 #include "animations/animationsanimations.h"
-#include "input/controls.h"
 #include "os/irrklang/irrklang.h"
 #include "plugins/jsglue/jshandler.h"
-#include "render/mousecursor.h"
 #include "render/renderer.h"
 #include "resource/tree.h"
 #include "sound/engine.h"
