@@ -116,7 +116,7 @@ std::string keyText(const lyr::input::KeyEvent& event)
 // A wrapped member function without arguments or result: recorded, then run unless skipped.
 #define ZELT_SPY_CALL(symbol, Self, name)                                                                             \
     void __real_##symbol(Self*);                                                                                     \
-    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self)                                                                                 \
+    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self)                                                                  \
     {                                                                                                                \
         spy().record(name);                                                                                          \
         if (spy().runs(name)) {                                                                                      \
@@ -127,7 +127,7 @@ std::string keyText(const lyr::input::KeyEvent& event)
 // The same for a handler of an input event; a key event's key code is the recorded argument.
 #define ZELT_SPY_KEY(symbol, Self, Event, name)                                                                       \
     void __real_##symbol(Self*, const lyr::input::Event&);                                                           \
-    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self, const lyr::input::Event& event)                                                 \
+    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self, const lyr::input::Event& event)                                  \
     {                                                                                                                \
         spy().record(name, keyText(event));                                                                          \
         if (spy().runs(name)) {                                                                                      \
@@ -136,7 +136,7 @@ std::string keyText(const lyr::input::KeyEvent& event)
     }
 #define ZELT_SPY_MOUSE(symbol, Self, Event, name)                                                                     \
     void __real_##symbol(Self*, const lyr::input::Event&);                                                           \
-    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self, const lyr::input::Event& event)                                                 \
+    ZELT_SPY_WRAPPER void __wrap_##symbol(Self* self, const lyr::input::Event& event)                                  \
     {                                                                                                                \
         spy().record(name);                                                                                          \
         if (spy().runs(name)) {                                                                                      \
@@ -150,42 +150,48 @@ std::string keyText(const lyr::input::KeyEvent& event)
 extern "C" {
 
 void __real__ZN4Game16fireOnLoadEventsERKN3lyr6StringE(Game*, const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game16fireOnLoadEventsERKN3lyr6StringE(Game* game, const lyr::String& name)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game16fireOnLoadEventsERKN3lyr6StringE(Game* game, const lyr::String& name)
 {
     spy().record("fireOnLoadEvents", name);
     __real__ZN4Game16fireOnLoadEventsERKN3lyr6StringE(game, name);
 }
 
 void __real__ZN4Game10enterStateERKN3lyr6StringE(Game*, const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game10enterStateERKN3lyr6StringE(Game* game, const lyr::String& name)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game10enterStateERKN3lyr6StringE(Game* game, const lyr::String& name)
 {
     spy().record("enterState", name);
     __real__ZN4Game10enterStateERKN3lyr6StringE(game, name);
 }
 
 void __real__ZN4Game20populateRendererFromERKN3lyr6StringE(Game*, const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game20populateRendererFromERKN3lyr6StringE(Game* game, const lyr::String& name)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game20populateRendererFromERKN3lyr6StringE(Game* game, const lyr::String& name)
 {
     spy().record("populateRendererFrom", name);
     __real__ZN4Game20populateRendererFromERKN3lyr6StringE(game, name);
 }
 
 bool __real__ZN4Game13prefetchLevelERKN3lyr6StringES3_(Game*, const lyr::String&, const lyr::String&);
-ZELT_SPY_WRAPPER bool __wrap__ZN4Game13prefetchLevelERKN3lyr6StringES3_(Game* game, const lyr::String& file, const lyr::String& name)
+ZELT_SPY_WRAPPER
+bool __wrap__ZN4Game13prefetchLevelERKN3lyr6StringES3_(Game* game, const lyr::String& file, const lyr::String& name)
 {
     spy().record("prefetchLevel", file + " as " + name);
     return __real__ZN4Game13prefetchLevelERKN3lyr6StringES3_(game, file, name);
 }
 
 void __real__ZN4Game36clearListOfTreesThatCannotBeUnloadedEv(Game*);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game36clearListOfTreesThatCannotBeUnloadedEv(Game* game)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game36clearListOfTreesThatCannotBeUnloadedEv(Game* game)
 {
     spy().record("clearListOfTreesThatCannotBeUnloaded");
     __real__ZN4Game36clearListOfTreesThatCannotBeUnloadedEv(game);
 }
 
 void __real__ZN4Game21performInitializationEb(Game*, bool);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game21performInitializationEb(Game* game, bool withLoader)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game21performInitializationEb(Game* game, bool withLoader)
 {
     spy().record("performInitialization", withLoader ? "true" : "false");
     if (spy().initialization) {
@@ -196,14 +202,16 @@ ZELT_SPY_WRAPPER void __wrap__ZN4Game21performInitializationEb(Game* game, bool 
 }
 
 void __real__ZN4Game20initRendererControlsEv(Game*);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game20initRendererControlsEv(Game* game)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game20initRendererControlsEv(Game* game)
 {
     spy().record("initRendererControls");
     __real__ZN4Game20initRendererControlsEv(game);
 }
 
 void __real__ZN4Game20initRendererPipelineEv(Game*);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game20initRendererPipelineEv(Game* game)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game20initRendererPipelineEv(Game* game)
 {
     spy().record("initRendererPipeline");
     if (spy().runs("initRendererPipeline")) {
@@ -212,7 +220,8 @@ ZELT_SPY_WRAPPER void __wrap__ZN4Game20initRendererPipelineEv(Game* game)
 }
 
 game::PrefetchTaskResult __real__ZN4Game20performUnloadingTreeERKN3lyr6StringE(Game*, const lyr::String&);
-ZELT_SPY_WRAPPER game::PrefetchTaskResult __wrap__ZN4Game20performUnloadingTreeERKN3lyr6StringE(Game* game, const lyr::String& tree)
+ZELT_SPY_WRAPPER
+game::PrefetchTaskResult __wrap__ZN4Game20performUnloadingTreeERKN3lyr6StringE(Game* game, const lyr::String& tree)
 {
     spy().record("performUnloadingTree", tree);
     return __real__ZN4Game20performUnloadingTreeERKN3lyr6StringE(game, tree);
@@ -221,7 +230,8 @@ ZELT_SPY_WRAPPER game::PrefetchTaskResult __wrap__ZN4Game20performUnloadingTreeE
 // On the main thread the Game's own hand-off runs the function at once; that contract is kept here, so that the
 // tests do not depend on how far the hand-off is built.
 bool __real__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game*, const std::function<void()>&);
-ZELT_SPY_WRAPPER bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game* game, const std::function<void()>& function)
+ZELT_SPY_WRAPPER
+bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game* game, const std::function<void()>& function)
 {
     spy().record("runOnMainThread", spy().isMainThread() ? "main thread" : "other thread");
     if (spy().isMainThread()) {
@@ -232,21 +242,24 @@ ZELT_SPY_WRAPPER bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game*
 }
 
 void __real__ZN4Game16killLoaderScreenEv(Game*);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game16killLoaderScreenEv(Game* game)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game16killLoaderScreenEv(Game* game)
 {
     spy().record("killLoaderScreen");
     __real__ZN4Game16killLoaderScreenEv(game);
 }
 
 void __real__ZNK4Game4quitEv(const Game*);
-ZELT_SPY_WRAPPER void __wrap__ZNK4Game4quitEv(const Game* game)
+ZELT_SPY_WRAPPER
+void __wrap__ZNK4Game4quitEv(const Game* game)
 {
     spy().record("quit");
     __real__ZNK4Game4quitEv(game);
 }
 
 void __real__ZN4Game9playThemeERKN3lyr6StringE(Game*, const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZN4Game9playThemeERKN3lyr6StringE(Game* game, const lyr::String& name)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4Game9playThemeERKN3lyr6StringE(Game* game, const lyr::String& name)
 {
     spy().record("playTheme", name);
     __real__ZN4Game9playThemeERKN3lyr6StringE(game, name);
@@ -256,7 +269,7 @@ ZELT_SPY_WRAPPER void __wrap__ZN4Game9playThemeERKN3lyr6StringE(Game* game, cons
 #define ZELT_SPY_ON_COLLISION_HANDLER(length, name)                                                                   \
     void __real__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(                               \
         GameplayProcess*, const lyr::p2d::BasicCollisionEvent&);                                                      \
-    ZELT_SPY_WRAPPER void __wrap__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(                               \
+    ZELT_SPY_WRAPPER void __wrap__ZN15GameplayProcess##length##name##ERKN3lyr3p2d19BasicCollisionEventE(               \
         GameplayProcess* process, const lyr::p2d::BasicCollisionEvent& event)                                         \
     {                                                                                                                 \
         spy().record(#name);                                                                                          \
@@ -292,7 +305,8 @@ ZELT_SPY_ON_COLLISION_HANDLER(21, onCollisionBallPortal)
 
 game::PrefetchTaskResult __real__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game*, const lyr::String&,
                                                                                const lyr::String&);
-ZELT_SPY_WRAPPER game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game* game, const lyr::String& tree,
+ZELT_SPY_WRAPPER
+game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game* game, const lyr::String& tree,
                                                                                const lyr::String& list)
 {
     spy().record("performLoadingTree", tree + " " + list);
@@ -303,7 +317,8 @@ ZELT_SPY_WRAPPER game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERK
 }
 
 void __real__ZNK4Game13evalInContextERKN3lyr6StringE(const Game*, const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZNK4Game13evalInContextERKN3lyr6StringE(const Game* game, const lyr::String& text)
+ZELT_SPY_WRAPPER
+void __wrap__ZNK4Game13evalInContextERKN3lyr6StringE(const Game* game, const lyr::String& text)
 {
     spy().record("evalInContext", text);
     if (spy().runs("evalInContext")) {
@@ -312,7 +327,8 @@ ZELT_SPY_WRAPPER void __wrap__ZNK4Game13evalInContextERKN3lyr6StringE(const Game
 }
 
 bool __real__ZNK4Game24isDisplayingDebugConsoleEv(const Game*);
-ZELT_SPY_WRAPPER bool __wrap__ZNK4Game24isDisplayingDebugConsoleEv(const Game* game)
+ZELT_SPY_WRAPPER
+bool __wrap__ZNK4Game24isDisplayingDebugConsoleEv(const Game* game)
 {
     if (spy().consoleShown) {
         return *spy().consoleShown;
@@ -325,7 +341,8 @@ ZELT_SPY_CALL(_ZN4Game19enterMainMenuScreenEv, Game, "enterMainMenuScreen")
 ZELT_SPY_CALL(_ZN4Game12startNewGameEv, Game, "startNewGame")
 
 void __real__ZN15GameplayProcess12startNewGameEjj(GameplayProcess*, unsigned int, unsigned int);
-ZELT_SPY_WRAPPER void __wrap__ZN15GameplayProcess12startNewGameEjj(GameplayProcess* process, unsigned int chapter, unsigned int level)
+ZELT_SPY_WRAPPER
+void __wrap__ZN15GameplayProcess12startNewGameEjj(GameplayProcess* process, unsigned int chapter, unsigned int level)
 {
     spy().record("GameplayProcess::startNewGame", std::to_string(chapter) + " " + std::to_string(level));
     if (spy().runs("GameplayProcess::startNewGame")) {
@@ -394,7 +411,8 @@ ZELT_SPY_CALL(_ZN4game7console12DebugConsole4initEv, game::console::DebugConsole
 ZELT_SPY_CALL(_ZN7widgets9FPSWidget13toggleDisplayEv, widgets::FPSWidget, "FPSWidget::toggleDisplay")
 ZELT_SPY_CALL(_ZNK7widgets9FPSWidget7processEv, const widgets::FPSWidget, "FPSWidget::process")
 void __real__ZN7widgets9FPSWidget4initEPN3lyr8RendererE(widgets::FPSWidget*, lyr::Renderer*);
-ZELT_SPY_WRAPPER void __wrap__ZN7widgets9FPSWidget4initEPN3lyr8RendererE(widgets::FPSWidget* widget, lyr::Renderer* renderer)
+ZELT_SPY_WRAPPER
+void __wrap__ZN7widgets9FPSWidget4initEPN3lyr8RendererE(widgets::FPSWidget* widget, lyr::Renderer* renderer)
 {
     spy().record("FPSWidget::init");
     if (spy().runs("FPSWidget::init")) {
@@ -414,7 +432,8 @@ ZELT_SPY_CALL(_ZN4game8MainMenu17onLanguageChangedEv, game::MainMenu, "MainMenu:
 ZELT_SPY_CALL(_ZN4game11OptionsMenu17onLanguageChangedEv, game::OptionsMenu, "OptionsMenu::onLanguageChanged")
 
 void __real__ZN4game11OptionsMenu4showEPN3lyr8RendererE(game::OptionsMenu*, lyr::Renderer*);
-ZELT_SPY_WRAPPER void __wrap__ZN4game11OptionsMenu4showEPN3lyr8RendererE(game::OptionsMenu* menu, lyr::Renderer* renderer)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4game11OptionsMenu4showEPN3lyr8RendererE(game::OptionsMenu* menu, lyr::Renderer* renderer)
 {
     spy().record("OptionsMenu::show");
     if (spy().runs("OptionsMenu::show")) {
@@ -423,7 +442,8 @@ ZELT_SPY_WRAPPER void __wrap__ZN4game11OptionsMenu4showEPN3lyr8RendererE(game::O
 }
 
 void __real__ZN4game11OptionsMenu4hideEPN3lyr8RendererE(game::OptionsMenu*, lyr::Renderer*);
-ZELT_SPY_WRAPPER void __wrap__ZN4game11OptionsMenu4hideEPN3lyr8RendererE(game::OptionsMenu* menu, lyr::Renderer* renderer)
+ZELT_SPY_WRAPPER
+void __wrap__ZN4game11OptionsMenu4hideEPN3lyr8RendererE(game::OptionsMenu* menu, lyr::Renderer* renderer)
 {
     spy().record("OptionsMenu::hide");
     if (spy().runs("OptionsMenu::hide")) {
@@ -435,7 +455,8 @@ ZELT_SPY_WRAPPER void __wrap__ZN4game11OptionsMenu4hideEPN3lyr8RendererE(game::O
 void __real__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringENS_19LevelTransitionTypeE(
     game::LevelTransition*, const std::function<void()>&, const std::function<void()>&, const lyr::String&,
     game::LevelTransitionType);
-ZELT_SPY_WRAPPER void __wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringENS_19LevelTransitionTypeE(
+ZELT_SPY_WRAPPER
+void __wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringENS_19LevelTransitionTypeE(
     game::LevelTransition* transition, const std::function<void()>& onClear, const std::function<void()>& onReady,
     const lyr::String& state, game::LevelTransitionType type)
 {
@@ -452,7 +473,8 @@ ZELT_SPY_WRAPPER void __wrap__ZN4game15LevelTransition15startTransitionERKSt8fun
 void __real__ZN4game15LevelTransition15startTransitionERKN3lyr6StringES4_S4_(game::LevelTransition*,
                                                                              const lyr::String&, const lyr::String&,
                                                                              const lyr::String&);
-ZELT_SPY_WRAPPER void __wrap__ZN4game15LevelTransition15startTransitionERKN3lyr6StringES4_S4_(game::LevelTransition* transition,
+ZELT_SPY_WRAPPER
+void __wrap__ZN4game15LevelTransition15startTransitionERKN3lyr6StringES4_S4_(game::LevelTransition* transition,
                                                                              const lyr::String& file,
                                                                              const lyr::String& level,
                                                                              const lyr::String& state)
@@ -465,7 +487,8 @@ ZELT_SPY_WRAPPER void __wrap__ZN4game15LevelTransition15startTransitionERKN3lyr6
 
 void __real__ZN4game15LevelTransition24addTaskForPrefetchThreadERKSt8functionIFNS_18PrefetchTaskResultEvEE(
     game::LevelTransition*, const std::function<game::PrefetchTaskResult()>&);
-ZELT_SPY_WRAPPER void __wrap__ZN4game15LevelTransition24addTaskForPrefetchThreadERKSt8functionIFNS_18PrefetchTaskResultEvEE(
+ZELT_SPY_WRAPPER
+void __wrap__ZN4game15LevelTransition24addTaskForPrefetchThreadERKSt8functionIFNS_18PrefetchTaskResultEvEE(
     game::LevelTransition* transition, const std::function<game::PrefetchTaskResult()>& task)
 {
     spy().record("LevelTransition::addTaskForPrefetchThread");
