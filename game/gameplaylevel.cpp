@@ -19,6 +19,7 @@
 #include "game/menu/pausemenu.h"
 #include "game/pads/pads.h"
 #include "game/player/player.h"
+#include "game/savedresolution.h"
 #include "game/portals/portals.h"
 #include "game/snow/snow.h"
 #include "game/tasks/tasklist.h"
@@ -285,6 +286,9 @@ void GameplayProcess::initCommonLevel()
     main->setRenderer(renderer);
     m_task_list->setSceneAndWorld(main.get(), m_world);
 
+    if (m_continuing) {
+        game::warnIfUnusableSavedResolution(m_game->progressStatus().m_save_resolution);
+    }
     createPlayerForScene(main.get());
     loadCards(main.get());
     loadPortals(main.get());
@@ -314,7 +318,8 @@ void GameplayProcess::initCommonLevel()
         m_snow->loadFromState(saved.m_snow);
         loadBullets();
         loadBonuses();
-        m_boss_list->deserialize(saved.m_bosses, m_boss_factory, this, saved.m_save_resolution);
+        m_boss_list->deserialize(saved.m_bosses, m_boss_factory, this,
+                                 game::rescalingResolution(saved.m_save_resolution));
         if (bossLevel) {
             m_status.enemy_life = m_boss_list->totalLife();
         }
@@ -530,17 +535,17 @@ void GameplayProcess::createPlayerForScene(lyr::Scene* scene) const
         double y0 = 0;
         if (m_continuing) {
             const game::ProgressStatus& saved = m_game->progressStatus();
-            const lyr::Pair<double, double>& actual = ScreenResolution::actualResolution();
             const lyr::Point2D& position = saved.m_player_position;
+            const lyr::Point2D rescaled = game::rescaleSavedPosition(position, saved.m_save_resolution);
             if (std::fabs(position.y() - h / 2) <= 0.01) {
                 y0 = 0;
             } else {
-                y0 = actual.second / saved.m_save_resolution.height * position.y() - h / 2;
+                y0 = rescaled.y() - h / 2;
                 if (y0 < 0) {
                     y0 = 0;
                 }
             }
-            x0 = actual.first / saved.m_save_resolution.width * position.x() - w / 2;
+            x0 = rescaled.x() - w / 2;
         }
         sprite->setArea(lyr::Rect2D(x0, y0, x0 + w, y0 + h));
 
@@ -612,12 +617,10 @@ void GameplayProcess::createBallForScene(lyr::Scene* scene)
 
     const game::ProgressStatus& saved = m_game->progressStatus();
     if (m_continuing) {
-        const lyr::Pair<double, double>& actual = ScreenResolution::actualResolution();
         angle = saved.m_ball.angle;
         angularVelocity = saved.m_ball.angle_speed;
         velocity = saved.m_ball.speed;
-        position = lyr::Point2D(actual.first / saved.m_save_resolution.width * saved.m_ball.position.x(),
-                                actual.second / saved.m_save_resolution.height * saved.m_ball.position.y());
+        position = game::rescaleSavedPosition(saved.m_ball.position, saved.m_save_resolution);
     }
 
     const game::Ball::FrameSettings frame = m_ball.settingsForAngle(angle);
@@ -663,13 +666,14 @@ void GameplayProcess::createBallForScene(lyr::Scene* scene)
     m_ball.set(sprite, overlay, body);
 
     if (m_continuing) {
-        m_ball.deserializeActiveEffects(saved.m_ball.active_effects, saved.m_save_resolution);
+        const lyr::Size2D savedSize = game::rescalingResolution(saved.m_save_resolution);
+        m_ball.deserializeActiveEffects(saved.m_ball.active_effects, savedSize);
         game::artifacts::ArtifactRocketSettings rockets;
         rockets.scene = scene;
         rockets.world = m_world;
         rockets.point = lyr::Point2D(0, 0);
-        m_artifact_rockets->deserialize(saved.m_artifact_rockets, saved.m_save_resolution, rockets);
-        m_task_list->deserialize(saved.m_tasks, saved.m_save_resolution);
+        m_artifact_rockets->deserialize(saved.m_artifact_rockets, savedSize, rockets);
+        m_task_list->deserialize(saved.m_tasks, savedSize);
     }
 }
 
