@@ -69,11 +69,6 @@ void Game::trySaveConfig(const lyr::Size2I&) const
     notBuiltYet("Game::trySaveConfig");
 }
 
-void Game::save() const
-{
-    notBuiltYet("Game::save");
-}
-
 void Game::invalidateAndSaveProgress()
 {
     notBuiltYet("Game::invalidateAndSaveProgress");
@@ -390,33 +385,6 @@ void GameplayProcess::tryPlayCardHitSound()
 void GameplayProcess::playGameSound(const lyr::String&)
 {
     notBuiltYet("GameplayProcess::playGameSound");
-}
-
-// game/gameplaysave.cpp (saving and restoring a level's progress)
-
-void GameplayProcess::saveProgress()
-{
-    notBuiltYet("GameplayProcess::saveProgress");
-}
-
-void GameplayProcess::trySaveAndReturnToMainMenu()
-{
-    notBuiltYet("GameplayProcess::trySaveAndReturnToMainMenu");
-}
-
-void GameplayProcess::loadOmamoriFromState() const
-{
-    notBuiltYet("GameplayProcess::loadOmamoriFromState");
-}
-
-void GameplayProcess::loadBullets()
-{
-    notBuiltYet("GameplayProcess::loadBullets");
-}
-
-void GameplayProcess::loadBonuses() const
-{
-    notBuiltYet("GameplayProcess::loadBonuses");
 }
 
 // game/gameplaynatives/gameplaynatives.cpp (the gameplay script API)
