@@ -2,6 +2,7 @@
 
 #include "game/game.h"
 
+#include "dialogue/dialogue.h"
 #include "jsglue/compiledfunction.h"
 #include "plugins/jsglue/context.h"
 
@@ -22,8 +23,10 @@ void Dialogue::resetStyle()
 {
 }
 
-void Dialogue::playDialogue(lyr::dialogue::Dialogue*, lyr::Scene*, const jsglue::CompiledFunction& onFinished)
+void Dialogue::playDialogue(lyr::dialogue::Dialogue* dialogue, lyr::Scene*, const jsglue::CompiledFunction& onFinished)
 {
+    ++m_play_count;
+    m_last_phrases = dialogue ? dialogue->copyPhrases() : lyr::Vector<lyr::dialogue::Phrase>();
     // Every dialogue ends at once, as one without phrases does.
     if (!m_game || onFinished.empty()) {
         return;

@@ -1,7 +1,9 @@
-// Stand-in until subsystem 19: the in-level dialogue widget whose plays end at once, running the finishing function in the game's context as for a dialogue without phrases, with its size and style kept; it shows no phrase and skips nothing.
+// Stand-in until subsystem 19: the in-level dialogue widget whose plays end at once, running the finishing function in the game's context as for a dialogue without phrases, with its size and style and a copy of the last dialogue's phrases kept; it shows no phrase and skips nothing.
 #pragma once
 
 #include "core/lyrstring.h"
+#include "core/vector.h"
+#include "dialogue/phrase.h"
 
 class Game;
 
@@ -38,8 +40,13 @@ public:
     const lyr::String& style() const { return m_style; }
     /// Drops the dialogue's look.
     void resetStyle();
-    /// Runs onFinished in the game's context at once (a failure is logged at CRITICAL); shows nothing.
+    /// Keeps a copy of the dialogue's phrases and runs onFinished in the game's context at once (a failure is logged
+    /// at CRITICAL); shows nothing.
     void playDialogue(lyr::dialogue::Dialogue* dialogue, lyr::Scene* scene, const jsglue::CompiledFunction& onFinished);
+    /// The plays so far.
+    unsigned int playCount() const { return m_play_count; }
+    /// The phrases of the dialogue played last.
+    const lyr::Vector<lyr::dialogue::Phrase>& lastPlayedPhrases() const { return m_last_phrases; }
     /// Nothing: no phrase is ever on screen.
     void trySkipPhrase();
 
@@ -51,6 +58,8 @@ private:
     lyr::String m_style;
     double m_width = 0.0;
     double m_height = 0.0;
+    unsigned int m_play_count = 0;
+    lyr::Vector<lyr::dialogue::Phrase> m_last_phrases;
 };
 
 } // namespace widgets

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 14: the bombs' settings, kept as given, paused and resumed with the level; a bomb is never pending and none is set off.
+// Stand-in until subsystem 14: the bombs' settings, kept as given and given back, paused and resumed with the level; a bomb is never pending and none is set off.
 #pragma once
 
 #include "core/color.h"
@@ -56,7 +56,20 @@ public:
     void setBezierPivotVectors(const lyr::Point2D& first, const lyr::Point2D& second);
 
     const lyr::Vector<lyr::String>& frames() const { return m_frames; }
+    /// The five values of setSpriteParameters.
+    const lyr::Vector<double>& spriteValues() const { return m_sprite_values; }
+    double rocketSpeed() const { return m_rocket_speed; }
+    double rocketInterval() const { return m_rocket_interval; }
     unsigned int rocketCount() const { return m_rocket_count; }
+    const lyr::Vector<lyr::String>& rocketPartOptions() const { return m_rocket_part_options; }
+    const lyr::Vector<unsigned int>& rocketPartsCount() const { return m_rocket_parts_count; }
+    const lyr::Vector<lyr::AColor>& rocketColors() const { return m_rocket_colors; }
+    double rocketHeadRotationPeriod() const { return m_head_rotation_period; }
+    double rocketHitProximity() const { return m_hit_proximity; }
+    double explosionTime() const { return m_explosion_time; }
+    unsigned int explosionTransitions() const { return m_explosion_transitions; }
+    const lyr::Point2D& bezierFirst() const { return m_bezier_first; }
+    const lyr::Point2D& bezierSecond() const { return m_bezier_second; }
 
 private:
     Game* m_game = nullptr;

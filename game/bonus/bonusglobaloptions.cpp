@@ -38,10 +38,11 @@ void BonusGlobalOptions::setScoreFontLabelProperties(double value, const lyr::Po
 }
 
 void BonusGlobalOptions::addDefinition(const lyr::String& name, unsigned int score, bool combo,
-                                       const lyr::String& spriteOptions, lyr::animations::Animation*,
+                                       const lyr::String& spriteOptions, lyr::animations::Animation* animation,
                                        const jsglue::CompiledFunction&)
 {
-    m_definitions.push_back(Definition{name, score, combo, spriteOptions});
+    m_definitions.push_back(
+        Definition{name, score, combo, spriteOptions, lyr::Ref<lyr::animations::Animation>(animation)});
 }
 
 } // namespace game::bonus

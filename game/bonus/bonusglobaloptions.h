@@ -1,9 +1,10 @@
-// Stand-in until subsystem 13: the bonus options and kinds scripts set, kept as given; it leaves out their use on bonuses.
+// Stand-in until subsystem 13: the bonus options and kinds scripts set, kept as given (a kind's animation with a reference); it leaves out their use on bonuses.
 #pragma once
 
 #include "core/color.h"
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
+#include "core/refcountable.h"
 #include "core/vector.h"
 
 namespace jsglue
@@ -30,6 +31,8 @@ public:
         unsigned int score = 0;
         bool combo = false;
         lyr::String sprite_options;
+        /// Held while the kind exists; may be null.
+        lyr::Ref<lyr::animations::Animation> animation;
     };
 
     BonusGlobalOptions();
@@ -59,7 +62,12 @@ public:
     unsigned int bouncingCount() const { return m_bouncing_count; }
     unsigned int lifeComboCount() const { return m_life_combo_count; }
     unsigned int comboMultiplier() const { return m_combo_multiplier; }
+    double scoreLabelValue() const { return m_score_label_value; }
+    const lyr::Point2D& scoreLabelPoint() const { return m_score_label_point; }
     const lyr::String& scoreFont() const { return m_score_font; }
+    unsigned int scoreFontSize() const { return m_score_font_size; }
+    const lyr::Point2D& scoreLabelPoint2() const { return m_score_label_point2; }
+    const lyr::AColor& scoreLabelColor() const { return m_score_label_color; }
     const lyr::Vector<Definition>& definitions() const { return m_definitions; }
 
 private:

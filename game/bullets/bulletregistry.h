@@ -46,6 +46,11 @@ public:
     /// The number of a registered name; -1 for none.
     int typeNumber(const lyr::String& name) const;
     unsigned int typeCount() const { return m_type_names.size(); }
+    /// The settings of the type with that number; null for none.
+    const BulletTypeSettings* typeSettings(int type) const
+    {
+        return type >= 0 && static_cast<size_t>(type) < m_types.size() ? m_types[type] : nullptr;
+    }
     /// A bullet of that type from its pool, appended to the live list; null for a type not registered.
     Bullet* takeBullet(int type);
     const lyr::Vector<LiveBullet>& liveBullets() const { return m_live; }

@@ -28,7 +28,11 @@ public:
     BulletTypeSettings& operator=(const BulletTypeSettings&) = delete;
     ~BulletTypeSettings();
 
+    lyr::Renderer* renderer() const { return m_renderer; }
+    /// One name for a one-sprite look, three for a three-part look.
     const lyr::Vector<lyr::String>& options() const { return m_options; }
+    double firstSize() const { return m_size1; }
+    double secondSize() const { return m_size2; }
     const lyr::AColor& color() const { return m_color; }
     bool isDeflectable() const { return m_deflectable; }
 

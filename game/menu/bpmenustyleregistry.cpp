@@ -3,6 +3,17 @@
 namespace game::menu
 {
 
+namespace
+{
+
+/// The styles whose menus stand in columns; only they have column options and offsets.
+bool isColumnStyle(const lyr::String& name)
+{
+    return name == "redwood" || name == "eyes";
+}
+
+} // namespace
+
 BPMenuStyleRegistry::BPMenuStyleRegistry()
 {
     for (const char* name : {"redwood", "eyes", "portal", "vesk"}) {
@@ -35,7 +46,7 @@ void BPMenuStyleRegistry::setColumnStyleColumnOptions(const lyr::String& style, 
                                                       const lyr::String& o4, const lyr::String& o5,
                                                       const lyr::String& o6)
 {
-    if (StyleSettings* s = find(style)) {
+    if (StyleSettings* s = findColumnStyle(style)) {
         s->column_options = lyr::Vector<lyr::String>{o1, o2, o3, o4, o5, o6};
     }
 }
@@ -46,14 +57,14 @@ void BPMenuStyleRegistry::setColumnStyleColumnOptions(const lyr::String& style, 
                                                       const lyr::String& o6, const lyr::String& o7,
                                                       const lyr::String& o8, const lyr::String& o9)
 {
-    if (StyleSettings* s = find(style)) {
+    if (StyleSettings* s = findColumnStyle(style)) {
         s->column_options = lyr::Vector<lyr::String>{o1, o2, o3, o4, o5, o6, o7, o8, o9};
     }
 }
 
 void BPMenuStyleRegistry::setColumnStyleHorizontalOffsets(const lyr::String& style, double left, double right)
 {
-    if (StyleSettings* s = find(style)) {
+    if (StyleSettings* s = findColumnStyle(style)) {
         s->left_offset = left;
         s->right_offset = right;
     }
@@ -102,6 +113,11 @@ BPMenuStyleRegistry::StyleSettings* BPMenuStyleRegistry::find(const lyr::String&
 {
     auto it = m_styles.find(name);
     return it == m_styles.end() ? nullptr : &it->second;
+}
+
+BPMenuStyleRegistry::StyleSettings* BPMenuStyleRegistry::findColumnStyle(const lyr::String& name)
+{
+    return isColumnStyle(name) ? find(name) : nullptr;
 }
 
 } // namespace game::menu

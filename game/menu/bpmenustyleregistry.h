@@ -1,4 +1,4 @@
-// Stand-in until subsystem 17: keeps the settings scripts give the popup-menu styles ("redwood", "eyes", "portal", "vesk"; other names ignored); it makes no appearance, so every query gives none.
+// Stand-in until subsystem 17: keeps the settings scripts give the popup-menu styles ("redwood", "eyes", "portal", "vesk"; other names ignored, column settings only for the column styles "redwood" and "eyes"); it makes no appearance, so every query gives none.
 #pragma once
 
 #include "core/color.h"
@@ -44,7 +44,7 @@ public:
     /// Destroys the current appearance and forgets its style name.
     void resetAppearance();
 
-    /// The column options of a column style ("redwood", "eyes"), six or nine names.
+    /// The column options of a column style ("redwood", "eyes"), six or nine names; another name changes nothing.
     void setColumnStyleColumnOptions(const lyr::String& style, const lyr::String& o1, const lyr::String& o2,
                                      const lyr::String& o3, const lyr::String& o4, const lyr::String& o5,
                                      const lyr::String& o6);
@@ -52,6 +52,7 @@ public:
                                      const lyr::String& o3, const lyr::String& o4, const lyr::String& o5,
                                      const lyr::String& o6, const lyr::String& o7, const lyr::String& o8,
                                      const lyr::String& o9);
+    /// The same limit on the style name as for setColumnStyleColumnOptions.
     void setColumnStyleHorizontalOffsets(const lyr::String& style, double left, double right);
     /// The six option names of the "portal" style.
     void setPortalOptions(const lyr::String& o1, const lyr::String& o2, const lyr::String& o3, const lyr::String& o4,
@@ -68,6 +69,8 @@ public:
 
 private:
     StyleSettings* find(const lyr::String& name);
+    /// Null for a style that is not a column style.
+    StyleSettings* findColumnStyle(const lyr::String& name);
 
     lyr::Hash<lyr::String, StyleSettings> m_styles;
 };

@@ -51,25 +51,47 @@ Pad* Pads::getByBody(lyr::p2d::Body*) const
     return nullptr;
 }
 
-void Pads::addSettingsForRectangularPads(const lyr::Vector<lyr::String>& frames, double, const lyr::Rect2D&)
+void Pads::addSettingsForRectangularPads(const lyr::Vector<lyr::String>& frames, double frameTime,
+                                         const lyr::Rect2D& area)
 {
-    if (!frames.empty()) {
-        ++m_kind_count;
+    if (frames.empty()) {
+        return;
     }
+    Kind kind;
+    kind.frame_lists.push_back(frames);
+    kind.frame_times.push_back(frameTime);
+    kind.area = area;
+    m_kinds.push_back(kind);
 }
 
-void Pads::addSettingsForDestructibleRectanglePads(const lyr::Vector<lyr::Vector<lyr::String>>&,
-                                                   const lyr::Vector<double>&, const lyr::Rect2D&, bool,
-                                                   unsigned int)
+void Pads::addSettingsForDestructibleRectanglePads(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
+                                                   const lyr::Vector<double>& frameTimes, const lyr::Rect2D& area,
+                                                   bool flag, unsigned int count)
 {
-    ++m_kind_count;
+    Kind kind;
+    kind.frame_lists = frameLists;
+    kind.frame_times = frameTimes;
+    kind.area = area;
+    kind.destructible = true;
+    kind.flag = flag;
+    kind.count = count;
+    m_kinds.push_back(kind);
 }
 
-void Pads::addSettingsForDestructibleRadialPads(const lyr::Vector<lyr::Vector<lyr::String>>&,
-                                                const lyr::Vector<double>&, const lyr::Point2D&, double, bool,
-                                                unsigned int)
+void Pads::addSettingsForDestructibleRadialPads(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
+                                                const lyr::Vector<double>& frameTimes, const lyr::Point2D& centre,
+                                                double radius, bool flag, unsigned int count)
 {
-    ++m_kind_count;
+    Kind kind;
+    kind.frame_lists = frameLists;
+    kind.frame_times = frameTimes;
+    kind.centre = centre;
+    kind.radius = radius;
+    kind.radial = true;
+    kind.destructible = true;
+    kind.flag = flag;
+    kind.count = count;
+    m_kinds.push_back(kind);
 }
 
 } // namespace game::pads

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 13: the pads' settings and restitution coefficient (read from "game.GameplayProcess.padRestitutionCoefficient" by init()) and their script callables; it places no pad and saves none.
+// Stand-in until subsystem 13: the pads' settings (kinds kept as given) and restitution coefficient (read from "game.GameplayProcess.padRestitutionCoefficient" by init()) and their script callables; it places no pad and saves none.
 #pragma once
 
 #include "game/pads/pad.h"
@@ -36,6 +36,20 @@ namespace game::pads
 class Pads
 {
 public:
+    /// The settings of one kind of pad, as given.
+    struct Kind
+    {
+        lyr::Vector<lyr::Vector<lyr::String>> frame_lists;
+        lyr::Vector<double> frame_times;
+        lyr::Rect2D area;
+        lyr::Point2D centre;
+        double radius = 0.0;
+        bool radial = false;
+        bool destructible = false;
+        bool flag = false;
+        unsigned int count = 0;
+    };
+
     Pads();
     Pads(const Pads&) = delete;
     Pads& operator=(const Pads&) = delete;
@@ -69,7 +83,8 @@ public:
     /// The time after a hit during which a pad takes no further damage.
     void setDamageCooldown(double time) { m_damage_cooldown = time; }
     double damageCooldown() const { return m_damage_cooldown; }
-    unsigned int kindCount() const { return m_kind_count; }
+    unsigned int kindCount() const { return static_cast<unsigned int>(m_kinds.size()); }
+    const lyr::Vector<Kind>& kinds() const { return m_kinds; }
 
     /// A script callable bound to this object that calls the method with the script's arguments.
     template <typename... A>
@@ -83,7 +98,7 @@ private:
     bool m_paused = false;
     double m_restitution = 0.0;
     double m_damage_cooldown = 0.0;
-    unsigned int m_kind_count = 0;
+    lyr::Vector<Kind> m_kinds;
 };
 
 } // namespace game::pads

@@ -117,10 +117,15 @@ void Snow::onLanguageChanged()
 {
 }
 
-void Snow::setLabelProperties(double, int, const lyr::AColor&, const lyr::Vector<lyr::String>& texts,
-                              const lyr::String&, unsigned int)
+void Snow::setLabelProperties(double time, int blinkFrequency, const lyr::AColor& color,
+                              const lyr::Vector<lyr::String>& texts, const lyr::String& font, unsigned int size)
 {
+    m_label_time = time;
+    m_label_blink_frequency = blinkFrequency;
+    m_label_color = color;
     m_label_texts = texts;
+    m_label_font = font;
+    m_label_font_size = size;
 }
 
 void Snow::setMinSpeed(const lyr::Point2D& velocity, const lyr::Point2D& amplitude, const lyr::Point2D& period,

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 14: the level's time limit and its pausable level timer, reported to the gameplay process, with the snow's settings kept; it emits no bullet and shows no label.
+// Stand-in until subsystem 14: the level's time limit and its pausable level timer, reported to the gameplay process, with the snow's settings kept and given back; it emits no bullet and shows no label.
 #pragma once
 
 #include "core/color.h"
@@ -73,7 +73,19 @@ public:
 
     const lyr::String& bulletType() const { return m_bullet_type; }
     unsigned int boundsToEmitBullets() const { return m_bounds; }
+    double labelTime() const { return m_label_time; }
+    int labelBlinkFrequency() const { return m_label_blink_frequency; }
+    const lyr::AColor& labelColor() const { return m_label_color; }
     const lyr::Vector<lyr::String>& labelTexts() const { return m_label_texts; }
+    const lyr::String& labelFont() const { return m_label_font; }
+    unsigned int labelFontSize() const { return m_label_font_size; }
+    /// Velocity, amplitude, period and phase.
+    const lyr::Vector<lyr::Point2D>& minSpeed() const { return m_min_speed; }
+    const lyr::Vector<lyr::Point2D>& maxSpeed() const { return m_max_speed; }
+    const lyr::Pair<double, double>& emitFrequencyTimeDistribution() const { return m_emit_frequency; }
+    const lyr::Pair<unsigned int, unsigned int>& amountDistribution() const { return m_amount; }
+    /// Whether the level timer runs (started and not paused).
+    bool isLevelTimerRunning() const { return m_level_timer.running(); }
 
 private:
     /// GameplayProcess::onRemainingTimeUpdated, when a game is set.
@@ -91,7 +103,12 @@ private:
     double m_start_time = 0.0;
     lyr::String m_bullet_type;
     unsigned int m_bounds = 0;
+    double m_label_time = 0.0;
+    int m_label_blink_frequency = 0;
+    lyr::AColor m_label_color;
     lyr::Vector<lyr::String> m_label_texts;
+    lyr::String m_label_font;
+    unsigned int m_label_font_size = 0;
     lyr::Vector<lyr::Point2D> m_min_speed;
     lyr::Vector<lyr::Point2D> m_max_speed;
     lyr::Pair<double, double> m_emit_frequency;

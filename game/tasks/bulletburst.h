@@ -22,7 +22,10 @@ public:
 
     const lyr::Point2D& centre() const { return m_centre; }
     unsigned int count() const { return m_count; }
+    double initialAngle() const { return m_initial_angle; }
+    double speed() const { return m_speed; }
     const lyr::String& bulletType() const { return m_bullet_type; }
+    const lyr::String& sound() const { return m_sound; }
 
 private:
     lyr::Point2D m_centre;

@@ -70,6 +70,12 @@ public:
                                       const lyr::Vector<lyr::String>& frames3, double time3,
                                       const lyr::Vector<lyr::String>& sounds, double speed, unsigned int damageCount);
     unsigned int lightningStrikeCount() const { return m_lightning_count; }
+    /// The frames and time of the strike's part 0, 1 or 2.
+    const lyr::Vector<lyr::String>& lightningStrikeFrames(unsigned int part) const { return m_lightning_frames[part]; }
+    double lightningStrikeTime(unsigned int part) const { return m_lightning_times[part]; }
+    const lyr::Vector<lyr::String>& lightningStrikeSounds() const { return m_lightning_sounds; }
+    double lightningStrikeSpeed() const { return m_lightning_speed; }
+    unsigned int lightningStrikeDamageCount() const { return m_lightning_damage_count; }
 
     /// A script callable bound to this list: the first argument is the interval, the others go to init of a task
     /// of class T (by its registered type name) spawned with spawnTask, which is then started; nothing when no
