@@ -147,7 +147,8 @@ public:
     /// The first step of shutDown: from now on runOnMainThread refuses.
     void markShuttingDown() { m_shutting_down.store(true); }
     /// Runs the function on the main thread in the next frame and waits for it; at once on the main thread or
-    /// before the main loop runs. False, without running it, once the game is shutting down.
+    /// while the game's main loop does not run (before run has appended the transfer processes, or between frames
+    /// driven one by one). False, without running it, once the game is shutting down.
     bool runOnMainThread(const std::function<void()>& function);
     /// The resolutions listed in the file, each width "X" height; "800X600" when none.
     lyr::Vector<lyr::String> loadListOfResolutions(const lyr::String& fileName) const;
@@ -443,8 +444,9 @@ private:
     game::LoaderScreen* m_loader_screen = nullptr;
     bool m_exit_on_error = false;
 
-    /// Whether run appended the transfer processes to the renderer's pipeline, which then owns them.
-    bool m_transfer_processes_appended = false;
+    /// Whether run appended the transfer processes to the renderer's pipeline, which then owns them. Set on the main
+    /// thread; runOnMainThread reads it on any thread.
+    std::atomic<bool> m_transfer_processes_appended{false};
     /// Guards m_generator: the loader screen draws on the main thread while start-up scripts draw on its worker.
     std::mutex m_random_mutex;
     /// Set once by the shut-down sequence; read by any thread.

@@ -132,6 +132,21 @@ void addTreeFactoryEntries(lyr::resource::Tree* tree)
 
 const char* const shutting_down_message = "Shutting down";
 
+/// Returns once the process has handed over everything queued; false when it was closed (the game is shutting
+/// down). On the main thread no frame can drain the queue while it waits: it does the frames' work itself.
+bool finishTransfers(utils::ResourceTransferProcess* process, lyr::Renderer* renderer)
+{
+    if (renderer->isOwnThread()) {
+        // Each pass transfers or drops something (a name failing again and again is dropped), so this ends.
+        while (process->hasTasks() && !process->isClosed()) {
+            process->_process();
+        }
+        return !process->isClosed();
+    }
+    // False also when a name was dropped after failing (the process logged it); only closing ends the wait early.
+    return process->waitForTasksToFinish() || !process->isClosed();
+}
+
 } // namespace
 
 bool Game::runOnMainThread(const std::function<void()>& function)
@@ -139,7 +154,10 @@ bool Game::runOnMainThread(const std::function<void()>& function)
     if (isShuttingDown()) {
         return false;
     }
-    if (m_renderer == nullptr || m_renderer->isOwnThread() || !m_renderer->running()) {
+    // The game's main loop runs once run has put the game's steps into the pipeline and the renderer's loop
+    // drives frames; before that (start-up, or frames a test drives one by one) no frame is bound to come.
+    if (m_renderer == nullptr || m_renderer->isOwnThread() || !m_renderer->running() ||
+        !m_transfer_processes_appended) {
         function();
         return true;
     }
@@ -230,8 +248,7 @@ game::PrefetchTaskResult Game::performLoadingTree(const lyr::String& treeName, c
     }
 
     m_upload_process->addTaskForTreeFromOtherThread(treeName);
-    // False also when a texture was dropped after failing (the process logged it); only closing ends the game.
-    if (!m_upload_process->waitForTasksToFinish() && m_upload_process->isClosed()) {
+    if (!finishTransfers(m_upload_process, m_renderer)) {
         return game::PrefetchTaskResult::error(shutting_down_message);
     }
     return game::PrefetchTaskResult::success();
@@ -247,7 +264,7 @@ game::PrefetchTaskResult Game::performUnloadingTree(const lyr::String& treeName)
     }
 
     m_unload_process->addTaskForTreeFromOtherThread(treeName);
-    if (!m_unload_process->waitForTasksToFinish() && m_unload_process->isClosed()) {
+    if (!finishTransfers(m_unload_process, m_renderer)) {
         return game::PrefetchTaskResult::success();
     }
     runOnMainThread([&] {

@@ -167,7 +167,7 @@ protected:
     // in every frame; afterLoop runs once the loop has ended, before the work is waited for.
     void runWhileLooping(const std::function<void()>& work,
                          const std::function<void(bool finished)>& onFrame = {},
-                         const std::function<void()>& afterLoop = {})
+                         const std::function<void()>& afterLoop = {}, bool asTheGamesRun = true)
     {
         std::atomic<bool> finished{false};
         std::thread worker;
@@ -188,7 +188,9 @@ protected:
                 }
             })));
         // As the game's run does.
-        game->appendTransferProcesses();
+        if (asTheGamesRun) {
+            game->appendTransferProcesses();
+        }
         renderer->mainLoop()->run(false);
         if (afterLoop) {
             afterLoop();
@@ -278,6 +280,14 @@ TEST_F(GameResources, RunOnMainThreadRunsAtOnceOnTheMainThreadOrBeforeTheMainLoo
         handed = game->runOnMainThread(record);
     });
     worker.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(ranOn, workerId);
+
+    // The renderer's loop runs, but not the game's run: no frame is bound to come for the game.
+    runWhileLooping([&] {
+        workerId = std::this_thread::get_id();
+        handed = game->runOnMainThread(record);
+    }, {}, {}, false);
     EXPECT_TRUE(handed);
     EXPECT_EQ(ranOn, workerId);
 
@@ -422,6 +432,25 @@ TEST_F(GameResources, ALoadingTaskRegistersOnTheMainThreadAndUploadsBeforeItRetu
     EXPECT_TRUE(result.isSuccess());
     EXPECT_EQ(renderer->tree("screen"), nullptr);
     EXPECT_TRUE(renderer->tree("")->subtrees().empty());
+    EXPECT_FALSE(tile->isOnGPU());
+}
+
+TEST_F(GameResources, OnTheMainThreadTheTreeTasksTransferTheTexturesThemselves)
+{
+    const unsigned char pixels[4 * 4 * 3] = {};
+    ASSERT_TRUE(lyr::imageformats::dumpToBMP((bin() / "tile.bmp").string(), 4, 4, 3, pixels));
+    writeList("screen_base", {R"({"type":"lyr::Texture","filename":")" + (bin() / "tile.bmp").string() +
+                              R"(","name":"tile","no-mipmaps":true})"});
+    // No frame comes while this thread waits: waiting for one would never end.
+    ASSERT_TRUE(game->performLoadingTree("screen", "screen_base").isSuccess());
+    ASSERT_NE(renderer->tree("screen"), nullptr);
+    lyr::Ref<lyr::Texture> tile(renderer->tree("screen")->get<lyr::Texture>("tile"));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->isOnGPU());
+    EXPECT_FALSE(game->uploadProcess()->hasTasks());
+
+    EXPECT_TRUE(game->performUnloadingTree("screen").isSuccess());
+    EXPECT_EQ(renderer->tree("screen"), nullptr);
     EXPECT_FALSE(tile->isOnGPU());
 }
 
