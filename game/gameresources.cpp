@@ -133,14 +133,19 @@ void addTreeFactoryEntries(lyr::resource::Tree* tree)
 const char* const shutting_down_message = "Shutting down";
 
 /// Returns once the process has handed over everything queued; false when it was closed (the game is shutting
-/// down). On the main thread no frame can drain the queue while it waits: it does the frames' work itself.
-bool finishTransfers(utils::ResourceTransferProcess* process, lyr::Renderer* renderer)
+/// down). On the main thread no frame can drain the queue while it waits: it does the frames' work itself. Before
+/// the game's run has put the process into the pipeline no frame drains it either: the queue waits for that run
+/// (until then the renderer uploads a texture when it is first drawn).
+bool finishTransfers(utils::ResourceTransferProcess* process, lyr::Renderer* renderer, bool inPipeline)
 {
     if (renderer->isOwnThread()) {
         // Each pass transfers or drops something (a name failing again and again is dropped), so this ends.
         while (process->hasTasks() && !process->isClosed()) {
             process->_process();
         }
+        return !process->isClosed();
+    }
+    if (!inPipeline) {
         return !process->isClosed();
     }
     // False also when a name was dropped after failing (the process logged it); only closing ends the wait early.
@@ -248,7 +253,7 @@ game::PrefetchTaskResult Game::performLoadingTree(const lyr::String& treeName, c
     }
 
     m_upload_process->addTaskForTreeFromOtherThread(treeName);
-    if (!finishTransfers(m_upload_process, m_renderer)) {
+    if (!finishTransfers(m_upload_process, m_renderer, m_transfer_processes_appended)) {
         return game::PrefetchTaskResult::error(shutting_down_message);
     }
     return game::PrefetchTaskResult::success();
@@ -264,7 +269,7 @@ game::PrefetchTaskResult Game::performUnloadingTree(const lyr::String& treeName)
     }
 
     m_unload_process->addTaskForTreeFromOtherThread(treeName);
-    if (!finishTransfers(m_unload_process, m_renderer)) {
+    if (!finishTransfers(m_unload_process, m_renderer, m_transfer_processes_appended)) {
         return game::PrefetchTaskResult::success();
     }
     runOnMainThread([&] {

@@ -414,7 +414,8 @@ TEST_F(GameResources, ALoadingTaskRegistersOnTheMainThreadAndUploadsBeforeItRetu
                 return renderer->pipeline()->queuedCount() > 0 || renderer->tree("screen") != nullptr ||
                        game->uploadProcess()->hasTasks();
             }));
-            registeredBeforeItsFrame = renderer->tree("screen") != nullptr || !renderer->tree("")->subtrees().empty();
+            registeredBeforeItsFrame =
+                renderer->tree("screen") != nullptr || !renderer->tree("")->subtrees().empty();
         });
     ASSERT_TRUE(result.isSuccess()) << result.errorMessage();
     EXPECT_FALSE(registeredBeforeItsFrame);
@@ -521,10 +522,17 @@ TEST_F(GameResources, TreeTasksNeverWaitForGoodOnceTheGameShutsDown)
     writeList("screen_base", {R"({"type":"lyr::Texture","filename":")" + (bin() / "tile.bmp").string() +
                               R"(","name":"tile","no-mipmaps":true})"});
 
-    // No frames run: the task waits for its uploads until the transfer processes are closed.
+    // Before the game's run no frame drains the upload process: the uploads wait for that run, not the task.
+    std::thread early([&] { EXPECT_TRUE(game->performLoadingTree("early", "screen_base").isSuccess()); });
+    early.join();
+    EXPECT_NE(renderer->tree("early"), nullptr);
+    EXPECT_TRUE(game->uploadProcess()->hasTasks());
+
+    // The processes are in the pipeline but no frames run: the task waits until the processes are closed.
+    game->appendTransferProcesses();
     auto waiting = std::async(std::launch::async, [&] { return game->performLoadingTree("screen", "screen_base"); });
     ASSERT_TRUE(spinUntil([&] {
-        return game->uploadProcess()->hasTasks() ||
+        return renderer->tree("screen") != nullptr ||
                waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));
     game->markShuttingDown();
@@ -543,7 +551,7 @@ TEST_F(GameResources, TreeTasksNeverWaitForGoodOnceTheGameShutsDown)
     const game::PrefetchTaskResult refused = game->performLoadingTree("screen", "screen_base");
     EXPECT_EQ(std::string(refused.errorMessage()), "Shutting down");
     EXPECT_EQ(renderer->tree("screen"), nullptr);
-    EXPECT_TRUE(renderer->tree("")->subtrees().empty());
+    EXPECT_EQ(renderer->tree("")->subtrees().size(), 1u) << "only the early tree";
 }
 
 TEST_F(GameResources, FontsLoadIntoTheirOwnTreeAndAreCopiedIntoTheDefaultTree)
