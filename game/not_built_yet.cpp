@@ -216,48 +216,6 @@ void GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup(const lyr:
     notBuiltYet("GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup");
 }
 
-// game/gameplayinput.cpp (gameplay input and pause)
-
-void GameplayProcess::keyPressed(const lyr::input::KeyPressEvent&)
-{
-    notBuiltYet("GameplayProcess::keyPressed");
-}
-
-void GameplayProcess::keyReleased(const lyr::input::KeyReleaseEvent&)
-{
-    notBuiltYet("GameplayProcess::keyReleased");
-}
-
-void GameplayProcess::mouseButtonPressed(const lyr::input::MousePressEvent&)
-{
-    notBuiltYet("GameplayProcess::mouseButtonPressed");
-}
-
-void GameplayProcess::mouseReleasePressed(const lyr::input::MouseReleaseEvent&)
-{
-    notBuiltYet("GameplayProcess::mouseReleasePressed");
-}
-
-void GameplayProcess::togglePause()
-{
-    notBuiltYet("GameplayProcess::togglePause");
-}
-
-void GameplayProcess::forcePause()
-{
-    notBuiltYet("GameplayProcess::forcePause");
-}
-
-void GameplayProcess::forceUnpause()
-{
-    notBuiltYet("GameplayProcess::forceUnpause");
-}
-
-void GameplayProcess::forceStartLevelBattle()
-{
-    notBuiltYet("GameplayProcess::forceStartLevelBattle");
-}
-
 // game/gameplaytargets.cpp (targets, card hazards and gameplay sounds)
 
 lyr::Point2D GameplayProcess::getNearestTargetToPoint(const lyr::Point2D& point) const
