@@ -184,38 +184,6 @@ void GameplayProcess::setTransitionTypeForLevel(int, int, int)
     notBuiltYet("GameplayProcess::setTransitionTypeForLevel");
 }
 
-// game/gameplaylanguage.cpp (language and resolution changes in play)
-
-void GameplayProcess::onLanguageChanged() const
-{
-    notBuiltYet("GameplayProcess::onLanguageChanged");
-}
-
-void GameplayProcess::onMenuLanguageChanged() const
-{
-    notBuiltYet("GameplayProcess::onMenuLanguageChanged");
-}
-
-void GameplayProcess::showConfirmResolutionChangePopup(lyr::Scene*) const
-{
-    notBuiltYet("GameplayProcess::showConfirmResolutionChangePopup");
-}
-
-void GameplayProcess::startClosingConfirmResolutionPopup(lyr::Scene*) const
-{
-    notBuiltYet("GameplayProcess::startClosingConfirmResolutionPopup");
-}
-
-void GameplayProcess::forceHideConfirmResolutionChangePopup(lyr::Scene*) const
-{
-    notBuiltYet("GameplayProcess::forceHideConfirmResolutionChangePopup");
-}
-
-void GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup(const lyr::input::KeyPressEvent&) const
-{
-    notBuiltYet("GameplayProcess::forwardKeyPressedToResolutionChangeConfirmPopup");
-}
-
 // game/gameplaytargets.cpp (targets, card hazards and gameplay sounds)
 
 lyr::Point2D GameplayProcess::getNearestTargetToPoint(const lyr::Point2D& point) const
