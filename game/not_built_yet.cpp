@@ -184,62 +184,6 @@ void GameplayProcess::setTransitionTypeForLevel(int, int, int)
     notBuiltYet("GameplayProcess::setTransitionTypeForLevel");
 }
 
-// game/gameplaytargets.cpp (targets, card hazards and gameplay sounds)
-
-lyr::Point2D GameplayProcess::getNearestTargetToPoint(const lyr::Point2D& point) const
-{
-    notBuiltYet("GameplayProcess::getNearestTargetToPoint");
-    return point;
-}
-
-lyr::Vector<lyr::Point2D> GameplayProcess::getRandomTargets(unsigned int) const
-{
-    notBuiltYet("GameplayProcess::getRandomTargets");
-    return lyr::Vector<lyr::Point2D>();
-}
-
-lyr::Vector<lyr::String> GameplayProcess::getFarthestCardsFromPoint(const lyr::Point2D&, unsigned int) const
-{
-    notBuiltYet("GameplayProcess::getFarthestCardsFromPoint");
-    return lyr::Vector<lyr::String>();
-}
-
-game::cards::Card* GameplayProcess::cardByName(const lyr::String&) const
-{
-    notBuiltYet("GameplayProcess::cardByName");
-    return nullptr;
-}
-
-void GameplayProcess::setBonusOnCardDeath(const lyr::String&, const lyr::String&)
-{
-    notBuiltYet("GameplayProcess::setBonusOnCardDeath");
-}
-
-void GameplayProcess::addBulletBurstTasksByTemplate(const lyr::String&, const lyr::Point2D&)
-{
-    notBuiltYet("GameplayProcess::addBulletBurstTasksByTemplate");
-}
-
-void GameplayProcess::spawnCardLightningStrike(const lyr::Point2D&)
-{
-    notBuiltYet("GameplayProcess::spawnCardLightningStrike");
-}
-
-void GameplayProcess::tryPlayGrazeSound()
-{
-    notBuiltYet("GameplayProcess::tryPlayGrazeSound");
-}
-
-void GameplayProcess::tryPlayCardHitSound()
-{
-    notBuiltYet("GameplayProcess::tryPlayCardHitSound");
-}
-
-void GameplayProcess::playGameSound(const lyr::String&)
-{
-    notBuiltYet("GameplayProcess::playGameSound");
-}
-
 // game/gameplaynatives/gameplaynatives.cpp (the gameplay script API)
 
 bool GameplayProcess::tryInitContext(lyr::jsglue::Context&, std::string&)
