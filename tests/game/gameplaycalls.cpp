@@ -3,12 +3,17 @@
 // run); the linker sends every call from another object file through __wrap_X.
 #include "gameplaycalls.h"
 
+#include "game/actcompletescreen.h"
 #include "game/ball.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
+#include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/continuemenu.h"
+#include "game/menu/pausemenu.h"
 
 #include "widgets/completionbonuspopup.h"
 
+#include "input/events.h"
 #include "os/irrklang/irrklang.h"
 #include "p2d/bouncesolver.h"
 #include "p2d/collisionshapes.h"
@@ -25,6 +30,49 @@ GameplayCalls& gameplayCalls()
 } // namespace gametesting
 
 using gametesting::gameplayCalls;
+
+namespace
+{
+
+void reach(const std::string& call)
+{
+    gameplayCalls().reached.push_back(call);
+}
+
+/// The popup's class, as the records name it.
+std::string popupName(const game::menu::ButtonPopupMenu* menu)
+{
+    if (dynamic_cast<const game::menu::PauseMenu*>(menu) != nullptr) {
+        return "PauseMenu";
+    }
+    if (dynamic_cast<const game::menu::ContinueMenu*>(menu) != nullptr) {
+        return "ContinueMenu";
+    }
+    if (dynamic_cast<const game::menu::ChangeResolutionConfirmMenu*>(menu) != nullptr) {
+        return "ChangeResolutionConfirmMenu";
+    }
+    return "ButtonPopupMenu";
+}
+
+} // namespace
+
+// A member without arguments or result, recorded under its name and then run.
+#define ZELT_REACHED(symbol, Class, name)                                                                          \
+    void __real_##symbol(Class* self);                                                                               \
+    void __wrap_##symbol(Class* self)                                                                                \
+    {                                                                                                                \
+        reach(name);                                                                                                 \
+        __real_##symbol(self);                                                                                       \
+    }
+
+// The same for the popups, named by their class.
+#define ZELT_REACHED_POPUP(symbol, operation)                                                                        \
+    void __real_##symbol(game::menu::ButtonPopupMenu* self);                                                         \
+    void __wrap_##symbol(game::menu::ButtonPopupMenu* self)                                                          \
+    {                                                                                                                \
+        reach(popupName(self) + "::" operation);                                                                     \
+        __real_##symbol(self);                                                                                       \
+    }
 
 extern "C" {
 
@@ -117,6 +165,7 @@ void __real__ZN4game6player6Player4stopEb(game::player::Player* self, bool force
 void __wrap__ZN4game6player6Player4stopEb(game::player::Player* self, bool force)
 {
     gameplayCalls().steps.emplace_back(force ? "Player::stop(true)" : "Player::stop(false)");
+    reach(force ? "Player::stop(true)" : "Player::stop(false)");
     __real__ZN4game6player6Player4stopEb(self, force);
 }
 
@@ -425,6 +474,132 @@ void __wrap__ZN7widgets20CompletionBonusPopup8setTotalEi(widgets::CompletionBonu
 {
     gameplayCalls().popup.emplace_back("setTotal", value);
     __real__ZN7widgets20CompletionBonusPopup8setTotalEi(self, value);
+}
+
+// What the keys, the pause, the battle's start and a language change reach, in call order.
+
+ZELT_REACHED(_ZN4game4Ball5startEv, game::Ball, "Ball::start")
+ZELT_REACHED(_ZN4game4Ball5pauseEv, game::Ball, "Ball::pause")
+ZELT_REACHED(_ZN4game4Ball6resumeEv, game::Ball, "Ball::resume")
+ZELT_REACHED(_ZN4game4snow4Snow5startEv, game::snow::Snow, "Snow::start")
+ZELT_REACHED(_ZN4game4snow4Snow5pauseEv, game::snow::Snow, "Snow::pause")
+ZELT_REACHED(_ZN4game4snow4Snow6resumeEv, game::snow::Snow, "Snow::resume")
+ZELT_REACHED(_ZN4game4snow4Snow17onLanguageChangedEv, game::snow::Snow, "Snow::onLanguageChanged")
+ZELT_REACHED(_ZN4game7bullets14BulletRegistry5startEv, game::bullets::BulletRegistry, "BulletRegistry::start")
+ZELT_REACHED(_ZN4game7bullets14BulletRegistry5pauseEv, game::bullets::BulletRegistry, "BulletRegistry::pause")
+ZELT_REACHED(_ZN4game7bullets14BulletRegistry6resumeEv, game::bullets::BulletRegistry, "BulletRegistry::resume")
+ZELT_REACHED(_ZN4game7turrets7Turrets5startEv, game::turrets::Turrets, "Turrets::start")
+ZELT_REACHED(_ZN4game7turrets7Turrets5pauseEv, game::turrets::Turrets, "Turrets::pause")
+ZELT_REACHED(_ZN4game7turrets7Turrets6resumeEv, game::turrets::Turrets, "Turrets::resume")
+ZELT_REACHED(_ZN4game6bosses8BossList5startEv, game::bosses::BossList, "BossList::start")
+ZELT_REACHED(_ZN4game6bosses8BossList5pauseEv, game::bosses::BossList, "BossList::pause")
+ZELT_REACHED(_ZN4game6bosses8BossList6resumeEv, game::bosses::BossList, "BossList::resume")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactRockets5startEv, game::artifacts::ArtifactRockets, "ArtifactRockets::start")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactRockets5pauseEv, game::artifacts::ArtifactRockets, "ArtifactRockets::pause")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactRockets6resumeEv, game::artifacts::ArtifactRockets,
+             "ArtifactRockets::resume")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactRockets5resetEv, game::artifacts::ArtifactRockets, "ArtifactRockets::reset")
+ZELT_REACHED(_ZN4game5tasks8TaskList5startEv, game::tasks::TaskList, "TaskList::start")
+ZELT_REACHED(_ZN4game5tasks8TaskList5pauseEv, game::tasks::TaskList, "TaskList::pause")
+ZELT_REACHED(_ZN4game5tasks8TaskList6resumeEv, game::tasks::TaskList, "TaskList::resume")
+ZELT_REACHED(_ZN4game5tasks8TaskList5resetEv, game::tasks::TaskList, "TaskList::reset")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactManager5pauseEv, game::artifacts::ArtifactManager, "ArtifactManager::pause")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactManager6resumeEv, game::artifacts::ArtifactManager,
+             "ArtifactManager::resume")
+ZELT_REACHED(_ZN4game9artifacts15ArtifactManager17onLanguageChangedEv, game::artifacts::ArtifactManager,
+             "ArtifactManager::onLanguageChanged")
+ZELT_REACHED(_ZN4game5bombs5Bombs5pauseEv, game::bombs::Bombs, "Bombs::pause")
+ZELT_REACHED(_ZN4game5bombs5Bombs6resumeEv, game::bombs::Bombs, "Bombs::resume")
+ZELT_REACHED(_ZN4game5bombs5Bombs13tryInvokeBombEv, game::bombs::Bombs, "Bombs::tryInvokeBomb")
+ZELT_REACHED(_ZN4game5bonus7Bonuses5pauseEv, game::bonus::Bonuses, "Bonuses::pause")
+ZELT_REACHED(_ZN4game5bonus7Bonuses6resumeEv, game::bonus::Bonuses, "Bonuses::resume")
+ZELT_REACHED(_ZN4game5cards5Cards5pauseEv, game::cards::Cards, "Cards::pause")
+ZELT_REACHED(_ZN4game5cards5Cards6resumeEv, game::cards::Cards, "Cards::resume")
+ZELT_REACHED(_ZN4game4pads4Pads5pauseEv, game::pads::Pads, "Pads::pause")
+ZELT_REACHED(_ZN4game4pads4Pads6resumeEv, game::pads::Pads, "Pads::resume")
+ZELT_REACHED(_ZN4game7portals7Portals5pauseEv, game::portals::Portals, "Portals::pause")
+ZELT_REACHED(_ZN4game7portals7Portals6resumeEv, game::portals::Portals, "Portals::resume")
+ZELT_REACHED(_ZN4game6player6Player5pauseEv, game::player::Player, "Player::pause")
+ZELT_REACHED(_ZN4game6player6Player6resumeEv, game::player::Player, "Player::resume")
+ZELT_REACHED(_ZN4game6player6Player8tryShootEv, game::player::Player, "Player::tryShoot")
+ZELT_REACHED(_ZN3sfx15Vesk2BossBKNode5pauseEv, sfx::Vesk2BossBKNode, "Vesk2BossBKNode::pause")
+ZELT_REACHED(_ZN3sfx15Vesk2BossBKNode6resumeEv, sfx::Vesk2BossBKNode, "Vesk2BossBKNode::resume")
+ZELT_REACHED(_ZN7widgets8Dialogue13trySkipPhraseEv, widgets::Dialogue, "Dialogue::trySkipPhrase")
+ZELT_REACHED(_ZN7widgets3HUD17onLanguageChangedEv, widgets::HUD, "HUD::onLanguageChanged")
+ZELT_REACHED(_ZN15GameplayProcess18selectNextArtifactEv, GameplayProcess, "GameplayProcess::selectNextArtifact")
+ZELT_REACHED(_ZN15GameplayProcess14tryUseArtifactEv, GameplayProcess, "GameplayProcess::tryUseArtifact")
+ZELT_REACHED(_ZNK15GameplayProcess16fireOnLevelLeaveEv, const GameplayProcess, "GameplayProcess::fireOnLevelLeave")
+ZELT_REACHED_POPUP(_ZN4game4menu15ButtonPopupMenu18selectPreviousItemEv, "selectPreviousItem")
+ZELT_REACHED_POPUP(_ZN4game4menu15ButtonPopupMenu14selectNextItemEv, "selectNextItem")
+ZELT_REACHED_POPUP(_ZN4game4menu15ButtonPopupMenu17onLanguageChangedEv, "onLanguageChanged")
+ZELT_REACHED_POPUP(_ZN4game4menu15ButtonPopupMenu12updateLayoutEv, "updateLayout")
+
+// game::menu::ButtonPopupMenu::applySelectedItem(): with the item applied.
+void __real__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(game::menu::ButtonPopupMenu* self);
+void __wrap__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(game::menu::ButtonPopupMenu* self)
+{
+    reach(popupName(self) + "::applySelectedItem " + std::to_string(self->selectedItem()));
+    __real__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(self);
+}
+
+// game::menu::ButtonPopupMenu::tryStartOpening(lyr::Scene*)
+void __real__ZN4game4menu15ButtonPopupMenu15tryStartOpeningEPN3lyr5SceneE(game::menu::ButtonPopupMenu* self,
+                                                                           lyr::Scene* scene);
+void __wrap__ZN4game4menu15ButtonPopupMenu15tryStartOpeningEPN3lyr5SceneE(game::menu::ButtonPopupMenu* self,
+                                                                           lyr::Scene* scene)
+{
+    reach(popupName(self) + "::tryStartOpening");
+    __real__ZN4game4menu15ButtonPopupMenu15tryStartOpeningEPN3lyr5SceneE(self, scene);
+}
+
+// game::menu::ButtonPopupMenu::tryStartClosing(lyr::Scene*)
+void __real__ZN4game4menu15ButtonPopupMenu15tryStartClosingEPN3lyr5SceneE(game::menu::ButtonPopupMenu* self,
+                                                                           lyr::Scene* scene);
+void __wrap__ZN4game4menu15ButtonPopupMenu15tryStartClosingEPN3lyr5SceneE(game::menu::ButtonPopupMenu* self,
+                                                                           lyr::Scene* scene)
+{
+    reach(popupName(self) + "::tryStartClosing");
+    __real__ZN4game4menu15ButtonPopupMenu15tryStartClosingEPN3lyr5SceneE(self, scene);
+}
+
+// game::player::Player::tryPerformPunch(bool)
+bool __real__ZN4game6player6Player15tryPerformPunchEb(game::player::Player* self, bool force);
+bool __wrap__ZN4game6player6Player15tryPerformPunchEb(game::player::Player* self, bool force)
+{
+    reach(force ? "Player::tryPerformPunch(true)" : "Player::tryPerformPunch(false)");
+    return __real__ZN4game6player6Player15tryPerformPunchEb(self, force);
+}
+
+// Recorded only: the act-complete screen's handlers, which a level's tests do not enter, and the move to the next
+// level, which starts a transition.
+
+void __wrap__ZN4game17ActCompleteScreen10keyPressedERKN3lyr5input13KeyPressEventE(game::ActCompleteScreen*,
+                                                                                  const lyr::input::KeyPressEvent& event)
+{
+    reach("ActCompleteScreen::keyPressed " + std::to_string(event.key()));
+}
+
+void __wrap__ZN4game17ActCompleteScreen15keyReleaseEventERKN3lyr5input15KeyReleaseEventE(
+    game::ActCompleteScreen*, const lyr::input::KeyReleaseEvent& event)
+{
+    reach("ActCompleteScreen::keyReleaseEvent " + std::to_string(event.key()));
+}
+
+void __wrap__ZN4game17ActCompleteScreen18mouseButtonPressedERKN3lyr5input15MousePressEventE(
+    game::ActCompleteScreen*, const lyr::input::MousePressEvent& event)
+{
+    reach("ActCompleteScreen::mouseButtonPressed " + std::to_string(event.button()));
+}
+
+void __wrap__ZN4game17ActCompleteScreen19mouseReleasePressedERKN3lyr5input17MouseReleaseEventE(
+    game::ActCompleteScreen*, const lyr::input::MouseReleaseEvent& event)
+{
+    reach("ActCompleteScreen::mouseReleasePressed " + std::to_string(event.button()));
+}
+
+void __wrap__ZN15GameplayProcess18proceedToNextLevelEv(GameplayProcess*)
+{
+    reach("GameplayProcess::proceedToNextLevel");
 }
 
 } // extern "C"

@@ -108,6 +108,16 @@ struct GameplayCalls
     /// The completion popup's eight setters in call order, by name ("setTime", ...), with their values.
     std::vector<std::pair<std::string, double>> popup;
 
+    /// In call order, by class and name ("Ball::start", "PauseMenu::selectNextItem", "Player::tryPerformPunch(true)"):
+    /// what the keys, the pause, the battle's start and a language change reach. The starts, pauses and resumes of
+    /// the level's managers, the player and the second boss's background; the player's strike, shot and stop (the
+    /// stop also in steps); the bomb; the dialogue's skip; the process's artifact keys and level-leave hook; the task
+    /// list's and the artifact rockets' reset; the HUD's, the snow's and the artifact manager's language change; the
+    /// popups' moves, application, opening, closing, language change and layout. Recorded only, never run: the
+    /// act-complete screen's key and mouse handlers ("ActCompleteScreen::keyPressed 90") and
+    /// GameplayProcess::proceedToNextLevel.
+    std::vector<std::string> reached;
+
     void clear() { *this = GameplayCalls(); }
 };
 
