@@ -4,6 +4,7 @@
 #include "game/menu/continuemenu.h"
 #include "game/menu/pausemenu.h"
 
+#include "tests/game/gametesting.h"
 #include "tests/game/screencalls.h"
 #include "tests/game/screentesting.h"
 
@@ -21,6 +22,18 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+struct HUDCaptions
+{
+    using type = lyr::Label* (widgets::HUD::*)[widgets::HUD::PartCount];
+};
+
+} // namespace
+
+template struct gametesting::Expose<HUDCaptions, &widgets::HUD::m_captions>;
 
 namespace
 {
@@ -251,6 +264,56 @@ TEST_F(PopupTest, TheContinueMenuCountsItsContinuesInBothLanguages)
     menu->onLanguageChanged();
     EXPECT_EQ(std::string(menu->itemLabel(1)->string()), "Give up");
     EXPECT_EQ(menu->itemText(9, 0), "");
+}
+
+// A language change reaches the process's own HUD and popups: in play the HUD's captions follow as well as the
+// popups' items; from the title screen only the popups.
+TEST_F(PopupTest, ALanguageChangeRelabelsThePopupsAndInPlayTheHUD)
+{
+    widgets::HUD* hud = process->hud();
+    hud->run(renderer, widgets::HUD::PlayerInfo{3, 2, 100, 5, 60000});
+    level->add(hud);
+    const std::vector<ButtonPopupMenu*> menus = {process->pauseMenu(), process->resolutionConfirmMenu(),
+                                                 process->continueMenu()};
+    for (ButtonPopupMenu* menu : menus) {
+        menu->setScene(level);
+        menu->updateLayout();
+    }
+    const auto scoreCaption = [hud]() -> std::string {
+        lyr::Label* label = (hud->*gametesting::Exposed<HUDCaptions>::member)[widgets::HUD::ScorePart];
+        return label ? std::string(label->string()) : "<none>";
+    };
+    ASSERT_EQ(scoreCaption(), "Score");
+
+    struct Row
+    {
+        const char* name;
+        bool inPlay;
+        unsigned int language;
+        std::string caption;
+    };
+    const Row rows[] = {
+        {"from the title screen: the popups only", false, 1, "Score"},
+        {"in play: the HUD too", true, 1, utf8_to_cp1251("Счёт")},
+        {"back to English in play", true, 0, "Score"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        game->config().m_language = row.language;
+        if (row.inPlay) {
+            process->onLanguageChanged();
+        } else {
+            process->onMenuLanguageChanged();
+        }
+        EXPECT_EQ(scoreCaption(), row.caption);
+        for (ButtonPopupMenu* menu : menus) {
+            ASSERT_NE(menu->itemLabel(0), nullptr);
+            EXPECT_EQ(menu->itemLabel(0)->string(), menu->itemText(0, row.language));
+            EXPECT_NE(menu->itemText(0, 0), menu->itemText(0, 1));
+        }
+    }
+    frame();
+    game->config().m_language = 0;
 }
 
 TEST_F(PopupTest, ScriptObjectsAreEmptyObjectsUnderGame)
