@@ -451,6 +451,8 @@ private:
     std::mutex m_random_mutex;
     /// Set once by the shut-down sequence; read by any thread.
     std::atomic<bool> m_shutting_down{false};
+    /// Whether shutDown has run (main thread).
+    bool m_shut_down = false;
     bool m_highscores_read = false;
     bool m_progress_status_read = false;
     bool m_console_history_read = false;

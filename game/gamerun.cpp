@@ -1,14 +1,300 @@
 #include "game/game.h"
 
+#include "game/console/debugconsole.h"
+#include "game/credits.h"
 #include "game/gameplayprocess.h"
+#include "game/jsonwriter.h"
+#include "game/loaderscreen.h"
+#include "game/optionsmenu.h"
+#include "game/storyscreen.h"
+#include "utils/resourcetransferprocess.h"
 
+#include "animations/animationsanimations.h"
+#include "io/files.h"
+#include "io/paths.h"
 #include "log/log.h"
+#include "log/scope.h"
+#include "os/executablepath.h"
+#include "render/mainloop.h"
+#include "render/renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+namespace
+{
+
+const char* const ConfigFileName = "config.json";
+const char* const HighscoresFileName = "highscores.json";
+const char* const ProgressStatusFileName = "progressstatus.json";
+
+lyr::log::Log* gameLog()
+{
+    return lyr::log::Log::ref();
+}
+
+/// Where a bare file name is written: next to the executable.
+lyr::String besideExecutable(const lyr::String& name)
+{
+    return lyr::util::concatPaths(lyr::os::executable_folder(), name);
+}
+
+/// A saved file next to the executable that exists but does not read as its kind is renamed to "<name>.corrupt"
+/// (replacing an older one), so that the save that follows loses nothing. False when it could not be moved: the
+/// caller then leaves it alone.
+bool keepUnreadableFileAside(const lyr::String& name, const std::function<bool(const picojson::value&)>& readable)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(static_cast<const std::string&>(besideExecutable(name)));
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return true;
+    }
+    const lyr::Maybe<picojson::value> document = game::readJsonFile(path.string());
+    if (document.exists() && readable(document.value())) {
+        return true;
+    }
+    fs::path aside = path;
+    aside += ".corrupt";
+    fs::rename(path, aside, error);
+    if (error) {
+        gameLog()->warning(fmt::format("Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})",
+                                       name, error.message()));
+        return false;
+    }
+    gameLog()->warning(fmt::format("{0} cannot be read: kept as {0}.corrupt", name));
+    return true;
+}
+
+bool isReadableHighscoreTable(const picojson::value& document)
+{
+    if (!document.is<picojson::array>()) {
+        return false;
+    }
+    for (const picojson::value& row : document.get<picojson::array>()) {
+        game::HighscoreTable::Entry entry;
+        if (!entry.load(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isReadableProgressStatus(const picojson::value& document)
+{
+    return document.is<picojson::object>();
+}
+
+/// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
+/// one, the reason.
+void saveLogged(const lyr::String& name, const std::function<bool(const picojson::value&)>& readable,
+                const std::function<bool()>& write)
+{
+    if (!keepUnreadableFileAside(name, readable)) {
+        return;
+    }
+    errno = 0;
+    if (write()) {
+        return;
+    }
+    const int error = errno;
+    gameLog()->warning(fmt::format("Failed to save {0}: {1}", name,
+                                   error != 0 ? std::strerror(error) : "the file could not be written"));
+}
+
+void saveProgressStatus(const game::ProgressStatus& status)
+{
+    saveLogged(ProgressStatusFileName, &isReadableProgressStatus,
+               [&status] { return status.save(ProgressStatusFileName); });
+}
+
+/// The two texts of a kind, English then Russian; a file that cannot be read gives an empty text and a WARNING.
+lyr::Vector<lyr::String> readTwoTexts(const char* english, const char* russian)
+{
+    // Both are read before either is used.
+    const lyr::Maybe<lyr::String> texts[] = {lyr::slurp(english), lyr::slurp(russian)};
+    const char* const names[] = {english, russian};
+    lyr::Vector<lyr::String> found;
+    for (int i = 0; i < 2; ++i) {
+        if (texts[i].exists()) {
+            found.push_back(texts[i].value());
+        } else {
+            gameLog()->warning(lyr::String("Failed to load ") + names[i]);
+            found.push_back(lyr::String());
+        }
+    }
+    return found;
+}
+
+/// The standard decimal string-to-int conversion: leading digits (after an optional sign) count, what follows is
+/// ignored; false without digits or beyond an int.
+bool readInt(const lyr::String& text, int* value)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
+        return false;
+    }
+    *value = static_cast<int>(number);
+    return true;
+}
+
+unsigned int unsignedSide(int side)
+{
+    return side > 0 ? static_cast<unsigned int>(side) : 0u;
+}
+
+} // namespace
+
+void Game::run()
+{
+    lyr::log::Scope scope("Game::run()", __FILE__, __LINE__, m_renderer->log());
+    m_renderer->setWindowTitle("Zelt");
+    m_renderer->makeFixedSize();
+    appendTransferProcesses();
+    // What lyr::Renderer::run does, with the shut-down sequence between the loop's end and the renderer's clean-up:
+    // the clean-up deletes the pipeline's steps, the transfer processes among them, on which loading threads may
+    // still wait. Game::quit and a fatal error end the loop without the quit event, so the sequence runs here too.
+    if (m_renderer->initRendererBeforeLoop()) {
+        m_renderer->mainLoop()->run(false);
+        shutDown();
+        m_renderer->deinitRendererAfterLoop();
+    } else {
+        shutDown();
+    }
+
+    // After a fatal start-up error nothing is saved, so that broken state never overwrites the player's files.
+    if (m_exit_on_error) {
+        return;
+    }
+    lyr::log::Log* log = gameLog();
+    // A file start-up never read (an early quit) is left as it is: the defaults would replace the player's file.
+    if (m_console_history_read) {
+        m_debug_console->save();
+    }
+    log->debug("Started saving config.json");
+    trySaveConfig(m_options_menu->parsedCurrentResolution());
+    if (m_highscores_read) {
+        log->debug("Started saving highscores.json");
+        saveLogged(HighscoresFileName, &isReadableHighscoreTable,
+                   [this] { return m_highscore_table.save(HighscoresFileName); });
+    } else {
+        log->debug("highscores.json was never read: left as it is");
+    }
+    if (m_progress_status_read) {
+        log->debug("Started saving progressstatus.json");
+        saveProgressStatus(m_progress_status);
+    } else {
+        log->debug("progressstatus.json was never read: left as it is");
+    }
+}
+
+void Game::onQuit()
+{
+    shutDown();
+}
+
+void Game::shutDown()
+{
+    if (m_shut_down) {
+        return;
+    }
+    m_shut_down = true;
+    // From now on no thread waits for the main loop: hand-offs to it are refused, transfer waits end at once.
+    markShuttingDown();
+    m_upload_process->close();
+    m_unload_process->close();
+    m_transition.tryJoinPrefetchThread();
+    m_transition.tryJoinAfterClearThread();
+    if (m_loader_screen != nullptr) {
+        m_loader_screen->stopWorker();
+    }
+    if (lyr::animations::Animations* animations = m_renderer->animations()) {
+        animations->clear();
+    }
+}
+
+lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String& fileName) const
+{
+    lyr::Vector<lyr::String> resolutions;
+    const lyr::Maybe<lyr::String> text = lyr::slurp(fileName);
+    if (text.exists()) {
+        lyr::String cleaned;
+        for (char c : text.value()) {
+            if (c != '\r' && c != '\t' && c != ' ') {
+                cleaned.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            }
+        }
+        for (const lyr::String& line : cleaned.split('\n', lyr::String::SkipEmpty)) {
+            const lyr::Vector<lyr::String> parts = line.split('X', lyr::String::SkipEmpty);
+            if (parts.size() != 2) {
+                continue;
+            }
+            int width = 0;
+            int height = 0;
+            if (!readInt(parts[0], &width) || !readInt(parts[1], &height)) {
+                gameLog()->debug("Invalid resolution provided: " + line);
+                continue;
+            }
+            if (width > 0 && height > 0) {
+                resolutions.push_back(std::to_string(width) + "X" + std::to_string(height));
+            }
+        }
+    }
+    if (resolutions.empty()) {
+        resolutions.push_back("800X600");
+    }
+    return resolutions;
+}
+
+void Game::tryLoadConfig()
+{
+    const lyr::Vector<lyr::String>& supported = m_options_menu->possibleResolutions();
+    if (m_config.load(lyr::String(ConfigFileName), supported) ||
+        m_config.load(besideExecutable(ConfigFileName), supported)) {
+        return;
+    }
+    gameLog()->warning("Cannot load config.json");
+}
+
+void Game::trySaveConfig(const lyr::Size2I& resolution) const
+{
+    const lyr::Size2<unsigned int> size(unsignedSide(resolution.width), unsignedSide(resolution.height));
+    if (!m_config.save(besideExecutable(ConfigFileName), size)) {
+        gameLog()->warning("Cannot save config.json");
+    }
+}
 
 void Game::save() const
 {
     m_gameplay_process->saveProgress();
-    // Written to a temporary file beside it that replaces it only once it is whole.
-    if (!m_progress_status.save("progressstatus.json")) {
-        lyr::log::Log::ref()->debug("Failed to save progressstatus.json");
-    }
+    saveProgressStatus(m_progress_status);
+}
+
+void Game::invalidateAndSaveProgress()
+{
+    m_progress_status.m_valid = false;
+    saveProgressStatus(m_progress_status);
+}
+
+void Game::tryReadCredits() const
+{
+    m_credits->setTexts(readTwoTexts("../texts/credits.txt", "../texts/credits_ru.txt"));
+}
+
+void Game::tryReadDisclaimers() const
+{
+    m_story_screen->setDisclaimerTexts(readTwoTexts("../texts/disclaimer.txt", "../texts/disclaimer_ru.txt"));
 }

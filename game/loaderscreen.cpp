@@ -345,10 +345,7 @@ void game::LoaderScreen::keyPressed(const lyr::input::KeyPressEvent& event)
     const int key = event.key();
     if (key == lyr::Esc) {
         m_game->quit();
-        if (!m_finished && m_worker.running()) {
-            m_quitting = true;
-            m_worker.wait();
-        }
+        onQuit();
         return;
     }
     const game::KeyMappingConfig& keys = m_game->config().m_key_mapping;
@@ -370,6 +367,18 @@ void game::LoaderScreen::keyPressed(const lyr::input::KeyPressEvent& event)
 }
 
 void game::LoaderScreen::onQuit()
+{
+    if (m_finished || !m_worker.running()) {
+        return;
+    }
+    m_quitting = true;
+    // The worker may wait for the main loop (a hand-off, a texture upload) that this very wait stops: the game's
+    // shut-down sequence releases those waits first.
+    m_game->shutDown();
+    stopWorker();
+}
+
+void game::LoaderScreen::stopWorker()
 {
     if (!m_finished && m_worker.running()) {
         m_quitting = true;

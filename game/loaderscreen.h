@@ -70,7 +70,10 @@ public:
     /// The per-frame step.
     void process();
     void keyPressed(const lyr::input::KeyPressEvent& event);
+    /// Leaving during loading: the game's shut-down sequence, then the worker is stopped and waited for.
     void onQuit();
+    /// Makes a worker still loading stop early (the quit flag) and waits for it.
+    void stopWorker();
 
     // Called by the initialisation on the worker thread.
     /// The progress as a fraction (1 = complete), under the percent mutex.

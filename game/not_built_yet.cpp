@@ -36,64 +36,19 @@ void notBuiltYet(const char* operation)
 
 } // namespace
 
-// game/gamerun.cpp (run, shut-down and the game's files)
+// game/gamestartup.cpp (the start-up sequence)
 
-void Game::run()
-{
-    notBuiltYet("Game::run");
-}
-
-void Game::onQuit()
-{
-    notBuiltYet("Game::onQuit");
-}
-
-void Game::shutDown()
-{
-    notBuiltYet("Game::shutDown");
-}
-
-lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String&) const
-{
-    notBuiltYet("Game::loadListOfResolutions");
-    return lyr::Vector<lyr::String>();
-}
-
-void Game::tryLoadConfig()
-{
-    notBuiltYet("Game::tryLoadConfig");
-}
-
-void Game::trySaveConfig(const lyr::Size2I&) const
-{
-    notBuiltYet("Game::trySaveConfig");
-}
-
-void Game::invalidateAndSaveProgress()
-{
-    notBuiltYet("Game::invalidateAndSaveProgress");
-}
-
-void Game::tryReadCredits() const
-{
-    notBuiltYet("Game::tryReadCredits");
-}
-
-void Game::tryReadDisclaimers() const
-{
-    notBuiltYet("Game::tryReadDisclaimers");
-}
-
-// game/gamestartup.cpp (program entry, command line and the start-up sequence)
-
-void Game::runWithArguments(int, char**)
-{
-    notBuiltYet("Game::runWithArguments");
-}
-
-void Game::performInitialization(bool)
+void Game::performInitialization(bool withLoader)
 {
     notBuiltYet("Game::performInitialization");
+    // Only the sequence's last step without the loader, so that the game opens on its title screen.
+    if (withLoader) {
+        return;
+    }
+    initRendererControls();
+    initRendererPipeline();
+    lyr::log::Log::ref()->debug("Calling run()");
+    run();
 }
 
 // game/gameloader.cpp (the loader screen's start)
@@ -101,6 +56,7 @@ void Game::performInitialization(bool)
 void Game::tryRunLoaderScreen()
 {
     notBuiltYet("Game::tryRunLoaderScreen");
+    performInitialization(false);
 }
 
 // game/natives/gamenatives.cpp (the game's script API)

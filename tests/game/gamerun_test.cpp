@@ -1,0 +1,815 @@
+// Running a Game: the resolution list, the configuration, the credits and disclaimers, the start-up's command line
+// and resolution script, the main loop with the files saved when it ends, the one shut-down sequence while other
+// threads still load, and the program's restart loop. Each test has a folder of its own (bin/ is the executable's
+// folder, work/ the working folder) and runs the real main loop on a window.
+#include "game/game.h"
+
+#include "game/console/debugconsole.h"
+#include "game/credits.h"
+#include "game/jsonwriter.h"
+#include "game/loaderscreen.h"
+#include "game/optionsmenu.h"
+#include "game/storyscreen.h"
+#include "gamecallspy.h"
+#include "gametesting.h"
+#include "gamewindowtesting.h"
+#include "utils/resourcetransferprocess.h"
+
+#include "imageformats/decoders.h"
+#include "input/controls.h"
+#include "input/handlers.h"
+#include "io/paths.h"
+#include "os/clock.h"
+#include "os/executablepath.h"
+#include "os/sdl/windowimpl.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "render/window.h"
+#include "sound/updatestep.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The console's history is saved by a stand-in that writes nothing: the test sees the call in the log.
+extern "C" {
+bool __real__ZNK4game7console12DebugConsole4saveEv(const game::console::DebugConsole* console);
+bool __wrap__ZNK4game7console12DebugConsole4saveEv(const game::console::DebugConsole* console)
+{
+    lyr::log::Log::ref()->debug("test: the console's history saved");
+    return __real__ZNK4game7console12DebugConsole4saveEv(console);
+}
+}
+
+namespace
+{
+
+struct LoaderScreenMember
+{
+    using type = game::LoaderScreen* Game::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<LoaderScreenMember, &Game::m_loader_screen>;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using gametesting::GameCallSpy;
+using gametesting::LogCapture;
+using gametesting::readFile;
+using gametesting::writeFile;
+
+const char* const SaveNames[] = {"config.json", "highscores.json", "progressstatus.json", "console_history.txt"};
+
+/// The texts of the lines of that priority holding part, in order.
+std::vector<std::string> linesWith(const LogCapture& log, lyr::log::Priority priority, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const gametesting::Logged& line : log.lines()) {
+        if (line.priority == priority && line.text.find(part) != std::string::npos) {
+            found.push_back(line.text);
+        }
+    }
+    return found;
+}
+
+/// The index of the first line holding part; -1 when none.
+int indexOf(const LogCapture& log, const std::string& part)
+{
+    for (size_t i = 0; i < log.lines().size(); ++i) {
+        if (log.lines()[i].text.find(part) != std::string::npos) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+/// Spins (no sleep) until the condition holds; false after a long while.
+bool spinUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class GameRun : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { gametesting::registerEngineTypesOnce(); }
+
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("zelt_gamerun_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(bin());
+        fs::create_directories(work());
+        lyr::os::set_executable_folder(bin().string());
+        m_previous_folder = fs::current_path();
+        fs::current_path(work());
+
+        renderer = lyr::Renderer::ref();
+        renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        GameCallSpy::instance().reset();
+        game = std::make_unique<Game>(renderer);
+    }
+
+    void TearDown() override
+    {
+        GameCallSpy::instance().reset();
+        game::setFileWriter(nullptr);
+        game.reset();
+        resetRenderer();
+        ScreenResolution::setDefaultResolution(0, 0);
+        ScreenResolution::setActualResolution(0, 0);
+        fs::current_path(m_previous_folder);
+        lyr::os::set_executable_folder("");
+        fs::remove_all(root);
+    }
+
+    void resetRenderer()
+    {
+        // What the reset makes must not keep this test's clock.
+        const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
+        renderer->reset();
+        lyr::os::Clock::setCurrent(mine);
+    }
+
+    /// A new game on the reset renderer, for the next row of a table.
+    void restartGame()
+    {
+        GameCallSpy::instance().reset();
+        game.reset();
+        resetRenderer();
+        renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        for (const char* name : SaveNames) {
+            fs::remove(bin() / name);
+        }
+        game = std::make_unique<Game>(renderer);
+    }
+
+    /// What start-up does before it runs the game: the resolutions, the configuration and the renderer's settings
+    /// ("resolutions.js" stands for the default 800 x 600).
+    void startUpToRun()
+    {
+        game->optionsMenu()->setPossibleResolutionsWithoutChecking(game->loadListOfResolutions("supported_resolutions.txt"));
+        ScreenResolution::setDefaultResolution(800, 600);
+        ScreenResolution::setActualResolution(800, 600);
+        game->tryLoadConfig();
+        const auto& actual = ScreenResolution::actualResolution();
+        const auto width = static_cast<unsigned int>(actual.first);
+        const auto height = static_cast<unsigned int>(actual.second);
+        game->optionsMenu()->setCurrentResolution(std::to_string(width) + "X" + std::to_string(height));
+        renderer->init(lyr::Settings(width, height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    }
+
+    /// Game::run with a step at the start of every frame: the clock moves on by 100 ms, then onFrame(frame) runs
+    /// (frames counted from 1). After 3000 frames the window is closed whatever onFrame does.
+    void runGame(const std::function<void(int frame)>& onFrame)
+    {
+        auto frames = std::make_shared<int>(0);
+        renderer->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([this, frames, onFrame] {
+            clock.advance(100);
+            const int frame = ++*frames;
+            onFrame(frame);
+            if (frame == 3000) {
+                ADD_FAILURE() << "the game was still running after 3000 frames";
+                renderer->quit();
+            }
+        })));
+        game->run();
+    }
+
+    /// Game::run, closing the window in the first frame.
+    void runAndClose()
+    {
+        runGame([this](int frame) {
+            if (frame == 1) {
+                renderer->quit();
+            }
+        });
+    }
+
+    fs::path bin() const { return root / "bin"; }
+    fs::path work() const { return root / "work"; }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    fs::path root;
+    lyr::Renderer* renderer = nullptr;
+    std::unique_ptr<Game> game;
+
+private:
+    fs::path m_previous_folder;
+};
+
+TEST_F(GameRun, TheResolutionListKeepsTheValidLinesInFileOrder)
+{
+    struct Row
+    {
+        const char* name;
+        const char* inWork; // null: no file in the working folder
+        const char* inBin;  // null: no file next to the executable
+        std::vector<std::string> expected;
+        std::vector<std::string> invalid; // the lines logged as invalid
+    };
+    const Row rows[] = {
+        {"the program's example", "640x480\r\n\n1024 X 768\nfoo\n0X600\n800X\nAX600\n", nullptr,
+         {"640X480", "1024X768"}, {"AX600"}},
+        {"the game's example", "1024x768\n 1280 X 720 \nabc\n0X600\n640X480X1\naxb\n", nullptr,
+         {"1024X768", "1280X720"}, {"AXB"}},
+        {"no file", nullptr, nullptr, {"800X600"}, {}},
+        {"no valid line", "\n\nX\n-1X5\n", nullptr, {"800X600"}, {}},
+        {"numbers written anew, duplicates kept", "0800x600\n800X600x\n+1024\tX768px\n", nullptr,
+         {"800X600", "800X600", "1024X768"}, {}},
+        {"beyond an int", "99999999999X600\n1X1\n", nullptr, {"1X1"}, {"99999999999X600"}},
+        {"next to the executable", nullptr, "1280X720\n", {"1280X720"}, {}},
+        {"the working folder first", "640X480\n", "1280X720\n", {"640X480"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(work() / "resolutions.txt");
+        fs::remove(bin() / "resolutions.txt");
+        if (row.inWork) {
+            writeFile(work() / "resolutions.txt", row.inWork);
+        }
+        if (row.inBin) {
+            writeFile(bin() / "resolutions.txt", row.inBin);
+        }
+        LogCapture log;
+        const lyr::Vector<lyr::String> list = game->loadListOfResolutions("resolutions.txt");
+        EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), row.expected);
+        std::vector<std::string> invalid;
+        for (const std::string& line : linesWith(log, lyr::log::DEBUG, "Invalid resolution provided: ")) {
+            invalid.push_back(line.substr(std::string("Invalid resolution provided: ").size()));
+        }
+        EXPECT_EQ(invalid, row.invalid);
+    }
+}
+
+TEST_F(GameRun, TheConfigurationIsReadFromTheWorkingFolderFirstThenNextToTheExecutable)
+{
+    struct Row
+    {
+        const char* name;
+        const char* inWork;
+        const char* inBin;
+        double musicVolume;
+        size_t warnings;
+    };
+    const Row rows[] = {
+        {"both: the working folder's", R"({"music_volume":0.5})", R"({"music_volume":0.6})", 0.5, 0},
+        {"only next to the executable", nullptr, R"({"music_volume":0.6})", 0.6, 0},
+        {"a malformed one in the working folder", "{", R"({"music_volume":0.6})", 0.6, 0},
+        {"neither: the defaults", nullptr, nullptr, 0.3, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        fs::remove(work() / "config.json");
+        if (row.inWork) {
+            writeFile(work() / "config.json", row.inWork);
+        }
+        if (row.inBin) {
+            writeFile(bin() / "config.json", row.inBin);
+        }
+        LogCapture log;
+        game->tryLoadConfig();
+        EXPECT_DOUBLE_EQ(game->config().m_music_volume, row.musicVolume);
+        EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), row.warnings);
+        if (row.warnings > 0) {
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, "config.json"), std::vector<std::string>{"Cannot load config.json"});
+        }
+    }
+}
+
+TEST_F(GameRun, CreditsAndDisclaimersAreTwoTextsEvenWhenTheirFilesAreMissing)
+{
+    {
+        LogCapture log;
+        game->tryReadCredits();
+        game->tryReadDisclaimers();
+        EXPECT_EQ(game->credits()->texts(), (lyr::Vector<lyr::String>{"", ""}));
+        EXPECT_EQ(game->storyScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", ""}));
+        EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to load "),
+                  (std::vector<std::string>{"Failed to load ../texts/credits.txt",
+                                            "Failed to load ../texts/credits_ru.txt",
+                                            "Failed to load ../texts/disclaimer.txt",
+                                            "Failed to load ../texts/disclaimer_ru.txt"}));
+    }
+    // Both are read; only the missing one is empty.
+    writeFile(root / "texts" / "credits.txt", "Made by\r\nus\n");
+    writeFile(root / "texts" / "disclaimer_ru.txt", "\xcf\xf0\xe8");
+    LogCapture log;
+    game->tryReadCredits();
+    game->tryReadDisclaimers();
+    EXPECT_EQ(game->credits()->texts(), (lyr::Vector<lyr::String>{"Made by\nus\n", ""}));
+    EXPECT_EQ(game->storyScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", "\xcf\xf0\xe8"}));
+    EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), 2u);
+}
+
+TEST_F(GameRun, RunOpensTheFixedZeltWindowAtTheConfiguredSizeAndClosingItSavesTheConfiguration)
+{
+    writeFile(bin() / "supported_resolutions.txt", "800X600\n1024X768\n");
+    writeFile(bin() / "config.json", R"({"resolution":"1024X768","music_volume":0.5})");
+    // Start-up has not read these: they stay as they are.
+    writeFile(bin() / "highscores.json", R"([{"name":"Ayame","score":500}])");
+    writeFile(bin() / "progressstatus.json", R"({"level":3,"valid":true})");
+    startUpToRun();
+
+    LogCapture log;
+    std::string title;
+    bool fixed = false;
+    lyr::Size2I size;
+    runGame([&](int frame) {
+        if (frame == 1) {
+            title = renderer->window()->title();
+            fixed = renderer->window()->fixed();
+            size = renderer->window()->implementation()->clientSize();
+            renderer->quit();
+        }
+    });
+    EXPECT_EQ(title, "Zelt");
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(size, lyr::Size2I(1024, 768));
+    EXPECT_FALSE(renderer->window()->valid()) << "closed";
+
+    const std::string config = readFile(bin() / "config.json");
+    EXPECT_NE(config.find(R"("resolution":"1024X768")"), std::string::npos) << config;
+    EXPECT_NE(config.find(R"("music_volume":0.500000)"), std::string::npos) << config;
+    EXPECT_EQ(readFile(bin() / "highscores.json"), R"([{"name":"Ayame","score":500}])");
+    EXPECT_EQ(readFile(bin() / "progressstatus.json"), R"({"level":3,"valid":true})");
+    EXPECT_FALSE(fs::exists(bin() / "console_history.txt"));
+    EXPECT_FALSE(fs::exists(work() / "config.json")) << "written next to the executable only";
+
+    const int entering = indexOf(log, "Entering Game::run()");
+    const int saving = indexOf(log, "Started saving config.json");
+    const int leaving = indexOf(log, "Leaving Game::run()");
+    EXPECT_TRUE(entering >= 0 && entering < saving && saving < leaving) << entering << " " << saving << " " << leaving;
+    EXPECT_TRUE(linesWith(log, lyr::log::DEBUG, "Started saving highscores.json").empty());
+    EXPECT_TRUE(linesWith(log, lyr::log::DEBUG, "Started saving progressstatus.json").empty());
+    EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+}
+
+TEST_F(GameRun, AtExitOnlyTheFilesStartUpReadAreSavedAndNothingAfterAFatalError)
+{
+    struct Row
+    {
+        const char* name;
+        bool highscoresRead;
+        bool progressRead;
+        bool consoleRead;
+        bool exitOnError;
+    };
+    const Row rows[] = {
+        {"stopped before reading them", false, false, false, false},
+        {"everything read", true, true, true, false},
+        {"the highscores read, not the saved game", true, false, false, false},
+        {"everything read, then a fatal error", true, true, true, true},
+    };
+    const std::string oldConfig = R"({"music_volume":0.1})";
+    const std::string oldHighscores = R"([{"name":"Ayame","score":500}])";
+    const std::string oldProgress = R"({"level":3,"valid":true})";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        writeFile(bin() / "config.json", oldConfig);
+        writeFile(bin() / "highscores.json", oldHighscores);
+        writeFile(bin() / "progressstatus.json", oldProgress);
+        if (row.highscoresRead) {
+            game->markHighscoresRead();
+        }
+        if (row.progressRead) {
+            game->markProgressStatusRead();
+        }
+        if (row.consoleRead) {
+            game->markConsoleHistoryRead();
+        }
+        if (row.exitOnError) {
+            game->toggleExitOnError();
+        }
+        game->optionsMenu()->setCurrentResolution("800X600");
+        LogCapture log;
+        runAndClose();
+
+        const bool saves = !row.exitOnError;
+        EXPECT_EQ(readFile(bin() / "config.json") != oldConfig, saves);
+        EXPECT_EQ(readFile(bin() / "highscores.json") != oldHighscores, saves && row.highscoresRead);
+        EXPECT_EQ(readFile(bin() / "progressstatus.json") != oldProgress, saves && row.progressRead);
+        EXPECT_FALSE(fs::exists(bin() / "highscores.json.corrupt"));
+        EXPECT_FALSE(fs::exists(bin() / "progressstatus.json.corrupt"));
+
+        // In that order, each announced.
+        std::vector<std::string> expected;
+        if (saves && row.consoleRead) {
+            expected.push_back("test: the console's history saved");
+        }
+        if (saves) {
+            expected.push_back("Started saving config.json");
+        }
+        if (saves && row.highscoresRead) {
+            expected.push_back("Started saving highscores.json");
+        }
+        if (saves && row.progressRead) {
+            expected.push_back("Started saving progressstatus.json");
+        }
+        std::vector<std::string> seen;
+        for (const gametesting::Logged& line : log.lines()) {
+            if (line.priority == lyr::log::DEBUG &&
+                (line.text.rfind("Started saving ", 0) == 0 || line.text == "test: the console's history saved")) {
+                seen.push_back(line.text);
+            }
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+    }
+
+    // What was written reads back.
+    restartGame();
+    game->markHighscoresRead();
+    game->markProgressStatusRead();
+    game->progressStatus().m_level = 0;
+    game->progressStatus().m_has_played_story = true;
+    runAndClose();
+    game::HighscoreTable table;
+    EXPECT_TRUE(table.load((bin() / "highscores.json").string()));
+    EXPECT_EQ(table.rows().size(), 10u);
+    game::ProgressStatus status;
+    EXPECT_TRUE(status.load((bin() / "progressstatus.json").string(), game->book()));
+    EXPECT_TRUE(status.m_has_played_story);
+}
+
+// A write that fails before its rename, as a full disk makes it: the temporary file is written in part and removed.
+bool failingWriter(const lyr::String& path, const lyr::String& text)
+{
+    const lyr::String target =
+        lyr::util::isAbsolutePath(path) ? path : lyr::util::concatPaths(lyr::os::executable_folder(), path);
+    std::string pattern = target + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+        (void)!::write(fd, text.data(), text.size() / 2);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+    }
+    errno = ENOSPC;
+    return false;
+}
+
+TEST_F(GameRun, AFailedSaveLeavesTheOldFileByteForByteAndIsAWarning)
+{
+    const std::string oldConfig = R"({"music_volume":0.1})";
+    const std::string oldHighscores = "[\n  {\"name\": \"Ayame\", \"score\": 500}\n]";
+    const std::string oldProgress = R"({"level":3,"valid":true})";
+    writeFile(bin() / "config.json", oldConfig);
+    writeFile(bin() / "highscores.json", oldHighscores);
+    writeFile(bin() / "progressstatus.json", oldProgress);
+    game->markHighscoresRead();
+    game->markProgressStatusRead();
+    game::setFileWriter(&failingWriter);
+
+    LogCapture log;
+    runAndClose();
+    EXPECT_EQ(readFile(bin() / "config.json"), oldConfig);
+    EXPECT_EQ(readFile(bin() / "highscores.json"), oldHighscores);
+    EXPECT_EQ(readFile(bin() / "progressstatus.json"), oldProgress);
+    EXPECT_EQ(game::removeLeftoverTemporaryFiles("config.json") + game::removeLeftoverTemporaryFiles("highscores.json") +
+                  game::removeLeftoverTemporaryFiles("progressstatus.json"),
+              0);
+    const std::string reason = std::strerror(ENOSPC);
+    EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""),
+              (std::vector<std::string>{"Cannot save config.json", "Failed to save highscores.json: " + reason,
+                                        "Failed to save progressstatus.json: " + reason}));
+
+    // The saved game's own writers report the same way.
+    LogCapture again;
+    game->invalidateAndSaveProgress();
+    game->save();
+    EXPECT_EQ(readFile(bin() / "progressstatus.json"), oldProgress);
+    EXPECT_EQ(linesWith(again, lyr::log::WARNING, "Failed to save progressstatus.json: ").size(), 2u);
+}
+
+TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
+{
+    struct Row
+    {
+        const char* name;
+        const char* file;
+        const char* before;
+        const char* corruptBefore; // null: none; "/": a folder in the way
+        bool keptAside;
+        bool overwritten;
+    };
+    const Row rows[] = {
+        {"a malformed saved game", "progressstatus.json", R"({"level":3,)", nullptr, true, true},
+        {"a saved game that is no object", "progressstatus.json", "[3]", nullptr, true, true},
+        {"an older copy aside is replaced", "progressstatus.json", "{", "older", true, true},
+        {"a highscore table that is no array", "highscores.json", R"({"name":"Ayame"})", nullptr, true, true},
+        {"a highscore row out of range", "highscores.json", R"([{"name":"Ayame","score":100000}])", nullptr, true, true},
+        {"a readable saved game stays where it is", "progressstatus.json", R"({"level":3})", nullptr, false, true},
+        {"a readable highscore table stays where it is", "highscores.json", "[]", nullptr, false, true},
+        {"a folder in the way: nothing is overwritten", "progressstatus.json", "{", "/", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        const fs::path file = bin() / row.file;
+        const fs::path aside = bin() / (std::string(row.file) + ".corrupt");
+        fs::remove_all(aside);
+        writeFile(file, row.before);
+        if (row.corruptBefore && std::string(row.corruptBefore) == "/") {
+            fs::create_directories(aside / "inside");
+        } else if (row.corruptBefore) {
+            writeFile(aside, row.corruptBefore);
+        }
+        game->markHighscoresRead();
+        game->markProgressStatusRead();
+        LogCapture log;
+        runAndClose();
+
+        if (row.keptAside) {
+            EXPECT_EQ(readFile(aside), row.before);
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""),
+                      std::vector<std::string>{std::string(row.file) + " cannot be read: kept as " + row.file +
+                                               ".corrupt"});
+        } else if (!row.corruptBefore) {
+            EXPECT_FALSE(fs::exists(aside));
+            EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+        }
+        EXPECT_EQ(readFile(file) != row.before, row.overwritten);
+        if (!row.overwritten) {
+            EXPECT_TRUE(fs::is_directory(aside));
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to save ").size(), 1u);
+        }
+    }
+}
+
+TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadingTheOptions)
+{
+    writeFile(bin() / "supported_resolutions.txt", "1024X768\n");
+    game->toggleExitOnError();
+    const char* argv[] = {"zelt", "--load2-5", "--use-virtual-keyboard"};
+    LogCapture log;
+    game->runWithArguments(3, const_cast<char**>(argv));
+
+    EXPECT_FALSE(game->isExitOnError()) << "cleared first";
+    EXPECT_TRUE(game->isSkipLoader());
+    EXPECT_TRUE(game->isLoadLevelRequested());
+    EXPECT_EQ(game->requestedChapter(), 2u);
+    EXPECT_EQ(game->requestedLevel(), 5u);
+    EXPECT_TRUE(game->useVirtualKeyboard());
+    EXPECT_EQ(game->optionsMenu()->possibleResolutions(), lyr::Vector<lyr::String>{"1024X768"});
+    const std::vector<std::string> fatal = linesWith(log, lyr::log::FATAL, "resolutions.js");
+    ASSERT_FALSE(fatal.empty());
+    EXPECT_EQ(fatal.back(), "Cannot load resolutions.js");
+    EXPECT_FALSE(renderer->window()->valid());
+    EXPECT_TRUE(linesWith(log, lyr::log::MESSAGE, "Renderer successfully initialized!").empty());
+    for (const char* name : SaveNames) {
+        EXPECT_FALSE(fs::exists(bin() / name)) << name;
+    }
+    // The log file was opened next to the executable with its own format.
+    const std::string file = readFile(bin() / "log.txt");
+    EXPECT_NE(file.find("[DEBUG] Executable path is \n"), std::string::npos) << file;
+    EXPECT_NE(file.find("[DEBUG] " + bin().string() + "\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("[DEBUG] Loaded 1 resolutions\n"), std::string::npos) << file;
+}
+
+TEST_F(GameRun, TheProgramWithoutTheResolutionScriptShowsTheErrorOpensNoWindowAndWritesNothing)
+{
+    std::error_code error;
+    fs::create_hard_link(ZELT_EXECUTABLE, bin() / "zelt", error);
+    if (error) {
+        fs::copy_file(ZELT_EXECUTABLE, bin() / "zelt");
+    }
+    writeFile(bin() / "supported_resolutions.txt", "800X600\n");
+    const std::string command = "cd '" + work().string() + "' && LYR_NONINTERACTIVE=1 '" + (bin() / "zelt").string() +
+                                "' --skip-loader > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(work() / "err.txt");
+
+    EXPECT_NE(readFile(work() / "err.txt").find("Cannot load resolutions.js: Unable to start game\n"), std::string::npos)
+        << readFile(work() / "err.txt");
+    const std::string log = readFile(bin() / "log.txt");
+    EXPECT_NE(log.find("[FATAL] Cannot load resolutions.js\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Renderer successfully initialized!"), std::string::npos) << "no window";
+    EXPECT_EQ(log.find("Entering Game::run()"), std::string::npos);
+    for (const char* name : SaveNames) {
+        EXPECT_FALSE(fs::exists(bin() / name)) << name;
+        EXPECT_FALSE(fs::exists(work() / name)) << name;
+    }
+}
+
+TEST_F(GameRun, ShuttingDownWhileAScreenChangeWaitsForTheMainLoopJoinsEveryThreadAndSaves)
+{
+    // A screen's tree whose textures take a frame each to reach the GPU, and as many to leave it.
+    const unsigned char pixels[4 * 4 * 3] = {};
+    std::string list = "[";
+    for (int i = 0; i < 60; ++i) {
+        const fs::path image = bin() / ("tile" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(lyr::imageformats::dumpToBMP(image.string(), 4, 4, 3, pixels));
+        list += std::string(i > 0 ? "," : "") + R"({"type":"lyr::Texture","filename":")" + image.string() +
+                R"(","name":"tile)" + std::to_string(i) + R"(","no-mipmaps":true})";
+    }
+    // Under the name the game falls back on, read from the working folder.
+    writeFile(work() / "resources" / "screen_base.json", list + "]");
+
+    enum class Stage
+    {
+        PrefetchUploading,
+        AfterClearUnloading
+    };
+    struct Row
+    {
+        const char* name;
+        Stage stage;
+        bool quitEvent; // the game's quit handler is installed, as its input set-up does
+    };
+    const Row rows[] = {
+        {"the window closed while the prefetch task waits for uploads", Stage::PrefetchUploading, true},
+        {"Game::quit without the quit event while the prefetch task waits for uploads", Stage::PrefetchUploading,
+         false},
+        {"the window closed while the after-clear task waits for unloads", Stage::AfterClearUnloading, true},
+        {"Game::quit without the quit event while the after-clear task waits for unloads",
+         Stage::AfterClearUnloading, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        game->markHighscoresRead();
+        game->markProgressStatusRead();
+        Game* g = game.get();
+        if (row.quitEvent) {
+            renderer->controls()->add(lyr::input::HandlerTypeAndConditions(lyr::input::ET_Quit),
+                                      new lyr::input::VoidStdFunctionHandler([g] { g->onQuit(); }));
+        }
+        game->transition()->addTaskForPrefetchThread([g] { return g->performLoadingTree("screen", "screen_base"); });
+        if (row.stage == Stage::AfterClearUnloading) {
+            game->transition()->addAfterClearTask([g] { g->performUnloadingTree("screen"); });
+        }
+
+        bool requested = false;
+        std::chrono::steady_clock::time_point requestedAt;
+        runGame([&](int frame) {
+            if (frame == 1) {
+                g->transition()->startTransition([] {}, [] {}, "screen", game::LTT_Fade);
+            }
+            utils::ResourceTransferProcess* busy =
+                row.stage == Stage::PrefetchUploading ? g->uploadProcess() : g->unloadProcess();
+            if (!requested && frame > 1 && busy->hasTasks()) {
+                requested = true;
+                requestedAt = std::chrono::steady_clock::now();
+                if (row.quitEvent) {
+                    renderer->quit(); // as the window manager closes it
+                } else {
+                    g->quit();
+                }
+            }
+        });
+        ASSERT_TRUE(requested);
+        std::cout << row.name << ": run returned "
+                  << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestedAt).count()
+                  << " ms after the request\n";
+
+        EXPECT_TRUE(game->isShuttingDown());
+        EXPECT_TRUE(game->transition()->isPrefetchFinished());
+        EXPECT_FALSE(game->transition()->hasTasksToExecutedAfterClear()) << "the after-clear run ended";
+        if (row.stage == Stage::PrefetchUploading) {
+            EXPECT_EQ(std::string(game->transition()->lastPrefetchTaskResult().errorMessage()), "Shutting down");
+        } else {
+            EXPECT_TRUE(game->transition()->lastPrefetchTaskResult().isSuccess());
+        }
+        for (const char* name : {"config.json", "highscores.json", "progressstatus.json"}) {
+            EXPECT_TRUE(fs::exists(bin() / name)) << name;
+        }
+    }
+}
+
+TEST_F(GameRun, ClosingTheLoaderScreenWhileItsWorkerWaitsForTheMainLoopEndsTheGame)
+{
+    std::atomic<bool> handedOver{true};
+    std::atomic<bool> returned{false};
+    GameCallSpy::instance().initialization = [&](Game* g) {
+        handedOver = g->runOnMainThread([] {});
+        returned = true;
+    };
+    game->markHighscoresRead();
+    runGame([&](int frame) {
+        if (frame != 1) {
+            return;
+        }
+        auto* loader = new game::LoaderScreen();
+        loader->setGame(game.get());
+        game.get()->*gametesting::Exposed<LoaderScreenMember>::member = loader;
+        const size_t queued = renderer->pipeline()->queuedCount();
+        ASSERT_TRUE(loader->init(0));
+        // The worker's hand-off waits for the next frame, which the window's close comes before.
+        ASSERT_TRUE(spinUntil([&] { return renderer->pipeline()->queuedCount() > queued || returned; }));
+        renderer->quit();
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(handedOver) << "refused once the game shut down";
+    EXPECT_TRUE(game->isShuttingDown());
+    EXPECT_TRUE(fs::exists(bin() / "highscores.json"));
+}
+
+TEST_F(GameRun, ARestartBuildsASecondGameWithTheSameOptionsThatLogsEachLineOnce)
+{
+    // The staged game, with no file of an earlier run, as the working folder and the executable's folder.
+    const fs::path staged(ZELT_RUNTIME_FOLDER);
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+        if (entry.path().filename() != "bin") {
+            fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
+        const std::string name = entry.path().filename().string();
+        const bool ofARun = name == "zelt" || name == "log.txt" ||
+                            std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
+        if (!ofARun) {
+            fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
+        }
+    }
+    fs::current_path(bin());
+    game.reset();
+
+    const char* argv[] = {"zelt", "--skip-loader", "--use-virtual-keyboard"};
+    int rounds = 0;
+    bool restart = false;
+    bool secondUsesTheKeyboard = false;
+    do {
+        auto current = std::make_unique<Game>(renderer);
+        Game* g = current.get();
+        const int round = rounds++;
+        auto frames = std::make_shared<int>(0);
+        renderer->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([this, g, round, frames] {
+            clock.advance(100);
+            if (++*frames != 3) {
+                return;
+            }
+            if (round == 0) {
+                g->optionsMenu()->saveAndRestartGame();
+            } else {
+                g->quit();
+            }
+        })));
+        g->runWithArguments(3, const_cast<char**>(argv));
+        restart = g->isRestartRequired();
+        if (round == 1) {
+            secondUsesTheKeyboard = g->useVirtualKeyboard();
+        }
+        current.reset();
+        if (restart) {
+            // As the program does: a reset renderer, which has a new pipeline and a new log.
+            resetRenderer();
+            lyr::irrklang::installUpdateStep(renderer->pipeline());
+        }
+    } while (restart && rounds < 3);
+
+    EXPECT_EQ(rounds, 2);
+    EXPECT_TRUE(secondUsesTheKeyboard);
+    EXPECT_TRUE(fs::exists(bin() / "config.json"));
+    // The second game's log file, started anew, with each line once.
+    const std::string log = readFile(bin() / "log.txt");
+    for (const char* line : {"Executable path is ", "Renderer successfully initialized!", "Entering Game::run()",
+                             "Started saving config.json", "Leaving Game::run()"}) {
+        EXPECT_EQ(occurrences(log, line), 1u) << line << "\n" << log;
+    }
+}
+
+} // namespace
