@@ -426,7 +426,9 @@ void GameplayProcess::clearScreenBeforeAct()
             cleanUp->changed.wait_for(lock, std::chrono::milliseconds(100));
         }
     });
-    transition->addAfterClearTask([game] { game->clearPrefetchedLevels(lyr::Vector<lyr::String>{lyr::String(ActScreenDatabase)}); });
+    transition->addAfterClearTask([game] {
+        game->clearPrefetchedLevels(lyr::Vector<lyr::String>{lyr::String(ActScreenDatabase)});
+    });
     transition->addAfterClearTask([game] { game->performUnloadingTree(ActScreenTree); });
 }
 

@@ -116,7 +116,8 @@ void __wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN
 }
 
 // game::LevelTransition::startTransition(onClear, onReady, level, state, type)
-void __wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringES9_NS_19LevelTransitionTypeE(
+void
+__wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringES9_NS_19LevelTransitionTypeE(
     game::LevelTransition*, const std::function<void()>& onClear, const std::function<void()>& onReady,
     const lyr::String& level, const lyr::String& state, game::LevelTransitionType type)
 {

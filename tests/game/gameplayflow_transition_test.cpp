@@ -35,19 +35,6 @@
 namespace
 {
 
-struct Running
-{
-    using type = bool GameplayProcess::*;
-};
-
-} // namespace
-
-template struct gametesting::Expose<Running, &GameplayProcess::m_running>;
-
-namespace
-{
-
-using gametesting::Exposed;
 using gametesting::GameCall;
 using gametesting::GameCallSpy;
 using Notes = std::vector<std::string>;
@@ -234,12 +221,24 @@ public:
     }
     static GameCall state(const std::string& name) { return {"enterState", name}; }
 
-    /// What the completion bonus does to a won level, and the key after it.
+    /// The level won (the completion bonus clears the running flag), the Home key pressed (which then does
+    /// nothing), and the key after the completion popup.
     void winAndGoOn()
     {
-        process->*Exposed<Running>::member = false;
+        process->giveCompletionScoreAndDisplayCompletionPopup();
+        process->tryReturnToMainScreen();
         process->proceedToNextLevel();
     }
+
+    /// The Home key where no level runs: nothing changes.
+    void pressHomeInVain()
+    {
+        const lyr::Maybe<LevelLocation> current = process->currentLocation();
+        process->tryReturnToMainScreen();
+        EXPECT_EQ(process->currentLocation().value(), current.value());
+    }
+
+    bool leftForTheTitle() const { return !GameCallSpy::instance().callsOf({"enterMainMenuScreen"}).empty(); }
 
     GameplayProcess* process = nullptr;
 
@@ -261,6 +260,7 @@ TEST_F(LevelFlowOnAWindow, ANewGameGoesThroughTheBookToTheVictory)
     EXPECT_TRUE(process->isScreenBeforeAct());
     EXPECT_FALSE(process->isRunning());
     EXPECT_NE(renderer->tree("acttransition_base"), nullptr);
+    pressHomeInVain();
 
     // Its script calls the native: the first level, its hint initialised before the fade-out, the act's clean-up
     // after the clear.
@@ -292,6 +292,7 @@ TEST_F(LevelFlowOnAWindow, ANewGameGoesThroughTheBookToTheVictory)
     EXPECT_EQ(renderer->tree("chapter1"), nullptr);
     EXPECT_EQ(renderer->database("../levels/1-2.json"), nullptr);
     EXPECT_NE(renderer->tree("artifactselect_base"), nullptr);
+    pressHomeInVain();
 
     // Its key: the chapter without levels is passed over, the screen before the third act follows.
     ASSERT_TRUE(loopUntil([&] { return noted("run"); }, [&] { process->proceedToNextLevel(); }));
@@ -313,6 +314,8 @@ TEST_F(LevelFlowOnAWindow, ANewGameGoesThroughTheBookToTheVictory)
     EXPECT_EQ(process->currentLocation().value(), LevelLocation::notALevel());
     EXPECT_EQ(renderer->tree("chapter1"), nullptr);
     EXPECT_EQ(renderer->database("../levels/2-1.json"), nullptr);
+    pressHomeInVain();
+    EXPECT_FALSE(leftForTheTitle());
     EXPECT_EQ(quits, 0);
 }
 
@@ -324,6 +327,16 @@ TEST_F(LevelFlowOnAWindow, ACommandLineStartEntersTheLevelAndCleansTheActUpOnce)
     EXPECT_EQ(takeRequests(), (Calls{database("../levels/2-1.json", "../levels/2-1.json"), state("playing")}));
     EXPECT_FALSE(process->isCommandLineStart());
     EXPECT_FALSE(process->isScreenBeforeAct());
+    EXPECT_FALSE(process->previousLocation().exists());
+
+    // The Home key in the running level: the title screen, the locations as they were.
+    const size_t states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states; }, [&] { process->tryReturnToMainScreen(); }));
+    EXPECT_EQ(takeRequests(), (Calls{state("titlescreen")}));
+    EXPECT_FALSE(process->isRunning());
+    EXPECT_FALSE(process->previousLocation().exists());
+    EXPECT_EQ(process->currentLocation().value(), LevelLocation::levelAt(2, 0));
+    EXPECT_EQ(takeNotes(), Notes()) << "no hint is cleared";
 }
 
 TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
