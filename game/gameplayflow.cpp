@@ -15,6 +15,7 @@
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
+#include "render/renderer.h"
 
 #include <fmt/format.h>
 
@@ -416,6 +417,16 @@ void GameplayProcess::clearScreenBeforeAct()
     Game* game = m_game;
     game::LevelTransition* transition = game->transition();
     transition->addAfterClearTask([game] {
+        if (game->isShuttingDown()) {
+            return;
+        }
+        // As Game::runOnMainThread does: when no frame of the game's main loop is bound to come (a test drives
+        // frames one by one, or the loop has not started), at once.
+        lyr::Renderer* renderer = game->renderer();
+        if (renderer->isOwnThread() || !renderer->running() || !game->areTransferProcessesAppended()) {
+            game->evalInContext("game.clearActTransition()");
+            return;
+        }
         auto cleanUp = std::make_shared<ActCleanUp>();
         auto* task = new lyr::pipeline::Task(new ActCleanUpDelegate(game, cleanUp));
         task->mark("game::clear_act_transition");

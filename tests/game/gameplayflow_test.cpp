@@ -169,7 +169,7 @@ protected:
         return ran;
     }
 
-    /// Forgets the tasks queued so far without running them (the act clean-up's first one waits for the main loop).
+    /// Forgets the tasks queued so far without running them.
     void forgetQueuedTasks()
     {
         actCompleteCalls().prefetchTasks.clear();
@@ -567,13 +567,11 @@ TEST_F(LevelFlow, LeavingTheScreenBeforeAnActQueuesItsCleanUpAlsoOnACommandLineS
         EXPECT_EQ(process->currentLocation().value(), level(2, 0));
         EXPECT_EQ(process->previousLocation().exists(), !row.commandLine);
 
-        // Three clean-up tasks; the first hands "game.clearActTransition()" to the main loop (the transition's
-        // test runs it), the other two drop the screen's database and unload its tree.
-        gametesting::ActCompleteCalls& recorded = actCompleteCalls();
-        ASSERT_EQ(recorded.afterClearTasks.size(), 3u);
-        recorded.afterClearTasks.erase(recorded.afterClearTasks.begin());
+        // The script's clean-up (at once here: no main loop runs; the transition's test hands it to the main loop),
+        // then the screen's database and tree go.
         EXPECT_EQ(runQueuedTasks().afterClear,
-                  (Calls{"Game::clearPrefetchedLevels transition", "Game::performUnloadingTree acttransition_base"}));
+                  (Calls{"Game::evalInContext game.clearActTransition()", "Game::clearPrefetchedLevels transition",
+                         "Game::performUnloadingTree acttransition_base"}));
     }
 }
 
