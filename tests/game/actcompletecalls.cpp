@@ -115,6 +115,66 @@ void __wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN
     actCompleteCalls().onReady = onReady;
 }
 
+// game::LevelTransition::startTransition(onClear, onReady, level, state, type)
+void
+__wrap__ZN4game15LevelTransition15startTransitionERKSt8functionIFvvEES5_RKN3lyr6StringES9_NS_19LevelTransitionTypeE(
+    game::LevelTransition*, const std::function<void()>& onClear, const std::function<void()>& onReady,
+    const lyr::String& level, const lyr::String& state, game::LevelTransitionType type)
+{
+    actCompleteCalls().record("LevelTransition::startTransition " + level + " " + state + " " + std::to_string(type));
+    actCompleteCalls().onClear = onClear;
+    actCompleteCalls().onReady = onReady;
+}
+
+// game::LevelTransition::startTransition(file, level, state)
+void __wrap__ZN4game15LevelTransition15startTransitionERKN3lyr6StringES4_S4_(game::LevelTransition*,
+                                                                          const lyr::String& file,
+                                                                          const lyr::String& level,
+                                                                          const lyr::String& state)
+{
+    actCompleteCalls().record("LevelTransition::startTransition " + file + " as " + level + " " + state);
+}
+
+// Game::clearPrefetchedLevel(const lyr::String&)
+void __wrap__ZN4Game20clearPrefetchedLevelERKN3lyr6StringE(Game*, const lyr::String& name)
+{
+    actCompleteCalls().record("Game::clearPrefetchedLevel " + name);
+}
+
+// Game::clearPrefetchedLevels(const lyr::Vector<lyr::String>&)
+void __wrap__ZN4Game21clearPrefetchedLevelsERKN3lyr6VectorINS0_6StringEEE(Game*, const lyr::Vector<lyr::String>& names)
+{
+    std::string line = "Game::clearPrefetchedLevels";
+    for (const lyr::String& name : names) {
+        line += " " + name;
+    }
+    actCompleteCalls().record(line);
+}
+
+// Game::quit() const
+void __wrap__ZNK4Game4quitEv(const Game*)
+{
+    actCompleteCalls().record("Game::quit");
+}
+
+// Game::enterMainMenuScreen()
+void __wrap__ZN4Game19enterMainMenuScreenEv(Game*)
+{
+    actCompleteCalls().record("Game::enterMainMenuScreen");
+}
+
+// Game::enterVictoryCutScene() const
+void __wrap__ZNK4Game20enterVictoryCutSceneEv(const Game*)
+{
+    actCompleteCalls().record("Game::enterVictoryCutScene");
+}
+
+// game::ActCompleteScreen::enterScreen()
+void __wrap__ZN4game17ActCompleteScreen11enterScreenEv(game::ActCompleteScreen*)
+{
+    actCompleteCalls().record("ActCompleteScreen::enterScreen");
+}
+
 // GameplayProcess::givePlayerArtifact(unsigned int)
 void __wrap__ZN15GameplayProcess18givePlayerArtifactEj(GameplayProcess*, unsigned int id)
 {

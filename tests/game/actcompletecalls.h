@@ -2,9 +2,10 @@
 
 // What the act-complete screen asks of the game, the gameplay process and the level transition, recorded by the
 // test program instead of done: the transition starts threads and fades, the level flow moves the whole game on,
-// and several of them are still temporary bodies.
+// and several of them are still temporary bodies. The level flow's own test records its moves here too.
 //
-// The program is linked with --wrap for each operation (tests/game/CMakeLists.txt, ZELT_ACT_COMPLETE_CALLS): every
+// The program is linked with --wrap for each operation (tests/game/CMakeLists.txt, ZELT_ACT_COMPLETE_CALLS, and
+// ZELT_LEVEL_FLOW_CALLS for the level flow's test, which lets proceedToNextLevel run): every
 // call from another object file reaches the wrapper of that name in actcompletecalls.cpp, which records it and never
 // calls the operation itself. Three of them answer as the game does: evalInContext evaluates the text in the game's
 // context, fetchSpriteOptionsByName looks the name up in the renderer's default tree (and its subtrees), and

@@ -88,7 +88,9 @@ TEST_F(FlowNatives, FlowAndBallReachTheGameplayProcess)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"_game_act_transition_proceed_to_next_level()", {"GameplayProcess::proceedToNextLevel"}},
+        // The book is empty: the flow finds no level after the current one and ends in the victory.
+        {"_game_act_transition_proceed_to_next_level()",
+         {"GameplayProcess::proceedToNextLevel", "VictoryScreen::enterScreen"}},
         {"set_ball_parameters(24, 24.5, 'textures/ball', 'ball/overlay')",
          {"GameplayProcess::setBallParameters 24 24.5 textures/ball ball/overlay"}},
         {"build_ball_caches('ball_frames', 'ball_')", {"GameplayProcess::buildBallCache ball_frames ball_"}},
