@@ -36,37 +36,6 @@ void notBuiltYet(const char* operation)
 
 } // namespace
 
-// game/gamestartup.cpp (the start-up sequence)
-
-void Game::performInitialization(bool withLoader)
-{
-    notBuiltYet("Game::performInitialization");
-    // Only the sequence's last step without the loader, so that the game opens on its title screen.
-    if (withLoader) {
-        return;
-    }
-    initRendererControls();
-    initRendererPipeline();
-    lyr::log::Log::ref()->debug("Calling run()");
-    run();
-}
-
-// game/gameloader.cpp (the loader screen's start)
-
-void Game::tryRunLoaderScreen()
-{
-    notBuiltYet("Game::tryRunLoaderScreen");
-    performInitialization(false);
-}
-
-// game/natives/gamenatives.cpp (the game's script API)
-
-bool Game::initContext(bool, double*, double)
-{
-    notBuiltYet("Game::initContext");
-    return false;
-}
-
 // game/gameplaynatives/gameplaynatives.cpp (the gameplay script API)
 
 bool GameplayProcess::tryInitContext(lyr::jsglue::Context&, std::string&)

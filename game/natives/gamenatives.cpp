@@ -1,16 +1,33 @@
 #include "game/natives/gamenatives.h"
 
+#include "game/artifacts/registry.h"
+#include "game/defeatscreen.h"
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
+#include "game/loaderscreen.h"
+#include "game/mainmenu.h"
 #include "game/natives/effectnatives.h"
 #include "game/natives/flownatives.h"
 #include "game/natives/generalnatives.h"
 #include "game/natives/screennatives.h"
 #include "game/natives/storynatives.h"
+#include "game/optionsmenu.h"
+#include "game/victoryscreen.h"
+#include "widgets/virtualkeyboard.h"
 
 #include "jsglue/callable.h"
 #include "jsglue/values.h"
+#include "log/log.h"
+#include "plugins/jsglue-irrklang/jsglueirrklang.h"
 #include "plugins/jsglue/context.h"
+#include "render/renderer.h"
+#include "threads/timer.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
 
 namespace game::natives
 {
@@ -185,3 +202,154 @@ void defineScriptingContext(lyr::jsglue::Context* context)
 }
 
 } // namespace game::natives
+
+namespace
+{
+
+// Groups natives under the script objects the start-up scripts made ("game", "game.player.Player"), gives two a
+// second global name and gathers three classes under "sfx".
+const char* const GroupingSnippet =
+    "game.player.Player.clearHeightWay = _game_player_clear_height_way;\n"
+    "game.player.Player.forceReachPoint = _game_player_force_reach_point;\n"
+    "game.player.Player.playFrontKickAnimation = _game_player_play_front_kick_animation;\n"
+    "game.player.Player.playFlyUpAnimation = _game_player_play_fly_up_animation;\n"
+    "game.player.Player.setVisible = _game_player_set_player_visible;\n"
+    "game.player.Player.area = _game_player_area;\n"
+    "game.player.Player.stop = _game_player_stop;\n"
+    "game.player.Player.setBallRepelFieldAnimation = _game_player_set_ball_repel_field_animation;\n"
+    "game.StoryScreen = {};\n"
+    "game.StoryScreen.proceedToNextLevel = _game_story_screen_proceed_to_next_level;\n"
+    "game.playTheme = _game_play_theme;\n"
+    "game.stopTheme = _game_stop_theme;\n"
+    "game.disableKeyboardEvents = _game_disable_keyboard_events;\n"
+    "game.enableKeyboardEvents = _game_enable_keyboard_events;\n"
+    "game.setHasPlayedStory = _game_set_has_played_story;\n"
+    "game.hasPlayedStory = _game_has_played_story;\n"
+    "game.getCurrentChapterName = _game_get_current_chapter_name;\n"
+    "game.getCurrentChapterSprite = _game_get_current_chapter_sprite;\n"
+    "game.playSound = _play_sound;\n"
+    "game.onInstanceStart = _set_on_instance_start_callback;\n"
+    "game.onInstanceEnd = _set_on_instance_end_callback;\n"
+    "game.playInstance = _play_instance;\n"
+    "game.cancelInstance = _cancel_instance;\n"
+    "game.addDelayedTask = _add_delayed_task;\n"
+    "game.addNodeToLastScene = _add_node_to_last_scene;\n"
+    "game.scriptedPlayLoopedSound = _scripted_play_looped_sound;\n"
+    "game.scriptedCancelLoopedSound = _scripted_cancel_looped_sound;\n"
+    "game.setInstancesObjectToPlayer = _set_instances_object_to_player;\n"
+    "var querySprite2D = query_sprite2d;\n"
+    "var queryLabel = query_label;\n"
+    "var sfx = {};\n"
+    "sfx.CirculateSpanningSprite = SFXCirculateSpanningSprite;\n"
+    "sfx.MovingHieroglyphsProcess = SFXMovingHieroglyphsProcess;\n"
+    "sfx.MovingHieroglyphs = SFXMovingHieroglyphs;\n";
+
+} // namespace
+
+bool Game::initContext(bool withLoader, double* progress, double share)
+{
+    using namespace game::natives;
+    lyr::log::Log* log = m_renderer->log();
+    game::LoaderScreen* loader = withLoader ? m_loader_screen : nullptr;
+    auto addEntry = [loader](const lyr::String& text) {
+        if (loader != nullptr) {
+            loader->addEntry(text);
+        }
+    };
+    auto advance = [loader, progress](double amount) {
+        if (loader != nullptr && progress != nullptr) {
+            *progress += amount;
+            loader->setPercent(*progress);
+        }
+    };
+    auto quitting = [loader] { return loader != nullptr && loader->isQuitting(); };
+
+    lyr::jsglueirrklang::init(&m_context);
+    registerEffectClasses(&m_context);
+    registerNatives(this, &m_context, 1, 105);
+    defineScriptingContext(&m_context);
+    registerWanderingSmokeCloudGeneratorClass(&m_context);
+    registerNatives(this, &m_context, 106, 107);
+    registerSmokeFountainClass(&m_context);
+    registerNatives(this, &m_context, 108, 111);
+
+    lyr::String snippetError;
+    if (m_context.eval(GroupingSnippet, true, &snippetError)) {
+        std::string error;
+        auto component = [&](bool initialised, const char* failure) {
+            if (!initialised) {
+                log->fatal(failure);
+                log->fatal(error);
+            }
+        };
+        component(m_gameplay_process->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in GameplayProcess::tryInitContext");
+        component(m_artifact_registry->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in game::artifacts::Registry::tryInitContext");
+        component(m_options_menu->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in game::OptionsMenu");
+        component(m_defeat_screen->tryInitContext(m_context, error), "Failed to init basic bindings in game::DefeatScreen");
+        component(m_victory_screen->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in game::VictoryScreen");
+        component(m_highscore_table.keyboard()->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in widgets::VirtualKeyboard");
+        component(m_main_menu->tryInitContext(m_context, error), "Failed to init basic bindings in game::MainMenu");
+    } else {
+        log->fatal("Failed to init basic bindings in Game::initContext");
+        log->fatal(snippetError);
+    }
+
+    lyr::String message = "Loading main.js";
+    log->debug(message);
+    addEntry(message);
+    lyr::Timer timer;
+    timer.start();
+    const bool mainLoaded = tryLoadLocalScript("main.js");
+    timer.stop();
+    message = fmt::format("Loaded main.js in {0} ms", timer.elapsed());
+    log->debug(message);
+    addEntry(message);
+    if (!mainLoaded) {
+        return false;
+    }
+    // "main.js" counts as two parts of the share, each queued script as one.
+    const size_t queued = m_queued_script_files.size();
+    const double parts = static_cast<double>(queued + 2);
+    if (loader != nullptr) {
+        advance(share * 2 / parts);
+        if (quitting()) {
+            return true;
+        }
+        message = fmt::format("{0} scripts remain to load", queued);
+        addEntry(message);
+        log->debug(message);
+    }
+    if (queued == 0) {
+        return true;
+    }
+
+    // Names that the scripts queue meanwhile are not loaded, and go with the queue.
+    const lyr::Vector<lyr::String> names = m_queued_script_files;
+    bool loaded = true;
+    for (const lyr::String& name : names) {
+        timer.start();
+        message = "Loading " + name;
+        log->debug(message);
+        addEntry(message);
+        if (loaded) {
+            loaded = tryLoadLocalScript(name);
+        }
+        timer.stop();
+        message = fmt::format("Loaded {1} in {0} ms", timer.elapsed(), name);
+        log->debug(message);
+        if (loader != nullptr) {
+            advance(share / parts);
+            if (quitting()) {
+                return true;
+            }
+            addEntry(message);
+        }
+    }
+    m_queued_script_files.clear();
+    return loaded;
+}
