@@ -38,8 +38,9 @@ void registerEngineTypes()
 int main(int argc, char** argv)
 {
     srand(static_cast<unsigned int>(time(nullptr)));
-    lyr::Renderer* renderer = lyr::Renderer::ref();
+    // Before the renderer: its default tree takes the resource creators registered when it is made.
     registerEngineTypes();
+    lyr::Renderer* renderer = lyr::Renderer::ref();
     lyr::irrklang::installUpdateStep(renderer->pipeline());
 
     bool restart = false;
