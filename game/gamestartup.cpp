@@ -436,13 +436,13 @@ void Game::performInitialization(bool withLoader)
             new ::jsglue::VoidLambda<lyr::Rect2D>(
                 [](const lyr::Rect2D& offset) { Player::setGameplayBoundingBoxOffset(offset); }),
             true);
-        m_context.registerCallable("_game_player_Player_setGameplayBodyProperties",
-                                   new ::jsglue::VoidLambda<double, double, double, double>(
-                                       [](double goheiRadius, double goheiOffset, double hurtRadius, double hurtOffset) {
-                                           Player::setGameplayBodyProperties(goheiRadius, goheiOffset, hurtRadius,
-                                                                             hurtOffset);
-                                       }),
-                                   true);
+        m_context.registerCallable(
+            "_game_player_Player_setGameplayBodyProperties",
+            new ::jsglue::VoidLambda<double, double, double, double>(
+                [](double goheiRadius, double goheiOffset, double hurtRadius, double hurtOffset) {
+                    Player::setGameplayBodyProperties(goheiRadius, goheiOffset, hurtRadius, hurtOffset);
+                }),
+            true);
     }
     const char* const aliases[][2] = {
         {"game.player.Player.setPlayerBoundingBoxOffsets = _game_player_Player_setPlayerBoundingBoxOffsets",

@@ -288,7 +288,8 @@ bool Game::initContext(bool withLoader, double* progress, double share)
                   "Failed to init basic bindings in game::artifacts::Registry::tryInitContext");
         component(m_options_menu->tryInitContext(m_context, error),
                   "Failed to init basic bindings in game::OptionsMenu");
-        component(m_defeat_screen->tryInitContext(m_context, error), "Failed to init basic bindings in game::DefeatScreen");
+        component(m_defeat_screen->tryInitContext(m_context, error),
+                  "Failed to init basic bindings in game::DefeatScreen");
         component(m_victory_screen->tryInitContext(m_context, error),
                   "Failed to init basic bindings in game::VictoryScreen");
         component(m_highscore_table.keyboard()->tryInitContext(m_context, error),

@@ -57,6 +57,8 @@ std::vector<FailureRow> failureRows()
     const fs::path scripts = processRoot() / "scripts";
     const char* const resources = "Cannot load game resources from sounds.json and resources.json!";
     const char* const unable = "Unable to start game";
+    const char* const aliasFailure =
+        "Failed to evaluate game, initialization of game.player.Player.setGameplayBoundingBoxOffset ";
     return {
         {"the font thread cannot start",
          [](Game*, bool withLoader) {
@@ -71,8 +73,9 @@ std::vector<FailureRow> failureRows()
         {"fonts.json missing", [bin](Game*, bool) { fs::remove(bin / "fonts.json"); }, resources, unable,
          "Failed to load fonts! Check if fonts.json is correct JSON file or does files from it exist in game directory",
          "", nullptr, P::DEBUG, false},
-        {"chapters.json missing", [bin](Game*, bool) { fs::remove(bin / "chapters.json"); }, "Cannot load chapters.json",
-         unable, "Cannot load chapters.json", "", "Cannot load chapters.json", P::FATAL, true},
+        {"chapters.json missing", [bin](Game*, bool) { fs::remove(bin / "chapters.json"); },
+         "Cannot load chapters.json", unable, "Cannot load chapters.json", "", "Cannot load chapters.json", P::FATAL,
+         true},
         {"the core list broken", [bin](Game*, bool) { writeFile(bin / "resources_core.json", "[{"); }, resources,
          unable, "Failed to load resources_core.json: ", "", "Failed to load resources_core.json: ", P::FATAL, true},
         {"sounds.json missing", [bin](Game*, bool) { fs::remove(bin / "sounds.json"); }, resources, unable,
@@ -89,9 +92,7 @@ std::vector<FailureRow> failureRows()
              ASSERT_TRUE(game->context()->eval("Object.defineProperty(Object.prototype, 'setGameplayBoundingBoxOffset',"
                                                " {set: function() { throw new Error('no alias here'); }});"));
          },
-         "Error!", nullptr, "Failed to evaluate game, initialization of game.player.Player.setGameplayBoundingBoxOffset ",
-         "no alias here", "Failed to evaluate game, initialization of game.player.Player.setGameplayBoundingBoxOffset ",
-         P::FATAL, true},
+         "Error!", nullptr, aliasFailure, "no alias here", aliasFailure, P::FATAL, true},
         {"init.js missing", [scripts](Game*, bool) { fs::remove(scripts / "init.js"); }, "Error", nullptr,
          "Failed to load init.js", "", "Failed to load init.js", P::FATAL, true},
         {"init.js fails",
@@ -143,7 +144,8 @@ TEST_F(StartupTest, EachFailureWithoutTheLoaderShowsItsBoxAndStopsBeforeTheWindo
             EXPECT_TRUE(logged(log, row.priority, row.logLine)) << row.logLine;
         }
         if (std::string(row.name) == "fonts.json missing") {
-            EXPECT_TRUE(logged(log, lyr::log::Priority::DEBUG, "Loaded chapters.json in ")) << "reported after the book";
+            EXPECT_TRUE(logged(log, lyr::log::Priority::DEBUG, "Loaded chapters.json in "))
+                << "reported after the book";
         }
         EXPECT_TRUE(calls().withPrefix("entry: ").empty());
         EXPECT_FALSE(calls().contains("run"));
@@ -178,7 +180,8 @@ TEST_F(StartupTest, EachFailureWithTheLoaderBecomesItsFatalErrorShownAtTheHandOv
         EXPECT_FALSE(calls().contains("initRendererControls"));
         EXPECT_TRUE(writtenFiles().empty());
         if (std::string(row.name) == "the core list broken") {
-            EXPECT_EQ(std::count(entries.begin(), entries.end(), "Waiting for tree textures to be uploaded to GPU..."), 0);
+            const char* const waiting = "Waiting for tree textures to be uploaded to GPU...";
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), waiting), 0);
             EXPECT_EQ(std::count(entries.begin(), entries.end(), "Started loading chapters.json"), 1)
                 << "the book loads before the errors are reported";
         }

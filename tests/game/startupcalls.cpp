@@ -173,41 +173,35 @@ ZELT_STARTUP_WRAPPER bool __wrap__ZN3lyr6Thread3runEv(lyr::Thread* thread)
 }
 
 // A component's script registration, recorded under its name: Self::tryInitContext(lyr::jsglue::Context&,
-// std::string&), symbol its mangled name without the prefix _Z.
-#define ZELT_STARTUP_COMPONENT(symbol, Self, name)                                                                    \
-    bool __real__Z##symbol(Self*, lyr::jsglue::Context&, std::string&);                                               \
-    ZELT_STARTUP_WRAPPER bool __wrap__Z##symbol(Self* self, lyr::jsglue::Context& context, std::string& error)        \
+// std::string&), prefix the mangled name of its class.
+#define ZELT_TRY_INIT_CONTEXT                                                                                         \
+    14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
+#define ZELT_PASTE(a, b, c) a##b##c
+#define ZELT_SYMBOL(a, b, c) ZELT_PASTE(a, b, c)
+#define ZELT_STARTUP_COMPONENT(prefix, Self, name)                                                                    \
+    bool ZELT_SYMBOL(__real__ZN, prefix, ZELT_TRY_INIT_CONTEXT)(Self*, lyr::jsglue::Context&, std::string&);         \
+    ZELT_STARTUP_WRAPPER bool ZELT_SYMBOL(__wrap__ZN, prefix, ZELT_TRY_INIT_CONTEXT)(                                \
+        Self * self, lyr::jsglue::Context & context, std::string & error)                                            \
     {                                                                                                                 \
         calls().record("tryInitContext: " name);                                                                      \
         if (calls().failingComponents.count(name) > 0) {                                                              \
             error = name " refused";                                                                                  \
             return false;                                                                                             \
         }                                                                                                             \
-        return __real__Z##symbol(self, context, error);                                                               \
+        return ZELT_SYMBOL(__real__ZN, prefix, ZELT_TRY_INIT_CONTEXT)(self, context, error);                          \
     }
 
-ZELT_STARTUP_COMPONENT(
-    N15GameplayProcess14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    GameplayProcess, "GameplayProcess")
-ZELT_STARTUP_COMPONENT(
-    N4game9artifacts8Registry14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    game::artifacts::Registry, "game::artifacts::Registry")
-ZELT_STARTUP_COMPONENT(
-    N4game11OptionsMenu14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    game::OptionsMenu, "game::OptionsMenu")
-ZELT_STARTUP_COMPONENT(
-    N4game12DefeatScreen14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    game::DefeatScreen, "game::DefeatScreen")
-ZELT_STARTUP_COMPONENT(
-    N4game13VictoryScreen14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    game::VictoryScreen, "game::VictoryScreen")
-ZELT_STARTUP_COMPONENT(
-    N7widgets15VirtualKeyboard14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    widgets::VirtualKeyboard, "widgets::VirtualKeyboard")
-ZELT_STARTUP_COMPONENT(
-    N4game8MainMenu14tryInitContextERN3lyr6jsglue7ContextERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE,
-    game::MainMenu, "game::MainMenu")
+ZELT_STARTUP_COMPONENT(15GameplayProcess, GameplayProcess, "GameplayProcess")
+ZELT_STARTUP_COMPONENT(4game9artifacts8Registry, game::artifacts::Registry, "game::artifacts::Registry")
+ZELT_STARTUP_COMPONENT(4game11OptionsMenu, game::OptionsMenu, "game::OptionsMenu")
+ZELT_STARTUP_COMPONENT(4game12DefeatScreen, game::DefeatScreen, "game::DefeatScreen")
+ZELT_STARTUP_COMPONENT(4game13VictoryScreen, game::VictoryScreen, "game::VictoryScreen")
+ZELT_STARTUP_COMPONENT(7widgets15VirtualKeyboard, widgets::VirtualKeyboard, "widgets::VirtualKeyboard")
+ZELT_STARTUP_COMPONENT(4game8MainMenu, game::MainMenu, "game::MainMenu")
 
 #undef ZELT_STARTUP_COMPONENT
+#undef ZELT_SYMBOL
+#undef ZELT_PASTE
+#undef ZELT_TRY_INIT_CONTEXT
 
 } // extern "C"

@@ -43,7 +43,8 @@ public:
     void reset();
     void record(const std::string& call);
     /// Every call in order: "entry: <text>", "percent: <value>", "fatal: <text>", "run", "quit",
-    /// "initRendererControls", "initRendererPipeline", "loadFonts ended", "performInitialization ended", "tryInitContext: <component>".
+    /// "initRendererControls", "initRendererPipeline", "loadFonts ended", "performInitialization ended",
+    /// "tryInitContext: <component>".
     std::vector<std::string> calls() const;
     /// The texts of the calls with that prefix ("entry: ", "fatal: "), in order, without the prefix.
     std::vector<std::string> withPrefix(const std::string& prefix) const;

@@ -142,7 +142,8 @@ protected:
     {
         game = std::make_unique<Game>(renderer);
         lyr::resource::Factory* factory = renderer->tree("")->factory();
-        factory->add(lyr::freetype::Font::globalMetaData()->name(), new lyr::resource::CreatorFor<lyr::freetype::Font>());
+        factory->add(lyr::freetype::Font::globalMetaData()->name(),
+                     new lyr::resource::CreatorFor<lyr::freetype::Font>());
         lyr::irrklang::registerSoundType(*factory);
     }
 
