@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "utils/cp1251.h"
 
+#include "jsglue/callables.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
@@ -14,6 +15,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace widgets
 {
@@ -41,6 +43,23 @@ const char* const RowCaptions[CompletionBonusPopup::RowCount][2] = {
     {"Multiplier", "Множитель"},
     {"Total", "Итого"},
 };
+
+const char* const NativePrefix = "_completion_button_bonus_popup_";
+
+/// "setLeftOffset" as "set_left_offset".
+std::string snakeCase(const char* name)
+{
+    std::string result;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            result += '_';
+            result += static_cast<char>(*c - 'A' + 'a');
+        } else {
+            result += *c;
+        }
+    }
+    return result;
+}
 
 lyr::String inLanguage(const char* const texts[2], unsigned int language)
 {
@@ -244,9 +263,62 @@ void CompletionBonusPopup::setMultiplier(double value)
 
 bool CompletionBonusPopup::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
+    using ::jsglue::VoidLambda;
+    using lyr::AColor;
+    using lyr::String;
+    Looks* looks = &m_looks;
+    // Both texts in the list: the first as given, the second converted for the fonts.
+    auto texts = [](lyr::Vector<String>* list) {
+        return new VoidLambda<String, String>([list](const String& first, const String& second) {
+            *list = {first, utf8_to_cp1251(second)};
+        });
+    };
+    const std::pair<const char*, ::jsglue::Callable*> natives[] = {
+        {"setLeftOffset", new VoidLambda<double>([looks](double offset) { looks->left_offset = offset; })},
+        {"setUnderlayColor", new VoidLambda<AColor>([looks](const AColor& color) { looks->underlay_color = color; })},
+        {"setOverlayColor", new VoidLambda<AColor>([looks](const AColor& color) { looks->overlay_color = color; })},
+        {"setLabelProperties",
+         new VoidLambda<String, unsigned int, AColor>([looks](const String& font, unsigned int size, const AColor& c) {
+             looks->font = font;
+             looks->font_size = size;
+             looks->label_color = c;
+         })},
+        {"setAnimationTime", new VoidLambda<double>([looks](double time) { looks->animation_time = time; })},
+        {"setLineSpacing", new VoidLambda<double>([looks](double spacing) { looks->line_spacing = spacing; })},
+        {"setInnerPaddings",
+         new VoidLambda<double, double, double, double>([looks](double top, double left, double right, double bottom) {
+             looks->paddings[0] = top;
+             looks->paddings[1] = left;
+             looks->paddings[2] = right;
+             looks->paddings[3] = bottom;
+         })},
+        {"setHideTitleOverlayAndHint",
+         new VoidLambda<bool>([looks](bool hide) { looks->hide_title_overlay_and_hint = hide; })},
+        {"setFixedWidth", new VoidLambda<double>([looks](double width) { looks->fixed_width = width; })},
+        {"setFixedHeight", new VoidLambda<double>([looks](double height) { looks->fixed_height = height; })},
+        {"clearFixedWidth", new VoidLambda<>([looks] { looks->fixed_width = lyr::Maybe<double>(); })},
+        {"clearFixedHeight", new VoidLambda<>([looks] { looks->fixed_height = lyr::Maybe<double>(); })},
+        {"setCompletionTemplates", texts(&looks->completion_templates)},
+        {"setCompletionExitMessages", texts(&looks->completion_exit_messages)},
+        {"setCurrentLabels", texts(&looks->current_labels)},
+        {"setTimeLabels", texts(&looks->time_labels)},
+        {"setLifeLabels", texts(&looks->life_labels)},
+        {"setBombLabels", texts(&looks->bomb_labels)},
+        {"setMultiplierLabels", texts(&looks->multiplier_labels)},
+        {"setStageLabels", texts(&looks->stage_labels)},
+        {"setTotalLabels", texts(&looks->total_labels)},
+    };
+    std::string snippet = "if (typeof widgets === 'undefined') { widgets = {}; }\nwidgets.CompletionBonusPopup = {};\n";
+    {
+        ::jsglue::AbstractContext::Entry entry(&context, false, false);
+        for (const auto& [member, callable] : natives) {
+            const std::string name = NativePrefix + snakeCase(member);
+            context.registerCallable(name, callable, true);
+            snippet += std::string("widgets.CompletionBonusPopup.") + member + " = " + name + ";\n";
+        }
+    }
     lyr::String message;
-    if (context.eval("if (typeof widgets === 'undefined') { widgets = {}; } widgets.CompletionBonusPopup = {};", true,
-                     &message)) {
+    if (context.eval(snippet, true, &message)) {
         return true;
     }
     error = message;

@@ -1,6 +1,10 @@
-// Stand-in until subsystem 19: a panel over a dimmed screen listing the level, the old score, the time, life, bomb and stage parts, the multiplier (three significant digits) and the total in both languages, whose end callback runs once, 1000 ms after it is added to a scene (a delayed task on the game's renderer), and the script object widgets.CompletionBonusPopup as an empty object; it leaves out the reveal animation, the scripts' looks and texts and the natives.
+// Stand-in until subsystem 19: a panel over a dimmed screen listing the level, the old score, the time, life, bomb and stage parts, the multiplier (three significant digits) and the total in both languages, whose end callback runs once, 1000 ms after it is added to a scene (a delayed task on the game's renderer), and the script object widgets.CompletionBonusPopup with its 21 natives, whose looks and texts it keeps; it leaves out the reveal animation and draws none of the scripts' looks and texts.
 #pragma once
 
+#include "core/color.h"
+#include "core/lyrstring.h"
+#include "core/maybe.h"
+#include "core/vector.h"
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
 #include "scene/scenenode.h"
@@ -58,8 +62,36 @@ public:
     /// Runs once, 1000 ms after the popup was added to a scene (on the game's renderer's pipeline).
     void setOnEndAnimationCallback(std::function<void()> callback) { m_on_end = std::move(callback); }
 
-    /// Creates the script object widgets.CompletionBonusPopup (and widgets when missing); false with a text in
-    /// error on failure.
+    /// What the scripts set through widgets.CompletionBonusPopup; the second text of a list is in code page 1251.
+    struct Looks
+    {
+        double left_offset = 0.0;
+        lyr::AColor underlay_color;
+        lyr::AColor overlay_color;
+        lyr::String font;
+        unsigned int font_size = 0;
+        lyr::AColor label_color;
+        double animation_time = 0.0;
+        double line_spacing = 0.0;
+        /// Top, left, right, bottom.
+        double paddings[4] = {0.0, 0.0, 0.0, 0.0};
+        bool hide_title_overlay_and_hint = false;
+        lyr::Maybe<double> fixed_width;
+        lyr::Maybe<double> fixed_height;
+        lyr::Vector<lyr::String> completion_templates;
+        lyr::Vector<lyr::String> completion_exit_messages;
+        lyr::Vector<lyr::String> current_labels;
+        lyr::Vector<lyr::String> time_labels;
+        lyr::Vector<lyr::String> life_labels;
+        lyr::Vector<lyr::String> bomb_labels;
+        lyr::Vector<lyr::String> multiplier_labels;
+        lyr::Vector<lyr::String> stage_labels;
+        lyr::Vector<lyr::String> total_labels;
+    };
+    const Looks& looks() const { return m_looks; }
+
+    /// Registers the popup's 21 natives, bound to this popup, and gathers them into the script object
+    /// widgets.CompletionBonusPopup (made afresh; widgets made when missing); false with a text in error on failure.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 
     int currentLevel() const { return m_level; }
@@ -121,6 +153,7 @@ private:
     int m_total = 0;
     double m_multiplier = 0.0;
     std::function<void()> m_on_end;
+    Looks m_looks;
 };
 
 } // namespace widgets

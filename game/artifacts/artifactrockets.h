@@ -63,6 +63,12 @@ public:
     void setBallLightningProperties(lyr::animations::Animation* animation, const lyr::String& spriteOptions,
                                     const lyr::Rect2D& rect, const lyr::Point2D& point, const lyr::String& name,
                                     const lyr::Point2D& speed);
+    lyr::animations::Animation* ballLightningAnimation() const { return m_ball_lightning_animation; }
+    const lyr::String& ballLightningOptions() const { return m_ball_lightning_options; }
+    const lyr::Rect2D& ballLightningRect() const { return m_ball_lightning_rect; }
+    const lyr::Point2D& ballLightningPoint() const { return m_ball_lightning_point; }
+    const lyr::String& ballLightningName() const { return m_ball_lightning_name; }
+    const lyr::Point2D& ballLightningSpeed() const { return m_ball_lightning_speed; }
 
     /// A script callable bound to this object that calls the method with the script's arguments.
     template <typename... A>
