@@ -1,5 +1,13 @@
 // The gameplay native table: its order, its look-ups and the registration of its rows.
+#include "gameplayapicalls.h"
 #include "gameplaynativetesting.h"
+
+#include "game/artifacts/artifactrockets.h"
+#include "game/balleffects/homingballeffect.h"
+#include "game/pads/pads.h"
+#include "widgets/completionbonuspopup.h"
+
+#include "animations/animationsanimation.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +73,217 @@ TEST_F(GameplayNativeRegistration, RegistersRangesAndNamedRowsOnly)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(text(std::string("typeof ") + row.name), "function");
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using Calls = std::vector<std::string>;
+
+const Calls ComponentChain = {"PauseMenu::tryInitContext",         "ChangeResolutionConfirmMenu::tryInitContext",
+                              "ContinueMenu::tryInitContext",      "CompletionBonusPopup::tryInitContext",
+                              "Portals::tryInitContext",           "Turrets::tryInitContext",
+                              "ActCompleteScreen::tryInitContext", "BossStatics::tryInitContext"};
+
+/// A Game whose context holds only what start-up gives it before the gameplay's registration (the object `game`).
+class GameplayApiRegistration : public gametesting::GameplayNativeTest
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::SetUp();
+        gametesting::gameplayNativeCalls().clear();
+        gametesting::gameplayApiAnswers() = {};
+        makeGame();
+    }
+    void TearDown() override
+    {
+        gametesting::gameplayApiAnswers() = {};
+        GameplayNativeTest::TearDown();
+    }
+    void makeGame()
+    {
+        delete game;
+        game = new Game(&renderer);
+        process = game->gameplayProcess();
+        gametesting::gameRendererForCalls() = &renderer;
+    }
+    void bootstrap() { run("game = {}; game.player = {}; game.player.Player = {};"); }
+    bool initContext()
+    {
+        initError.clear();
+        return process->tryInitContext(*game->context(), initError);
+    }
+
+    std::string initError;
+};
+
+TEST_F(GameplayApiRegistration, RegistersEveryNativeGroupsThemAndRunsTheComponentsInOrder)
+{
+    bootstrap();
+    ASSERT_TRUE(initContext()) << initError;
+    EXPECT_EQ(takeCalls(), ComponentChain);
+
+    for (const NativeRow& row : game::gameplaynatives::nativeTable()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(text(std::string("typeof ") + row.name), "function");
+    }
+    EXPECT_EQ(game::gameplaynatives::nativeTable().size(), 140u);
+
+    // Every member is the very native whose name is the object's prefix and the member's name in snake case.
+    run("function snake(name) { return name.replace(/[A-Z]/g, function(c) { return '_' + c.toLowerCase(); }); }\n"
+        "function grouped(object, prefix) {\n"
+        "  var names = Object.keys(object);\n"
+        "  var wrong = names.filter(function(member) {\n"
+        "    var native = this[prefix + snake(member)];\n"
+        "    return typeof native !== 'function' || object[member] !== native;\n"
+        "  }, this);\n"
+        "  return names.length + (wrong.length ? ' wrong: ' + wrong.join() : '');\n"
+        "}");
+    struct Group
+    {
+        const char* object;
+        const char* prefix;
+        const char* expected;
+    };
+    const Group groups[] = {
+        {"game.CardGlobalOptions", "_card_global_options_", "6"},
+        {"game.BonusGlobalOptions", "_bonus_global_options_", "8"},
+        {"game.Snow", "_snow_", "9"},
+        {"game.Bombs", "_bombs_", "10"},
+        {"game.HUD", "_hud_", "12"},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.object);
+        EXPECT_EQ(text(std::string("'' + grouped(") + g.object + ", '" + g.prefix + "')"), g.expected);
+    }
+    EXPECT_EQ(text("'' + (game.Snow.setMinSpeed === _snow_set_min_speed)"), "true");
+    // The line without a semicolon, and the object whose first statement shares a line with the snow's last.
+    EXPECT_EQ(text("typeof game.HUD.setEnemyLifeProperties"), "function");
+    EXPECT_EQ(text("typeof game.Bombs + ' ' + typeof game.Snow.forcePauseTimer"), "object function");
+
+    // What the components registered.
+    EXPECT_EQ(text("typeof game.PauseMenu + ' ' + typeof game.ContinueMenu + ' ' +"
+                   "typeof widgets.CompletionBonusPopup.setLeftOffset + ' ' +"
+                   "typeof act_complete_screen_set_overlay_properties"),
+              "object object function function");
+}
+
+TEST_F(GameplayApiRegistration, ASnippetFailureReturnsBeforeAnyComponentWithTheNativesRegistered)
+{
+    // Start-up never made `game`.
+    gametesting::LogCapture log;
+    EXPECT_FALSE(initContext());
+    EXPECT_NE(initError.find("game"), std::string::npos) << initError;
+    EXPECT_TRUE(takeCalls().empty());
+    for (const NativeRow& row : game::gameplaynatives::nativeTable()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(text(std::string("typeof ") + row.name), "function");
+    }
+    EXPECT_EQ(text("typeof widgets + ' ' + typeof act_complete_screen_set_overlay_properties"),
+              "undefined undefined");
+    // The caller logs the failure.
+    EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+}
+
+TEST_F(GameplayApiRegistration, AComponentThatFailsEndsTheChainWithItsError)
+{
+    for (size_t failing = 0; failing < ComponentChain.size(); ++failing) {
+        const std::string name = ComponentChain[failing].substr(0, ComponentChain[failing].find(':'));
+        SCOPED_TRACE(name);
+        makeGame();
+        takeCalls();
+        bootstrap();
+        gametesting::gameplayApiAnswers().failing_component = name;
+        EXPECT_FALSE(initContext());
+        EXPECT_EQ(initError, name + " refused");
+        EXPECT_EQ(takeCalls(), Calls(ComponentChain.begin(), ComponentChain.begin() + failing + 1));
+    }
+}
+
+TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
+{
+    bootstrap();
+    ASSERT_TRUE(initContext()) << initError;
+    collectGarbage();
+
+    run("_homing_ball_effect_init_animation_properties(['homing/1', 'homing/2'], 40);"
+        "_homing_ball_effect_init_impulse_properties(1.5, 2.5, 3, 'pulse');"
+        "_homing_ball_effect_init_particle_properties(1, 2, 3, 4, 5, 6);"
+        "_pads_set_damage_cooldown(250);"
+        "_artifact_rockets_set_ball_lightning_properties(new lyr.animations.Rotate(), 'white',"
+        "  new lyr.Rect2D(1, 2, 3, 4), {x: 5, y: 6}, 'lightning', {x: 0, y: 300});");
+    collectGarbage();
+
+    game::balleffects::HomingBallEffect* homing =
+        process->ball()->effect(game::balleffects::HomingBallEffect::className());
+    ASSERT_NE(homing, nullptr);
+    EXPECT_EQ(homing, process->ball()->homingEffect());
+    EXPECT_EQ(homing->frames(), (lyr::Vector<lyr::String>{"homing/1", "homing/2"}));
+    EXPECT_EQ(homing->frameTime(), 40);
+    EXPECT_EQ(homing->impulseValues(), (lyr::Vector<double>{1.5, 2.5}));
+    EXPECT_EQ(homing->impulseCount(), 3u);
+    EXPECT_EQ(homing->impulseName(), "pulse");
+    EXPECT_EQ(homing->particleValues(), (lyr::Vector<double>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(homing->particleCount(), 4u);
+    EXPECT_EQ(process->pads()->damageCooldown(), 250);
+
+    game::artifacts::ArtifactRockets* rockets = process->artifactRockets();
+    // The animation the script let go of lives on in the rockets.
+    ASSERT_NE(rockets->ballLightningAnimation(), nullptr);
+    EXPECT_EQ(rockets->ballLightningAnimation()->refsCount(), 1);
+    EXPECT_EQ(rockets->ballLightningOptions(), "white");
+    EXPECT_EQ(rockets->ballLightningRect(), lyr::Rect2D(1, 2, 3, 4));
+    EXPECT_EQ(rockets->ballLightningPoint(), lyr::Point2D(5, 6));
+    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+    EXPECT_EQ(rockets->ballLightningSpeed(), lyr::Point2D(0, 300));
+
+    // A wrong argument list is refused before the effect is reached.
+    EXPECT_NE(error("_homing_ball_effect_init_animation_properties(['x'])"), "<no error>");
+    EXPECT_NE(error("_artifact_rockets_set_ball_lightning_properties(null, 'white', new lyr.Rect2D(0, 0, 1, 1),"
+                    " {x: 0, y: 0}, 'l', {x: 0, y: 0})"),
+              "<no error>");
+    EXPECT_EQ(homing->frames().size(), 2u);
+    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+}
+
+TEST_F(GameplayApiRegistration, CompletionPopupNativesKeepWhatScriptsSet)
+{
+    bootstrap();
+    ASSERT_TRUE(initContext()) << initError;
+    run("var p = widgets.CompletionBonusPopup;"
+        "p.setLeftOffset(40); p.setUnderlayColor({r: 1, g: 2, b: 3, a: 4}); p.setOverlayColor({r: 5, g: 6, b: 7});"
+        "p.setLabelProperties('DejaVu Sans', 25, {r: 9, g: 9, b: 9, a: 0}); p.setAnimationTime(800);"
+        "p.setLineSpacing(1.2); p.setInnerPaddings(12, 16, 17, 13); p.setHideTitleOverlayAndHint(true);"
+        "p.setFixedWidth(320); p.setFixedHeight(200); p.clearFixedHeight();"
+        "p.setCompletionTemplates('Level {0} cleared', 'Уровень {0}'); p.setTotalLabels('Total', 'Итого');");
+    const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
+    EXPECT_EQ(looks.left_offset, 40);
+    EXPECT_EQ(looks.underlay_color, lyr::AColor(1, 2, 3, 4));
+    EXPECT_EQ(looks.overlay_color.r(), 5);
+    EXPECT_EQ(looks.font, "DejaVu Sans");
+    EXPECT_EQ(looks.font_size, 25u);
+    EXPECT_EQ(looks.label_color, lyr::AColor(9, 9, 9, 0));
+    EXPECT_EQ(looks.animation_time, 800);
+    EXPECT_EQ(looks.line_spacing, 1.2);
+    EXPECT_EQ((std::vector<double>(looks.paddings, looks.paddings + 4)), (std::vector<double>{12, 16, 17, 13}));
+    EXPECT_TRUE(looks.hide_title_overlay_and_hint);
+    EXPECT_EQ(looks.fixed_width.valueOr(0), 320);
+    EXPECT_FALSE(looks.fixed_height.exists());
+    // The second text is converted for the fonts.
+    EXPECT_EQ(looks.completion_templates, (lyr::Vector<lyr::String>{"Level {0} cleared", "\xD3\xF0\xEE\xE2\xE5\xED\xFC {0}"}));
+    EXPECT_EQ(looks.total_labels.size(), 2u);
+    EXPECT_TRUE(looks.time_labels.empty());
+
+    EXPECT_NE(error("widgets.CompletionBonusPopup.setTimeLabels('Time')"), "<no error>");
+    EXPECT_TRUE(looks.time_labels.empty());
+    // The registration makes the object afresh.
+    run("widgets.CompletionBonusPopup.extra = 1;");
+    ASSERT_TRUE(process->completionBonusPopup()->tryInitContext(*game->context(), initError));
+    EXPECT_EQ(text("typeof widgets.CompletionBonusPopup.extra + ' ' + Object.keys(widgets.CompletionBonusPopup).length"),
+              "undefined 21");
 }
 
 } // namespace
