@@ -447,7 +447,7 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 }
 
 // The game's scripts, in the order the game evaluates them: resolutions.js, init.js, main.js and the files main.js
-// queues. gameplay_looks.js is written ahead of the natives it calls and is not queued yet.
+// queues.
 const std::vector<std::string>& scriptFiles()
 {
     static const std::vector<std::string> files = {"resolutions.js", "init.js", "main.js", "hooks.js",
@@ -523,6 +523,99 @@ function standIn(name, count, result) {
 }
 )";
 
+// A gameplay native that gameplay_looks.js calls: the member the game's snippets give it (empty for a global), its
+// global name and its argument count.
+struct GameplayNative
+{
+    const char* member;
+    const char* name;
+    int arguments;
+};
+
+std::vector<GameplayNative> gameplayNatives()
+{
+    return {
+        {"", "redwood_style_set_background_properties", 3},
+        {"", "redwood_style_set_column_properties", 2},
+        {"game.HUD.setStyle", "_hud_set_style", 1},
+        {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
+        {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
+        {"game.HUD.setTimeProperties", "_hud_set_time_properties", 2},
+        {"game.HUD.setArtifactProperties", "_hud_set_artifact_properties", 5},
+        {"game.HUD.setLifeProperties", "_hud_set_life_properties", 3},
+        {"game.HUD.setEnemyLifeProperties", "_hud_set_enemy_life_properties", 3},
+        {"game.HUD.setFirstColumnProperties", "_hud_set_first_column_properties", 2},
+        {"game.HUD.setMetricsProperties", "_hud_set_metrics_properties", 3},
+        {"game.HUD.setTextColorProperties", "_hud_set_text_color_properties", 2},
+        {"game.HUD.setBombProperties", "_hud_set_bomb_properties", 5},
+        {"game.HUD.setScoreProperties", "_hud_set_score_properties", 1},
+        {"game.CardGlobalOptions.setCardAnimationTime", "_card_global_options_set_card_animation_time", 1},
+        {"game.CardGlobalOptions.setCardProperties", "_card_global_options_set_card_properties", 2},
+        {"game.CardGlobalOptions.setRotationProperties", "_card_global_options_set_rotation_properties", 4},
+        {"game.CardGlobalOptions.setHitProperties", "_card_global_options_set_hit_properties", 2},
+        {"game.CardGlobalOptions.setDeathAnimationProperties", "_card_global_options_set_death_animation_properties",
+         3},
+        {"", "_cards_set_card_hit_sounds", 2},
+        {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
+        {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
+        {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
+        {"game.BonusGlobalOptions.setBonusComboMultiplier", "_bonus_global_options_set_bonus_combo_multiplier", 1},
+        {"game.BonusGlobalOptions.setScoreFontLabelProperties",
+         "_bonus_global_options_set_score_font_label_properties", 6},
+        {"", "_bullet_type_registry_add_simple_type", 4},
+        {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
+        {"game.Snow.setMinSpeed", "_snow_set_min_speed", 4},
+        {"game.Snow.setMaxSpeed", "_snow_set_max_speed", 4},
+        {"game.Snow.setBulletType", "_snow_set_bullet_type", 1},
+        {"game.Snow.setTimeToFinishLevel", "_snow_set_time_to_finish_level", 1},
+        {"game.Snow.setBoundsToEmitBullets", "_snow_set_bounds_to_emit_bullets", 1},
+        {"game.Snow.setEmitFrequencyDistribution", "_snow_set_emit_frequency_distribution", 2},
+        {"game.Snow.setAmountDistribution", "_snow_set_amount_distribution", 2},
+        {"game.Bombs.setSpriteParameters", "_bombs_set_sprite_parameters", 6},
+        {"game.Bombs.setRocketEmitProperties", "_bombs_set_rocket_emit_properties", 2},
+        {"game.Bombs.setRocketCount", "_bombs_set_rocket_count", 1},
+        {"game.Bombs.setRocketPartOptions", "_bombs_set_rocket_part_options", 1},
+        {"game.Bombs.setRocketPartsCount", "_bombs_set_rocket_parts_count", 1},
+        {"game.Bombs.setRocketColors", "_bombs_set_rocket_colors", 1},
+        {"game.Bombs.setRocketHeadRotationPeriod", "_bombs_set_rocket_head_rotation_period", 1},
+        {"game.Bombs.setRocketHitProximity", "_bombs_set_rocket_hit_proximity", 1},
+        {"game.Bombs.setRocketExplosionProperties", "_bombs_set_rocket_explosion_properties", 2},
+        {"game.Bombs.setBezierPivotVectors", "_bombs_set_bezier_pivot_vectors", 2},
+        {"", "act_complete_screen_set_overlay_properties", 2},
+        {"", "act_complete_screen_set_title_properties", 5},
+        {"", "act_complete_screen_set_key_hint_properties", 5},
+        {"", "act_complete_screen_set_selection_underlay_properties", 3},
+        {"", "act_complete_screen_set_selection_overlay_properties", 5},
+        {"", "act_complete_screen_set_arrow_properties", 5},
+        {"", "act_complete_screen_set_artifact_description_properties", 5},
+        {"widgets.CompletionBonusPopup.setLeftOffset", "_completion_button_bonus_popup_set_left_offset", 1},
+        {"widgets.CompletionBonusPopup.setUnderlayColor", "_completion_button_bonus_popup_set_underlay_color", 1},
+        {"widgets.CompletionBonusPopup.setOverlayColor", "_completion_button_bonus_popup_set_overlay_color", 1},
+        {"widgets.CompletionBonusPopup.setLabelProperties", "_completion_button_bonus_popup_set_label_properties", 3},
+        {"widgets.CompletionBonusPopup.setAnimationTime", "_completion_button_bonus_popup_set_animation_time", 1},
+        {"widgets.CompletionBonusPopup.setLineSpacing", "_completion_button_bonus_popup_set_line_spacing", 1},
+        {"widgets.CompletionBonusPopup.setInnerPaddings", "_completion_button_bonus_popup_set_inner_paddings", 4},
+        {"widgets.CompletionBonusPopup.setCompletionTemplates",
+         "_completion_button_bonus_popup_set_completion_templates", 2},
+        {"widgets.CompletionBonusPopup.setCompletionExitMessages",
+         "_completion_button_bonus_popup_set_completion_exit_messages", 2},
+        {"widgets.CompletionBonusPopup.setCurrentLabels", "_completion_button_bonus_popup_set_current_labels", 2},
+        {"widgets.CompletionBonusPopup.setTimeLabels", "_completion_button_bonus_popup_set_time_labels", 2},
+        {"widgets.CompletionBonusPopup.setLifeLabels", "_completion_button_bonus_popup_set_life_labels", 2},
+        {"widgets.CompletionBonusPopup.setBombLabels", "_completion_button_bonus_popup_set_bomb_labels", 2},
+        {"widgets.CompletionBonusPopup.setMultiplierLabels", "_completion_button_bonus_popup_set_multiplier_labels",
+         2},
+        {"widgets.CompletionBonusPopup.setStageLabels", "_completion_button_bonus_popup_set_stage_labels", 2},
+        {"widgets.CompletionBonusPopup.setTotalLabels", "_completion_button_bonus_popup_set_total_labels", 2},
+        {"widgets.CompletionBonusPopup.setHideTitleOverlayAndHint",
+         "_completion_button_bonus_popup_set_hide_title_overlay_and_hint", 1},
+        {"widgets.CompletionBonusPopup.setFixedWidth", "_completion_button_bonus_popup_set_fixed_width", 1},
+        {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
+        {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
+        {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
+    };
+}
+
 // The start-up in the game's order: natives, resolutions.js, the bootstrap snippet and its aliases, init.js, the
 // grouping of the natives above, main.js and the files it queued.
 class StartUpScripts : public ContentTest
@@ -552,6 +645,20 @@ protected:
                                     "game.addNodeToLastScene = _add_node_to_last_scene;\n"
                                     "var querySprite2D = query_sprite2d;\n",
                                     "grouping"));
+        // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
+        // makes them.
+        std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
+                               "game.Bombs = {}; game.HUD = {};\n"
+                               "if (typeof widgets === 'undefined') { widgets = {}; }\n"
+                               "widgets.CompletionBonusPopup = {};\n";
+        for (const GameplayNative& n : gameplayNatives())
+        {
+            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
+                        ", undefined);\n";
+            if (*n.member)
+                gameplay += std::string(n.member) + " = " + n.name + ";\n";
+        }
+        ASSERT_NO_FATAL_FAILURE(run(gameplay, "gameplay natives"));
         ASSERT_NO_FATAL_FAILURE(runFile("main.js"));
         queued = value("calls.enqueueJSFiles.length === 1 ? calls.enqueueJSFiles[0][0].join() : ''");
         for (const std::string& name : lyr::String(queued).split(","))
@@ -596,7 +703,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -806,116 +913,10 @@ TEST_F(StartUpScripts, ABallReleasedInTheFirstLevelFallsToTheStrikeAndAStrikeSen
 }
 
 
-// A gameplay native that gameplay_looks.js calls: the member the game's snippets give it (empty for a global), its
-// global name and its argument count.
-struct GameplayNative
-{
-    const char* member;
-    const char* name;
-    int arguments;
-};
-
-std::vector<GameplayNative> gameplayNatives()
-{
-    return {
-        {"", "redwood_style_set_background_properties", 3},
-        {"", "redwood_style_set_column_properties", 2},
-        {"game.HUD.setStyle", "_hud_set_style", 1},
-        {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
-        {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
-        {"game.HUD.setTimeProperties", "_hud_set_time_properties", 2},
-        {"game.HUD.setArtifactProperties", "_hud_set_artifact_properties", 5},
-        {"game.HUD.setLifeProperties", "_hud_set_life_properties", 3},
-        {"game.HUD.setEnemyLifeProperties", "_hud_set_enemy_life_properties", 3},
-        {"game.HUD.setFirstColumnProperties", "_hud_set_first_column_properties", 2},
-        {"game.HUD.setMetricsProperties", "_hud_set_metrics_properties", 3},
-        {"game.HUD.setTextColorProperties", "_hud_set_text_color_properties", 2},
-        {"game.HUD.setBombProperties", "_hud_set_bomb_properties", 5},
-        {"game.HUD.setScoreProperties", "_hud_set_score_properties", 1},
-        {"game.CardGlobalOptions.setCardAnimationTime", "_card_global_options_set_card_animation_time", 1},
-        {"game.CardGlobalOptions.setCardProperties", "_card_global_options_set_card_properties", 2},
-        {"game.CardGlobalOptions.setRotationProperties", "_card_global_options_set_rotation_properties", 4},
-        {"game.CardGlobalOptions.setHitProperties", "_card_global_options_set_hit_properties", 2},
-        {"game.CardGlobalOptions.setDeathAnimationProperties", "_card_global_options_set_death_animation_properties",
-         3},
-        {"", "_cards_set_card_hit_sounds", 2},
-        {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
-        {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
-        {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
-        {"game.BonusGlobalOptions.setBonusComboMultiplier", "_bonus_global_options_set_bonus_combo_multiplier", 1},
-        {"game.BonusGlobalOptions.setScoreFontLabelProperties",
-         "_bonus_global_options_set_score_font_label_properties", 6},
-        {"", "_bullet_type_registry_add_simple_type", 4},
-        {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
-        {"game.Snow.setMinSpeed", "_snow_set_min_speed", 4},
-        {"game.Snow.setMaxSpeed", "_snow_set_max_speed", 4},
-        {"game.Snow.setBulletType", "_snow_set_bullet_type", 1},
-        {"game.Snow.setTimeToFinishLevel", "_snow_set_time_to_finish_level", 1},
-        {"game.Snow.setBoundsToEmitBullets", "_snow_set_bounds_to_emit_bullets", 1},
-        {"game.Snow.setEmitFrequencyDistribution", "_snow_set_emit_frequency_distribution", 2},
-        {"game.Snow.setAmountDistribution", "_snow_set_amount_distribution", 2},
-        {"game.Bombs.setSpriteParameters", "_bombs_set_sprite_parameters", 6},
-        {"game.Bombs.setRocketEmitProperties", "_bombs_set_rocket_emit_properties", 2},
-        {"game.Bombs.setRocketCount", "_bombs_set_rocket_count", 1},
-        {"game.Bombs.setRocketPartOptions", "_bombs_set_rocket_part_options", 1},
-        {"game.Bombs.setRocketPartsCount", "_bombs_set_rocket_parts_count", 1},
-        {"game.Bombs.setRocketColors", "_bombs_set_rocket_colors", 1},
-        {"game.Bombs.setRocketHeadRotationPeriod", "_bombs_set_rocket_head_rotation_period", 1},
-        {"game.Bombs.setRocketHitProximity", "_bombs_set_rocket_hit_proximity", 1},
-        {"game.Bombs.setRocketExplosionProperties", "_bombs_set_rocket_explosion_properties", 2},
-        {"game.Bombs.setBezierPivotVectors", "_bombs_set_bezier_pivot_vectors", 2},
-        {"", "act_complete_screen_set_overlay_properties", 2},
-        {"", "act_complete_screen_set_title_properties", 5},
-        {"", "act_complete_screen_set_key_hint_properties", 5},
-        {"", "act_complete_screen_set_selection_underlay_properties", 3},
-        {"", "act_complete_screen_set_selection_overlay_properties", 5},
-        {"", "act_complete_screen_set_arrow_properties", 5},
-        {"", "act_complete_screen_set_artifact_description_properties", 5},
-        {"widgets.CompletionBonusPopup.setLeftOffset", "_completion_button_bonus_popup_set_left_offset", 1},
-        {"widgets.CompletionBonusPopup.setUnderlayColor", "_completion_button_bonus_popup_set_underlay_color", 1},
-        {"widgets.CompletionBonusPopup.setOverlayColor", "_completion_button_bonus_popup_set_overlay_color", 1},
-        {"widgets.CompletionBonusPopup.setLabelProperties", "_completion_button_bonus_popup_set_label_properties", 3},
-        {"widgets.CompletionBonusPopup.setAnimationTime", "_completion_button_bonus_popup_set_animation_time", 1},
-        {"widgets.CompletionBonusPopup.setLineSpacing", "_completion_button_bonus_popup_set_line_spacing", 1},
-        {"widgets.CompletionBonusPopup.setInnerPaddings", "_completion_button_bonus_popup_set_inner_paddings", 4},
-        {"widgets.CompletionBonusPopup.setCompletionTemplates",
-         "_completion_button_bonus_popup_set_completion_templates", 2},
-        {"widgets.CompletionBonusPopup.setCompletionExitMessages",
-         "_completion_button_bonus_popup_set_completion_exit_messages", 2},
-        {"widgets.CompletionBonusPopup.setCurrentLabels", "_completion_button_bonus_popup_set_current_labels", 2},
-        {"widgets.CompletionBonusPopup.setTimeLabels", "_completion_button_bonus_popup_set_time_labels", 2},
-        {"widgets.CompletionBonusPopup.setLifeLabels", "_completion_button_bonus_popup_set_life_labels", 2},
-        {"widgets.CompletionBonusPopup.setBombLabels", "_completion_button_bonus_popup_set_bomb_labels", 2},
-        {"widgets.CompletionBonusPopup.setMultiplierLabels", "_completion_button_bonus_popup_set_multiplier_labels",
-         2},
-        {"widgets.CompletionBonusPopup.setStageLabels", "_completion_button_bonus_popup_set_stage_labels", 2},
-        {"widgets.CompletionBonusPopup.setTotalLabels", "_completion_button_bonus_popup_set_total_labels", 2},
-        {"widgets.CompletionBonusPopup.setHideTitleOverlayAndHint",
-         "_completion_button_bonus_popup_set_hide_title_overlay_and_hint", 1},
-        {"widgets.CompletionBonusPopup.setFixedWidth", "_completion_button_bonus_popup_set_fixed_width", 1},
-        {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
-        {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
-        {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
-    };
-}
-
-// gameplay_looks.js is queued once the gameplay natives exist; run now against stand-ins of their signatures, it
-// already calls each with its argument count and names cards and sounds that resolve.
+// gameplay_looks.js, queued last, calls each gameplay native with its argument count and names cards, sounds and
+// fonts that resolve.
 TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
 {
-    std::string standIns = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                           "game.Bombs = {}; game.HUD = {};\n"
-                           "if (typeof widgets === 'undefined') { widgets = {}; }\n"
-                           "widgets.CompletionBonusPopup = {};\n";
-    for (const GameplayNative& n : gameplayNatives())
-    {
-        standIns += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
-                    ", undefined);\n";
-        if (*n.member)
-            standIns += std::string(n.member) + " = " + n.name + ";\n";
-    }
-    ASSERT_NO_FATAL_FAILURE(run(standIns, "gameplay stand-ins"));
-    ASSERT_NO_FATAL_FAILURE(runFile("gameplay_looks.js"));
     value("widgets.CompletionBonusPopup.initForActCompletion(1)");
     value("widgets.CompletionBonusPopup.restore()");
     EXPECT_EQ(value("calls._completion_button_bonus_popup_set_hide_title_overlay_and_hint.join('|')"),
@@ -932,6 +933,32 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
     }
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
+
+    // Every argument that names a font: the native and the argument's place.
+    struct FontArgument
+    {
+        const char* native;
+        int index;
+    };
+    const FontArgument fontArguments[] = {
+        {"_hud_set_font_properties", 0},
+        {"_hud_set_artifact_properties", 0},
+        {"_bonus_global_options_set_score_font_label_properties", 2},
+        {"_snow_set_label_properties", 4},
+        {"act_complete_screen_set_title_properties", 2},
+        {"act_complete_screen_set_key_hint_properties", 2},
+        {"act_complete_screen_set_artifact_description_properties", 0},
+        {"_completion_button_bonus_popup_set_label_properties", 0},
+    };
+    lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
+    for (const FontArgument& f : fontArguments)
+    {
+        SCOPED_TRACE(f.native);
+        const std::string calls = std::string("calls.") + f.native;
+        ASSERT_EQ(read<int>(calls + ".length"), 1);
+        const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
+        EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
+    }
 }
 
 } // namespace
