@@ -244,13 +244,20 @@ public:
             return;
         }
         // The two natives of the start-up that "main.js" calls for the frame-rate widget and the theme do nothing
-        // here; the grouping snippet's "game" is an empty object.
+        // here; the grouping snippet's "game" is an empty object. The gameplay's script API comes before "main.js",
+        // as at start-up.
         lyr::String error;
+        std::string gameplayError;
         ok = context->eval("var game = {}; function set_fps_widget_properties() {}"
                            " function set_main_theme_decay_time() {}",
-                           true, &error) &&
-             context->eval(gametesting::readFile(Runtime + "/scripts/main.js"), true, &error);
-        // Then the files it queues: the level hooks, the backgrounds, the act screen and the chapters.
+                           true, &error);
+        if (ok && !process->tryInitContext(*context, gameplayError)) {
+            ok = false;
+            evalError = gameplayError;
+            return;
+        }
+        ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/main.js"), true, &error);
+        // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters and the looks.
         for (const lyr::String& file : game->queuedScriptFiles()) {
             ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/" + std::string(file)), true, &error);
         }
