@@ -10,8 +10,13 @@ CardGlobalOptions::~CardGlobalOptions() = default;
 void CardGlobalOptions::setCardProperties(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
                                           const lyr::Vector<lyr::String>& kinds)
 {
-    m_frame_lists = frameLists;
-    m_kinds = kinds;
+    // Each call registers one more kind; the lists of every call are kept in order.
+    for (const lyr::Vector<lyr::String>& frames : frameLists) {
+        m_frame_lists.push_back(frames);
+    }
+    for (const lyr::String& name : kinds) {
+        m_kinds.push_back(name);
+    }
 }
 
 void CardGlobalOptions::setRotationProperties(double value1, double value2, double value3, double value4)

@@ -38,7 +38,7 @@ public:
     lyr::Renderer* renderer() const { return m_renderer; }
     /// The frame time of every card kind's animation.
     void setTime(double time) { m_time = time; }
-    /// The card kinds, each named by a sprite options name, with their frame lists.
+    /// One more card kind, named by sprite options names, with its frame lists; appended to those of earlier calls.
     void setCardProperties(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
                            const lyr::Vector<lyr::String>& kinds);
     /// Period and amplitudes of the idle floating rotation, in this order.

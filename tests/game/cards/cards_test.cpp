@@ -355,6 +355,10 @@ TEST_F(CardsTest, HitSoundsAndOptionsAreKept)
     EXPECT_DOUBLE_EQ(options->time(), 80.0);
     EXPECT_EQ(options->kinds(), (lyr::Vector<lyr::String>{"cards/red", "cards/blue"}));
     EXPECT_EQ(options->frameLists().size(), 2u);
+    // A second kind joins the first.
+    options->setCardProperties({{"c/1"}}, {"cards/gold"});
+    EXPECT_EQ(options->kinds(), (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
+    EXPECT_EQ(options->frameLists().size(), 3u);
     EXPECT_EQ(options->rotationProperties(), (lyr::Vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(options->hitProperties(), (lyr::Vector<double>{300, 5}));
     EXPECT_EQ(options->deathAnimationProperties(), (lyr::Vector<double>{600, 7}));
