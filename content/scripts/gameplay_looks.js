@@ -16,7 +16,7 @@ redwood_style_set_column_properties("white", {x: 140, y: 136});
 game.HUD.setStyle("redwood");
 game.HUD.setFontProperties(game.Looks.font, 25, 4, 2);
 game.HUD.setTextColorProperties(game.Looks.white, game.Looks.warning);
-game.HUD.setFirstColumnProperties("x", 4);
+game.HUD.setFirstColumnProperties(game.Looks.font, 4);
 game.HUD.setMetricsProperties(8, ["Lives", "Жизни"], ["Lives  ", "Жизни  "]);
 game.HUD.setPortraitProperties({x: 8, y: 136}, [1000], ["player/portrait"]);
 game.HUD.setLifeProperties(["Lives", "Жизни"], "hud/life", null);
