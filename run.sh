@@ -12,8 +12,8 @@ cmake --build "$build" -j"$(nproc)"
 
 game="$build/runtime/bin/zelt"
 if [ ! -x "$game" ]; then
-  echo "The engine libraries are built, but the game itself is not built yet: there is nothing to run."
-  exit 0
+  echo "The build produced no game program at $game." >&2
+  exit 1
 fi
 cd "$(dirname "$game")"
 exec ./zelt "$@"
