@@ -330,6 +330,10 @@ void game::LoaderScreen::process()
     if (m_worker.running()) {
         m_worker.wait();
     }
+    if (m_quitting || m_game->isShuttingDown()) {
+        // Left during loading: the game is ending, with nothing to enter and no error to show.
+        return;
+    }
     if (m_fatal_error.exists()) {
         renderer->error(m_fatal_error.value(), "Error!");
         m_game->toggleExitOnError();

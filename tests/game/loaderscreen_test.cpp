@@ -472,6 +472,12 @@ TEST_F(LoaderScreenTest, LeavingDuringLoadingStopsTheWorkerAndWaitsForIt)
         EXPECT_TRUE(m_worker_returned) << "the main thread waited for the worker";
         EXPECT_TRUE(m_saw_quitting);
         EXPECT_EQ(GameCallSpy::instance().callsOf({"quit"}).size(), row.quitsTheGame ? 1u : 0u);
+        // The frames until the loop ends find the worker finished: the game, on its way out, is not handed over.
+        frame(16);
+        frame(16);
+        EXPECT_TRUE(GameCallSpy::instance().callsOf({"initRendererControls", "initRendererPipeline"}).empty());
+        EXPECT_EQ(GameCallSpy::instance().callsOf({"quit"}).size(), row.quitsTheGame ? 1u : 0u);
+        EXPECT_FALSE(game->isExitOnError());
     }
 }
 
