@@ -12,7 +12,10 @@ set(LYR_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
   "LSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${LYR_SANITIZER_DIR}/ubsan.supp"
-  "TSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/tsan.supp")
+  "TSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/tsan.supp"
+  # Without a session bus SDL's video start forks dbus-launch; a child forked while another thread holds the
+  # sanitizer's allocator lock hangs, and the parent with it.
+  "DBUS_SESSION_BUS_ADDRESS=disabled:")
 
 # lyr_add_library(name SOURCES ... [PUBLIC libs] [PRIVATE libs])
 function(lyr_add_library name)
