@@ -1,0 +1,437 @@
+// The whole game on a copy of the staged runtime folder: the program's start-up, main loop and shut-down, driven
+// by key events pushed into the window's event queue and read back through the state machine, the gameplay process
+// and the files the run leaves. Each run has a folder of its own, so files written at exit start every run clean.
+#include "gametesting.h"
+#include "gamewindowtesting.h"
+
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+#include "game/loaderscreen.h"
+#include "game/mainmenu.h"
+
+#include "hfsm/machine.h"
+#include "os/executablepath.h"
+#include "p2d/body.h"
+#include "os/sdl/windowimpl.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+#include "render/renderer.h"
+#include "render/window.h"
+#include "sound/updatestep.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct LoaderPercent
+{
+    using type = double game::LoaderScreen::*;
+};
+struct LoaderPercentMutex
+{
+    using type = lyr::Mutex game::LoaderScreen::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<LoaderPercent, &game::LoaderScreen::m_percent>;
+template struct gametesting::Expose<LoaderPercentMutex, &game::LoaderScreen::m_percent_mutex>;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using gametesting::readFile;
+using gametesting::writeFile;
+
+const char* const SaveNames[] = {"config.json", "highscores.json", "progressstatus.json"};
+
+/// A step of a road: once reached holds (checked at the start of a frame), then runs.
+struct Stage
+{
+    const char* name;
+    std::function<bool()> reached;
+    std::function<void()> then;
+};
+
+/// What a run of the game showed.
+struct Outcome
+{
+    /// The states the machine went through, each change once.
+    std::vector<std::string> states;
+    /// The stages reached, in order.
+    std::vector<std::string> reached;
+    /// The message boxes, as "[error] caption: text" lines.
+    std::string boxes;
+    bool loaderSeen = false;
+    /// Whether a frame drew the title menu.
+    bool titleShown = false;
+    double highestPercent = 0.0;
+    bool exitOnError = false;
+    std::string log;
+};
+
+class FullRun : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { gametesting::registerEngineTypesOnce(); }
+
+    void SetUp() override
+    {
+        renderer = lyr::Renderer::ref();
+        m_previous_folder = fs::current_path();
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(m_previous_folder);
+        lyr::os::set_executable_folder("");
+        if (!root.empty()) {
+            fs::remove_all(root);
+        }
+    }
+
+    /// A fresh copy of the staged runtime folder, without the executable and without any file of an earlier run;
+    /// its bin/ is the executable's folder and the working folder.
+    void stage()
+    {
+        fs::current_path(m_previous_folder);
+        if (root.empty()) {
+            root = fs::temp_directory_path() / ("zelt_fullrun_" + std::to_string(::getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        }
+        fs::remove_all(root);
+        fs::create_directories(bin());
+        const fs::path staged(ZELT_RUNTIME_FOLDER);
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+            if (entry.path().filename() != "bin") {
+                fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
+            }
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
+            const std::string name = entry.path().filename().string();
+            const bool ofARun = name == "zelt" || name == "log.txt" || name == "console_history.txt" ||
+                                std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
+            if (!ofARun) {
+                fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
+            }
+        }
+        lyr::os::set_executable_folder(bin().string());
+        fs::current_path(bin());
+    }
+
+    /// Runs the program's body on the copy, as main does, with the arguments after the program's name. Every frame
+    /// the clock moves on by 50 ms and the road's next stage is checked; the last stage ends the run, or the game
+    /// ends by itself. A run that does not reach its next stage, or end, within a minute is closed and fails.
+    Outcome runGame(const std::vector<const char*>& arguments, std::vector<Stage> road)
+    {
+        Outcome result;
+        auto game = std::make_unique<Game>(renderer);
+        current = game.get();
+        Game* g = current;
+        auto next = std::make_shared<size_t>(0);
+        auto deadline = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now() +
+                                                                                 std::chrono::seconds(60));
+        renderer->pipeline()->prepend(
+            new lyr::pipeline::Process(lyr::pipeline::makeFunction([this, g, next, deadline, &road, &result] {
+                clock.advance(50);
+                const std::string state = g->machine()->currentState();
+                if (!state.empty() && (result.states.empty() || result.states.back() != state)) {
+                    result.states.push_back(state);
+                }
+                if (titleOnScreen()) {
+                    result.titleShown = true;
+                }
+                if (game::LoaderScreen* loader = g->loaderScreen()) {
+                    result.loaderSeen = true;
+                    lyr::ScopedLock lock(&(loader->*gametesting::Exposed<LoaderPercentMutex>::member));
+                    result.highestPercent =
+                        std::max(result.highestPercent, loader->*gametesting::Exposed<LoaderPercent>::member);
+                }
+                if (*next >= road.size()) {
+                    if (std::chrono::steady_clock::now() > *deadline) {
+                        ADD_FAILURE() << "the game did not end";
+                        *deadline = std::chrono::steady_clock::time_point::max();
+                        renderer->quit();
+                    }
+                    return;
+                }
+                if (road[*next].reached()) {
+                    result.reached.push_back(road[*next].name);
+                    if (road[*next].then) {
+                        road[*next].then();
+                    }
+                    ++*next;
+                    *deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                } else if (std::chrono::steady_clock::now() > *deadline) {
+                    ADD_FAILURE() << "not reached: " << road[*next].name;
+                    *next = road.size();
+                    renderer->quit();
+                }
+            })));
+
+        std::vector<char*> argv{const_cast<char*>("zelt")};
+        for (const char* argument : arguments) {
+            argv.push_back(const_cast<char*>(argument));
+        }
+        testing::internal::CaptureStderr();
+        g->runWithArguments(static_cast<int>(argv.size()), argv.data());
+        result.boxes = testing::internal::GetCapturedStderr();
+        result.exitOnError = g->isExitOnError();
+        current = nullptr;
+        game.reset();
+        // As the program does between two games: a reset renderer, which needs the sound step again.
+        const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
+        renderer->reset();
+        lyr::os::Clock::setCurrent(mine);
+        lyr::irrklang::installUpdateStep(renderer->pipeline());
+        result.log = readFile(bin() / "log.txt");
+        return result;
+    }
+
+    /// A key pressed and released, as the window system delivers it in the next frame.
+    void pressKey(SDL_Scancode scancode) const
+    {
+        SDL_Event event{};
+        event.key.windowID = renderer->window()->implementation()->handles()->id;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        SDL_PushEvent(&event);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
+    bool inState(const char* state) const { return current->machine()->currentState() == state; }
+
+    /// The title menu is among the scenes drawn.
+    bool titleOnScreen() const
+    {
+        const lyr::Scene* title = current->mainMenu()->menuScene();
+        const auto& scenes = renderer->scenes();
+        return title && std::find(scenes.begin(), scenes.end(), title) != scenes.end();
+    }
+
+    /// No screen change under way: the keys reach the state's handlers.
+    bool settled() const { return current->isKeyboardEventsEnabled(); }
+
+    /// The run's log lines of those priorities.
+    static std::vector<std::string> linesOf(const std::string& log, std::initializer_list<const char*> priorities)
+    {
+        std::vector<std::string> found;
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            if (end == std::string::npos) {
+                end = log.size();
+            }
+            const std::string line = log.substr(start, end - start);
+            for (const char* priority : priorities) {
+                if (line.find(std::string("[") + priority + "]") != std::string::npos) {
+                    found.push_back(line);
+                }
+            }
+            start = end + 1;
+        }
+        return found;
+    }
+
+    static void expectNoCriticalLine(const Outcome& run)
+    {
+        EXPECT_FALSE(run.log.empty());
+        EXPECT_EQ(linesOf(run.log, {"CRITICAL", "FATAL"}), std::vector<std::string>{});
+    }
+
+    fs::path bin() const { return root / "bin"; }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    lyr::Renderer* renderer = nullptr;
+    /// The game of the run under way.
+    Game* current = nullptr;
+    fs::path root;
+
+private:
+    fs::path m_previous_folder;
+};
+
+TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
+{
+    stage();
+    lyr::Point2D ballAtStart;
+    GameplayProcess* process = nullptr;
+    game::player::Status status;
+    const auto ballMoved = [&] {
+        const lyr::Point2D now = process->ball()->body()->position();
+        return std::abs(now.x() - ballAtStart.x()) + std::abs(now.y() - ballAtStart.y()) > 20;
+    };
+    const Outcome run = runGame(
+        {}, {
+                {"the loader screen", [&] { return current->loaderScreen() != nullptr; }, nullptr},
+                {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                 [&] {
+                     process = current->gameplayProcess();
+                     pressKey(SDL_SCANCODE_Z); // "shoot" on "New game"
+                 }},
+                {"the screen before act I",
+                 [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); }, nullptr},
+                {"the first level running", [&] { return process->isRunning() && settled(); },
+                 [&] {
+                     status = *process->getPlayerStatus();
+                     ballAtStart = process->ball()->body()->position();
+                     pressKey(SDL_SCANCODE_X); // "melee"
+                 }},
+                {"the battle with the ball moving", [&] { return process->isStartedLevelBattle() && ballMoved(); },
+                 [&] { pressKey(SDL_SCANCODE_HOME); }},
+                {"the title again",
+                 [&] { return inState("titlescreen") && titleOnScreen() && !process->isRunning() && settled(); },
+                 [&] { renderer->quit(); }},
+            });
+
+    EXPECT_EQ(run.reached.size(), 6u);
+    EXPECT_TRUE(run.loaderSeen);
+    EXPECT_TRUE(run.titleShown);
+    EXPECT_DOUBLE_EQ(run.highestPercent, 1.0);
+    EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "playing", "titlescreen"}));
+    EXPECT_EQ(status.lives, 5u);
+    EXPECT_EQ(status.bombs, 3u);
+    EXPECT_EQ(status.score, 0u);
+    EXPECT_EQ(status.enemy_life, 12u);
+    EXPECT_EQ(run.boxes, "");
+    EXPECT_FALSE(run.exitOnError);
+    for (const char* name : SaveNames) {
+        EXPECT_TRUE(fs::exists(bin() / name)) << name;
+    }
+    EXPECT_NE(readFile(bin() / "progressstatus.json").find(R"("has_played_story":true)"), std::string::npos)
+        << readFile(bin() / "progressstatus.json");
+    expectNoCriticalLine(run);
+}
+
+TEST_F(FullRun, TheCommandLineShortcutsAndLeavingDuringLoading)
+{
+    const auto loading = [](FullRun* t) { return t->current->loaderScreen() != nullptr; };
+    const auto close = [](FullRun* t) { t->renderer->quit(); };
+    struct Row
+    {
+        const char* name;
+        std::vector<const char*> arguments;
+        /// Reached, then leave runs.
+        std::function<bool(FullRun*)> reached;
+        std::function<void(FullRun*)> leave;
+        bool loader;
+        bool title;
+        /// The machine starts in "titlescreen" when the game's input is installed.
+        std::vector<std::string> states;
+    };
+    const Row rows[] = {
+        {"--load0-0 opens the first level without the title", {"--load0-0"},
+         [](FullRun* t) { return t->current->gameplayProcess()->isRunning() && t->settled(); }, close, false, false,
+         {"titlescreen", "playing"}},
+        {"--skip-loader opens the title without the loader", {"--skip-loader"},
+         [](FullRun* t) { return t->inState("titlescreen") && t->titleOnScreen() && t->settled(); }, close, false,
+         true, {"titlescreen"}},
+        // The worker is still loading when the close or the key arrives: the game ends without entering the title.
+        {"the window closed during loading", {}, loading, close, true, false, {}},
+        {"Esc during loading", {}, loading, [](FullRun* t) { t->pressKey(SDL_SCANCODE_ESCAPE); }, true, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage();
+        const Outcome run = runGame(row.arguments, {{row.name, [this, &row] { return row.reached(this); },
+                                                    [this, &row] { row.leave(this); }}});
+        EXPECT_EQ(run.reached.size(), 1u);
+        EXPECT_EQ(run.loaderSeen, row.loader);
+        EXPECT_EQ(run.titleShown, row.title);
+        EXPECT_EQ(run.states, row.states);
+        EXPECT_EQ(run.boxes, "");
+        EXPECT_FALSE(run.exitOnError);
+        EXPECT_TRUE(fs::exists(bin() / "config.json"));
+        expectNoCriticalLine(run);
+    }
+}
+
+/// The first half of the file in its place.
+void cutInHalf(const fs::path& file)
+{
+    const std::string text = readFile(file);
+    ASSERT_FALSE(text.empty()) << file;
+    writeFile(file, text.substr(0, text.size() / 2));
+}
+
+TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<const char*> arguments;
+        std::function<void(const fs::path& root)> breakIt;
+        /// The one message box: its beginning.
+        const char* box;
+        /// A line the log holds, or null.
+        const char* logged;
+    };
+    const char* const resources = "[error] Cannot load game resources from sounds.json and resources.json!: ";
+    const Row rows[] = {
+        {"chapters.json cut in half, without the loader", {"--skip-loader"},
+         [](const fs::path& root) { cutInHalf(root / "bin" / "chapters.json"); },
+         "[error] Cannot load chapters.json: Unable to start game\n", "[FATAL] Cannot load chapters.json"},
+        {"chapters.json cut in half, behind the loader", {},
+         [](const fs::path& root) { cutInHalf(root / "bin" / "chapters.json"); },
+         "[error] Error!: Cannot load chapters.json\n", "[FATAL] Cannot load chapters.json"},
+        {"fonts.json not JSON, without the loader", {"--skip-loader"},
+         [](const fs::path& root) { writeFile(root / "bin" / "fonts.json", "fonts, as a list"); }, resources,
+         nullptr},
+        {"fonts.json not JSON, behind the loader", {},
+         [](const fs::path& root) { writeFile(root / "bin" / "fonts.json", "fonts, as a list"); },
+         "[error] Error!: Failed to load fonts! Check if fonts.json is correct JSON file or does files from it "
+         "exist in game directory\n",
+         nullptr},
+        {"a PNG of the core list cut in half, without the loader", {"--skip-loader"},
+         [](const fs::path& root) { cutInHalf(root / "bin" / "resources" / "images" / "ball.png"); }, resources,
+         "[FATAL] Failed to load resources_core.json: "},
+        {"a PNG of the core list cut in half, behind the loader", {},
+         [](const fs::path& root) { cutInHalf(root / "bin" / "resources" / "images" / "ball.png"); },
+         "[error] Error!: Failed to load resources_core.json: ", "[FATAL] Failed to load resources_core.json: "},
+        {"init.js with a syntax error", {"--skip-loader"},
+         [](const fs::path& root) { writeFile(root / "scripts" / "init.js", "var game = {;"); },
+         "[error] Error: Failed to evaluate init.js: SyntaxError", "[FATAL] Failed to evaluate init.js: SyntaxError"},
+        {"main.js with a syntax error", {"--skip-loader"},
+         [](const fs::path& root) { writeFile(root / "scripts" / "main.js", "include(\"hooks.js\""); },
+         "[error] Error!: Failed to initialize context\n", nullptr},
+        {"the first level's database cut in half", {"--load0-0"},
+         [](const fs::path& root) { cutInHalf(root / "levels" / "1-1.json"); }, "[error] Loading level error: ",
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage();
+        row.breakIt(root);
+        const Outcome run = runGame(row.arguments, {});
+
+        EXPECT_EQ(run.boxes.rfind(row.box, 0), 0u) << run.boxes;
+        EXPECT_EQ(run.boxes.find("[error] ", 1), std::string::npos) << "one box: " << run.boxes;
+        if (row.logged) {
+            EXPECT_NE(run.log.find(row.logged), std::string::npos) << row.logged;
+        }
+        EXPECT_FALSE(run.titleShown);
+        EXPECT_EQ(linesOf(run.log, {"CRITICAL"}), std::vector<std::string>{});
+    }
+}
+
+} // namespace
