@@ -1,0 +1,207 @@
+// The game's start-up on a copy of the staged runtime folder, through Game::runWithArguments and the real main loop:
+// the wall time from the call to the first frame after the title menu was drawn, with "--skip-loader" (goal: within
+// 1 s) and behind the loader screen; the frame time of the loader screen while its worker loads (goal: 30 frames a
+// second or better); and the process's peak resident memory (goal: under 150 MB). Run under xvfb-run.
+
+#include "game/game.h"
+#include "game/loaderscreen.h"
+#include "game/mainmenu.h"
+
+#include "custom/customclasses.h"
+#include "font/ftfont.h"
+#include "font/texturemappedfont.h"
+#include "hfsm/machine.h"
+#include "layouts/grid.h"
+#include "os/executablepath.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
+#include "render/renderer.h"
+#include "resource/factory.h"
+#include "scene/scenegraph.h"
+#include "sound/sound.h"
+#include "sound/updatestep.h"
+#include "texture/texture.h"
+#include "textureatlas/textureatlasfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+/// What the program registers once per process, before the renderer is made.
+lyr::Renderer* renderer()
+{
+    static lyr::Renderer* made = [] {
+        lyr::registerSceneGraphClasses();
+        lyr::layouts::registerLayoutClasses();
+        lyr::db::custom::registerCustomClasses();
+        lyr::registerTextureResourceTypes();
+        lyr::resource::registerTextureAtlasFileType();
+        lyr::registerFontResourceTypes();
+        lyr::resource::builtins::registerCreator(
+            lyr::freetype::Font::globalMetaData()->name(),
+            []() -> lyr::resource::Resource* { return new lyr::freetype::Font(); });
+        lyr::irrklang::registerSoundType();
+        lyr::Renderer* r = lyr::Renderer::ref();
+        lyr::irrklang::installUpdateStep(r->pipeline());
+        return r;
+    }();
+    return made;
+}
+
+/// A copy of the staged runtime folder without the executable and the files of a run; bin/ is the executable's
+/// folder and the working folder.
+fs::path stage()
+{
+    const fs::path root = fs::temp_directory_path() / ("zelt_startup_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    const fs::path staged(ZELT_RUNTIME_FOLDER);
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+        if (entry.path().filename() != "bin") {
+            fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
+        const std::string name = entry.path().filename().string();
+        const bool ofARun = name == "zelt" || name == "log.txt" || name == "config.json" || name == "highscores.json" ||
+                            name == "progressstatus.json" || name == "console_history.txt";
+        if (!ofARun) {
+            fs::copy(entry.path(), root / "bin" / name, fs::copy_options::recursive);
+        }
+    }
+    lyr::os::set_executable_folder((root / "bin").string());
+    fs::current_path(root / "bin");
+    return root;
+}
+
+/// The process's peak resident set, in MB (VmHWM).
+double peakResidentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+struct StartUp
+{
+    double toTitleMs = -1.0;
+    /// The frame intervals while the loader screen's worker loads.
+    std::vector<double> loaderFramesMs;
+};
+
+/// One start-up of the game: from runWithArguments to the first frame after the title menu was drawn, which
+/// closes the window. The log's console output is left out of the benchmark's own.
+StartUp startOnce(bool withLoader)
+{
+    StartUp result;
+    lyr::Renderer* r = renderer();
+    auto game = std::make_unique<Game>(r);
+    Game* g = game.get();
+    const Clock::time_point start = Clock::now();
+    auto previous = std::make_shared<Clock::time_point>(start);
+    r->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([r, g, start, previous, &result] {
+        const Clock::time_point now = Clock::now();
+        // Loading: the screen is up and the game's states are not installed yet.
+        if (g->loaderScreen() != nullptr && g->machine()->currentState().empty()) {
+            result.loaderFramesMs.push_back(std::chrono::duration<double, std::milli>(now - *previous).count());
+        }
+        *previous = now;
+        const lyr::Scene* title = g->mainMenu()->menuScene();
+        const auto& scenes = r->scenes();
+        if (result.toTitleMs < 0 && title && std::find(scenes.begin(), scenes.end(), title) != scenes.end()) {
+            result.toTitleMs = std::chrono::duration<double, std::milli>(now - start).count();
+            r->quit();
+        }
+    })));
+
+    std::vector<char*> argv{const_cast<char*>("zelt")};
+    if (!withLoader) {
+        argv.push_back(const_cast<char*>("--skip-loader"));
+    }
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    g->runWithArguments(static_cast<int>(argv.size()), argv.data());
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(null);
+    ::close(saved);
+
+    game.reset();
+    // As the program does between two games.
+    r->reset();
+    lyr::irrklang::installUpdateStep(r->pipeline());
+    return result;
+}
+
+void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
+{
+    const bool withLoader = state.range(0) != 0;
+    const fs::path previous = fs::current_path();
+    const fs::path root = stage();
+    std::vector<double> loaderFrames;
+    for (auto _ : state) {
+        // Each start reads and writes the same files: the saves of the one before are removed, untimed.
+        state.PauseTiming();
+        for (const char* name : {"config.json", "highscores.json", "progressstatus.json", "log.txt"}) {
+            fs::remove(root / "bin" / name);
+        }
+        state.ResumeTiming();
+        const StartUp once = startOnce(withLoader);
+        if (once.toTitleMs < 0) {
+            state.SkipWithError("the title was never drawn");
+            break;
+        }
+        state.SetIterationTime(once.toTitleMs / 1000.0);
+        loaderFrames.insert(loaderFrames.end(), once.loaderFramesMs.begin(), once.loaderFramesMs.end());
+    }
+    state.counters["peak_rss_MB"] = peakResidentMB();
+    if (!loaderFrames.empty()) {
+        double sum = 0.0;
+        for (double ms : loaderFrames) {
+            sum += ms;
+        }
+        const double mean = sum / static_cast<double>(loaderFrames.size());
+        state.counters["loader_frame_ms"] = mean;
+        state.counters["loader_frame_ms_max"] = *std::max_element(loaderFrames.begin(), loaderFrames.end());
+        state.counters["loader_fps"] = mean > 0 ? 1000.0 / mean : 0.0;
+        state.counters["loader_frames"] = static_cast<double>(loaderFrames.size());
+    }
+    fs::current_path(previous);
+    lyr::os::set_executable_folder("");
+    fs::remove_all(root);
+}
+
+} // namespace
+
+// Arg 0: "--skip-loader"; 1: behind the loader screen.
+BENCHMARK(BM_StartUpToTheFirstTitleFrame)
+    ->ArgName("loader")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
