@@ -1,6 +1,7 @@
 // The game's start-up on a copy of the staged runtime folder, through Game::runWithArguments and the real main loop:
 // the wall time from the call to the first frame after the title menu was drawn, with "--skip-loader" (goal: within
-// 1 s) and behind the loader screen; the frame time of the loader screen while its worker loads (goal: 30 frames a
+// 1 s) and behind the loader screen (the counter first_frame_ms: to the main loop's first frame, before the
+// transition into the title); the frame time of the loader screen while its worker loads (goal: 30 frames a
 // second or better); and the process's peak resident memory (goal: under 150 MB). Run under xvfb-run.
 
 #include "game/game.h"
@@ -106,6 +107,8 @@ double peakResidentMB()
 
 struct StartUp
 {
+    /// From the call to the first frame of the main loop, and to the first frame after the title was drawn.
+    double toFirstFrameMs = -1.0;
     double toTitleMs = -1.0;
     /// The frame intervals while the loader screen's worker loads.
     std::vector<double> loaderFramesMs;
@@ -123,6 +126,9 @@ StartUp startOnce(bool withLoader)
     auto previous = std::make_shared<Clock::time_point>(start);
     r->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([r, g, start, previous, &result] {
         const Clock::time_point now = Clock::now();
+        if (result.toFirstFrameMs < 0) {
+            result.toFirstFrameMs = std::chrono::duration<double, std::milli>(now - start).count();
+        }
         // Loading: the screen is up and the game's states are not installed yet.
         if (g->loaderScreen() != nullptr && g->machine()->currentState().empty()) {
             result.loaderFramesMs.push_back(std::chrono::duration<double, std::milli>(now - *previous).count());
@@ -163,6 +169,7 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
     const fs::path previous = fs::current_path();
     const fs::path root = stage();
     std::vector<double> loaderFrames;
+    double firstFrames = 0.0;
     for (auto _ : state) {
         // Each start reads and writes the same files: the saves of the one before are removed, untimed.
         state.PauseTiming();
@@ -176,9 +183,13 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
             break;
         }
         state.SetIterationTime(once.toTitleMs / 1000.0);
+        firstFrames += once.toFirstFrameMs;
         loaderFrames.insert(loaderFrames.end(), once.loaderFramesMs.begin(), once.loaderFramesMs.end());
     }
     state.counters["peak_rss_MB"] = peakResidentMB();
+    if (state.iterations() > 0) {
+        state.counters["first_frame_ms"] = firstFrames / static_cast<double>(state.iterations());
+    }
     if (!loaderFrames.empty()) {
         double sum = 0.0;
         for (double ms : loaderFrames) {
