@@ -22,10 +22,12 @@
 #include "p2d/collisionshapes.h"
 #include "p2d/forces.h"
 #include "pipeline/pipeline.h"
+#include "plugins/jsglue/blocking.h"
 #include "render/renderer.h"
 #include "scene/sprite2d.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game::natives
@@ -72,6 +74,14 @@ void endWithScore(Game* game, unsigned int score)
 {
     game->mainTheme()->stop();
     game->gameplayProcess()->setScore(score);
+}
+
+/// Runs a move that starts a transition with the heap given up: the transition adds its fade to the animations
+/// list, whose lock a frame holds while it runs script callbacks, which wait for the heap.
+template <typename F>
+void startingTransition(Game* game, F&& move)
+{
+    lyr::jsglue::whileUnlocked(game->context(), std::forward<F>(move));
 }
 
 lyr::String chapterName(const Game* game)
@@ -130,7 +140,8 @@ Callable* addOculMorthSyncEyes(Game* game)
 
 Callable* actTransitionProceedToNextLevel(Game* game)
 {
-    return new VoidLambda<>([game] { game->gameplayProcess()->proceedToNextLevel(); });
+    return new VoidLambda<>(
+        [game] { startingTransition(game, [game] { game->gameplayProcess()->proceedToNextLevel(); }); });
 }
 
 Callable* getCurrentChapterName(Game* game)
@@ -162,7 +173,7 @@ Callable* defeatWithScore(Game* game)
 {
     return new VoidLambda<unsigned int>([game](unsigned int score) {
         endWithScore(game, score);
-        game->defeatScreen()->enterScreen();
+        startingTransition(game, [game] { game->defeatScreen()->enterScreen(); });
     });
 }
 
@@ -170,7 +181,7 @@ Callable* victoryWithScore(Game* game)
 {
     return new VoidLambda<unsigned int>([game](unsigned int score) {
         endWithScore(game, score);
-        game->victoryScreen()->enterScreen();
+        startingTransition(game, [game] { game->victoryScreen()->enterScreen(); });
     });
 }
 

@@ -15,6 +15,7 @@
 #include "jsglue/callables.h"
 #include "jsglue/compiledfunction.h"
 #include "pipeline/pipeline.h"
+#include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/jsanimationcallback.h"
 #include "plugins/jsglue/jspipelinedelayedtask.h"
 #include "render/renderer.h"
@@ -250,7 +251,9 @@ Callable* playInstance(Game* game)
     return new VoidLambda<lyr::Maybe<Instance*>>([game](const lyr::Maybe<Instance*>& argument) {
         if (Instance* instance = nonNull(argument, "_play_instance", "instance")) {
             instance->clearFinished();
-            game->renderer()->animations()->add(instance);
+            // The list's lock is held by a frame while it runs script callbacks, which wait for the heap.
+            lyr::animations::Animations* animations = game->renderer()->animations();
+            lyr::jsglue::whileUnlocked(game->context(), [&] { animations->add(instance); });
         }
     });
 }
@@ -261,7 +264,7 @@ Callable* cancelInstance(Game* game)
         if (Instance* instance = nonNull(argument, "_cancel_instance", "instance")) {
             lyr::animations::Animations* animations = game->renderer()->animations();
             instance->cancel(animations);
-            animations->remove(instance);
+            lyr::jsglue::whileUnlocked(game->context(), [&] { animations->remove(instance); });
         }
     });
 }

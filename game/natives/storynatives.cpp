@@ -12,6 +12,7 @@
 #include "core/vector.h"
 #include "jsglue/callables.h"
 #include "jsglue/compiledfunction.h"
+#include "plugins/jsglue/blocking.h"
 #include "scene/sprite2d.h"
 
 namespace game::natives
@@ -129,7 +130,11 @@ Callable* playerToggleHasRepelBallField(Game* game)
 
 Callable* storyScreenProceedToNextLevel(Game* game)
 {
-    return new VoidLambda<>([game] { game->storyScreen()->proceedToNextLevel(); });
+    // A new game or the title screen starts a transition, whose fade takes the animations list's lock: a frame
+    // holds it while it runs script callbacks, which wait for the heap.
+    return new VoidLambda<>([game] {
+        lyr::jsglue::whileUnlocked(game->context(), [game] { game->storyScreen()->proceedToNextLevel(); });
+    });
 }
 
 Callable* story3StopAllCurrentSounds(Game* game)

@@ -1,0 +1,198 @@
+// The game's natives whose engine call takes the animations list's lock, which a frame holds while it runs script
+// animation callbacks: called from a script thread, from one while such a callback waits for the heap, and from the
+// callback itself. The list's add and remove are watched through the linker's --wrap (tests/game/CMakeLists.txt) for
+// whether their caller holds the game's heap.
+#include "game/game.h"
+#include "game/leveltransition.h"
+#include "game/natives/gamenatives.h"
+
+#include "../gametesting.h"
+
+#include "animations/animationsanimations.h"
+#include "os/clock.h"
+#include "plugins/jsglue/context.h"
+#include "render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// What reached the animations list while a game's context was watched: the operation and whether its caller
+/// held the heap.
+struct ListCalls
+{
+    std::atomic<lyr::jsglue::Context*> watched{nullptr};
+    std::mutex mutex;
+    std::vector<std::string> calls;
+
+    void note(const char* operation)
+    {
+        lyr::jsglue::Context* context = watched.load();
+        if (!context) {
+            return;
+        }
+        const bool held = context->holdsLock();
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(std::string(operation) + (held ? " with the heap held" : ""));
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+};
+
+ListCalls& listCalls()
+{
+    static ListCalls calls;
+    return calls;
+}
+
+} // namespace
+
+// The script bindings take the address of the wrapped members, which the linker then points at the wrappers: their
+// lowest bit must be clear, as a member function's is (a set bit marks a virtual one).
+#define ZELT_LIST_WRAPPER __attribute__((aligned(16)))
+
+extern "C" {
+
+void __real__ZN3lyr10animations10Animations3addEPNS0_7ProcessE(lyr::animations::Animations*,
+                                                               lyr::animations::Process*);
+ZELT_LIST_WRAPPER void __wrap__ZN3lyr10animations10Animations3addEPNS0_7ProcessE(lyr::animations::Animations* self,
+                                                               lyr::animations::Process* process)
+{
+    listCalls().note("add");
+    __real__ZN3lyr10animations10Animations3addEPNS0_7ProcessE(self, process);
+}
+
+void __real__ZN3lyr10animations10Animations6removeEPNS0_7ProcessE(lyr::animations::Animations*,
+                                                                  lyr::animations::Process*);
+ZELT_LIST_WRAPPER void __wrap__ZN3lyr10animations10Animations6removeEPNS0_7ProcessE(lyr::animations::Animations* self,
+                                                                  lyr::animations::Process* process)
+{
+    listCalls().note("remove");
+    __real__ZN3lyr10animations10Animations6removeEPNS0_7ProcessE(self, process);
+}
+
+} // extern "C"
+
+namespace
+{
+
+class NativeLocks : public gametesting::TemporaryFolder
+{
+protected:
+    void SetUp() override
+    {
+        gametesting::TemporaryFolder::SetUp();
+        game = new Game(&renderer);
+        lyr::jsglue::Context* context = game->context();
+        // Script callbacks run at once only on the renderer's own thread.
+        ASSERT_TRUE(context->renderer()->isOwnThread());
+        game::natives::registerNatives(game, context, 1, 111);
+        // Every frame ends a's run inside the looped group: its end callback runs under the list's lock (and the
+        // group's). Armed, it hands the heap to the waiting thread and waits for it; with a call left for it, it
+        // makes that call itself.
+        ASSERT_EQ(run("var anims = get_renderer().animations();"
+                      "var inFrame = new lyr.Semaphore(), holding = new lyr.Semaphore(), called = new lyr.Semaphore(),"
+                      "    armed = false, later = null, t = null;"
+                      "function handshake() {"
+                      "  if (armed) { armed = false; inFrame.release(1); holding.consume(1); }"
+                      "  if (later) { var f = later; later = null; f(); }"
+                      "}"
+                      "var a = new lyr.animations.Instance(), b = new lyr.animations.Instance(),"
+                      "    g = new lyr.animations.Group();"
+                      "a.addCallbackOnEnd(context, handshake); g.setLooped(true); g.add(a); g.add(b); anims.add(g);"
+                      "'ready'"),
+                  "ready");
+        listCalls().watched = context;
+    }
+    void TearDown() override
+    {
+        listCalls().watched = nullptr;
+        listCalls().take();
+        delete game;
+        gametesting::TemporaryFolder::TearDown();
+    }
+
+    /// The value of the code as a text, or its error.
+    std::string run(const std::string& code)
+    {
+        lyr::String error;
+        lyr::String result;
+        if (!game->context()->evalAndDumpToString(code, error, result)) {
+            return "error: " + std::string(error);
+        }
+        return std::string(result);
+    }
+
+    // Installed before the game: no fade of a transition ends while the test runs.
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    lyr::Renderer renderer;
+    Game* game = nullptr;
+};
+
+TEST_F(NativeLocks, NativesThatReachTheAnimationsListGiveTheHeapUp)
+{
+    enum Where
+    {
+        // From a script thread while no frame runs (a transition only so: its fade is shared with the frame's walk).
+        FromAThread,
+        // From a script thread, then again from it while a frame holds the list and its callback waits for the heap.
+        AlsoDuringAFrame,
+        // From the frame's own callback, on the main thread, under the list's lock.
+        FromTheFramesCallback,
+    };
+    struct Case
+    {
+        const char* call;
+        Where where;
+        std::vector<std::string> reached;
+    };
+    const Case cases[] = {
+        {"_play_instance(new lyr.animations.Instance())", AlsoDuringAFrame, {"add", "add"}},
+        {"_play_instance(new lyr.animations.Instance())", FromTheFramesCallback, {"add"}},
+        {"_cancel_instance(b)", AlsoDuringAFrame, {"remove", "remove"}},
+        {"_cancel_instance(b)", FromTheFramesCallback, {"remove"}},
+        {"_game_act_transition_proceed_to_next_level()", FromAThread, {"add"}},
+        {"_game_story_screen_proceed_to_next_level()", FromAThread, {"add"}},
+        {"defeat_with_score(7)", FromAThread, {"add"}},
+        {"victory_with_score(9)", FromAThread, {"add"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " in way " + std::to_string(c.where));
+        const std::string call(c.call);
+        if (c.where == FromTheFramesCallback) {
+            ASSERT_EQ(run("later = function() { " + call + "; }; 'set'"), "set");
+        } else {
+            // The thread makes the call while the script that started it waits; armed, it waits for the frame's
+            // callback to hand the heap over and calls once more while the frame holds the list.
+            const bool armed = c.where == AlsoDuringAFrame;
+            const std::string again = armed ? "inFrame.consume(1); holding.release(1); " + call + ";" : "";
+            ASSERT_EQ(run(std::string("armed = ") + (armed ? "true" : "false") +
+                          "; t = new lyr.Thread(context, function() { " + call + "; called.release(1); " + again +
+                          " }); t.run() && called.consume(1); 'called'"),
+                      "called");
+        }
+        game->transition()->tryJoinPrefetchThread();
+        renderer.animations()->process();
+        if (c.where != FromTheFramesCallback) {
+            EXPECT_EQ(run("t.join(); t.exitCode()"), "0");
+        }
+        EXPECT_EQ(run("[armed, later].join()"), "false,") << "the frame's callback did not run";
+        EXPECT_EQ(listCalls().take(), c.reached);
+        game->transition()->tryJoinPrefetchThread();
+    }
+    run("anims.clear(); a.clearCallbacks(); t = null; later = null; Duktape.gc();");
+}
+
+} // namespace
