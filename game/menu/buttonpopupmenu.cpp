@@ -58,6 +58,10 @@ void ButtonPopupMenu::rendererChanged()
 void ButtonPopupMenu::onRemovedFromScene()
 {
     m_pieces.onRemovedFromScene();
+    // Taken off by someone else (a forced hide, the scene's nodes cleared): closed, so it opens anew.
+    m_shown = false;
+    m_open_scene = nullptr;
+    m_open_scene_alive.reset();
 }
 
 void ButtonPopupMenu::setCallbackForItem(unsigned int index, std::function<void()> callback)
@@ -106,7 +110,7 @@ void ButtonPopupMenu::playSound(const lyr::String& name) const
 
 void ButtonPopupMenu::selectPreviousItem()
 {
-    if (!m_shown || m_callbacks.empty()) {
+    if (!isShown() || m_callbacks.empty()) {
         return;
     }
     playSound("sounds/click2");
@@ -116,7 +120,7 @@ void ButtonPopupMenu::selectPreviousItem()
 
 void ButtonPopupMenu::selectNextItem()
 {
-    if (!m_shown || m_callbacks.empty()) {
+    if (!isShown() || m_callbacks.empty()) {
         return;
     }
     playSound("sounds/click2");
@@ -126,7 +130,7 @@ void ButtonPopupMenu::selectNextItem()
 
 void ButtonPopupMenu::applySelectedItem()
 {
-    if (!m_shown || m_selected >= m_callbacks.size() || !m_callbacks[m_selected]) {
+    if (!isShown() || m_selected >= m_callbacks.size() || !m_callbacks[m_selected]) {
         return;
     }
     playSound("sounds/click");

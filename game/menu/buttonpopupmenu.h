@@ -70,7 +70,9 @@ public:
     /// Whether the closing resumes the level; on after construction.
     void setUnpauseOnClose(bool value) { m_unpause_on_close = value; }
     bool unpauseOnClose() const { return m_unpause_on_close; }
-    bool isShown() const { return m_shown; }
+    /// Whether it is open in a scene that still exists; taken off that scene in any way (a forced hide, the
+    /// scene's nodes cleared) it is closed, without the closing's resume.
+    bool isShown() const { return m_shown && !m_open_scene_alive.expired(); }
     /// Builds the panel and labels for the window and the configured language.
     void updateLayout();
     void onLanguageChanged();

@@ -152,6 +152,15 @@ TEST_F(LanguageTest, HidingTheConfirmationPopupTakesItOnlyOffTheSceneThatHoldsIt
     EXPECT_GE(confirm->refsCount(), 1);
     process->forceHideConfirmResolutionChangePopup(scene);
     EXPECT_EQ(scene->objectCount(), nodes - 1);
+
+    // Hidden is no longer shown: the keys pass it by, and showing it on the same scene opens it again.
+    EXPECT_FALSE(confirm->isShown());
+    process->forwardKeyPressedToResolutionChangeConfirmPopup(press(lyr::KeyRight));
+    EXPECT_EQ(confirm->selectedItem(), 0u);
+    process->showConfirmResolutionChangePopup(scene);
+    EXPECT_TRUE(confirm->isShown());
+    EXPECT_EQ(scene->objectCount(), nodes);
+    EXPECT_GE(scene->findLayer(confirm), 0);
 }
 
 } // namespace

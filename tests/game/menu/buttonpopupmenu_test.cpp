@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,53 @@ TEST_F(PopupTest, AMenuLeftOpenWhenItsLevelWentOpensInTheNextLevel)
     pause->tryStartClosing(nullptr);
     EXPECT_EQ(other->findLayer(pause.get()), -1) << "closed in the scene it was open in";
     other->delRef();
+}
+
+// Taken off its scene by someone else, the menu is closed: no longer shown, deaf to the keys, and it opens again
+// (pausing again) in the next scene it is asked to open in. Its resume is the closing's, which did not run.
+TEST_F(PopupTest, AMenuTakenOffItsSceneIsClosedAndOpensAgain)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(lyr::Scene*& scene, ButtonPopupMenu* menu)> takeOff;
+    };
+    const Row rows[] = {
+        {"a forced hide", [](lyr::Scene*& scene, ButtonPopupMenu* menu) { scene->removeNode(menu); }},
+        {"the scene's nodes cleared", [](lyr::Scene*& scene, ButtonPopupMenu*) { scene->clear(); }},
+        {"the scene dropped",
+         [this](lyr::Scene*& scene, ButtonPopupMenu*) {
+             renderer->clear();
+             scene->delRef();
+             scene = screentesting::makeLevelLikeScene(renderer);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        calls().clear();
+        lyr::Ref<game::menu::PauseMenu> pause = makePopup<game::menu::PauseMenu>();
+        pause->tryStartOpening(level);
+        pause->selectNextItem();
+        ASSERT_TRUE(pause->isShown());
+        row.takeOff(level, pause.get());
+        EXPECT_FALSE(pause->isShown());
+
+        calls().clear();
+        pause->selectNextItem();
+        pause->applySelectedItem();
+        EXPECT_EQ(pause->selectedItem(), 1u);
+        EXPECT_TRUE(applied.empty());
+        EXPECT_TRUE(calls().empty()) << "a closed menu took a key";
+
+        pause->tryStartOpening(level);
+        EXPECT_TRUE(pause->isShown());
+        EXPECT_EQ(pause->selectedItem(), 0u);
+        EXPECT_GE(level->findLayer(pause.get()), 0);
+        EXPECT_EQ(calls(), std::vector<std::string>{"GameplayProcess::forcePause"});
+        pause->tryStartClosing(level);
+        EXPECT_EQ(level->findLayer(pause.get()), -1);
+        frame();
+    }
 }
 
 TEST_F(PopupTest, ACallbackMayCloseItsOwnMenuWhoseLastReferenceTheSceneHeld)
