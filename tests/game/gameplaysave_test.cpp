@@ -1,6 +1,6 @@
-// Saving the running level into the saved game and rebuilding it from there, on the staged game's levels, book and
-// tuning, with a Game on a renderer without a window and a manual clock; saves go to a temporary folder. The kill
-// test forks children that save in a loop and kills them.
+// Saving the running level into the saved game and continuing it from there as the title menu does (through the
+// level transition), on the staged game's levels, book and tuning, with a Game on a renderer without a window and a
+// manual clock; saves go to a temporary folder. The kill test forks children that save in a loop and kills them.
 #include "gametesting.h"
 
 #include "game/bonus/bonus.h"
@@ -65,10 +65,6 @@ struct Chapter
 {
     using type = int32_t GameplayProcess::*;
 };
-struct Continuing
-{
-    using type = bool GameplayProcess::*;
-};
 struct BattleStarted
 {
     using type = bool GameplayProcess::*;
@@ -97,7 +93,6 @@ struct BonusDying
 } // namespace
 
 template struct gametesting::Expose<Chapter, &GameplayProcess::m_chapter>;
-template struct gametesting::Expose<Continuing, &GameplayProcess::m_continuing>;
 template struct gametesting::Expose<BattleStarted, &GameplayProcess::m_battle_started>;
 template struct gametesting::Expose<Running, &GameplayProcess::m_running>;
 template struct gametesting::Expose<LiveBullets, &game::bullets::BulletRegistry::m_live>;
@@ -124,8 +119,15 @@ std::vector<std::string>& leaveCalls()
 
 // The linker sends the calls from the library to these wrappers (tests/game/CMakeLists.txt). The title screen and
 // the level's loading tasks are only recorded: the change of screen and the transition's tasks are not part of
-// what is tested here.
+// what is tested here. Continuing queues its tasks from within its own file, where the linker leaves the call as it
+// is: the trees they load are taken as loaded, and the level build uses what the test put into the default tree.
 extern "C" {
+
+game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game*, const lyr::String&,
+                                                                                const lyr::String&)
+{
+    return game::PrefetchTaskResult::success();
+}
 
 void __real__ZNK4Game4saveEv(const Game*);
 void __wrap__ZNK4Game4saveEv(const Game* game)
@@ -296,7 +298,6 @@ public:
     }
 
     int32_t& chapter() { return process->*Exposed<Chapter>::member; }
-    bool& continuing() { return process->*Exposed<Continuing>::member; }
 
     /// Builds and starts the level as the transition's two callbacks do, the old scenes cleared first.
     void buildLevel(int chapterIndex, int levelIndex)
@@ -317,6 +318,20 @@ public:
         game->transition()->startTransition([p] { p->levelIsLoaded(); }, [p] { p->levelIsReady(); },
                                             current.m_levels[process->getCurrentLevel()], "playing",
                                             game::LTT_Fade);
+        return driveIntoTheLevel();
+    }
+
+    /// Continues the saved game as "Continue" on the title menu does (Game::enterContinueScreen): the level found
+    /// from the saved "level" and the player's standing from the saved game, entered through the transition.
+    bool continueSavedGame()
+    {
+        game->enterContinueScreen();
+        return driveIntoTheLevel();
+    }
+
+    /// Frames until the level the transition enters runs and the keys are back; false when it never runs.
+    bool driveIntoTheLevel()
+    {
         for (int i = 0; i < 400 && !process->isRunning(); ++i) {
             frame(50);
             game->transition()->tryJoinPrefetchThread();
@@ -326,41 +341,6 @@ public:
             frame(50);
         }
         return process->isRunning();
-    }
-
-    /// What continuing the saved game does before its transition: the level found from the saved "level", the
-    /// continuing flag and the player's standing from the saved game.
-    void continueByHand()
-    {
-        const game::ProgressStatus& saved = game->progressStatus();
-        uint32_t n = saved.m_level;
-        int chapterIndex = 0;
-        int levelIndex = 0;
-        const lyr::Vector<game::Chapter>& chapters = game->book().m_chapters;
-        for (size_t c = 0; c < chapters.size(); ++c) {
-            const uint32_t count = static_cast<uint32_t>(chapters[c].m_levels.size());
-            if (n < count) {
-                chapterIndex = static_cast<int>(c);
-                levelIndex = static_cast<int>(n);
-                break;
-            }
-            n -= count;
-        }
-        chapter() = chapterIndex;
-        process->setCurrentLevel(levelIndex);
-        continuing() = true;
-        game::player::Status* status = process->getPlayerStatus();
-        status->continues_left = saved.m_continues;
-        status->lives = saved.m_life_count;
-        status->has_repel_field = saved.m_has_repel_ball_field;
-        status->initial_lives = saved.m_initial_life_count;
-        status->bombs = saved.m_bomb_count;
-        status->score = saved.m_score;
-        status->combo = saved.m_combo_count;
-        status->active_artifacts = saved.m_active_artifacts;
-        status->passive_artifacts = saved.m_passive_artifacts;
-        status->enemy_life = 0;
-        process->recordLocation(LevelLocation::levelAt(chapterIndex, levelIndex));
     }
 
     /// One pass of the main loop (the transition goes on only while the loop runs); the drawing steps are off.
@@ -506,8 +486,7 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     bullet.position = Point2D(10, 10);
     bullet.type = 7;
     game->progressStatus().m_bullets.push_back(bullet);
-    staged->continueByHand();
-    staged->buildLevel(staged->chapter(), process->getCurrentLevel());
+    ASSERT_TRUE(staged->continueSavedGame());
     ASSERT_EQ(process->getCurrentLevel(), 1);
 
     const lyr::Vector<game::player::OmamoriSpriteStack::Entry>& shots =
@@ -663,8 +642,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
     stack = game->player()->omamoriSpriteStack();
     stack->placeIntoStack(stack->take().first);
     game->progressStatus() = empty;
-    staged->continueByHand();
-    staged->buildLevel(0, 0);
+    ASSERT_TRUE(staged->continueSavedGame());
     EXPECT_EQ(stack->size(), 1u);
     EXPECT_TRUE(stack->activeEntries().empty());
     EXPECT_EQ(process->world()->amountOfBodiesInGroup("omamori"), 0u);
@@ -756,9 +734,8 @@ TEST_F(SavedGameTest, ASaveResolutionThatCannotRescaleKeepsThePositionsAsSaved)
         saved.m_ball.position = Point2D(200, 100);
         saved.m_omamori = {game::OmamoriState{Point2D(400, 300), Point2D(0, -500)}};
         saved.m_bonuses = {game::BonusState{"bonus/life", 0, Point2D(100, 200), Point2D(0, -10)}};
-        staged->continueByHand();
         LogCapture log;
-        staged->buildLevel(0, 0);
+        ASSERT_TRUE(staged->continueSavedGame());
 
         int warnings = 0;
         for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
@@ -890,8 +867,7 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     ASSERT_FALSE(game->canBeContinued());
     ASSERT_TRUE(game->progressStatus().load(savedFile().string(), game->book()));
     ASSERT_TRUE(game->canBeContinued());
-    staged->continueByHand();
-    ASSERT_TRUE(staged->enterThroughTheTransition());
+    ASSERT_TRUE(staged->continueSavedGame());
 
     EXPECT_EQ(process->getCurrentChapter(), 0);
     EXPECT_EQ(process->getCurrentLevel(), 1);
@@ -1053,17 +1029,27 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
     EXPECT_GE(game::removeLeftoverTemporaryFiles("progressstatus.json"), 1);
     EXPECT_TRUE(leftovers(bin()).empty());
 
-    // Continue rebuilds the level saved last, with its standing and its shots; saved again, it gives the same file.
+    // Continue rebuilds the level saved last, with its standing and its shots; saved again, it gives the same file,
+    // but for the cards' clocks, which ran on through the transition's frames.
     const bool wasB = last == b;
-    staged->continueByHand();
-    staged->buildLevel(staged->chapter(), staged->process->getCurrentLevel());
+    const game::ProgressStatus loaded = saved;
+    ASSERT_TRUE(staged->continueSavedGame());
     EXPECT_EQ(staged->process->getCurrentChapter(), 0);
     EXPECT_EQ(staged->process->getCurrentLevel(), 1);
     EXPECT_EQ(staged->process->getPlayerStatus()->score, wasB ? 987654u : 1200u);
     EXPECT_EQ(staged->game->player()->omamoriSpriteStack()->activeEntries().size(), wasB ? 3u : 1u);
     EXPECT_EQ(staged->process->ballBody()->position(), wasB ? Point2D(620.25, 410.5) : Point2D(100, 200));
     staged->game->save();
-    EXPECT_EQ(gametesting::readFile(savedFile()), last);
+    game::ProgressStatus& again = staged->game->progressStatus();
+    EXPECT_EQ(gametesting::readFile(savedFile()), savedText(again));
+    ASSERT_EQ(again.m_cards.size(), loaded.m_cards.size());
+    for (const auto& [name, card] : loaded.m_cards) {
+        auto found = again.m_cards.find(name);
+        ASSERT_NE(found, again.m_cards.end()) << name;
+        EXPECT_GE(found->second.time, card.time) << name;
+        found->second.time = card.time;
+    }
+    EXPECT_EQ(savedText(again), last);
 }
 
 TEST_F(SaveKillTest, AFailingWriteLeavesTheOldFileAndRenamesNothing)
