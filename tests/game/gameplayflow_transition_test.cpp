@@ -142,24 +142,14 @@ public:
 
     void TearDown() override
     {
+        // As the game's run ends, whichever way its loop ended (once: a test that closed the window ran it already).
         if (game) {
-            shutDownAsTheGameDoes();
+            game->shutDown();
         }
         ScreenResolution::setDefaultResolution(0, 0);
         ScreenResolution::setActualResolution(0, 0);
         lyr::os::set_executable_folder("");
         GameWindowTest::TearDown();
-    }
-
-    /// The shut-down sequence's part that ends the game's threads: no more hand-offs, the transfer processes closed,
-    /// the transition's threads waited for.
-    void shutDownAsTheGameDoes()
-    {
-        game->markShuttingDown();
-        game->uploadProcess()->close();
-        game->unloadProcess()->close();
-        game->transition()->tryJoinPrefetchThread();
-        game->transition()->tryJoinAfterClearThread();
     }
 
     void script(const std::string& code)
@@ -345,7 +335,9 @@ TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
     takeNotes();
 
     // Once the clean-up's task is in the pipeline, its thread waits for a frame to run it. The window closes then:
-    // no more frames come, and the shut-down sequence on the main thread waits for the game's threads.
+    // its quit event runs the game's shut-down sequence (Game::onQuit), which waits for the game's threads, and no
+    // more frames come. The sequence runs beside this thread only so that a wait that never ends fails the test
+    // instead of hanging it; this thread does nothing meanwhile.
     game::LevelTransition* transition = game->transition();
     bool waited = false;
     std::future_status joinedInTime = std::future_status::deferred;
@@ -357,14 +349,7 @@ TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
             }
             waited = transition->hasTasksToExecutedAfterClear();
             renderer->quit();
-            renderer->mainLoop()->stop();
-            game->markShuttingDown();
-            game->uploadProcess()->close();
-            game->unloadProcess()->close();
-            joined = std::async(std::launch::async, [transition] {
-                transition->tryJoinAfterClearThread();
-                transition->tryJoinPrefetchThread();
-            });
+            joined = std::async(std::launch::async, [this] { game->onQuit(); });
             joinedInTime = joined.wait_for(std::chrono::seconds(1));
             // This frame is the last: it must not run the task either (a thread still waiting would then end).
             renderer->pipeline()->disableByMark(CleanUpMark);
@@ -374,6 +359,7 @@ TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
     joined.get();
     EXPECT_TRUE(waited) << "the clean-up was not waiting";
     EXPECT_EQ(joinedInTime, std::future_status::ready) << "the after-clear thread kept waiting for a frame";
+    EXPECT_TRUE(game->isShuttingDown());
     EXPECT_FALSE(transition->hasTasksToExecutedAfterClear());
     const Notes notes = takeNotes();
     EXPECT_EQ(std::count(notes.begin(), notes.end(), "clearActTransition"), 0)
