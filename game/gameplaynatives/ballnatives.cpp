@@ -11,6 +11,7 @@
 #include "animations/animationsanimation.h"
 #include "core/lyrstring.h"
 #include "jsglue/callables.h"
+#include "plugins/jsglue/blocking.h"
 
 namespace game::gameplaynatives
 {
@@ -65,7 +66,9 @@ Callable* ballPlayEffect(GameplayProcess* process)
 
 Callable* eraseBall(GameplayProcess* process)
 {
-    return new VoidLambda<>([process] { process->ball()->erase(); });
+    // The body leaves the world, whose step holds its lock while collision handlers run script callbacks.
+    return new VoidLambda<>(
+        [process] { lyr::jsglue::whileUnlocked(process->game()->context(), [process] { process->ball()->erase(); }); });
 }
 
 // The artifacts.
@@ -108,7 +111,11 @@ Callable* stopPlayer(GameplayProcess* process)
 
 Callable* eraseOmamories(GameplayProcess* process)
 {
-    return new VoidLambda<>([process] { process->game()->player()->killAllOmamories(process->world()); });
+    // The shots leave the world, whose step holds its lock while collision handlers run script callbacks.
+    return new VoidLambda<>([process] {
+        lyr::jsglue::whileUnlocked(process->game()->context(),
+                                   [process] { process->game()->player()->killAllOmamories(process->world()); });
+    });
 }
 
 } // namespace game::gameplaynatives

@@ -1,8 +1,10 @@
 #include "game/gameplaynatives/scorenatives.h"
 
+#include "game/game.h"
 #include "game/gameplayprocess.h"
 
 #include "jsglue/callables.h"
+#include "plugins/jsglue/blocking.h"
 
 namespace game::gameplaynatives
 {
@@ -77,7 +79,11 @@ Callable* forceStartLevelBattle(GameplayProcess* process)
 
 Callable* proceedToNextLevel(GameplayProcess* process)
 {
-    return new VoidLambda<>([process] { process->proceedToNextLevel(); });
+    // The next screen's transition adds its fade to the animations list, whose lock a frame holds while it runs
+    // script callbacks.
+    return new VoidLambda<>([process] {
+        lyr::jsglue::whileUnlocked(process->game()->context(), [process] { process->proceedToNextLevel(); });
+    });
 }
 
 } // namespace game::gameplaynatives

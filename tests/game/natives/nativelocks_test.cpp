@@ -4,6 +4,8 @@
 // whether their caller holds the game's heap.
 #include "game/game.h"
 #include "game/leveltransition.h"
+#include "game/gameplaynatives/gameplaynatives.h"
+#include "game/gameplayprocess.h"
 #include "game/natives/gamenatives.h"
 
 #include "../gametesting.h"
@@ -98,6 +100,7 @@ protected:
         // Script callbacks run at once only on the renderer's own thread.
         ASSERT_TRUE(context->renderer()->isOwnThread());
         game::natives::registerNatives(game, context, 1, 111);
+        game::gameplaynatives::registerNatives(game->gameplayProcess(), context, 87, 87);
         // Every frame ends a's run inside the looped group: its end callback runs under the list's lock (and the
         // group's). Armed, it hands the heap to the waiting thread and waits for it; with a call left for it, it
         // makes that call itself.
@@ -164,6 +167,7 @@ TEST_F(NativeLocks, NativesThatReachTheAnimationsListGiveTheHeapUp)
         {"_cancel_instance(b)", AlsoDuringAFrame, {"remove", "remove"}},
         {"_cancel_instance(b)", FromTheFramesCallback, {"remove"}},
         {"_game_act_transition_proceed_to_next_level()", FromAThread, {"add"}},
+        {"_gameplay_process_proceed_to_next_level()", FromAThread, {"add"}},
         {"_game_story_screen_proceed_to_next_level()", FromAThread, {"add"}},
         {"defeat_with_score(7)", FromAThread, {"add"}},
         {"victory_with_score(9)", FromAThread, {"add"}},
