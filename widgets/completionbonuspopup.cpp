@@ -147,13 +147,18 @@ void CompletionBonusPopup::build()
     const double rowHeight = 36 * k;
     const double titleHeight = 64 * k;
     const double padding = 28 * k;
-    const double panelWidth = 500 * k;
+    // A fixed width (the look over the act-complete screen) puts a narrower panel at the left offset and leaves the
+    // screen behind it undimmed, so the screen's own middle stays in sight.
+    const bool fixed = m_looks.fixed_width.exists() && m_looks.fixed_width.value() > 2 * padding;
+    const double panelWidth = fixed ? m_looks.fixed_width.value() * k : 500 * k;
     const double panelHeight = titleHeight + rowHeight * static_cast<double>(RowCount) + 2 * padding;
-    const double left = centred(window.width, panelWidth);
+    const double left = fixed ? m_looks.left_offset * k : centred(window.width, panelWidth);
     const double bottom = centred(window.height, panelHeight);
     const double top = bottom + panelHeight;
 
-    m_pieces.addSprite(renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), DimColor);
+    if (!fixed) {
+        m_pieces.addSprite(renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), DimColor);
+    }
     // The panel's picture lets the level through; the rows stand on an opaque backing inside its border.
     const double inset = 8 * k;
     m_pieces.addSprite(renderer, "white",
@@ -178,7 +183,7 @@ void CompletionBonusPopup::build()
         }
     }
     m_values_right = left + panelWidth - padding;
-    m_centre_x = window.width / 2;
+    m_centre_x = left + panelWidth / 2;
     showValues();
 }
 

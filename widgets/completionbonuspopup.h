@@ -1,4 +1,4 @@
-// Stand-in until subsystem 19: a panel over a dimmed screen listing the level, the old score, the time, life, bomb and stage parts, the multiplier (three significant digits) and the total in both languages, whose end callback runs once, 1000 ms after it is added to a scene (a delayed task on the game's renderer), and the script object widgets.CompletionBonusPopup with its 21 natives, whose looks and texts it keeps; it leaves out the reveal animation and draws none of the scripts' looks and texts.
+// Stand-in until subsystem 19: a panel over a dimmed screen listing the level, the old score, the time, life, bomb and stage parts, the multiplier (three significant digits) and the total in both languages, whose end callback runs once, 1000 ms after it is added to a scene (a delayed task on the game's renderer), and the script object widgets.CompletionBonusPopup with its 21 natives, whose looks and texts it keeps; it leaves out the reveal animation and draws none of the scripts' looks and texts but a fixed width, which puts the panel, that wide and undimmed, at the left offset.
 #pragma once
 
 #include "core/color.h"

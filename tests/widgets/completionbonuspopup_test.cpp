@@ -217,6 +217,40 @@ TEST_F(CompletionPopupTest, TheScriptObjectIsMadeUnderWidgetsEvenWithoutIt)
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(CompletionPopupTest, AFixedWidthPutsAnUndimmedPanelAtTheLeftOffset)
+{
+    std::string error;
+    ASSERT_TRUE(popup->tryInitContext(*game->context(), error)) << error;
+    const auto right = [](lyr::Label* label) { return std::max(label->area()[0].x(), label->area()[2].x()); };
+    const auto middleOfTitle = [this] {
+        lyr::Label* title = popup->titleLabel();
+        return (title->area()[0].x() + title->area()[2].x()) / 2;
+    };
+
+    // The level look: centred, the screen dimmed around it.
+    level->add(popup.get());
+    frame();
+    EXPECT_NEAR(middleOfTitle(), 400, 1);
+    const Rgb dimmed = pixel(700, 300);
+    level->remove(popup.get());
+
+    // The act-complete look, as the scripts give it.
+    ASSERT_TRUE(game->context()->eval("widgets.CompletionBonusPopup.setLeftOffset(40);"
+                                      "widgets.CompletionBonusPopup.setFixedWidth(320);",
+                                      true, nullptr));
+    level->add(popup.get());
+    frame();
+    EXPECT_NEAR(middleOfTitle(), 200, 1);
+    EXPECT_LE(right(popup->valueLabel(CompletionBonusPopup::TotalRow)), 360);
+    EXPECT_GT(pixel(700, 300).sum(), dimmed.sum());
+    level->remove(popup.get());
+
+    // Cleared again by the restoring script: centred once more.
+    ASSERT_TRUE(game->context()->eval("widgets.CompletionBonusPopup.clearFixedWidth();", true, nullptr));
+    level->add(popup.get());
+    EXPECT_NEAR(middleOfTitle(), 400, 1);
+}
+
 TEST_F(CompletionPopupTest, TheProcesssPopupIsThisClassAndWithoutARendererNoCallbackIsScheduled)
 {
     CompletionBonusPopup* owned = game->gameplayProcess()->completionBonusPopup();
