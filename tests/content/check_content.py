@@ -5,25 +5,32 @@
 
 1. Each generator, run twice into two new folders, writes the same files with the same bytes.
 2. The sounds are 22,050 Hz mono 16-bit, and the theme loops have their lengths.
-3. Every file of the staged folder is a copy of a file of content/, a generated file as the generators write it now,
-   a font copied from a Debian package, the executable, or a file the game writes next to it at run time; and every
-   file of content/ and every generated file is staged.
+3. Every file of the staged folder is a copy of a file of content/, a generated file as the generators write it now
+   (the fonts from the Debian font files given), the executable, or a file the game writes next to it at run time;
+   every file of content/ and every generated file is staged; each Debian font file belongs to an installed package.
+4. Each staged font differs from its Debian file only in its head table's bounding box and checksum, and the box is
+   as wide as tall and holds, from top to bottom, the glyphs the game draws.
 """
 
 import argparse
 import filecmp
+import struct
 import subprocess
 import sys
 import tempfile
 import wave
 from pathlib import Path
 
-# (generator in content/gen/, its output folder in the runtime folder).
+from fontTools.pens.boundsPen import ControlBoundsPen
+from fontTools.ttLib import TTFont
+
+# (generator in content/gen/, its output folder in the runtime folder, whether it reads the Debian fonts).
 GENERATORS = (
-    ("make_images.py", "bin/resources"),
-    ("make_sounds.py", "bin/resources"),
-    ("make_levels.py", "levels"),
-    ("make_texts.py", "texts"),
+    ("make_images.py", "bin/resources", False),
+    ("make_sounds.py", "bin/resources", False),
+    ("make_levels.py", "levels", False),
+    ("make_texts.py", "texts", False),
+    ("make_fonts.py", "bin/resources", True),
 )
 
 # The runtime folders content/ mirrors.
@@ -36,6 +43,17 @@ WRITTEN_AT_RUN_TIME = {
 }
 
 FONT_FOLDER = "bin/resources/fonts/"
+
+# The staged fonts: file, and the height of its box over the height of the glyphs the game draws (the loader's log
+# face is drawn smaller in taller lines). The game draws the bytes 32 to 255 as code page 1251 characters; 0x98 has
+# none, and the engine looks up U+0098 for it.
+FONT_BOXES = (
+    ("DejaVuSans.ttf", 1.0),
+    ("DejaVuSansMono.ttf", 1.0),
+    ("DejaVuSans-Bold.ttf", 1.0),
+    ("cmunbx.ttf", 1.6),
+)
+DRAWN_CHARACTERS = [ord(bytes([b]).decode("cp1251", errors="ignore") or chr(b)) for b in range(32, 256)]
 
 # Loop lengths in seconds of the themes, by file below the sounds' output folder.
 THEME_SECONDS = {
@@ -56,17 +74,18 @@ def same_bytes(a, b):
     return filecmp.cmp(a, b, shallow=False)
 
 
-def run_generator(gen, script, out):
-    subprocess.run([sys.executable, "-B", str(gen / script), str(out)], check=True)
+def run_generator(gen, script, out, arguments):
+    subprocess.run([sys.executable, "-B", str(gen / script), str(out)] + arguments, check=True)
 
 
-def check_generators(gen, work, failures):
+def check_generators(gen, work, fonts, failures):
     """Runs every generator twice; returns {runtime path: generated file} of the first runs."""
     generated = {}
-    for script, target in GENERATORS:
+    for script, target, reads_fonts in GENERATORS:
         first, second = work / script / "1", work / script / "2"
-        run_generator(gen, script, first)
-        run_generator(gen, script, second)
+        arguments = [str(f) for f in fonts] if reads_fonts else []
+        run_generator(gen, script, first, arguments)
+        run_generator(gen, script, second, arguments)
         a, b = files_below(first), files_below(second)
         if not a:
             failures.append(f"{script} wrote nothing")
@@ -103,7 +122,6 @@ def check_staged(content, runtime, generated, fonts, failures):
         if (content / folder).is_dir():
             for rel in files_below(content / folder):
                 copies[f"{folder}/{rel}"] = content / folder / rel
-    font_sources = {Path(f).name: Path(f) for f in fonts}
     staged = files_below(runtime)
 
     for rel in staged:
@@ -112,8 +130,6 @@ def check_staged(content, runtime, generated, fonts, failures):
             source = generated[rel]
         elif rel in copies:
             source = copies[rel]
-        elif rel.startswith(FONT_FOLDER) and rel[len(FONT_FOLDER):] in font_sources:
-            source = font_sources[rel[len(FONT_FOLDER):]]
         elif rel in WRITTEN_AT_RUN_TIME:
             continue
         else:
@@ -126,12 +142,68 @@ def check_staged(content, runtime, generated, fonts, failures):
     for rel in sorted(set(generated) | set(copies)):
         if rel not in present:
             failures.append(f"{rel} is not staged: build the target zelt_content")
-    for name, source in sorted(font_sources.items()):
-        if FONT_FOLDER + name not in present:
-            failures.append(f"the font {name} is not staged")
+    for source in fonts:
+        if FONT_FOLDER + Path(source).name not in present:
+            failures.append(f"the font {Path(source).name} is not staged")
         owner = subprocess.run(["dpkg", "-S", str(source)], capture_output=True, text=True)
         if owner.returncode != 0:
             failures.append(f"{source} belongs to no installed Debian package")
+
+
+def tables(data):
+    """{tag: table bytes} of a font file."""
+    (count,) = struct.unpack_from(">H", data, 4)
+    result = {}
+    for i in range(count):
+        tag, _, offset, length = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        result[tag.decode("latin-1")] = data[offset:offset + length]
+    return result
+
+
+def drawn_bounds(path):
+    """(xMin, yMin, xMax, yMax) over the glyphs drawn for DRAWN_CHARACTERS (.notdef where the cmap has none)."""
+    font = TTFont(str(path))
+    cmap, glyphs, notdef = font.getBestCmap(), font.getGlyphSet(), font.getGlyphOrder()[0]
+    boxes = []
+    for c in DRAWN_CHARACTERS:
+        pen = ControlBoundsPen(glyphs)
+        glyphs[cmap.get(c, notdef)].draw(pen)
+        if pen.bounds:
+            boxes.append(pen.bounds)
+    return tuple(f(b[i] for b in boxes) for i, f in enumerate((min, min, max, max)))
+
+
+def check_fonts(runtime, fonts, failures):
+    sources = {Path(f).name: Path(f) for f in fonts}
+    if sorted(sources) != sorted(name for name, _ in FONT_BOXES):
+        failures.append(f"the fonts given are {sorted(sources)}, the check knows {[n for n, _ in FONT_BOXES]}")
+    for name, room in FONT_BOXES:
+        staged = runtime / FONT_FOLDER / name
+        if name not in sources or not staged.is_file():
+            continue
+        original, patched = tables(sources[name].read_bytes()), tables(staged.read_bytes())
+        if original.keys() != patched.keys():
+            failures.append(f"{name}: tables {sorted(original)} became {sorted(patched)}")
+        for tag in sorted(original.keys() & patched.keys()):
+            if tag == "head":
+                # Only checkSumAdjustment (bytes 8 to 11) and the box (36 to 43) may change.
+                mask = lambda t: t[:8] + t[12:36] + t[44:]
+                if mask(original[tag]) != mask(patched[tag]):
+                    failures.append(f"{name}: the head table changed beyond its box")
+            elif original[tag] != patched[tag]:
+                failures.append(f"{name}: the table {tag} changed")
+        x_min, y_min, x_max, y_max = struct.unpack_from(">hhhh", patched["head"], 36)
+        gx_min, gy_min, gx_max, gy_max = drawn_bounds(staged)
+        extra = (gy_max - gy_min) * (room - 1) / 2
+        if x_max - x_min != y_max - y_min:
+            failures.append(f"{name}: the box ({x_min}, {y_min}, {x_max}, {y_max}) is not square")
+        if abs(y_min - (gy_min - extra)) > 1 or abs(y_max - (gy_max + extra)) > 1:
+            failures.append(f"{name}: the box runs from y {y_min} to {y_max}, the drawn glyphs from {gy_min} to "
+                            f"{gy_max} with {extra} more above and below")
+        # Horizontally the box only sets the scale; it holds the glyphs where they are no wider than it.
+        if x_min > gx_min or (gx_max - gx_min <= x_max - x_min and x_max < gx_max):
+            failures.append(f"{name}: the box runs from x {x_min} to {x_max}, the drawn glyphs from {gx_min} to "
+                            f"{gx_max}")
 
 
 def main():
@@ -143,9 +215,10 @@ def main():
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="lyr_content_") as work:
-        generated = check_generators(args.content / "gen", Path(work), failures)
+        generated = check_generators(args.content / "gen", Path(work), args.fonts, failures)
         check_sounds(generated, failures)
         check_staged(args.content, args.runtime, generated, args.fonts, failures)
+        check_fonts(args.runtime, args.fonts, failures)
     for failure in failures:
         print("FAILED:", failure)
     print(f"{len(failures)} problem(s) in the generated and staged content")
