@@ -9,6 +9,7 @@ game.initActTransition = function() {
     game.ActTransition = {
         background: null,
         title: null,
+        shadow: null,
 
         // The picture the screen database placed.
         initReferences: function() {
@@ -32,17 +33,30 @@ game.initActTransition = function() {
             var name = game.getCurrentChapterName();
             var text = get_lang_string([name, name]);
             var font = "DejaVu Sans";
-            var size = 28;
+            var size = 44;
             var extent = get_text_size(font, size, text);
-            var title = new lyr.Label();
-            title.setFont(font, get_renderer(), "");
-            title.setSize(size);
-            title.disableFormatting();
-            title.setColor(new lyr.AColor(255, 255, 255, 0));
-            title.setString(text);
-            title.setPoint(Math.floor((width - extent.width) / 2), Math.floor((height + extent.height) / 2));
+            var left = Math.floor((width - extent.width) / 2);
+            var top = Math.floor((height + extent.height) / 2);
+            // A dark copy a little down and to the right keeps the white name clear of the bright sky behind it.
+            var shadow = game.ActTransition.makeLabel(font, size, text, new lyr.AColor(0, 0, 0, 0));
+            shadow.setPoint(left + 2, top - 2);
+            t.shadow = shadow;
+            game.addNodeToLastScene(shadow);
+            var title = game.ActTransition.makeLabel(font, size, text, new lyr.AColor(255, 255, 255, 0));
+            title.setPoint(left, top);
             t.title = title;
             game.addNodeToLastScene(title);
+        },
+
+        // A label of the name, as initScreen places it.
+        makeLabel: function(font, size, text, color) {
+            var label = new lyr.Label();
+            label.setFont(font, get_renderer(), "");
+            label.setSize(size);
+            label.disableFormatting();
+            label.setColor(color);
+            label.setString(text);
+            return label;
         },
 
         // Evaluated when the screen has faded in; the act theme is already playing.
@@ -62,5 +76,6 @@ game.clearActTransition = function() {
     }
     game.ActTransition.background = null;
     game.ActTransition.title = null;
+    game.ActTransition.shadow = null;
     game.ActTransition = null;
 };

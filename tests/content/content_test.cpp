@@ -809,8 +809,13 @@ TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself
     value("game.initActTransition(); game.ActTransition.initReferences();");
     value("game.ActTransition.initScreen(1);");
     EXPECT_EQ(value("calls.query_sprite2d.join('|')"), "transition,act_background");
-    ASSERT_EQ(value("calls._add_node_to_last_scene.length"), "1");
+    // The name in white over a dark copy of it, a little down and to the right.
+    ASSERT_EQ(value("calls._add_node_to_last_scene.length"), "2");
     EXPECT_EQ(value("calls._add_node_to_last_scene[0][0].string()"), "Act I: The Gate");
+    EXPECT_EQ(value("calls._add_node_to_last_scene[1][0].string()"), "Act I: The Gate");
+    EXPECT_EQ(value("game.ActTransition.shadow === calls._add_node_to_last_scene[0][0] &&"
+                    "game.ActTransition.title === calls._add_node_to_last_scene[1][0]"),
+              "true");
     EXPECT_EQ(value("calls._game_get_current_chapter_sprite.length"), "1");
 
     value("game.ActTransition.run();");
