@@ -76,11 +76,11 @@ void DefeatScreen::onPopulated()
 
     widgets::ChildNodes pieces;
     pieces.addSprite(renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), BackdropColor);
-    m_title = pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(120 * k), TitleColor,
+    m_title = pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(96 * k), TitleColor,
                               inLanguage(TitleTexts, language), lyr::Point2D(0, window.height * 0.68));
-    m_score = pieces.addLabel(renderer, TextFont, static_cast<unsigned int>(44 * k), TextColor, scoreText,
+    m_score = pieces.addLabel(renderer, TextFont, static_cast<unsigned int>(36 * k), TextColor, scoreText,
                               lyr::Point2D(0, window.height * 0.44));
-    lyr::Label* hint = pieces.addLabel(renderer, TextFont, static_cast<unsigned int>(28 * k), HintColor,
+    lyr::Label* hint = pieces.addLabel(renderer, TextFont, static_cast<unsigned int>(24 * k), HintColor,
                                        inLanguage(HintTexts, language), lyr::Point2D(0, window.height * 0.16));
     for (lyr::Label* label : {m_title, m_score, hint}) {
         if (label) {

@@ -197,7 +197,7 @@ void MainMenu::build()
 
     const double firstRowTop = panelTop - 22 * k;
     for (unsigned int item = 0; item < ItemCount; ++item) {
-        lyr::Label* label = pieces.addLabel(renderer, EntryFont, static_cast<unsigned int>(42 * k), EntryColor,
+        lyr::Label* label = pieces.addLabel(renderer, EntryFont, static_cast<unsigned int>(34 * k), EntryColor,
                                             entryText(item, language), lyr::Point2D(0, 0));
         if (label) {
             const lyr::Size2D size = label->renderedSize();

@@ -197,7 +197,7 @@ void OptionsMenu::build()
         pieces.addSprite(m_renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), DimColor);
     }
     widgets::ChildNodes text;
-    m_line = text.addLabel(m_renderer, LineFont, static_cast<unsigned int>(30 * k), LineColor,
+    m_line = text.addLabel(m_renderer, LineFont, static_cast<unsigned int>(26 * k), LineColor,
                            language == 1 ? utf8_to_cp1251(LineTexts[1]) : lyr::String(LineTexts[0]),
                            lyr::Point2D(0, 0));
     const double width = (m_line ? m_line->renderedSize().width : 0.0) + 64 * k;

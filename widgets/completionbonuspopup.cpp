@@ -164,16 +164,16 @@ void CompletionBonusPopup::build()
     m_pieces.addSprite(renderer, "white",
                        lyr::Rect2D(left + inset, bottom + inset, left + panelWidth - inset, top - inset), BackingColor);
     m_pieces.addPanel(renderer, "interface/panel", lyr::Rect2D(left, bottom, left + panelWidth, top), 16 * k);
-    m_title = m_pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(42 * k), TitleColor, "",
+    m_title = m_pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(36 * k), TitleColor, "",
                                 lyr::Point2D(0, top - padding));
     for (unsigned int row = 0; row < RowCount; ++row) {
         const double rowTop = top - padding - titleHeight - rowHeight * row;
         const lyr::AColor color = row == TotalRow ? TotalColor : ValueColor;
         lyr::Label* caption =
-            m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(28 * k),
+            m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(24 * k),
                               row == TotalRow ? TotalColor : CaptionColor, inLanguage(RowCaptions[row], language),
                               lyr::Point2D(left + padding, rowTop));
-        m_values[row] = m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(28 * k), color, "0",
+        m_values[row] = m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(24 * k), color, "0",
                                           lyr::Point2D(0, rowTop));
         // Both labels of a row share their top, centred in the row.
         for (lyr::Label* label : {caption, m_values[row]}) {

@@ -107,7 +107,7 @@ void HUD::build()
         if (icon) {
             x += iconSize + 6 * k;
         } else {
-            m_captions[part] = m_pieces.addLabel(m_renderer, HUDFont, static_cast<unsigned int>(24 * k),
+            m_captions[part] = m_pieces.addLabel(m_renderer, HUDFont, static_cast<unsigned int>(20 * k),
                                                  CaptionColor, caption(part, language), lyr::Point2D(x, 0));
             if (m_captions[part]) {
                 const lyr::Size2D size = m_captions[part]->renderedSize();
@@ -115,7 +115,7 @@ void HUD::build()
                 x += size.width + 8 * k;
             }
         }
-        m_values[part] = m_pieces.addLabel(m_renderer, HUDFont, static_cast<unsigned int>(32 * k), ValueColor, "0",
+        m_values[part] = m_pieces.addLabel(m_renderer, HUDFont, static_cast<unsigned int>(26 * k), ValueColor, "0",
                                            lyr::Point2D(x, 0));
         if (m_values[part]) {
             m_values[part]->setPoint(x, std::round(middle + m_values[part]->renderedSize().height / 2));

@@ -59,7 +59,7 @@ game.GameplayProcess = {
     grazeMaxCount: 5
 };
 
-set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 10}, 25, 4, {r: 255, g: 255, b: 0, a: 0});
+set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 56}, 20, 4, {r: 255, g: 255, b: 0, a: 0});
 set_main_theme_decay_time(1500);
 set_ball_parameters(24, 24, "textures/ball", "ball/overlay");
 

@@ -203,7 +203,7 @@ void ButtonPopupMenu::updateLayout()
     widgets::ChildNodes labels;
     double widest = 0.0;
     for (unsigned int i = 0; i < m_texts.size(); ++i) {
-        lyr::Label* label = labels.addLabel(renderer, ItemFont, static_cast<unsigned int>(36 * k), ItemColor,
+        lyr::Label* label = labels.addLabel(renderer, ItemFont, static_cast<unsigned int>(30 * k), ItemColor,
                                             itemText(i, language), lyr::Point2D(0, 0));
         m_labels.push_back(label);
         if (label) {
