@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Measures .ci/run as CI meets it: a clean clone of the current commit, pinned to two cores, run once with an empty
+# compiler cache (cold), then again after one source file changed (warm). Prints a table of the CPU time (user+sys)
+# of every phase after each run, and the wall time of the whole run.
+#
+#   scripts/measure-ci.sh [--cores 0,1] [--change src/core/string.cpp] [--keep] [--work DIR]
+#
+# --change names the source file the warm run changes (a line appended, so that the compiler cache misses it);
+# --keep leaves the clone, its build and the cache in place; --work chooses where they go (default: a new folder
+# under ${TMPDIR:-/tmp}). Results (tables, build logs) go to build/measure-ci/<time>/ of this clone.
+# The machine should be quiet: other work on the chosen cores stretches the wall times (the CPU times much less).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+cores=0,1
+change=src/core/string.cpp
+keep=0
+work=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cores) cores=$2; shift 2 ;;
+    --change) change=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+[ -f "$change" ] || { echo "no such source file: $change" >&2; exit 2; }
+
+commit=$(git rev-parse HEAD)
+results=$repo/build/measure-ci/$(date +%Y%m%d-%H%M%S)
+mkdir -p "$results"
+[ -n "$work" ] || work=$(mktemp -d "${TMPDIR:-/tmp}/lyr-measure.XXXXXX")
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+if [ "$keep" -eq 0 ]; then
+  trap 'rm -rf "$work/clone" "$work/ccache"' EXIT
+fi
+
+free_gb=$(df -P --block-size=1G "$work" | awk 'NR==2 {print $4}')
+if [ "$free_gb" -lt 20 ]; then
+  echo "only ${free_gb} GB free under $work: a full test build needs more" >&2
+  exit 1
+fi
+
+# Timing helpers: "timed LOG LABEL command..." appends "LABEL<TAB>cpu seconds<TAB>wall seconds" after the command;
+# the compile and link launcher appends "cpu<TAB>wall<TAB>kind<TAB>output" for every step.
+bin=$work/bin
+mkdir -p "$bin" "$work/shims"
+cat > "$bin/timed" <<'EOF'
+#!/usr/bin/env bash
+log=$1 label=$2
+shift 2
+start=$EPOCHREALTIME
+"$@"
+rc=$?
+end=$EPOCHREALTIME
+cpu=$(times | awk 'NR==2 { n = split($0, t, " "); s = 0
+  for (i = 1; i <= n; i++) { split(t[i], ms, "m"); s += ms[1] * 60 + ms[2] } print s }')
+printf '%s\t%s\t%s\n' "$label" "$cpu" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" >> "$log"
+exit $rc
+EOF
+cat > "$bin/cpu-launcher" <<'EOF'
+#!/usr/bin/env bash
+start=$EPOCHREALTIME
+"$@"
+rc=$?
+end=$EPOCHREALTIME
+out= prev=
+for a in "$@"; do
+  [ "$prev" = -o ] && out=$a
+  prev=$a
+done
+cpu=$(times | awk 'NR==2 { n = split($0, t, " "); s = 0
+  for (i = 1; i <= n; i++) { split(t[i], ms, "m"); s += ms[1] * 60 + ms[2] } print s }')
+case "$out" in /*) ;; *) out=$PWD/$out ;; esac
+printf '%s\t%s\t%s\t%s\n' "$cpu" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" step "$out" \
+  >> "$LYR_MEASURE_CPU_LOG"
+exit $rc
+EOF
+# cmake and ctest, as .ci/run finds them on the PATH: configure, build and test runs are timed apart.
+real_cmake=$(command -v cmake)
+real_ctest=$(command -v ctest)
+cat > "$work/shims/cmake" <<EOF
+#!/usr/bin/env bash
+case "\${1:-}" in
+  --build) exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" build "$real_cmake" "\$@" ;;
+  -S|-B) exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" configure "$real_cmake" "\$@" ;;
+esac
+exec "$real_cmake" "\$@"
+EOF
+cat > "$work/shims/ctest" <<EOF
+#!/usr/bin/env bash
+exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" test "$real_ctest" "\$@"
+EOF
+chmod +x "$bin"/* "$work/shims"/*
+
+rm -rf "$work/clone" "$work/ccache"
+git clone -q --no-checkout "$repo" "$work/clone"
+git -C "$work/clone" checkout -q --detach "$commit"
+mkdir -p "$work/ccache"
+
+# The launchers CMake takes from the environment on the first configure; the project adds ccache itself only when
+# none is given, so it goes into the list here (as the project would, when installed).
+launch=$bin/cpu-launcher
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_C_COMPILER_LAUNCHER="$launch;ccache" CMAKE_CXX_COMPILER_LAUNCHER="$launch;ccache"
+else
+  export CMAKE_C_COMPILER_LAUNCHER="$launch" CMAKE_CXX_COMPILER_LAUNCHER="$launch"
+fi
+export CMAKE_C_LINKER_LAUNCHER=$launch CMAKE_CXX_LINKER_LAUNCHER=$launch
+export CCACHE_DIR=$work/ccache
+export PATH=$work/shims:$PATH
+
+run() {
+  local name=$1
+  export LYR_MEASURE_CPU_LOG=$results/$name.cpu.log LYR_MEASURE_STEPS_LOG=$results/$name.steps.log
+  local lines=0
+  [ -f "$work/clone/build/test/.ninja_log" ] && lines=$(wc -l < "$work/clone/build/test/.ninja_log")
+  {
+    echo "== $name run of $commit on cores $cores"
+    echo "load before: $(cat /proc/loadavg)"
+  } | tee "$results/$name.txt"
+  local rc=0
+  (cd "$work/clone" && taskset -c "$cores" "$bin/timed" "$LYR_MEASURE_STEPS_LOG" total bash .ci/run) \
+    > "$results/$name.out" 2>&1 || rc=$?
+  # Only this run's steps: ninja appends to its log.
+  { head -1 "$work/clone/build/test/.ninja_log"; tail -n +"$((lines + 1))" "$work/clone/build/test/.ninja_log" |
+    grep -v '^#'; } > "$results/$name.ninja_log"
+  {
+    echo "load after: $(cat /proc/loadavg)"
+    [ "$rc" -eq 0 ] || echo ".ci/run FAILED with $rc (see $results/$name.out)"
+    grep -E '^[0-9]+% tests passed' "$results/$name.out" || true
+    python3 "$repo/scripts/ci-phases.py" "$results/$name.ninja_log" --build-dir "$work/clone/build/test" \
+      --cpu-log "$LYR_MEASURE_CPU_LOG" --steps-log "$LYR_MEASURE_STEPS_LOG"
+    echo "test programs: $(find "$work/clone/build/test/tests" -type f -executable | wc -l)," \
+      "build folder $(du -sh "$work/clone/build/test" | cut -f1), compiler cache $(du -sh "$CCACHE_DIR" | cut -f1)"
+  } | tee -a "$results/$name.txt"
+  return $rc
+}
+
+run cold
+printf '\n// measure-ci: one changed line\nnamespace { [[maybe_unused]] constexpr int measureCiChange = %s; }\n' \
+  "$(date +%s)" >> "$work/clone/$change"
+run warm
+echo "results in $results"
