@@ -3,7 +3,7 @@
 # compiler cache (cold), then again after one source file changed (warm). Prints a table of the CPU time (user+sys)
 # of every phase after each run, and the wall time of the whole run.
 #
-#   scripts/measure-ci.sh [--cores 0,1] [--change src/core/string.cpp] [--keep] [--work DIR]
+#   scripts/measure-ci.sh [--cores 0,1] [--change src/core/lyrstring.cpp] [--keep] [--work DIR]
 #
 # --change names the source file the warm run changes (a line appended, so that the compiler cache misses it);
 # --keep leaves the clone, its build and the cache in place; --work chooses where they go (default: a new folder
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 cores=0,1
-change=src/core/string.cpp
+change=src/core/lyrstring.cpp
 keep=0
 work=
 while [ $# -gt 0 ]; do
