@@ -56,8 +56,9 @@ start=$EPOCHREALTIME
 "$@"
 rc=$?
 end=$EPOCHREALTIME
-cpu=$(times | awk 'NR==2 { n = split($0, t, " "); s = 0
-  for (i = 1; i <= n; i++) { split(t[i], ms, "m"); s += ms[1] * 60 + ms[2] } print s }')
+# The user and system time of the waited-for children (and theirs), read in this shell: fields 16 and 17.
+read -r -a stat < /proc/$$/stat
+cpu=$(awk -v u="${stat[15]}" -v s="${stat[16]}" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (u + s) / hz }')
 printf '%s\t%s\t%s\n' "$label" "$cpu" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" >> "$log"
 exit $rc
 EOF
@@ -72,8 +73,9 @@ for a in "$@"; do
   [ "$prev" = -o ] && out=$a
   prev=$a
 done
-cpu=$(times | awk 'NR==2 { n = split($0, t, " "); s = 0
-  for (i = 1; i <= n; i++) { split(t[i], ms, "m"); s += ms[1] * 60 + ms[2] } print s }')
+# The user and system time of the waited-for children (and theirs), read in this shell: fields 16 and 17.
+read -r -a stat < /proc/$$/stat
+cpu=$(awk -v u="${stat[15]}" -v s="${stat[16]}" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (u + s) / hz }')
 case "$out" in /*) ;; *) out=$PWD/$out ;; esac
 printf '%s\t%s\t%s\t%s\n' "$cpu" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" step "$out" \
   >> "$LYR_MEASURE_CPU_LOG"
