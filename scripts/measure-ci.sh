@@ -44,24 +44,11 @@ if [ "$free_gb" -lt 20 ]; then
   exit 1
 fi
 
-# Timing helpers: "timed LOG LABEL command..." appends "LABEL<TAB>cpu seconds<TAB>wall seconds" after the command;
-# the compile and link launcher appends "cpu<TAB>wall<TAB>kind<TAB>output" for every step.
+# Timing: scripts/ci-timer.py times the whole run, its configure, build and test commands and every link; a shell
+# launcher, cheaper per step, times every compile ("cpu<TAB>wall<TAB>step<TAB>output" lines).
+timer=$repo/scripts/ci-timer.py
 bin=$work/bin
 mkdir -p "$bin" "$work/shims"
-cat > "$bin/timed" <<'EOF'
-#!/usr/bin/env bash
-log=$1 label=$2
-shift 2
-start=$EPOCHREALTIME
-"$@"
-rc=$?
-end=$EPOCHREALTIME
-# The user and system time of the waited-for children (and theirs), read in this shell: fields 16 and 17.
-read -r -a stat < /proc/$$/stat
-cpu=$(awk -v u="${stat[15]}" -v s="${stat[16]}" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (u + s) / hz }')
-printf '%s\t%s\t%s\n' "$label" "$cpu" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" >> "$log"
-exit $rc
-EOF
 cat > "$bin/cpu-launcher" <<'EOF'
 #!/usr/bin/env bash
 start=$EPOCHREALTIME
@@ -87,14 +74,18 @@ real_ctest=$(command -v ctest)
 cat > "$work/shims/cmake" <<EOF
 #!/usr/bin/env bash
 case "\${1:-}" in
-  --build) exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" build "$real_cmake" "\$@" ;;
-  -S|-B) exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" configure "$real_cmake" "\$@" ;;
+  --build) exec python3 "$timer" "\$LYR_MEASURE_STEPS_LOG" build "$real_cmake" "\$@" ;;
+  -S|-B) exec python3 "$timer" "\$LYR_MEASURE_STEPS_LOG" configure "$real_cmake" "\$@" ;;
 esac
 exec "$real_cmake" "\$@"
 EOF
 cat > "$work/shims/ctest" <<EOF
 #!/usr/bin/env bash
-exec "$bin/timed" "\$LYR_MEASURE_STEPS_LOG" test "$real_ctest" "\$@"
+exec python3 "$timer" "\$LYR_MEASURE_STEPS_LOG" test "$real_ctest" "\$@"
+EOF
+cat > "$bin/link-launcher" <<EOF
+#!/usr/bin/env bash
+exec python3 "$timer" --step "\$LYR_MEASURE_CPU_LOG" "\$@"
 EOF
 chmod +x "$bin"/* "$work/shims"/*
 
@@ -111,7 +102,7 @@ if command -v ccache >/dev/null 2>&1; then
 else
   export CMAKE_C_COMPILER_LAUNCHER="$launch" CMAKE_CXX_COMPILER_LAUNCHER="$launch"
 fi
-export CMAKE_C_LINKER_LAUNCHER=$launch CMAKE_CXX_LINKER_LAUNCHER=$launch
+export CMAKE_C_LINKER_LAUNCHER=$bin/link-launcher CMAKE_CXX_LINKER_LAUNCHER=$bin/link-launcher
 export CCACHE_DIR=$work/ccache
 export PATH=$work/shims:$PATH
 
@@ -125,7 +116,7 @@ run() {
     echo "load before: $(cat /proc/loadavg)"
   } | tee "$results/$name.txt"
   local rc=0
-  (cd "$work/clone" && taskset -c "$cores" "$bin/timed" "$LYR_MEASURE_STEPS_LOG" total bash .ci/run) \
+  (cd "$work/clone" && taskset -c "$cores" python3 "$timer" "$LYR_MEASURE_STEPS_LOG" total bash .ci/run) \
     > "$results/$name.out" 2>&1 || rc=$?
   # Only this run's steps: ninja appends to its log.
   { head -1 "$work/clone/build/test/.ninja_log"; tail -n +"$((lines + 1))" "$work/clone/build/test/.ninja_log" |
