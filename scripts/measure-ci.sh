@@ -3,11 +3,12 @@
 # compiler cache (cold), then again after one source file changed (warm). Prints a table of the CPU time (user+sys)
 # of every phase after each run, and the wall time of the whole run.
 #
-#   scripts/measure-ci.sh [--cores 0,1] [--change src/core/lyrstring.cpp] [--keep] [--work DIR]
+#   scripts/measure-ci.sh [--cores 0,1] [--change src/core/lyrstring.cpp] [--keep] [--work DIR] [--discard-programs]
 #
 # --change names the source file the warm run changes (a line appended, so that the compiler cache misses it);
 # --keep leaves the clone, its build and the cache in place; --work chooses where they go (default: a new folder
-# under ${TMPDIR:-/tmp}). Results (tables, build logs) go to build/measure-ci/<time>/ of this clone.
+# under ${TMPDIR:-/tmp}); --discard-programs empties every test and benchmark program right after it is linked, for a
+# disk too full to hold them all (the tests then fail at once: the run measures the build only). Results (tables, build logs) go to build/measure-ci/<time>/ of this clone.
 # The machine should be quiet: other work on the chosen cores stretches the wall times (the CPU times much less).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,12 +18,14 @@ cores=0,1
 change=src/core/lyrstring.cpp
 keep=0
 work=
+discard=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --cores) cores=$2; shift 2 ;;
     --change) change=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --work) work=$2; shift 2 ;;
+    --discard-programs) discard=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -39,7 +42,7 @@ if [ "$keep" -eq 0 ]; then
 fi
 
 free_gb=$(df -P --block-size=1G "$work" | awk 'NR==2 {print $4}')
-if [ "$free_gb" -lt 20 ]; then
+if [ "$free_gb" -lt 20 ] && [ "$discard" -eq 0 ]; then
   echo "only ${free_gb} GB free under $work: a full test build needs more" >&2
   exit 1
 fi
@@ -85,7 +88,15 @@ exec python3 "$timer" "\$LYR_MEASURE_STEPS_LOG" test "$real_ctest" "\$@"
 EOF
 cat > "$bin/link-launcher" <<EOF
 #!/usr/bin/env bash
-exec python3 "$timer" --step "\$LYR_MEASURE_CPU_LOG" "\$@"
+python3 "$timer" --step "\$LYR_MEASURE_CPU_LOG" "\$@" || exit
+if [ "$discard" -eq 1 ]; then
+  out= prev=
+  for a in "\$@"; do
+    [ "\$prev" = -o ] && out=\$a
+    prev=\$a
+  done
+  case "\$out" in tests/*|bench/*) : > "\$out" ;; esac
+fi
 EOF
 chmod +x "$bin"/* "$work/shims"/*
 
