@@ -3,6 +3,8 @@
 #include "core/vector.h"
 #include "db/dbobject.h"
 #include "db/dbtypename.h"
+// The phrase list's Load and Save are specialised there: every user of the "phrases" property must see them.
+#include "db/valueencodings.h"
 #include "dialogue/phrase.h"
 
 namespace lyr
