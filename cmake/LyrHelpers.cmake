@@ -18,9 +18,15 @@ set(LYR_TEST_ENV
   "DBUS_SESSION_BUS_ADDRESS=disabled:")
 
 # lyr_add_library(name SOURCES ... [PUBLIC libs] [PRIVATE libs])
+# A static library, except an engine library (src/, jsglue/, plugins/) when LYR_SHARED_ENGINE is on.
 function(lyr_add_library name)
   cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
+  file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(LYR_SHARED_ENGINE AND area MATCHES "^(src|jsglue|plugins)(/|$)")
+    add_library(${name} SHARED ${L_SOURCES})
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+  endif()
   target_link_libraries(${name} PUBLIC lyr_includes ${L_PUBLIC} PRIVATE ${L_PRIVATE})
 endfunction()
 
