@@ -30,14 +30,34 @@ function(lyr_add_library name)
   target_link_libraries(${name} PUBLIC lyr_includes ${L_PUBLIC} PRIVATE ${L_PRIVATE})
 endfunction()
 
+# The test framework's headers, compiled once into a precompiled header that every test program reuses. The compiler
+# refuses it, with a warning, to a user compiled with other settings that matter to those headers: every test is
+# compiled with the compiler's default position-independence, and with _REENTRANT, which SDL's flags define for some.
+set(LYR_TEST_PCH_DEFINITIONS _REENTRANT)
+function(lyr_add_test_pch)
+  set(source ${PROJECT_BINARY_DIR}/lyr_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The test framework's precompiled header is made from this target.\n")
+  add_library(lyr_test_pch OBJECT ${source})
+  target_link_libraries(lyr_test_pch PRIVATE lyr_includes GTest::gtest GTest::gmock)
+  target_compile_definitions(lyr_test_pch PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
+  target_precompile_headers(lyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  set_target_properties(lyr_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
 # lyr_add_test(name SOURCES ... LIBS ... [GL] [DISPLAY] [WORKING_DIRECTORY dir] [ENV k=v ...])
 # GL also registers the test a second time on the fixed-function driver path.
 # GL and DISPLAY tests open windows on the shared X server: they run one at a time, so that focus and pointer
 # events of one test's window never reach another's.
 function(lyr_add_test name)
   cmake_parse_arguments(T "GL;DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT TARGET lyr_test_pch)
+    lyr_add_test_pch()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
+  target_precompile_headers(${name} REUSE_FROM lyr_test_pch)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -73,3 +93,4 @@ function(lyr_write_benchmark_list)
   list(JOIN entries "\n" content)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/benchmarks.txt CONTENT "${content}\n")
 endfunction()
+
