@@ -94,3 +94,37 @@ function(lyr_write_benchmark_list)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/benchmarks.txt CONTENT "${content}\n")
 endfunction()
 
+# Fuzz targets are compiled with clang apart from the main build (which may use g++), so that two sanitizer runtimes
+# never meet in one program. Each source becomes an object of its own, through the compiler cache, with its header
+# dependencies tracked, so that a fuzz target is rebuilt only when its sources change.
+# lyr_clang_objects(var FLAGS ... SOURCES ...): sets var to the objects; a folder compiles each source once.
+function(lyr_clang_objects var)
+  cmake_parse_arguments(C "" "" "FLAGS;SOURCES" ${ARGN})
+  set(objects)
+  foreach(source ${C_SOURCES})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/clang/${id}.o)
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${LYR_COMPILER_LAUNCHER} ${LYR_CLANGXX} -std=c++20 ${C_FLAGS} -I${PROJECT_SOURCE_DIR}/src
+              -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${rel} with clang"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${var} ${objects} PARENT_SCOPE)
+endfunction()
+
+# lyr_clang_program(name OUTPUT path FLAGS ... OBJECTS ...): links the objects with clang into path, built with the
+# project as target name.
+function(lyr_clang_program name)
+  cmake_parse_arguments(P "" "OUTPUT" "FLAGS;OBJECTS" ${ARGN})
+  add_custom_command(OUTPUT ${P_OUTPUT}
+    COMMAND ${CMAKE_CXX_LINKER_LAUNCHER} ${LYR_CLANGXX} ${P_FLAGS} ${P_OBJECTS} -o ${P_OUTPUT}
+    DEPENDS ${P_OBJECTS}
+    COMMENT "Linking ${name} with clang"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${P_OUTPUT})
+endfunction()
