@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures .ci/run as CI meets it: a clean clone of the current commit, pinned to two cores, run once with an empty
-# compiler cache (cold), then again after one source file changed (warm). Prints a table of the CPU time (user+sys)
+# compiler cache (cold), then on a second clean clone in another folder, with one source file changed and the cache
+# the first run filled (warm). Prints a table of the CPU time (user+sys)
 # of every phase after each run, and the wall time of the whole run.
 #
 #   scripts/measure-ci.sh [--cores 0,1] [--change src/core/lyrstring.cpp] [--keep] [--work DIR] [--discard-programs]
@@ -8,7 +9,8 @@
 # --change names the source file the warm run changes (a line appended, so that the compiler cache misses it);
 # --keep leaves the clone, its build and the cache in place; --work chooses where they go (default: a new folder
 # under ${TMPDIR:-/tmp}); --discard-programs empties every test and benchmark program right after it is linked, for a
-# disk too full to hold them all (the tests then fail at once: the run measures the build only). Results (tables, build logs) go to build/measure-ci/<time>/ of this clone.
+# disk too full to hold them all (the tests then fail at once: the run measures the build only).
+# Results (tables, build logs) go to build/measure-ci/<time>/ of this clone.
 # The machine should be quiet: other work on the chosen cores stretches the wall times (the CPU times much less).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +40,7 @@ mkdir -p "$results"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 if [ "$keep" -eq 0 ]; then
-  trap 'rm -rf "$work/clone" "$work/ccache"' EXIT
+  trap 'rm -rf "$work/cold" "$work/warm" "$work/ccache"' EXIT
 fi
 
 free_gb=$(df -P --block-size=1G "$work" | awk 'NR==2 {print $4}')
@@ -100,16 +102,19 @@ fi
 EOF
 chmod +x "$bin"/* "$work/shims"/*
 
-rm -rf "$work/clone" "$work/ccache"
-git clone -q --no-checkout "$repo" "$work/clone"
-git -C "$work/clone" checkout -q --detach "$commit"
+rm -rf "$work/cold" "$work/warm" "$work/ccache"
 mkdir -p "$work/ccache"
+clone() {
+  git clone -q --no-checkout "$repo" "$1"
+  git -C "$1" checkout -q --detach "$commit"
+}
 
 # The launchers CMake takes from the environment on the first configure; the project adds ccache itself only when
-# none is given, so it goes into the list here (as the project would, when installed).
+# none is given, so it goes into the list here as the top-level CMakeLists.txt would add it.
 launch=$bin/cpu-launcher
 if command -v ccache >/dev/null 2>&1; then
-  export CMAKE_C_COMPILER_LAUNCHER="$launch;ccache" CMAKE_CXX_COMPILER_LAUNCHER="$launch;ccache"
+  export CMAKE_C_COMPILER_LAUNCHER="$launch;env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+  export CMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_C_COMPILER_LAUNCHER
 else
   export CMAKE_C_COMPILER_LAUNCHER="$launch" CMAKE_CXX_COMPILER_LAUNCHER="$launch"
 fi
@@ -118,34 +123,33 @@ export CCACHE_DIR=$work/ccache
 export PATH=$work/shims:$PATH
 
 run() {
-  local name=$1
+  local name=$1 dir=$work/$1
   export LYR_MEASURE_CPU_LOG=$results/$name.cpu.log LYR_MEASURE_STEPS_LOG=$results/$name.steps.log
-  local lines=0
-  [ -f "$work/clone/build/test/.ninja_log" ] && lines=$(wc -l < "$work/clone/build/test/.ninja_log")
   {
     echo "== $name run of $commit on cores $cores"
     echo "load before: $(cat /proc/loadavg)"
   } | tee "$results/$name.txt"
   local rc=0
-  (cd "$work/clone" && taskset -c "$cores" python3 "$timer" "$LYR_MEASURE_STEPS_LOG" total bash .ci/run) \
+  (cd "$dir" && taskset -c "$cores" python3 "$timer" "$LYR_MEASURE_STEPS_LOG" total bash .ci/run) \
     > "$results/$name.out" 2>&1 || rc=$?
-  # Only this run's steps: ninja appends to its log.
-  { head -1 "$work/clone/build/test/.ninja_log"; tail -n +"$((lines + 1))" "$work/clone/build/test/.ninja_log" |
-    grep -v '^#'; } > "$results/$name.ninja_log"
+  cp "$dir/build/test/.ninja_log" "$results/$name.ninja_log"
   {
     echo "load after: $(cat /proc/loadavg)"
     [ "$rc" -eq 0 ] || echo ".ci/run FAILED with $rc (see $results/$name.out)"
     grep -E '^[0-9]+% tests passed' "$results/$name.out" || true
-    python3 "$repo/scripts/ci-phases.py" "$results/$name.ninja_log" --build-dir "$work/clone/build/test" \
+    python3 "$repo/scripts/ci-phases.py" "$results/$name.ninja_log" --build-dir "$dir/build/test" \
       --cpu-log "$LYR_MEASURE_CPU_LOG" --steps-log "$LYR_MEASURE_STEPS_LOG"
-    echo "test programs: $(find "$work/clone/build/test/tests" -type f -executable | wc -l)," \
-      "build folder $(du -sh "$work/clone/build/test" | cut -f1), compiler cache $(du -sh "$CCACHE_DIR" | cut -f1)"
+    echo "test programs: $(find "$dir/build/test/tests" -type f -executable | wc -l)," \
+      "build folder $(du -sh "$dir/build/test" | cut -f1), compiler cache $(du -sh "$CCACHE_DIR" | cut -f1)"
   } | tee -a "$results/$name.txt"
   return $rc
 }
 
+clone "$work/cold"
 run cold
+[ "$keep" -eq 1 ] || rm -rf "$work/cold"
+clone "$work/warm"
 printf '\n// measure-ci: one changed line\nnamespace { [[maybe_unused]] constexpr int measureCiChange = %s; }\n' \
-  "$(date +%s)" >> "$work/clone/$change"
+  "$(date +%s)" >> "$work/warm/$change"
 run warm
 echo "results in $results"
