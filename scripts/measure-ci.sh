@@ -145,11 +145,14 @@ run() {
   return $rc
 }
 
+# A failing test fails .ci/run but not the measurement: the run goes on, its status in the table.
+status=0
 clone "$work/cold"
-run cold
+run cold || status=1
 [ "$keep" -eq 1 ] || rm -rf "$work/cold"
 clone "$work/warm"
 printf '\n// measure-ci: one changed line\nnamespace { [[maybe_unused]] constexpr int measureCiChange = %s; }\n' \
   "$(date +%s)" >> "$work/warm/$change"
-run warm
+run warm || status=1
 echo "results in $results"
+exit $status
