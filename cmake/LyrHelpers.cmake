@@ -52,8 +52,10 @@ endfunction()
 
 # lyr_add_test(name SOURCES ... LIBS ... [GL] [DISPLAY] [WORKING_DIRECTORY dir] [ENV k=v ...])
 # GL also registers the test a second time on the fixed-function driver path.
-# GL and DISPLAY tests open windows on the shared X server: they run one at a time, so that focus and pointer
-# events of one test's window never reach another's.
+# GL and DISPLAY tests open windows. Each runs on a virtual X server of its own when Xvfb is installed
+# (tests/support/owndisplay.sh), so that they run side by side; without it they share the X server of $DISPLAY and
+# run one at a time, so that focus and pointer events of one test's window never reach another's.
+find_program(LYR_XVFB_PROGRAM Xvfb)
 function(lyr_add_test name)
   cmake_parse_arguments(T "GL;DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TARGET lyr_test_pch)
@@ -68,16 +70,21 @@ function(lyr_add_test name)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LYR_TEST_ENV};${T_ENV}")
+  set(command ${name})
+  set(lock)
   if(T_GL OR T_DISPLAY)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+    if(LYR_XVFB_PROGRAM)
+      set(command ${PROJECT_SOURCE_DIR}/tests/support/owndisplay.sh $<TARGET_FILE:${name}>)
+    else()
+      set(lock RESOURCE_LOCK x_display)
+    endif()
   endif()
+  add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LYR_TEST_ENV};${T_ENV}" ${lock})
   if(T_GL)
-    add_test(NAME ${name}_gl21 COMMAND ${name} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    add_test(NAME ${name}_gl21 COMMAND ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${name}_gl21 PROPERTIES
-      ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120"
-      RESOURCE_LOCK x_display)
+      ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120" ${lock})
   endif()
 endfunction()
 
