@@ -8,6 +8,7 @@
 #include "resource/link.h"
 #include "resource/tree.h"
 #include "testobjects.h"
+#include "tests/support/buildpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string dataFile(const char* name)
 {
-    return std::string(LYR_ANIMATIONS_TEST_DATA) + "/" + name;
+    return std::string(lyrtest::paths::animationsTestData) + "/" + name;
 }
 
 /// A file of the given text in a temporary folder.

@@ -2,6 +2,7 @@
 // level transition), on the staged game's levels, book and tuning, with a Game on a renderer without a window and a
 // manual clock; saves go to a temporary folder. The kill test forks children that save in a loop and kills them.
 #include "gametesting.h"
+#include "tests/support/buildpaths.h"
 
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonuses.h"
@@ -165,7 +166,7 @@ void __wrap__ZN4game6player6Player18clearPipelineTasksEv(game::player::Player* p
 namespace
 {
 
-const std::string Runtime = ZELT_RUNTIME_FOLDER;
+const std::string Runtime = lyrtest::paths::zeltRuntimeFolder;
 
 void registerTypesOnce()
 {

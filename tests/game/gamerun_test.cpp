@@ -13,6 +13,7 @@
 #include "gamecallspy.h"
 #include "gametesting.h"
 #include "gamewindowtesting.h"
+#include "tests/support/buildpaths.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "imageformats/decoders.h"
@@ -612,9 +613,9 @@ TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadin
 TEST_F(GameRun, TheProgramWithoutTheResolutionScriptShowsTheErrorOpensNoWindowAndWritesNothing)
 {
     std::error_code error;
-    fs::create_hard_link(ZELT_EXECUTABLE, bin() / "zelt", error);
+    fs::create_hard_link(lyrtest::paths::zeltExecutable, bin() / "zelt", error);
     if (error) {
-        fs::copy_file(ZELT_EXECUTABLE, bin() / "zelt");
+        fs::copy_file(lyrtest::paths::zeltExecutable, bin() / "zelt");
     }
     writeFile(bin() / "supported_resolutions.txt", "800X600\n");
     const std::string command = "cd '" + work().string() + "' && LYR_NONINTERACTIVE=1 '" + (bin() / "zelt").string() +
@@ -751,7 +752,7 @@ TEST_F(GameRun, ClosingTheLoaderScreenWhileItsWorkerWaitsForTheMainLoopEndsTheGa
 TEST_F(GameRun, ARestartBuildsASecondGameWithTheSameOptionsThatLogsEachLineOnce)
 {
     // The staged game, with no file of an earlier run, as the working folder and the executable's folder.
-    const fs::path staged(ZELT_RUNTIME_FOLDER);
+    const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
     for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
         if (entry.path().filename() != "bin") {
             fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);

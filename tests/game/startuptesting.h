@@ -12,6 +12,7 @@
 #include "game/loaderscreen.h"
 #include "gametesting.h"
 #include "gamewindowtesting.h"
+#include "tests/support/buildpaths.h"
 
 #include "db/json.h"
 #include "os/clock.h"
@@ -38,10 +39,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef ZELT_RUNTIME_FOLDER
-#error "ZELT_RUNTIME_FOLDER names the staged runtime folder"
-#endif
-
 namespace gametesting
 {
 
@@ -49,7 +46,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path& runtimeFolder()
 {
-    static const fs::path folder = ZELT_RUNTIME_FOLDER;
+    static const fs::path folder = lyrtest::paths::zeltRuntimeFolder;
     return folder;
 }
 

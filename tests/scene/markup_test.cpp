@@ -1,6 +1,7 @@
 #include "scene/markup.h"
 
 #include "scene/colortable.h"
+#include "tests/support/buildpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -308,8 +309,8 @@ TEST(MarkupTryPushNextLine, OnlyDivsEndTheLastPiece)
 
 TEST(ColorTable, HoldsTheNamesInOrder)
 {
-    std::ifstream file(LYR_COLOR_NAMES_FILE);
-    ASSERT_TRUE(file) << LYR_COLOR_NAMES_FILE;
+    std::ifstream file(lyrtest::paths::colorNamesFile);
+    ASSERT_TRUE(file) << lyrtest::paths::colorNamesFile;
     std::vector<std::string> names;
     for (std::string line; std::getline(file, line);)
         if (!line.empty())

@@ -12,6 +12,7 @@
 #include "scene/sprite2d.h"
 #include "scene/sprite3d.h"
 #include "scene/way.h"
+#include "tests/support/buildpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
 
 lyr::String screenText()
 {
-    std::ifstream in(LYR_SCENE_TEST_DATA "/screen.json", std::ios::binary);
+    std::ifstream in(std::string(lyrtest::paths::sceneTestData) + "/screen.json", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();

@@ -1,4 +1,5 @@
 #include "tar7z/tar7z.h"
+#include "tests/support/buildpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(Tar7zTest, LongNameRoundTrip)
 TEST(Tar7zTest, ReadsGnuTarArchives)
 {
     tar7z::Archive archive;
-    ASSERT_EQ(tar7z::Reader().read(LYR_TAR7Z_DATA "/gnu_b1.tar", archive), tar7z::Ok);
+    ASSERT_EQ(tar7z::Reader().read(std::string(lyrtest::paths::tar7zTestData) + "/gnu_b1.tar", archive), tar7z::Ok);
     ASSERT_EQ(archive.count(), 3u);
     EXPECT_EQ(contentsOf(*archive.file("a.txt")), "hello");
     const tar7z::Entry* binary = archive.file("b.bin");
@@ -117,7 +118,8 @@ TEST(Tar7zTest, ReadsGnuTarArchives)
     EXPECT_EQ(contentsOf(*longNamed), "long name data");
 
     // The default blocking factor pads with more zero blocks: the first is read as a header.
-    EXPECT_EQ(tar7z::Reader().read(LYR_TAR7Z_DATA "/gnu_b20.tar", archive), tar7z::BadChecksum);
+    const std::string file = std::string(lyrtest::paths::tar7zTestData) + "/gnu_b20.tar";
+    EXPECT_EQ(tar7z::Reader().read(file, archive), tar7z::BadChecksum);
 }
 
 TEST(Tar7zTest, ResultCodes)

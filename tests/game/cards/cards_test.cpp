@@ -1,6 +1,7 @@
 // The cards stand-in on a Game without a window: a level database built in the test, the engine's physics.
 #include "../actortesting.h"
 #include "../gametesting.h"
+#include "tests/support/buildpaths.h"
 
 #include "game/cards/card.h"
 #include "game/cards/cardglobaloptions.h"
@@ -377,7 +378,8 @@ TEST_F(CardsTest, TheGamesFirstLevelPlacesEachOfItsCards)
 {
     lyr::registerSceneGraphClasses();
     lyr::Ref<lyr::db::Database> level(new lyr::db::Database());
-    ASSERT_TRUE(level->load(gametesting::readFile(ZELT_RUNTIME_FOLDER "/levels/1-1.json")));
+    const std::string levelFile = std::string(lyrtest::paths::zeltRuntimeFolder) + "/levels/1-1.json";
+    ASSERT_TRUE(level->load(gametesting::readFile(levelFile)));
     std::vector<lyr::Sprite2D*> stored;
     for (lyr::db::Object* object : level->table("scenenodes")->objectList()) {
         auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
