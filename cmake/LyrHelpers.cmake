@@ -67,6 +67,12 @@ function(lyr_add_test name)
   target_compile_options(${name} PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM lyr_test_pch)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(LYR_UNITY_TESTS)
+    # The program's test files are compiled as one source: its headers parsed once, the instantiations they share
+    # made once. A file's anonymous-namespace types then sit in a file other than the main one, which is no fault here.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
