@@ -24,6 +24,7 @@
 #include "sound/updatestep.h"
 #include "texture/texture.h"
 #include "textureatlas/textureatlasfile.h"
+#include "tests/support/buildpaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +74,7 @@ fs::path stage()
     const fs::path root = fs::temp_directory_path() / ("zelt_startup_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "bin");
-    const fs::path staged(ZELT_RUNTIME_FOLDER);
+    const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
     for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
         if (entry.path().filename() != "bin") {
             fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);

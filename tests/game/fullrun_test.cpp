@@ -3,6 +3,7 @@
 // and the files the run leaves. Each run has a folder of its own, so files written at exit start every run clean.
 #include "gametesting.h"
 #include "gamewindowtesting.h"
+#include "tests/support/buildpaths.h"
 
 #include "game/game.h"
 #include "game/gameplayprocess.h"
@@ -116,7 +117,7 @@ public:
         }
         fs::remove_all(root);
         fs::create_directories(bin());
-        const fs::path staged(ZELT_RUNTIME_FOLDER);
+        const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
         for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
             if (entry.path().filename() != "bin") {
                 fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
