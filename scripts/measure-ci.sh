@@ -36,11 +36,19 @@ done
 commit=$(git rev-parse HEAD)
 results=$repo/build/measure-ci/$(date +%Y%m%d-%H%M%S)
 mkdir -p "$results"
-[ -n "$work" ] || work=$(mktemp -d "${TMPDIR:-/tmp}/lyr-measure.XXXXXX")
+own_work=0
+if [ -z "$work" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/lyr-measure.XXXXXX")
+  own_work=1
+fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 if [ "$keep" -eq 0 ]; then
-  trap 'rm -rf "$work/cold" "$work/warm" "$work/ccache"' EXIT
+  if [ "$own_work" -eq 1 ]; then
+    trap 'rm -rf "$work"' EXIT
+  else
+    trap 'rm -rf "$work/cold" "$work/warm" "$work/ccache" "$work/bin" "$work/shims"' EXIT
+  fi
 fi
 
 free_gb=$(df -P --block-size=1G "$work" | awk 'NR==2 {print $4}')
