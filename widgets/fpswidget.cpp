@@ -91,10 +91,12 @@ void FPSWidget::init(lyr::Renderer* renderer)
         m_bound = true;
     }
 
+    // Read before the font's lock: a label's own locks come before a font's.
+    const unsigned int labelSize = m_label->size();
     double widthOfW = 0.0;
     {
         lyr::ScopedLock lock(&font->stateLock());
-        font->setSize(m_label->size());
+        font->setSize(labelSize);
         widthOfW = font->size("W", 0).width;
     }
     const lyr::Settings* settings = renderer->settings();
