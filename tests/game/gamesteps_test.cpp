@@ -123,7 +123,8 @@ TEST_F(GameStepsTest, TheStepsStandBeforeOrAfterTheTransferProcessesAndTheSetUpR
                   (std::vector<std::string>{"initRendererPipeline", "StoryScreen::setup",
                                             "GameplayProcess::initializeCallbacks", "DebugConsole::init",
                                             "Player::initAnimations", "FPSWidget::init"}));
-        const bool logged = std::any_of(log.lines().begin(), log.lines().end(), [](const gametesting::Logged& l) {
+        const std::vector<gametesting::Logged> lines = log.lines();
+        const bool logged = std::any_of(lines.begin(), lines.end(), [](const gametesting::Logged& l) {
             return l.priority == lyr::log::MESSAGE && l.text == "Will start now";
         });
         EXPECT_TRUE(logged);

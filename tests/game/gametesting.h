@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,11 +43,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<Logged>& lines() const { return m_target->lines; }
+    /// A copy: the game's threads (loading, transitions) log while a test reads.
+    std::vector<Logged> lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_target->mutex);
+        return m_target->lines;
+    }
     std::vector<Logged> atLeast(lyr::log::Priority priority) const
     {
         std::vector<Logged> found;
-        for (const Logged& line : m_target->lines) {
+        for (const Logged& line : lines()) {
             if (line.priority >= priority) {
                 found.push_back(line);
             }
@@ -59,8 +65,10 @@ private:
     {
         void receive(const lyr::log::Message& m) override
         {
+            std::lock_guard<std::mutex> lock(mutex);
             lines.push_back({m.priority(), m.message(), m.userPriority()});
         }
+        std::mutex mutex;
         std::vector<Logged> lines;
     };
     Target* m_target;
