@@ -16,6 +16,7 @@
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
+#include "plugins/jsglue/blocking.h"
 #include "render/mainloop.h"
 #include "resource/tree.h"
 
@@ -124,9 +125,14 @@ public:
                                       m_notes.push_back(main ? std::string(text) : text + " (off the main thread)");
                                   }),
                                   true);
-        // The game's native of that name (the act's script leaves its screen with it).
+        // The game's native of that name (the act's script leaves its screen with it); like it, it gives the heap
+        // up while the transition's fade goes into the animations list, which a frame holds while its callbacks
+        // wait for the heap.
         context->registerCallable("_game_act_transition_proceed_to_next_level",
-                                  new ::jsglue::VoidLambda<>([this] { process->proceedToNextLevel(); }), true);
+                                  new ::jsglue::VoidLambda<>([this, context] {
+                                      lyr::jsglue::whileUnlocked(context, [this] { process->proceedToNextLevel(); });
+                                  }),
+                                  true);
         script(Content);
         process->setBallParameters(24, 24, "textures/ball", "ball/overlay");
 
