@@ -114,6 +114,12 @@ protected:
                       "var a = new lyr.animations.Instance(), b = new lyr.animations.Instance(),"
                       "    g = new lyr.animations.Group();"
                       "a.addCallbackOnEnd(context, handshake); g.setLooped(true); g.add(a); g.add(b); anims.add(g);"
+                      // Instances the threads play or cancel, made and kept here, none walked by the frame: engine
+                      // reference counts are not atomic, so one a script thread made and let go, or one the frame
+                      // walks while a thread hands it to the list, would race on its count.
+                      "var made = [], played = 0, idle = new lyr.animations.Instance();"
+                      "for (var i = 0; i < 4; ++i) made.push(new lyr.animations.Instance());"
+                      "function fresh() { return made[played++]; }"
                       "'ready'"),
                   "ready");
         listCalls().watched = context;
@@ -162,9 +168,9 @@ TEST_F(NativeLocks, NativesThatReachTheAnimationsListGiveTheHeapUp)
         std::vector<std::string> reached;
     };
     const Case cases[] = {
-        {"_play_instance(new lyr.animations.Instance())", AlsoDuringAFrame, {"add", "add"}},
-        {"_play_instance(new lyr.animations.Instance())", FromTheFramesCallback, {"add"}},
-        {"_cancel_instance(b)", AlsoDuringAFrame, {"remove", "remove"}},
+        {"_play_instance(fresh())", AlsoDuringAFrame, {"add", "add"}},
+        {"_play_instance(fresh())", FromTheFramesCallback, {"add"}},
+        {"_cancel_instance(idle)", AlsoDuringAFrame, {"remove", "remove"}},
         {"_cancel_instance(b)", FromTheFramesCallback, {"remove"}},
         {"_game_act_transition_proceed_to_next_level()", FromAThread, {"add"}},
         {"_gameplay_process_proceed_to_next_level()", FromAThread, {"add"}},
@@ -196,7 +202,7 @@ TEST_F(NativeLocks, NativesThatReachTheAnimationsListGiveTheHeapUp)
         EXPECT_EQ(listCalls().take(), c.reached);
         game->transition()->tryJoinPrefetchThread();
     }
-    run("anims.clear(); a.clearCallbacks(); t = null; later = null; Duktape.gc();");
+    run("anims.clear(); a.clearCallbacks(); t = null; later = null; made = null; idle = null; Duktape.gc();");
 }
 
 } // namespace
