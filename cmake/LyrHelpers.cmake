@@ -34,8 +34,8 @@ endfunction()
 # refuses it, with a warning, to a user compiled with other settings that matter to those headers: every test is
 # compiled with the compiler's default position-independence, and with _REENTRANT, which SDL's flags define for some.
 set(LYR_TEST_PCH_DEFINITIONS _REENTRANT)
-# The test programs' own code keeps line tables only (sanitizer reports still name file and line): a sixth less to
-# compile. The libraries they test keep their full debug information.
+# The test programs keep line tables only (sanitizer reports still name file and line): a sixth less to
+# compile. The libraries keep their own, except in the sanitizer build, which keeps line tables throughout.
 if(NOT LYR_TEST_FULL_DEBUG_INFO)
   set(LYR_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
