@@ -1,4 +1,5 @@
 #include "game/gameplaynatives/gameplaynatives.h"
+#include "game/natives/nativetable.h"
 
 #include "game/actcompletescreen.h"
 #include "game/bosses/bossstatics.h"
@@ -236,39 +237,22 @@ const std::vector<NativeRow>& nativeTable()
 
 const NativeRow* findNative(const std::string& name)
 {
-    auto it = std::find_if(rows.begin(), rows.end(), [&name](const NativeRow& row) { return name == row.name; });
-    return it == rows.end() ? nullptr : &*it;
+    return game::natives::findRow(rows, name);
 }
 
 void registerNative(GameplayProcess* process, lyr::jsglue::Context* context, const NativeRow& row)
 {
-    ::jsglue::AbstractContext::Entry entry(context, false, false);
-    context->registerCallable(row.name, row.build(process), true);
+    game::natives::registerRow(process, context, row);
 }
 
 void registerNatives(GameplayProcess* process, lyr::jsglue::Context* context, int first, int last)
 {
-    for (const NativeRow& row : rows) {
-        if (row.number >= first && row.number <= last) {
-            registerNative(process, context, row);
-        }
-    }
+    game::natives::registerRows(rows, process, context, first, last);
 }
 
 bool registerNatives(GameplayProcess* process, lyr::jsglue::Context* context, const std::vector<std::string>& names)
 {
-    std::vector<const NativeRow*> chosen;
-    for (const std::string& name : names) {
-        const NativeRow* row = findNative(name);
-        if (!row) {
-            return false;
-        }
-        chosen.push_back(row);
-    }
-    for (const NativeRow* row : chosen) {
-        registerNative(process, context, *row);
-    }
-    return true;
+    return game::natives::registerRows(rows, process, context, names);
 }
 
 } // namespace game::gameplaynatives

@@ -1,4 +1,5 @@
 #include "game/natives/gamenatives.h"
+#include "game/natives/nativetable.h"
 
 #include "game/artifacts/registry.h"
 #include "game/defeatscreen.h"
@@ -159,39 +160,22 @@ const std::vector<NativeRow>& nativeTable()
 
 const NativeRow* findNative(const std::string& name)
 {
-    auto it = std::find_if(rows.begin(), rows.end(), [&name](const NativeRow& row) { return name == row.name; });
-    return it == rows.end() ? nullptr : &*it;
+    return findRow(rows, name);
 }
 
 void registerNative(Game* game, lyr::jsglue::Context* context, const NativeRow& row)
 {
-    ::jsglue::AbstractContext::Entry entry(context, false, false);
-    context->registerCallable(row.name, row.build(game), true);
+    registerRow(game, context, row);
 }
 
 void registerNatives(Game* game, lyr::jsglue::Context* context, int first, int last)
 {
-    for (const NativeRow& row : rows) {
-        if (row.number >= first && row.number <= last) {
-            registerNative(game, context, row);
-        }
-    }
+    registerRows(rows, game, context, first, last);
 }
 
 bool registerNatives(Game* game, lyr::jsglue::Context* context, const std::vector<std::string>& names)
 {
-    std::vector<const NativeRow*> chosen;
-    for (const std::string& name : names) {
-        const NativeRow* row = findNative(name);
-        if (!row) {
-            return false;
-        }
-        chosen.push_back(row);
-    }
-    for (const NativeRow* row : chosen) {
-        registerNative(game, context, *row);
-    }
-    return true;
+    return registerRows(rows, game, context, names);
 }
 
 void defineScriptingContext(lyr::jsglue::Context* context)
