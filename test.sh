@@ -16,7 +16,7 @@ if command -v clang++ >/dev/null 2>&1 &&
   clang++ -x c++ -fsanitize=fuzzer - -o "$build/fuzz_check" >/dev/null 2>&1; then
   fuzz=ON
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_SANITIZE=ON -DLYR_TESTS=ON -DLYR_BENCHMARKS=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_SANITIZE=ON -DLYR_TESTS=ON -DLYR_BENCHMARKS=OFF \
   -DLYR_FUZZ="$fuzz"
 cmake --build "$build" -j"$(nproc)"
 

@@ -143,7 +143,7 @@ inline void collectMethodNames(const ::jsglue::ClassBinding* binding, std::set<s
 /// One accessor per schema property (the schema's parents' too), except where the binding or one of its parents
 /// has a method of that name: accessors decorate after methods, and "visible", "scene", "area" or "color" would
 /// otherwise hide the methods scripts call.
-inline void registerSchemaBesideMethods(ClassBinding* binding, const lyr::db::schema::Schema* schema)
+inline void registerSchemaBesideMethods(::jsglue::ClassBinding* binding, const lyr::db::schema::Schema* schema)
 {
     std::set<std::string> methods;
     internal::collectMethodNames(binding, methods);
