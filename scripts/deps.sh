@@ -20,4 +20,8 @@ lyr_use_compiler_cache() {
   command -v ccache >/dev/null 2>&1 || return 0
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+  # Depend mode: a miss runs the compiler alone (its dependency file lists the headers), not the preprocessor first.
+  if [ -z "${CCACHE_NODEPEND:-}" ]; then
+    export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
+  fi
 }
