@@ -66,6 +66,25 @@ function(lyr_add_test_pch)
   set_target_properties(lyr_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endfunction()
 
+# The game tests' precompiled header: the test framework's headers and the game's headers most of its tests include,
+# reused by every test program that links the game library (which gives it the include paths those headers need).
+# Headers are named as the tests include them, never by absolute path, so that the compiler cache serves clones in
+# other folders.
+function(lyr_add_game_test_pch)
+  set(source ${PROJECT_BINARY_DIR}/zelt_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The game tests' precompiled header is made from this target.\n")
+  add_library(zelt_test_pch OBJECT ${source})
+  target_link_libraries(zelt_test_pch PRIVATE lyr_includes zelt_game GTest::gtest GTest::gmock)
+  target_compile_definitions(zelt_test_pch PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
+  target_compile_options(zelt_test_pch PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
+  target_precompile_headers(zelt_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem>
+    <functional> <memory> <string> <vector>
+    [["game/game.h"]] [["game/gameplayprocess.h"]] [["scene/scene.h"]] [["scene/sprite2d.h"]]
+    [["render/renderer.h"]] [["input/events.h"]] [["plugins/jsglue/context.h"]] [["pipeline/pipeline.h"]]
+    [["p2d/body.h"]] [["resource/tree.h"]] [["db/dbdatabase.h"]] [["widgets/hud.h"]])
+  set_target_properties(zelt_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
 # lyr_unity_sources(var name batch sources...): sets var to the sources of a target with its .cpp files compiled in
 # generated sources of up to batch files each (0: all in one), each such source parsing its headers and making the
 # instantiations its files share once. Files marked SKIP_UNITY_BUILD_INCLUSION, files outside the repository and
@@ -148,7 +167,14 @@ function(lyr_add_test name)
   target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
   target_compile_options(${name} PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
-  target_precompile_headers(${name} REUSE_FROM lyr_test_pch)
+  set(pch lyr_test_pch)
+  if("zelt_game" IN_LIST T_LIBS)
+    if(NOT TARGET zelt_test_pch)
+      lyr_add_game_test_pch()
+    endif()
+    set(pch zelt_test_pch)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${pch})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   if(LYR_UNITY_TESTS)
     # A file's anonymous-namespace types sit in a file other than the main one, which is no fault here.
