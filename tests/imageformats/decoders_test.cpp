@@ -372,8 +372,14 @@ TEST(PNGDecoder, RejectsBrokenData)
         const char* name;
         Bytes data;
     };
+    // The image data chunk declares a gigabyte and holds 19 bytes (the decoder must not size a buffer by it first).
+    Bytes longChunk = SmallPNG;
+    longChunk[33] = 0x3f;
+    longChunk[34] = 0xff;
+    longChunk[35] = 0xff;
+    longChunk[36] = 0xff;
     const Case cases[] = {{"empty", {}}, {"not a PNG", {1, 2, 3, 4, 5, 6, 7, 8}}, {"truncated", truncated},
-                          {"too wide", huge}};
+                          {"too wide", huge}, {"chunk longer than the file", longChunk}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
