@@ -55,34 +55,19 @@ set(LYR_TEST_PCH_DEFINITIONS _REENTRANT)
 if(NOT LYR_TEST_FULL_DEBUG_INFO)
   set(LYR_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
-function(lyr_add_test_pch)
-  set(source ${PROJECT_BINARY_DIR}/lyr_test_pch.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "// The test framework's precompiled header is made from this target.\n")
-  add_library(lyr_test_pch OBJECT ${source})
-  target_link_libraries(lyr_test_pch PRIVATE lyr_includes GTest::gtest GTest::gmock)
-  target_compile_definitions(lyr_test_pch PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
-  target_compile_options(lyr_test_pch PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
-  target_precompile_headers(lyr_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  set_target_properties(lyr_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-endfunction()
-
-# The game tests' precompiled header: the test framework's headers and the game's headers most of its tests include,
-# reused by every test program that links the game library (which gives it the include paths those headers need).
-# Headers are named as the tests include them, never by absolute path, so that the compiler cache serves clones in
-# other folders.
-function(lyr_add_game_test_pch)
-  set(source ${PROJECT_BINARY_DIR}/zelt_test_pch.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "// The game tests' precompiled header is made from this target.\n")
-  add_library(zelt_test_pch OBJECT ${source})
-  target_link_libraries(zelt_test_pch PRIVATE lyr_includes zelt_game GTest::gtest GTest::gmock)
-  target_compile_definitions(zelt_test_pch PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
-  target_compile_options(zelt_test_pch PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
-  target_precompile_headers(zelt_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem>
-    <functional> <memory> <string> <vector>
-    [["game/game.h"]] [["game/gameplayprocess.h"]] [["scene/scene.h"]] [["scene/sprite2d.h"]]
-    [["render/renderer.h"]] [["input/events.h"]] [["plugins/jsglue/context.h"]] [["pipeline/pipeline.h"]]
-    [["p2d/body.h"]] [["resource/tree.h"]] [["db/dbdatabase.h"]] [["widgets/hud.h"]])
-  set_target_properties(zelt_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+# lyr_add_test_pch(target LIBS libs... HEADERS headers...): an object library whose precompiled header test programs
+# reuse. Headers are named as the tests include them, never by absolute path, so that the compiler cache serves clones
+# in other folders.
+function(lyr_add_test_pch target)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  set(source ${PROJECT_BINARY_DIR}/${target}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header ${target} is made from this target.\n")
+  add_library(${target} OBJECT ${source})
+  target_link_libraries(${target} PRIVATE lyr_includes ${P_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
+  target_compile_options(${target} PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${P_HEADERS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endfunction()
 
 # lyr_unity_sources(var name batch sources...): sets var to the sources of a target with its .cpp files compiled in
@@ -157,7 +142,8 @@ find_program(LYR_XVFB_PROGRAM Xvfb)
 function(lyr_add_test name)
   cmake_parse_arguments(T "GL;DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TARGET lyr_test_pch)
-    lyr_add_test_pch()
+    # The test framework's headers.
+    lyr_add_test_pch(lyr_test_pch)
   endif()
   set(sources ${T_SOURCES})
   if(LYR_UNITY_TESTS)
@@ -170,7 +156,12 @@ function(lyr_add_test name)
   set(pch lyr_test_pch)
   if("zelt_game" IN_LIST T_LIBS)
     if(NOT TARGET zelt_test_pch)
-      lyr_add_game_test_pch()
+      # The game tests': the framework's and the headers most game tests include; linking the game library gives
+      # the include paths those need.
+      lyr_add_test_pch(zelt_test_pch LIBS zelt_game HEADERS <algorithm> <filesystem> <functional> <memory> <string>
+        <vector> [["game/game.h"]] [["game/gameplayprocess.h"]] [["scene/scene.h"]] [["scene/sprite2d.h"]]
+        [["render/renderer.h"]] [["input/events.h"]] [["plugins/jsglue/context.h"]] [["pipeline/pipeline.h"]]
+        [["p2d/body.h"]] [["resource/tree.h"]] [["db/dbdatabase.h"]] [["widgets/hud.h"]])
     endif()
     set(pch zelt_test_pch)
   endif()
