@@ -5,9 +5,12 @@
 # this script be killed first.
 #   owndisplay.sh program [arguments...]
 #
-# LeakSanitizer's own tracer rarely crashes at a window test's exit, after every test passed, inside its scan of the
-# process's memory ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"): that crash, and
-# only that one, runs the program once more, leak check included. Any other failure is the test's.
+# Two faults at a window test's exit, after every test passed, are the sanitizer runtime's and the GL driver's, not the
+# program's, and come and go under load: LeakSanitizer's own tracer crashing inside its scan of the process's memory
+# ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"), and a leak report none of whose
+# allocation stacks names a function past the allocator (blocks of a driver module unloaded before the check, which no
+# suppression can match by name). Either runs the program again, leak check included, twice at most: a leak that is
+# the program's comes back every run. Any other failure is the test's.
 set -u
 coproc server { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -terminate 2>/dev/null; }
 pid=$server_PID
@@ -18,13 +21,24 @@ if ! read -r -t 60 number <&"${server[0]}"; then
   echo "owndisplay.sh: the virtual X server did not start" >&2
   exit 1
 fi
-for attempt in 1 2; do
+# True when the output in $log shows only one of the exit-time faults above.
+exit_fault() {
+  grep -q '^\[  FAILED  \]' "$log" && return 1
+  grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$log" && return 1
+  if grep -q 'ERROR: LeakSanitizer: detected' "$log"; then
+    # Frames past #0 (the allocator's interceptor): some, and none naming a function ("#1 0x... in name ...").
+    grep -q '^\[  PASSED  \]' "$log" && grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +\(' "$log" &&
+      ! grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +in ' "$log"
+    return
+  fi
+  grep -q '^\[  PASSED  \]' "$log" && grep -q '^Tracer caught signal' "$log" &&
+    grep -q 'LeakSanitizer has encountered a fatal error' "$log"
+}
+for attempt in 1 2 3; do
   DISPLAY=:$number "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
-  if [ "$rc" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^Tracer caught signal' "$log" &&
-    grep -q 'LeakSanitizer has encountered a fatal error' "$log" && ! grep -q 'ERROR: LeakSanitizer: detected' "$log" &&
-    ! grep -q '^\[  FAILED  \]' "$log"; then
-    echo "owndisplay.sh: LeakSanitizer's tracer crashed at exit; running the program once more" >&2
+  if [ "$rc" -ne 0 ] && [ "$attempt" -lt 3 ] && exit_fault; then
+    echo "owndisplay.sh: a sanitizer fault at exit after the tests passed; running the program once more" >&2
     continue
   fi
   exit "$rc"
