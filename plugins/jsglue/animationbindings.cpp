@@ -17,12 +17,12 @@ namespace lyr::jsglue
 namespace animationbindings
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using nodebindings::addMethods;
 using nodebindings::member;
 using p2dapi::addObjectMembers;
 
-void registerBinding(Context* context, const std::string& type_name, ClassBinding* binding)
+void registerBinding(Context* context, const std::string& type_name, PlainBinding* binding)
 {
     if (!context->addClassBinding(type_name, binding)) {
         lyr::log::Log::ref()->warning("Class binding " + type_name + " is already registered", __FILE__, __LINE__);
@@ -30,7 +30,7 @@ void registerBinding(Context* context, const std::string& type_name, ClassBindin
     }
 }
 
-void addParent(Context* context, ClassBinding* binding, const std::string& parent_name)
+void addParent(Context* context, PlainBinding* binding, const std::string& parent_name)
 {
     if (::jsglue::ClassBinding* parent = context->getClassBinding(parent_name)) {
         binding->addParentBinding(parent);
@@ -45,7 +45,7 @@ void evalSnippet(Context* context, const std::string& code)
 void exposeEasingFunction(Context* context)
 {
     using F = lyr::animations::easing::Function;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrAnimationsEasingFunction", new ::jsglue::PtrConstructor<F>());
     b->addConstructor("LyrAnimationsEasingFunction", new ::jsglue::PtrConstructor<F, unsigned int, double, double>());
     addObjectMembers<F>(b);
@@ -70,7 +70,7 @@ void exposeEasingFunction(Context* context)
 void exposeAnimation(Context* context)
 {
     using A = lyr::animations::Animation;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     addObjectMembers<A>(b);
     addMethods(b, {
                       {"setLooped", member<A>(&A::setLooped)},
@@ -88,7 +88,7 @@ void exposeAnimation(Context* context)
 void exposeFactory(Context* context)
 {
     using F = lyr::animations::Factory;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     // A factory is not reference counted: scripts hold it by value, and its wrapper deletes it.
     b->addConstructor("LyrAnimationsFactory", new ::jsglue::Constructor<F>());
     addMethods(b, {

@@ -26,7 +26,7 @@ namespace lyr::jsglue::animationbindings
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using ::jsglue::CompiledFunction;
 using ::jsglue::ThisRetLambda;
 using ::jsglue::ThisVoidLambda;
@@ -76,7 +76,7 @@ void stopSafely(Process* process, Animations* animations, std::function<bool(T*)
 /// The four relation overloads (key, name, type and name, major id) under one name and the four stop overloads
 /// (each with the animations process first) under the other.
 template <typename T>
-void addMatchedMethods(Context* context, ClassBinding* b, const char* related_name, const char* stop_name,
+void addMatchedMethods(Context* context, PlainBinding* b, const char* related_name, const char* stop_name,
                        Related<T> related, Stop<T> stop)
 {
     // A group answers and stops under its own lock, and a stop goes through the animations process's list lock.
@@ -175,7 +175,7 @@ template <typename K, typename M>
 }
 
 template <typename K>
-void addCallbackMethods(Context* c, ClassBinding* b, bool unlocked)
+void addCallbackMethods(Context* c, PlainBinding* b, bool unlocked)
 {
     addMethods(b, {
                       {"addCallbackOnStart", adder<K>(c, unlocked, &K::addCallbackOnStart)},
@@ -194,7 +194,7 @@ void addCallbackMethods(Context* c, ClassBinding* b, bool unlocked)
 /// The process operations of K under their own names; with_process adds `process` too. unlocked: K's operations take
 /// a lock (a group's), so the heap is given up while they run.
 template <typename K>
-void addProcessMethods(Context* c, ClassBinding* b, bool with_process, bool unlocked)
+void addProcessMethods(Context* c, PlainBinding* b, bool with_process, bool unlocked)
 {
     addMethods(b, {{"restart", memberOf<K>(c, unlocked, &K::restart)},
                    {"clearFinished", memberOf<K>(c, unlocked, &K::clearFinished)},
@@ -235,7 +235,7 @@ public:
 // ---- the animations process: the insertion families
 
 template <typename Key>
-void addInsertion(Context* c, ClassBinding* b, const char* name, void (Animations::*by_key)(Key*, Process*),
+void addInsertion(Context* c, PlainBinding* b, const char* name, void (Animations::*by_key)(Key*, Process*),
                   void (Animations::*by_name)(const String&, Process*),
                   void (Animations::*by_type_and_name)(const String&, const String&, Process*),
                   void (Animations::*by_id)(Id, Process*))
@@ -250,7 +250,7 @@ void addInsertion(Context* c, ClassBinding* b, const char* name, void (Animation
 
 void exposeProcess(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     addProcessMethods<Process>(context, b, true, true);
     addMatchedMethods<lyr::db::Object>(context, b, "isRelatedToMatchedObject",
                                        "stopInstancesRelatedToMatchedObject", &Process::isRelatedToMatchedObject,
@@ -265,7 +265,7 @@ void exposeProcess(Context* context)
 void exposeInstance(Context* context)
 {
     using I = Instance;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrAnimationsInstance", new ::jsglue::PtrConstructor<I>());
     addMethods(b, {
                       {"clone", new Cloner<I>()},
@@ -305,7 +305,7 @@ void exposeInstance(Context* context)
 void exposeGroup(Context* context)
 {
     using G = Group;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrAnimationsGroup", new ::jsglue::PtrConstructor<G>());
     // A group's methods take its lock, which it holds while it runs script callbacks.
     auto unlocked = [context](auto method) { return unlockedMember<G>(context, method); };
@@ -345,7 +345,7 @@ void exposeAnimationsObject(Context* context)
     using A = Animations;
     using lyr::db::Object;
     evalSnippet(context, "LyrAnimationsAnimations = function() { }; lyr.animations.Animations = LyrAnimationsAnimations;");
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     // Every method takes the list lock, which the frame's walk holds while it runs script callbacks.
     auto unlocked = [context](auto method) { return unlockedMember<A>(context, method); };
     addMethods(b, {

@@ -26,7 +26,7 @@ namespace lyr::jsglue::animationbindings
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using lyr::Point2D;
 using lyr::Size2D;
 using nodebindings::addMethods;
@@ -42,24 +42,24 @@ struct TypeRow
     const char* type_name;
     const char* short_name;
     const char* parent;
-    void (*constructible)(ClassBinding* binding, const std::string& constructor);
-    void (*methods)(ClassBinding* binding);
+    void (*constructible)(PlainBinding* binding, const std::string& constructor);
+    void (*methods)(PlainBinding* binding);
 };
 
 template <typename T>
-void constructible(ClassBinding* binding, const std::string& constructor)
+void constructible(PlainBinding* binding, const std::string& constructor)
 {
     binding->addConstructor(constructor, new ::jsglue::PtrConstructor<T>());
     binding->addMethod("clone", new Cloner<T>());
 }
 
-void noMethods(ClassBinding*) {}
+void noMethods(PlainBinding*) {}
 
 constexpr const char* animationBase = "lyr::animations::Animation";
 
 void buildType(Context* context, const TypeRow& row)
 {
-    auto* binding = new ClassBinding();
+    auto* binding = new PlainBinding();
     const std::string constructor = row.short_name ? std::string("LyrAnimations") + row.short_name : std::string();
     if (row.constructible) {
         row.constructible(binding, constructor);
@@ -90,7 +90,7 @@ void exposeFirstTypes(Context* context)
         context,
         {
             {"lyr::animations::ArcMovement", "ArcMovement", animationBase, &constructible<ArcMovement>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = ArcMovement;
                  addMethods(b, {{"startingPoint", member<T>(&T::startingPoint)},
                                 {"endingPoint", member<T>(&T::endingPoint)},
@@ -102,7 +102,7 @@ void exposeFirstTypes(Context* context)
                                 {"clampFloatingPoints", member<T>(&T::clampFloatingPoints)}});
              }},
             {"lyr::animations::SimpleMovement", "SimpleMovement", animationBase, &constructible<SimpleMovement>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = SimpleMovement;
                  addMethods(b, {{"startingPoint", member<T>(&T::startingPoint)},
                                 {"endingPoint", member<T>(&T::endingPoint)},
@@ -112,7 +112,7 @@ void exposeFirstTypes(Context* context)
                                 {"clampFloatingPoints", member<T>(&T::clampFloatingPoints)}});
              }},
             {"lyr::animations::Color", "Color", animationBase, &constructible<lyr::animations::Color>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = lyr::animations::Color;
                  addMethods(b, {{"minColor", member<T>(&T::minColor)},
                                 {"setMinColor", member<T>(&T::setMinColor)},
@@ -120,7 +120,7 @@ void exposeFirstTypes(Context* context)
                                 {"setMaxColor", member<T>(&T::setMaxColor)}});
              }},
             {"lyr::animations::CameraRotation", "CameraRotation", animationBase, &constructible<CameraRotation>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = CameraRotation;
                  addMethods(b, {{"minAngle", member<T>(&T::minAngle)},
                                 {"setMinAngle", member<T>(&T::setMinAngle)},
@@ -130,7 +130,7 @@ void exposeFirstTypes(Context* context)
                                 {"setPivot", member<T>(&T::setPivot)}});
              }},
             {"lyr::animations::CameraShaking", "CameraShaking", animationBase, &constructible<CameraShaking>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = CameraShaking;
                  addMethods(b, {{"setOffset", member<T>(&T::setOffset)},
                                 {"offset", member<T>(&T::offset)},
@@ -138,18 +138,18 @@ void exposeFirstTypes(Context* context)
                                 {"frequency", member<T>(&T::frequency)}});
              }},
             {"lyr::animations::Blinking", "Blinking", animationBase, &constructible<Blinking>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = Blinking;
                  addMethods(b, {{"setFrequency", member<T>(&T::setFrequency)},
                                 {"frequency", member<T>(&T::frequency)}});
              }},
             {"lyr::animations::FontList", "FontList", animationBase, &constructible<FontList>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = FontList;
                  addMethods(b, {{"setFonts", member<T>(&T::setFonts)}, {"fonts", member<T>(&T::fonts)}});
              }},
             {"lyr::animations::FontSize", "FontSize", animationBase, &constructible<FontSize>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = FontSize;
                  addMethods(b, {{"setMinSize", member<T>(&T::setMinSize)},
                                 {"minSize", member<T>(&T::minSize)},
@@ -157,14 +157,14 @@ void exposeFirstTypes(Context* context)
                                 {"maxSize", member<T>(&T::maxSize)}});
              }},
             {"lyr::animations::OptionList", "OptionList", animationBase, &constructible<OptionList>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = OptionList;
                  addMethods(b, {{"setList", member<T>(&T::setList)}, {"list", member<T>(&T::list)}});
              }},
             {"lyr::animations::Typing", "Typing", animationBase, &constructible<Typing>, &noMethods},
             {"lyr::animations::TextureCoordinatesList", "TextureCoordinatesList", animationBase,
              &constructible<TextureCoordinatesList>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = TextureCoordinatesList;
                  addMethods(b, {{"setList", member<T>(&T::setList)},
                                 {"list", member<T>(&T::list)},
@@ -183,7 +183,7 @@ void exposeFirstTypes(Context* context)
              }},
             {"lyr::animations::TextureCoordinatesContinuous", "TextureCoordinatesContinuous", animationBase,
              &constructible<TextureCoordinatesContinuous>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = TextureCoordinatesContinuous;
                  addMethods(b, {{"setStartRect", member<T>(&T::setStartRect)},
                                 {"startRect", member<T>(&T::startRect)},
@@ -199,7 +199,7 @@ void exposeLaterTypes(Context* context)
         context,
         {
             {"lyr::animations::Resize", "Resize", animationBase, &constructible<Resize>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = Resize;
                  addMethods(b, {{"setStartSize", member<T>(pick<void(const Point2D&)>(&T::setStartSize))},
                                 {"setStartSize", member<T>(pick<void(const Size2D&)>(&T::setStartSize))},
@@ -209,7 +209,7 @@ void exposeLaterTypes(Context* context)
                                 {"endSize", member<T>(&T::endSize)}});
              }},
             {"lyr::animations::Rotate", "Rotate", animationBase, &constructible<Rotate>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = Rotate;
                  addMethods(b, {{"setMinAngle", member<T>(&T::setMinAngle)},
                                 {"minAngle", member<T>(&T::minAngle)},
@@ -217,7 +217,7 @@ void exposeLaterTypes(Context* context)
                                 {"maxAngle", member<T>(&T::maxAngle)}});
              }},
             {"lyr::animations::Composite", nullptr, animationBase, nullptr,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = Composite;
                  addMethods(b, {{"setTable", nodebindings::tableSetter<T>()},
                                 {"add", member<T>(pick<void(unsigned long long)>(&T::add))},
@@ -239,7 +239,7 @@ void exposeLaterTypes(Context* context)
             {"lyr::animations::Sequential", "Sequential", "lyr::animations::Composite", &constructible<Sequential>,
              &noMethods},
             {"lyr::animations::WayMoving", "WayMoving", animationBase, &constructible<WayMoving>,
-             [](ClassBinding* b) {
+             [](PlainBinding* b) {
                  using T = WayMoving;
                  addMethods(b, {{"setTable", nodebindings::tableSetter<T>()},
                                 {"setWay", member<T>(&T::setWay)},
@@ -255,7 +255,7 @@ void exposeInstanceTypes(Context* context)
     buildTypes(context, {
                             {"lyr::animations::WayInstance", "WayInstance", "lyr::animations::Instance",
                              &constructible<WayInstance>,
-                             [](ClassBinding* b) {
+                             [](PlainBinding* b) {
                                  using T = WayInstance;
                                  addMethods(b, {{"setWayMajorId", member<T>(&T::setWayMajorId)},
                                                 {"wayMajorId", member<T>(&T::wayMajorId)},

@@ -16,19 +16,19 @@ namespace lyr::jsglue
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using namespace lyr::input;
 
 /// An accessor over a field of E or of one of its bases.
 template <typename E, typename Base, typename F>
-void addField(ClassBinding* binding, const std::string& name, F Base::*field)
+void addField(PlainBinding* binding, const std::string& name, F Base::*field)
 {
     binding->addAccessor(name, new ::jsglue::GetFieldFor<E, Base, F>(field),
                          new ::jsglue::SetFieldFor<E, Base, F>(field));
 }
 
 template <typename E>
-void addKeyMembers(ClassBinding* binding)
+void addKeyMembers(PlainBinding* binding)
 {
     binding->addMethod("key", new ::jsglue::ThisRetLambda0<int, E>([](E* e) { return e->key(); }));
     addField<E, KeyEvent>(binding, "readableKey", &KeyEvent::readableKey);
@@ -39,7 +39,7 @@ void addKeyMembers(ClassBinding* binding)
 
 /// The cursor members; the mouse-button events have button() between the methods and the accessors.
 template <typename E>
-void addCursorMembers(ClassBinding* binding)
+void addCursorMembers(PlainBinding* binding)
 {
     binding->addMethod("pos2D", new ::jsglue::ThisRetLambda0<lyr::Point2D, E>([](E* e) { return e->pos2D(); }));
     binding->addMethod("setPoint", new ::jsglue::ThisVoidLambda1<E, lyr::Point3D>(
@@ -52,17 +52,17 @@ void addCursorMembers(ClassBinding* binding)
 }
 
 template <typename E>
-void addNoMembers(ClassBinding*)
+void addNoMembers(PlainBinding*)
 {
 }
 
-void addWheelMembers(ClassBinding* binding)
+void addWheelMembers(PlainBinding* binding)
 {
     addCursorMembers<MouseWheelEvent>(binding);
     addField<MouseWheelEvent, MouseWheelEvent>(binding, "Delta", &MouseWheelEvent::Delta);
 }
 
-void addResizeMembers(ClassBinding* binding)
+void addResizeMembers(PlainBinding* binding)
 {
     addField<ResizeEvent, ResizeEvent>(binding, "OldSize", &ResizeEvent::OldSize);
     addField<ResizeEvent, ResizeEvent>(binding, "NewSize", &ResizeEvent::NewSize);
@@ -70,9 +70,9 @@ void addResizeMembers(ClassBinding* binding)
 
 /// An event class by value: a constructor without arguments under its global, which is also its prototype.
 template <typename E>
-void exposeEvent(Context* context, const char* global, void (*members)(ClassBinding*))
+void exposeEvent(Context* context, const char* global, void (*members)(PlainBinding*))
 {
-    auto* binding = new ClassBinding();
+    auto* binding = new PlainBinding();
     binding->addConstructor(global, new ::jsglue::Constructor0<E>());
     members(binding);
     binding->setPrototypeFunction(global);
@@ -112,7 +112,7 @@ void exposeKeyboardFunctions(Context* context)
 void exposeJSControls(Context* context)
 {
     using ::jsglue::CompiledFunction;
-    auto* binding = new ClassBinding();
+    auto* binding = new PlainBinding();
     binding->addConstructor("LyrInputJSControls", new ::jsglue::PtrConstructor<JSControls>());
     binding->addMethod("addRenderer", new ::jsglue::ThisVoidLambda1<JSControls, lyr::Renderer*>(
                                           [](JSControls* self, lyr::Renderer* r) { self->addToRenderer(r); }));

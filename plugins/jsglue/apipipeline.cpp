@@ -18,7 +18,7 @@ namespace lyr::jsglue
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using ::jsglue::CompiledFunction;
 using lyr::pipeline::PipelineInsertionType;
 using lyr::pipeline::Step;
@@ -107,7 +107,7 @@ void exposePipeline(Context* context)
 {
     using lyr::pipeline::Pipeline;
     using Method = void (*)(Pipeline*, const lyr::String&);
-    auto* binding = new ClassBinding();
+    auto* binding = new PlainBinding();
     const std::pair<const char*, Method> methods[] = {
         {"removeByMarkWith", [](Pipeline* p, const lyr::String& mark) { p->removeByMarkWith(mark); }},
         {"enableByMark", [](Pipeline* p, const lyr::String& mark) { p->enableByMark(mark); }},

@@ -21,12 +21,12 @@ namespace lyr::jsglue
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using ::jsglue::ThisRetLambda;
 using ::jsglue::ThisVoidLambda;
 using Clock = std::chrono::steady_clock;
 
-void addBinding(Context* context, const char* name, ClassBinding* binding, const char* constructor)
+void addBinding(Context* context, const char* name, PlainBinding* binding, const char* constructor)
 {
     binding->setPrototypeFunction(constructor);
     if (!context->addClassBinding(name, binding)) {
@@ -73,7 +73,7 @@ void scriptSleep(Context* context, double ms)
 
 void exposeThread(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrThread", new ::jsglue::PtrConstructor<Thread, Context*, ::jsglue::CompiledFunction>());
     b->addMethod("run", new ThisRetLambda<bool, Thread>([](Thread* self) { return self->run(); }));
     b->addMethod("stop", new ThisVoidLambda<Thread>([](Thread* self) { self->stop(); }));
@@ -93,7 +93,7 @@ void exposeThread(Context* context)
 
 void exposeMutex(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrMutex", new ::jsglue::PtrConstructor<Mutex>());
     b->addMethod("lock", new ThisVoidLambda<Mutex>([context](Mutex* self) {
                      bool locked = false;
@@ -118,7 +118,7 @@ void exposeMutex(Context* context)
 
 void exposeSemaphore(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrSemaphore", new ::jsglue::PtrConstructor<Semaphore>());
     b->addConstructor("LyrSemaphore", new ::jsglue::PtrConstructor<Semaphore, unsigned int>());
     b->addConstructor("LyrSemaphore", new ::jsglue::PtrConstructor<Semaphore, unsigned int, unsigned int>());

@@ -14,7 +14,7 @@ namespace lyr::jsglue
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using ::jsglue::ThisRetLambda;
 using ::jsglue::ThisVoidLambda;
 using lyr::String;
@@ -27,7 +27,7 @@ void evaluate(Context* context, const std::string& code)
 }
 
 template <typename T>
-void addStringMember(ClassBinding* b, const char* setter, const char* getter, void (T::*set)(const String&),
+void addStringMember(PlainBinding* b, const char* setter, const char* getter, void (T::*set)(const String&),
                      const String& (T::*get)() const)
 {
     b->addMethod(setter, new ThisVoidLambda<T, String>([set](T* self, const String& value) { (self->*set)(value); }));
@@ -36,7 +36,7 @@ void addStringMember(ClassBinding* b, const char* setter, const char* getter, vo
 
 void exposeDialoguePhrase(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrDialoguePhrase", new ::jsglue::Constructor<Phrase>());
     addStringMember<Phrase>(b, "setActorName", "actorName", &Phrase::setActorName, &Phrase::actorName);
     addStringMember<Phrase>(b, "setActorPortrait", "actorPortrait", &Phrase::setActorPortrait, &Phrase::actorPortrait);
@@ -53,7 +53,7 @@ void exposeDialoguePhrase(Context* context)
 void exposeDialogueDialogue(Context* context)
 {
     using Ids = unsigned long long;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrDialogueDialogue", new ::jsglue::PtrConstructor<Dialogue>());
     b->addMethod("setObjectName", new ThisVoidLambda<Dialogue, String>(
                                       [](Dialogue* self, const String& name) { self->setObjectName(name); }));

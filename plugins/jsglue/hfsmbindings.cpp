@@ -23,7 +23,7 @@ namespace lyr::jsglue
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using ::jsglue::CompiledFunction;
 using lyr::hfsm::AbstractHandler;
 using lyr::hfsm::Machine;
@@ -93,7 +93,7 @@ T* orNull(const lyr::Maybe<T*>& value)
 }
 
 template <typename T>
-void addVariables(ClassBinding* binding)
+void addVariables(PlainBinding* binding)
 {
     binding->addMethod("setVariable",
                        new ::jsglue::ThisVoidLambda<T, lyr::String, lyr::db::Variant>(
@@ -107,7 +107,7 @@ void addVariables(ClassBinding* binding)
 
 void bindState(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrHFSMState", new ::jsglue::PtrConstructor<State>());
     b->addMethod("addChild", new ::jsglue::ThisVoidLambda<State, lyr::String, State*>(
                                  [](State* self, const lyr::String& name, State* child) { self->addChild(name, child); }));
@@ -161,7 +161,7 @@ void bindState(Context* context)
 
 void bindTransition(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrHFSMTransition", new ::jsglue::PtrConstructor<Transition>());
     b->addMethod("invoke", new ::jsglue::ThisVoidLambda<Transition>([](Transition* self) { self->invoke(); }));
     b->addMethod("clone", new ::jsglue::ThisRetLambda<Transition*, Transition>(
@@ -178,7 +178,7 @@ void bindTransition(Context* context)
 
 void bindShared(Context* context)
 {
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrHFSMShared", new ::jsglue::PtrConstructor<Shared>());
     addVariables<Shared>(b);
     b->addMethod("clone", new ::jsglue::ThisRetLambda<Shared*, Shared>([](Shared* self) { return new Shared(*self); }));
@@ -192,7 +192,7 @@ void bindMachine(Context* context)
     using ::jsglue::ThisRetLambda;
     using ::jsglue::ThisVoidLambda;
     using lyr::String;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrHFSMMachine", new ::jsglue::PtrConstructor<Machine>());
     b->addMethod("enterState",
                  new ThisVoidLambda<Machine, String>([](Machine* self, const String& path) { self->enterState(path); }));

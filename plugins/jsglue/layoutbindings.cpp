@@ -45,7 +45,7 @@ void exposeLayouts(Context* context)
 namespace
 {
 
-using ::jsglue::ClassBinding;
+using PlainBinding = ::jsglue::ClassBinding;
 using lyr::String;
 using lyr::layouts::Cell;
 using lyr::layouts::Grid;
@@ -122,7 +122,7 @@ template <typename R, typename... A>
 /// A setter taking the update flag last, bound twice under one name: with the flag from the script, and without
 /// it, passing true. The flagged form comes first unless unflagged_first.
 template <typename... A>
-void addFlagged(ClassBinding* b, const char* name, std::type_identity_t<std::function<void(Cell*, A..., bool)>> set,
+void addFlagged(PlainBinding* b, const char* name, std::type_identity_t<std::function<void(Cell*, A..., bool)>> set,
                 bool unflagged_first = false)
 {
     ::jsglue::Callable* flagged = cellMethod<void, A..., bool>(set);
@@ -132,14 +132,14 @@ void addFlagged(ClassBinding* b, const char* name, std::type_identity_t<std::fun
 }
 
 template <typename F>
-void addCellField(ClassBinding* b, const char* name, F Cell::*field)
+void addCellField(PlainBinding* b, const char* name, F Cell::*field)
 {
     b->addAccessor(name, cellMethod<F>([field](Cell* cell) { return cell->*field; }),
                    cellMethod<void, F>([field](Cell* cell, F value) { cell->*field = value; }));
 }
 
 template <typename K, typename F>
-void addField(ClassBinding* b, const char* name, F K::*field)
+void addField(PlainBinding* b, const char* name, F K::*field)
 {
     b->addAccessor(name, new ::jsglue::GetField<K, F>(field), new ::jsglue::SetField<K, F>(field));
 }
@@ -195,7 +195,7 @@ lyr::Maybe<lyr::db::Variant> scriptProperty(const lyr::db::Variant& value)
     return result;
 }
 
-void exposeCellChildren(ClassBinding* b)
+void exposeCellChildren(PlainBinding* b)
 {
     using lyr::SceneNode;
     addFlagged<const Nodes&>(b, "setChildren", [](Cell* c, const Nodes& n, bool f) { c->setChildren(n, f); });
@@ -226,7 +226,7 @@ void exposeCellChildren(ClassBinding* b)
 void exposeCell(Context* context)
 {
     using namespace lyr::layouts;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addMethod("getProperty", cellMethod<lyr::Maybe<lyr::db::Variant>, String>([](Cell* c, const String& name) {
                      return scriptProperty(c->getProperty(name));
                  }));
@@ -316,7 +316,7 @@ void exposeCell(Context* context)
 void exposeLengthValue(Context* context)
 {
     using lyr::layouts::Unit;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrLayoutsLengthValue", new ::jsglue::Constructor<LengthValue>());
     b->addConstructor("LyrLayoutsLengthValue", new ::jsglue::Constructor<LengthValue, Unit, double>());
     addField(b, "Unit", &LengthValue::unit);
@@ -331,7 +331,7 @@ void exposeLengthValue(Context* context)
 void exposeSerializableCell(Context* context)
 {
     using S = SerializableCell;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     b->addConstructor("LyrLayoutsSerializableCell", new ::jsglue::Constructor<S>());
     addField(b, "Width", &S::width);
     addField(b, "Height", &S::height);
@@ -353,7 +353,7 @@ void exposeSerializableCell(Context* context)
                       "lyr.layouts.SerializableCell.prototype.toString = LyrLayoutsSerializableCellToString");
 }
 
-void exposeGridPaddings(ClassBinding* b)
+void exposeGridPaddings(PlainBinding* b)
 {
     struct Padding
     {
@@ -390,7 +390,7 @@ void exposeGridPaddings(ClassBinding* b)
 void exposeGrid(Context* context)
 {
     using Found = lyr::Maybe<lyr::Pair<unsigned int, unsigned int>>;
-    auto* b = new ClassBinding();
+    auto* b = new PlainBinding();
     nodebindings::addSceneNodeParent(context, b);
     b->addConstructor("LyrLayoutsGrid", new ::jsglue::PtrConstructor<Grid>());
     p2dapi::addObjectMembers<Grid>(b);
