@@ -19,15 +19,15 @@ set(LYR_TEST_ENV
 
 # lyr_add_library(name [NO_UNITY] SOURCES ... [PUBLIC libs] [PRIVATE libs])
 # A static library, except an engine library (src/, jsglue/, plugins/) when LYR_SHARED_ENGINE is on. With
-# LYR_UNITY_LIBRARIES an engine library's files are compiled in batches (lyr_unity_sources), unless NO_UNITY; a file
-# whose file-local names repeat another's is marked SKIP_UNITY_BUILD_INCLUSION and compiled apart. The game's
-# libraries keep one object per file: the linker's --wrap, which the game's tests spy with, reaches only calls from
-# another object.
+# LYR_UNITY_LIBRARIES a library's files are compiled in batches (lyr_unity_sources), unless NO_UNITY; a file whose
+# file-local names repeat another's is marked SKIP_UNITY_BUILD_INCLUSION and compiled apart. So is a game file that
+# defines a function the game's tests reroute with the linker's --wrap, which reaches only calls from another object
+# (game/CMakeLists.txt lists them; the test game_wrapped_apart_test checks the list).
 function(lyr_add_library name)
   cmake_parse_arguments(L "NO_UNITY" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(unity OFF)
-  if(LYR_UNITY_LIBRARIES AND NOT L_NO_UNITY AND area MATCHES "^(src|jsglue|plugins)(/|$)")
+  if(LYR_UNITY_LIBRARIES AND NOT L_NO_UNITY AND area MATCHES "^(src|jsglue|plugins|game|utils)(/|$)")
     set(unity ON)
   endif()
   set(sources ${L_SOURCES})
