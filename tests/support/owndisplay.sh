@@ -10,17 +10,26 @@
 # ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"), and a leak report none of whose
 # allocation stacks names a function past the allocator (blocks of a driver module unloaded before the check, which no
 # suppression can match by name). Either runs the program again, leak check included, twice at most: a leak that is
-# the program's comes back every run. Any other failure is the test's.
+# the program's comes back every run. Each run has a server of its own. Any other failure is the test's.
 set -u
-coproc server { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -terminate 2>/dev/null; }
-pid=$server_PID
+pid=
 log=$(mktemp "${TMPDIR:-/tmp}/owndisplay.XXXXXX")
-trap 'kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
 trap 'exit 143' TERM INT
-if ! read -r -t 60 number <&"${server[0]}"; then
-  echo "owndisplay.sh: the virtual X server did not start" >&2
-  exit 1
-fi
+# Starts a server of its own for the next run (sets pid and number), ending the one before: both times the fault came
+# back, it came back on the same server.
+start_server() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  coproc server { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -terminate 2>/dev/null; }
+  pid=$server_PID
+  if ! read -r -t 60 number <&"${server[0]}"; then
+    echo "owndisplay.sh: the virtual X server did not start" >&2
+    exit 1
+  fi
+}
 # True when the output in $log shows only one of the exit-time faults above.
 exit_fault() {
   grep -q '^\[  FAILED  \]' "$log" && return 1
@@ -35,6 +44,7 @@ exit_fault() {
     grep -q 'LeakSanitizer has encountered a fatal error' "$log"
 }
 for attempt in 1 2 3; do
+  start_server
   DISPLAY=:$number "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   if [ "$rc" -ne 0 ] && [ "$attempt" -lt 3 ] && exit_fault; then

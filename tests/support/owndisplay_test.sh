@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks owndisplay.sh: the program runs on a display of its own with its exit code kept, and only the sanitizer's
 # exit-time faults after passing tests (a crash of LeakSanitizer's tracer, a leak report naming no function) run it
-# again, at most three runs in all.
+# again, at most three runs in all, each on a server of its own.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/owndisplay_test.XXXXXX")
@@ -16,6 +16,11 @@ name=$1
 runs=$(( $(cat "$WORK/$name.runs" 2>/dev/null || echo 0) + 1 ))
 echo "$runs" > "$WORK/$name.runs"
 [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 99; }
+# The server of this run: the runner's child named Xvfb.
+for stat in /proc/[0-9]*/stat; do
+  read -r pid comm _ parent _ < "$stat" 2>/dev/null || continue
+  [ "$parent" = "$PPID" ] && [ "$comm" = "(Xvfb)" ] && echo "$pid" >> "$WORK/$name.servers"
+done
 n=$runs
 while [ ! -f "$WORK/$name.$n" ]; do n=$((n - 1)); done
 file="$WORK/$name.$n"
@@ -48,10 +53,12 @@ check() {
     shift 2
   done
   bash "$here/owndisplay.sh" "$work/fake" "$name" > "$work/$name.out" 2>&1
-  local rc=$? runs
+  local rc=$? runs servers
   runs=$(cat "$work/$name.runs")
-  if [ "$rc" -ne "$want_rc" ] || [ "$runs" -ne "$want_runs" ]; then
-    echo "FAIL $name: exit code $rc (expected $want_rc), runs $runs (expected $want_runs)"; sed 's/^/  /' "$work/$name.out"
+  servers=$(sort -u "$work/$name.servers" | wc -l)
+  if [ "$rc" -ne "$want_rc" ] || [ "$runs" -ne "$want_runs" ] || [ "$servers" -ne "$runs" ]; then
+    echo "FAIL $name: exit code $rc (expected $want_rc), runs $runs (expected $want_runs) on $servers servers"
+    sed 's/^/  /' "$work/$name.out"
     failures=$((failures + 1))
   else
     echo "ok   $name"
