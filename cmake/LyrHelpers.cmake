@@ -53,7 +53,13 @@ set(LYR_TEST_PCH_DEFINITIONS _REENTRANT)
 # The test programs keep line tables only (sanitizer reports still name file and line): a sixth less to
 # compile. The libraries keep their own, except in the sanitizer build, which keeps line tables throughout.
 if(NOT LYR_TEST_FULL_DEBUG_INFO)
-  set(LYR_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  set(LYR_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
+# In the sanitizer build the test programs' own code checks its memory accesses through calls into the ASan runtime,
+# not inline: the same checks, 7 % less to compile for a large test source; the engine and the game, where the tests spend their
+# time, keep them inline.
+if(LYR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND LYR_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
 endif()
 # lyr_add_test_pch(target LIBS libs... HEADERS headers...): an object library whose precompiled header test programs
 # reuse. Headers are named as the tests include them, never by absolute path, so that the compiler cache serves clones
@@ -65,7 +71,7 @@ function(lyr_add_test_pch target)
   add_library(${target} OBJECT ${source})
   target_link_libraries(${target} PRIVATE lyr_includes ${P_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
-  target_compile_options(${target} PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
+  target_compile_options(${target} PRIVATE ${LYR_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${P_HEADERS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endfunction()
@@ -152,7 +158,7 @@ function(lyr_add_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
-  target_compile_options(${name} PRIVATE ${LYR_TEST_DEBUG_OPTIONS})
+  target_compile_options(${name} PRIVATE ${LYR_TEST_COMPILE_OPTIONS})
   set(pch lyr_test_pch)
   if("zelt_game" IN_LIST T_LIBS)
     if(NOT TARGET zelt_test_pch)
