@@ -17,17 +17,17 @@ set(LYR_TEST_ENV
   # sanitizer's allocator lock hangs, and the parent with it.
   "DBUS_SESSION_BUS_ADDRESS=disabled:")
 
-# lyr_add_library(name [NO_UNITY] SOURCES ... [PUBLIC libs] [PRIVATE libs])
+# lyr_add_library(name SOURCES ... [PUBLIC libs] [PRIVATE libs])
 # A static library, except an engine library (src/, jsglue/, plugins/) when LYR_SHARED_ENGINE is on. With
-# LYR_UNITY_LIBRARIES a library's files are compiled in batches (lyr_unity_sources), unless NO_UNITY; a file whose
+# LYR_UNITY_LIBRARIES a library's files are compiled in batches (lyr_unity_sources); a file whose
 # file-local names repeat another's is marked SKIP_UNITY_BUILD_INCLUSION and compiled apart. So is a game file that
 # defines a function the game's tests reroute with the linker's --wrap, which reaches only calls from another object
 # (game/CMakeLists.txt lists them; the test game_wrapped_apart_test checks the list).
 function(lyr_add_library name)
-  cmake_parse_arguments(L "NO_UNITY" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(unity OFF)
-  if(LYR_UNITY_LIBRARIES AND NOT L_NO_UNITY AND area MATCHES "^(src|jsglue|plugins|game|utils)(/|$)")
+  if(LYR_UNITY_LIBRARIES AND area MATCHES "^(src|jsglue|plugins|game|utils)(/|$)")
     set(unity ON)
   endif()
   set(sources ${L_SOURCES})
@@ -56,8 +56,8 @@ if(NOT LYR_TEST_FULL_DEBUG_INFO)
   set(LYR_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 # In the sanitizer build the test programs' own code checks its memory accesses through calls into the ASan runtime,
-# not inline: the same checks, 7 % less to compile for a large test source; the engine and the game, where the tests spend their
-# time, keep them inline.
+# not inline: the same checks, 7 % less to compile for a large test source; the engine and the game, where the tests
+# spend their time, keep them inline.
 if(LYR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND LYR_TEST_COMPILE_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
 endif()
@@ -79,9 +79,9 @@ endfunction()
 # lyr_unity_sources(var name batch sources...): sets var to the sources of a target with its .cpp files compiled in
 # generated sources of up to batch files each (0: all in one), each such source parsing its headers and making the
 # instantiations its files share once. Files marked SKIP_UNITY_BUILD_INCLUSION, files outside the repository and
-# generated files are compiled apart. The generated sources name their files relative to the repository root, found through the include
-# path: CMake's own UNITY_BUILD names them by absolute path, so a clone in another folder would miss the compiler
-# cache.
+# generated files are compiled apart. The generated sources name their files relative to the repository root, found
+# through the include path: CMake's own UNITY_BUILD names them by absolute path, so a clone in another folder would
+# miss the compiler cache.
 function(lyr_unity_sources var name batch)
   set(apart)
   set(files)

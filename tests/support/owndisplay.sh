@@ -32,16 +32,15 @@ start_server() {
 }
 # True when the output in $log shows only one of the exit-time faults above.
 exit_fault() {
+  grep -q '^\[  PASSED  \]' "$log" || return 1
   grep -q '^\[  FAILED  \]' "$log" && return 1
   grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$log" && return 1
   if grep -q 'ERROR: LeakSanitizer: detected' "$log"; then
     # Frames past #0 (the allocator's interceptor): some, and none naming a function ("#1 0x... in name ...").
-    grep -q '^\[  PASSED  \]' "$log" && grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +\(' "$log" &&
-      ! grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +in ' "$log"
+    grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +\(' "$log" && ! grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +in ' "$log"
     return
   fi
-  grep -q '^\[  PASSED  \]' "$log" && grep -q '^Tracer caught signal' "$log" &&
-    grep -q 'LeakSanitizer has encountered a fatal error' "$log"
+  grep -q '^Tracer caught signal' "$log" && grep -q 'LeakSanitizer has encountered a fatal error' "$log"
 }
 for attempt in 1 2 3; do
   start_server
