@@ -242,9 +242,9 @@ void GameplayProcess::runFrameStep()
         }
         m_ball.process(*m_game->renderer()->settings());
         game::player::Player* player = m_game->player();
-        for (const game::player::OmamoriSpriteStack::Entry& shot : player->omamoriSpriteStack()->activeEntries()) {
-            if (shot.first != nullptr && shot.second != nullptr) {
-                shot.first->moveTo(shot.second->position());
+        for (const game::player::OmamoriStackEntry& shot : player->omamoriSpriteStack()->activeEntries()) {
+            if (shot.shot_sprite != nullptr && shot.body != nullptr) {
+                shot.shot_sprite->moveTo(shot.body->position());
             }
         }
         player->processState();
@@ -332,12 +332,11 @@ void GameplayProcess::tryRenderDebugOverlay() const
                 primitives->circle(scene, circle->center(), circle->radius(), red, 8);
             }
         }
-        for (const game::player::OmamoriSpriteStack::Entry& shot :
-             m_game->player()->omamoriSpriteStack()->activeEntries()) {
-            if (shot.second == nullptr) {
+        for (const game::player::OmamoriStackEntry& shot : m_game->player()->omamoriSpriteStack()->activeEntries()) {
+            if (shot.body == nullptr) {
                 continue;
             }
-            if (const auto* rectangle = dynamic_cast<const lyr::p2d::Rectangle*>(shot.second->currentShape())) {
+            if (const auto* rectangle = dynamic_cast<const lyr::p2d::Rectangle*>(shot.body->currentShape())) {
                 primitives->rectangle(scene, rectangle->rect(), green);
             }
         }

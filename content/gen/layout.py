@@ -122,6 +122,11 @@ ATLASES = (
         Entry("hud/bomb", 34, 2, 24, 24),
     )),
     Atlas("player", 512, 256, "textures/player", entries=_player_entries()),
+    # Tavri's own frames and looks.
+    Atlas("tavri_main", 64, 32, "textures/tavri_main", entries=(
+        Entry("tavri_main/omamori", 2, 2, 8, 12),
+        Entry("tavri_main/omamori_hit", 16, 2, 24, 24),
+    )),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

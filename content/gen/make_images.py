@@ -430,6 +430,26 @@ def paint_bomb(w, h):
     return shrink(big, w, h)
 
 
+# The player's charm shot and the burst where it hits.
+
+def paint_omamori(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle((0.5 * SS, 1.5 * SS, (w - 0.5) * SS, (h - 0.5) * SS), radius=1.5 * SS,
+                        fill=(214, 36, 52, 255), outline=(112, 10, 24, 255), width=SS // 2)
+    d.rectangle((0.5 * SS, 5 * SS, (w - 0.5) * SS, 7 * SS), fill=(255, 255, 255, 255))
+    d.line(((w / 2) * SS, 0, (w / 2) * SS, 1.8 * SS), fill=(255, 220, 120, 255), width=SS)
+    return shrink(big, w, h)
+
+
+def paint_omamori_hit(w, h):
+    big = layer((w * SS, h * SS))
+    over(big, glow(big.size, w / 2 * SS, h / 2 * SS, w / 2.4 * SS, h / 2.4 * SS, (255, 255, 255), 200))
+    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w / 2 - 0.5, w / 6, 8), SS),
+                                fill=(255, 255, 255, 255))
+    return shrink(big, w, h)
+
+
 # Interface pieces.
 
 def paint_white(w, h):
@@ -780,6 +800,8 @@ PAINTERS = {
     "hud/bomb": paint_bomb,
     "player/portrait": player_portrait,
     "ball/overlay": paint_ball_overlay,
+    "tavri_main/omamori": paint_omamori,
+    "tavri_main/omamori_hit": paint_omamori_hit,
     "loader/image": loader_image,
     "loader/white": paint_white,
     "act/chapter1": paint_chapter1,

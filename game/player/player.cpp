@@ -190,6 +190,7 @@ void Player::init(lyr::Sprite2D* sprite, bool storyMode)
         m_walking_speed = speed.value() * scale;
     }
 
+    m_omamories.init(renderer);
     removeMovementStep();
     m_movement_step = new MovementStep(this);
     m_movement_step->setSource(lyr::pipeline::SS_User);
@@ -558,16 +559,16 @@ void Player::startPausableTask(const std::function<void()>& task, double millise
 void Player::killAllOmamories(lyr::p2d::World* world)
 {
     // Copied: returning a shot changes the active list.
-    const lyr::Vector<OmamoriSpriteStack::Entry> shots = m_omamories.activeEntries();
-    for (const OmamoriSpriteStack::Entry& shot : shots) {
-        if (lyr::Scene* scene = shot.first->scene()) {
-            scene->removeNode(shot.first);
+    const lyr::Vector<OmamoriStackEntry> shots = m_omamories.activeEntries();
+    for (const OmamoriStackEntry& shot : shots) {
+        if (lyr::Scene* scene = shot.shot_sprite->scene()) {
+            scene->removeNode(shot.shot_sprite);
         }
         if (world) {
-            world->removeBodyFromGroup("omamori", shot.second);
-            world->removeBody(shot.second);
+            world->removeBodyFromGroup("omamori", shot.body);
+            world->removeBody(shot.body);
         }
-        m_omamories.placeIntoStack(shot.first);
+        m_omamories.placeIntoStack(shot.shot_sprite);
     }
 }
 

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 12: a player who walks left and right at the scaled speed while a bound key is held, strikes within a 250 ms window that sends the ball up at the maximum ball speed, takes a hit at most once per 1500 ms, runs pausable tasks and keeps the class-wide settings scripts give it; it leaves out the animations, the story-scene moves (forceReachPoint runs its function at once), the slide kick, the shots and the repel field.
+// Stand-in until subsystem 12: a player who walks left and right at the scaled speed while a bound key is held, strikes within a 250 ms window that sends the ball up at the maximum ball speed, takes a hit at most once per 1500 ms, runs pausable tasks, sets its shot pool up at each binding and keeps the class-wide settings scripts give it; it leaves out the animations, the story-scene moves (forceReachPoint runs its function at once), the slide kick, the shots and the repel field.
 #pragma once
 
 #include "game/player/omamorispritestack.h"

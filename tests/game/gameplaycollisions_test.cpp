@@ -70,6 +70,9 @@ protected:
         script("game.GameplayProcess.padRestitutionCoefficient = 1.25;");
         process->pads()->init();
         freshLevel();
+        // Shots of the stand-in's size: 8 x 12.
+        gametesting::addShotLooks(renderer, 4, 6, 8);
+        player->omamoriSpriteStack()->init(renderer);
     }
     void TearDown() override
     {
@@ -169,21 +172,21 @@ protected:
         return process->cards()->cards().front();
     }
     /// A shot in flight: taken from the player's stack, its sprite in the scene, its body in "omamori".
-    game::player::OmamoriSpriteStack::Entry shoot(const Point2D& position, const Point2D& velocity,
+    game::player::OmamoriStackEntry shoot(const Point2D& position, const Point2D& velocity,
                                                   lyr::Scene* in = nullptr)
     {
-        const game::player::OmamoriSpriteStack::Entry shot = player->omamoriSpriteStack()->take();
-        shot.first->moveTo(position);
-        (in != nullptr ? in : scene)->addNode(shot.first);
-        shot.second->setCurrentPosition(position);
-        shot.second->setCurrentTangentialVelocity(velocity);
-        world->addBodyToGroup("omamori", shot.second);
+        const game::player::OmamoriStackEntry shot = *player->omamoriSpriteStack()->take();
+        shot.shot_sprite->moveTo(position);
+        (in != nullptr ? in : scene)->addNode(shot.shot_sprite);
+        shot.body->setCurrentPosition(position);
+        shot.body->setCurrentTangentialVelocity(velocity);
+        world->addBodyToGroup("omamori", shot.body);
         return shot;
     }
     bool inFlight(lyr::Sprite2D* shot) const
     {
         for (const auto& entry : player->omamoriSpriteStack()->activeEntries()) {
-            if (entry.first == shot) {
+            if (entry.shot_sprite == shot) {
                 return true;
             }
         }
@@ -223,7 +226,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
     Body* ball = nullptr;
     Body* other = nullptr;
     game::cards::Card* card = nullptr;
-    game::player::OmamoriSpriteStack::Entry shot;
+    game::player::OmamoriStackEntry shot;
     Point2D start;
 
     struct Row
@@ -272,9 +275,9 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
         {"4 walls, omamori: a shot at the top wall is returned at once, without a burst",
          [&] { shot = shoot(Point2D(400, 595), Point2D(0, 600)); },
          [&] {
-             EXPECT_FALSE(lists(scene, shot.first));
-             EXPECT_FALSE(inFlight(shot.first));
-             EXPECT_FALSE(world->isBodyInWorld(shot.second));
+             EXPECT_FALSE(lists(scene, shot.shot_sprite));
+             EXPECT_FALSE(inFlight(shot.shot_sprite));
+             EXPECT_FALSE(world->isBodyInWorld(shot.body));
              EXPECT_EQ(scene->objectCount(), 0u) << "no burst sprite";
              EXPECT_TRUE(gameplayCalls().sounds.empty());
          }},
@@ -288,10 +291,10 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
              EXPECT_EQ(gameplayCalls().sounds_playing, std::vector<bool>{true});
              EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -300.0 + 120.0);
-             EXPECT_FALSE(lists(scene, shot.first));
-             EXPECT_FALSE(world->isBodyInWorld(shot.second));
-             EXPECT_TRUE(lists(scene, player->omamoriSpriteStack()->hitSpriteFor(shot.first)));
-             EXPECT_TRUE(inFlight(shot.first)) << "returned only after the burst";
+             EXPECT_FALSE(lists(scene, shot.shot_sprite));
+             EXPECT_FALSE(world->isBodyInWorld(shot.body));
+             EXPECT_TRUE(lists(scene, player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite)));
+             EXPECT_TRUE(inFlight(shot.shot_sprite)) << "returned only after the burst";
          }},
         {"6 ball, cards: the card loses its life, the ball is not bounced",
          [&] {
@@ -517,11 +520,11 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
         step();
         row.check();
         EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
-        if (shot.first != nullptr) {
+        if (shot.shot_sprite != nullptr) {
             // A burst's return, so that the next shot starts from an empty sky.
             clock.advance(200);
             frame();
-            shot = game::player::OmamoriSpriteStack::Entry();
+            shot = game::player::OmamoriStackEntry();
         }
     }
 }
@@ -543,19 +546,19 @@ TEST_F(CollisionTest, AShotAtTheLeftWallIsKeptAndTheSameShotAtTheTopIsReturnedAt
 {
     const auto shot = shoot(Point2D(3, 300), Point2D(-300, 0));
     step();
-    EXPECT_TRUE(lists(scene, shot.first));
-    EXPECT_TRUE(inFlight(shot.first));
-    EXPECT_TRUE(world->isBodyInWorld(shot.second));
+    EXPECT_TRUE(lists(scene, shot.shot_sprite));
+    EXPECT_TRUE(inFlight(shot.shot_sprite));
+    EXPECT_TRUE(world->isBodyInWorld(shot.body));
 
-    shot.second->setCurrentPosition(Point2D(300, 597));
-    shot.second->setCurrentTangentialVelocity(Point2D(0, 300));
+    shot.body->setCurrentPosition(Point2D(300, 597));
+    shot.body->setCurrentTangentialVelocity(Point2D(0, 300));
     step();
-    EXPECT_FALSE(lists(scene, shot.first));
-    EXPECT_FALSE(inFlight(shot.first));
-    EXPECT_FALSE(world->isBodyInWorld(shot.second));
+    EXPECT_FALSE(lists(scene, shot.shot_sprite));
+    EXPECT_FALSE(inFlight(shot.shot_sprite));
+    EXPECT_FALSE(world->isBodyInWorld(shot.body));
     EXPECT_EQ(scene->objectCount(), 0u) << "no burst";
     // Returned: the next shot fired is this one.
-    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
 }
 
 // The push is the shot's force over the ball's weight, added to the velocity the step already scheduled (before the
@@ -574,29 +577,29 @@ TEST_F(CollisionTest, AShotPushesTheBallUpAndBurstsFor100MillisecondsOfUnpausedT
     EXPECT_DOUBLE_EQ(ball->tangentialVelocity().x(), 50.0);
     EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -200.0 + 900.0 / 3.0);
 
-    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite);
     ASSERT_NE(hit, nullptr);
-    const lyr::Rect2D area = shot.first->area();
+    const lyr::Rect2D area = shot.shot_sprite->area();
     EXPECT_TRUE(lists(scene, hit));
     EXPECT_EQ(hit->middle(), Point2D(area.p2().x(), (area.p1().y() + area.p2().y()) / 2.0));
-    EXPECT_FALSE(shot.first->active());
+    EXPECT_FALSE(shot.shot_sprite->active());
 
     clock.advance(60);
     player->pause();
     clock.advance(1000);
     frame();
     EXPECT_TRUE(lists(scene, hit)) << "paused time does not count";
-    EXPECT_TRUE(inFlight(shot.first));
+    EXPECT_TRUE(inFlight(shot.shot_sprite));
     player->resume();
     clock.advance(39);
     frame();
     EXPECT_TRUE(lists(scene, hit));
-    EXPECT_NE(player->omamoriSpriteStack()->take().first, shot.first) << "not fireable yet";
+    EXPECT_NE(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite) << "not fireable yet";
     clock.advance(1);
     frame();
     EXPECT_FALSE(lists(scene, hit));
-    EXPECT_FALSE(inFlight(shot.first));
-    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+    EXPECT_FALSE(inFlight(shot.shot_sprite));
+    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
 }
 
 // A shot already taken back in a step, met again by a later event of the same step, is left alone: one return to the
@@ -611,25 +614,25 @@ TEST_F(CollisionTest, AShotMetTwiceInOneStepIsReturnedOnce)
     step();
     EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{}) << "no burst";
     EXPECT_EQ(ball->tangentialVelocity(), Point2D()) << "no push";
-    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_FALSE(inFlight(shot.shot_sprite));
     EXPECT_EQ(scene->objectCount(), 0u);
-    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
+    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
     EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u);
 
     // Burst by the ball at the start of a step and reaching the top wall later in it (a detector that tells the
     // times apart): the wall does not return it early, the burst returns it once.
     freshLevel();
     world->setDetector(new lyr::p2d::MultisamplingCollisionDetector(4));
-    player->omamoriSpriteStack()->placeIntoStack(shot.first);
+    player->omamoriSpriteStack()->placeIntoStack(shot.shot_sprite);
     ball = makeBall(Point2D(300, 580), Point2D());
     const auto burst = shoot(Point2D(300, 590), Point2D(0, 600));
     step();
     EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"}) << "one burst";
-    EXPECT_TRUE(inFlight(burst.first)) << "returned only by the burst";
+    EXPECT_TRUE(inFlight(burst.shot_sprite)) << "returned only by the burst";
     clock.advance(100);
     frame();
-    EXPECT_FALSE(inFlight(burst.first));
-    EXPECT_EQ(player->omamoriSpriteStack()->take().first, burst.first);
+    EXPECT_FALSE(inFlight(burst.shot_sprite));
+    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, burst.shot_sprite);
     EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u) << "in the stack once";
 }
 
@@ -641,14 +644,14 @@ TEST_F(CollisionTest, ABurstOutlivesItsSceneAndDiesWithTheGame)
     lyr::Ref<lyr::Scene> level(new lyr::Scene());
     makeBall(Point2D(400, 300), Point2D(0, -300));
     const auto shot = shoot(Point2D(400, 282), Point2D(0, 300), level.get());
-    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite);
     step();
     ASSERT_TRUE(lists(level.get(), hit));
     level = nullptr;
     freshLevel();
     clock.advance(100);
     frame();
-    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_FALSE(inFlight(shot.shot_sprite));
     EXPECT_EQ(hit->scene(), nullptr);
 
     makeBall(Point2D(400, 300), Point2D(0, -300));

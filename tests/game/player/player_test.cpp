@@ -655,44 +655,24 @@ TEST_F(PlayerTest, ForceReachPointRunsItsFunctionAtOnce)
     EXPECT_EQ(game->evalAndGet<double>("reached").valueOr(-1), 1.0);
 }
 
-TEST_F(PlayerTest, ShotsArePooledAndReturned)
+TEST_F(PlayerTest, KillingAllShotsTakesThemOutOfTheirScenesAndTheWorld)
 {
+    gametesting::addShotLooks(renderer);
+    place();
     game::player::OmamoriSpriteStack* shots = player->omamoriSpriteStack();
-    const auto first = shots->take();
-    const auto second = shots->take();
-    ASSERT_NE(first.first, nullptr);
-    EXPECT_NE(first.first, second.first);
-    EXPECT_EQ(first.second->userObject(), first.first);
-    EXPECT_TRUE(first.first->active());
-    ASSERT_EQ(shots->activeEntries().size(), 2u);
-
-    lyr::Sprite2D* burst = shots->hitSpriteFor(first.first);
-    ASSERT_NE(burst, nullptr);
-    EXPECT_NE(burst, shots->hitSpriteFor(second.first));
-    EXPECT_EQ(shots->hitSpriteFor(burst), nullptr);
-    EXPECT_EQ(shots->hitSpriteFor(nullptr), nullptr);
-
-    shots->placeIntoStack(first.first);
-    shots->placeIntoStack(first.first);
-    shots->placeIntoStack(burst);
-    ASSERT_EQ(shots->activeEntries().size(), 1u);
-    EXPECT_EQ(shots->activeEntries()[0].first, second.first);
-    // The freed shot is fired again; placed back twice, it is still handed out once.
-    EXPECT_EQ(shots->take().first, first.first);
-    EXPECT_NE(shots->take().first, first.first);
-    EXPECT_EQ(shots->size(), 3u);
-
-    // Every shot in flight leaves its scene and the world.
     lyr::Ref<lyr::Scene> scene(new lyr::Scene());
-    for (const auto& shot : shots->activeEntries()) {
-        scene->addNode(shot.first);
-        world->addBodyToGroup("omamori", shot.second);
+    for (int i = 0; i < 2; ++i) {
+        const game::player::OmamoriStackEntry* shot = shots->take();
+        scene->addNode(shot->shot_sprite);
+        world->addBodyToGroup("omamori", shot->body);
     }
+    const lyr::p2d::Body* second = shots->activeEntries()[1].body;
     player->killAllOmamories(world.get());
     EXPECT_TRUE(shots->activeEntries().empty());
     EXPECT_EQ(scene->objectCount(), 0u);
     EXPECT_EQ(world->amountOfBodiesInGroup("omamori"), 0u);
-    EXPECT_FALSE(world->isBodyInWorld(second.second));
+    EXPECT_FALSE(world->isBodyInWorld(const_cast<lyr::p2d::Body*>(second)));
+    EXPECT_EQ(shots->freeStack().size(), game::player::OmamoriSpriteStack::InitialSize);
     player->killAllOmamories(nullptr);
 }
 

@@ -1,0 +1,104 @@
+// The player's per-shot and per-level work: taking and placing back 25 shots of the pool (nanoseconds per pair; the
+// allocations per pair are reported and should be 0 after init), and reading the 24 tuning values at a level's start
+// (microseconds per reset, for the record).
+
+#include "tests/support/countingallocator.h"
+
+#include "game/game.h"
+#include "game/player/omamorispritestack.h"
+#include "game/player/playerstate.h"
+
+#include "jsglue/context.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "resource/folder.h"
+#include "resource/tree.h"
+#include "scene/sprite2doptions.h"
+#include "texture/texture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+void addShotLooks(lyr::Renderer* renderer)
+{
+    lyr::resource::Tree* tree = renderer->tree("");
+    if (tree == nullptr) {
+        tree = new lyr::resource::Tree(renderer);
+        renderer->addTree("", tree);
+    }
+    auto* texture = new lyr::Texture();
+    texture->m_width = 64;
+    texture->m_height = 32;
+    tree->root()->addResource("textures/tavri_main", texture, true);
+    const auto add = [tree](const char* name, const lyr::Rect2D& rect) {
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "textures/tavri_main";
+        options->TextureRectangle = rect;
+        options->Rectangle = rect;
+        tree->root()->addResource(name, options, true);
+    };
+    add("tavri_main/omamori", lyr::Rect2D(2, 2, 10, 14));
+    add("tavri_main/omamori_hit", lyr::Rect2D(16, 2, 40, 26));
+}
+
+void takeAndPlaceBack(benchmark::State& state)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    addShotLooks(renderer);
+    {
+        game::player::OmamoriSpriteStack stack;
+        stack.init(renderer);
+        std::vector<lyr::Sprite2D*> taken(game::player::OmamoriSpriteStack::InitialSize);
+        const long before = lyrtest::allocationCount();
+        for (auto _ : state) {
+            for (lyr::Sprite2D*& sprite : taken) {
+                sprite = stack.take()->shot_sprite;
+            }
+            for (lyr::Sprite2D* sprite : taken) {
+                stack.placeIntoStack(sprite);
+            }
+        }
+        const double pairs = static_cast<double>(state.iterations()) * static_cast<double>(taken.size());
+        state.SetItemsProcessed(static_cast<int64_t>(pairs));
+        state.counters["allocations_per_pair"] = static_cast<double>(lyrtest::allocationCount() - before) / pairs;
+        state.counters["ns_per_pair"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate |
+                                                                      benchmark::Counter::kInvert);
+    }
+    renderer->reset();
+}
+BENCHMARK(takeAndPlaceBack);
+
+void resetPlayerState(benchmark::State& state)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    {
+        Game game(renderer);
+        lyr::String error;
+        game.context()->eval(
+            "var game = {GameplayProcess: {defaultScreenHeight: 600, defaultHorizontalSpeed: 320,"
+            " maxInvincibilityTimeAfterDamage: 2000, maxDamageFrameTime: 250, minTimeBetweenPunches: 150,"
+            " deflectBallRotationFriction: 0.1, deflectBallRestitutionCoefficient: 1, scheduleMultiplyDistance: 1,"
+            " defaultBallSpeedFixY: 450, slideKickHorizontalSpeed: 560, slideKickDuration: 400,"
+            " slideKickRestitutionCoefficient: 0.9, flipKickDuration: 600, flipKickRestitutionCoefficient: 1,"
+            " flipKickVerticalForcePower: 550, defaultPunchVerticalForcePower: 300, shootOmamoriSpeed: 640,"
+            " shootOmamoriCooldown: 300, shootOmamoriScatter: 8, shootOmamoriOffsetIdleX: 28,"
+            " shootOmamoriOffsetIdleY: 88, shootOmamoriOffsetMoveX: 36, shootOmamoriOffsetMoveY: 84,"
+            " shootOmamoriForcePower: 90}};",
+            true, &error);
+        game::player::PlayerState playerState;
+        for (auto _ : state) {
+            playerState.reset(&game);
+            benchmark::DoNotOptimize(playerState.walking_speed);
+        }
+    }
+    renderer->reset();
+}
+BENCHMARK(resetPlayerState)->Unit(benchmark::kMicrosecond);
+
+} // namespace
