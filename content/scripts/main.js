@@ -19,7 +19,7 @@ game.GameplayProcess = {
     deflectBallRotationFriction: 0.1,
     deflectBallRestitutionCoefficient: 1.0,
     defaultPunchVerticalForcePower: 300,
-    defaultBallSpeedFixY: 450,
+    defaultBallSpeedFixY: 560,
     scheduleMultiplyDistance: 1.0,
     slideKickHorizontalSpeed: 560,
     slideKickDuration: 400,

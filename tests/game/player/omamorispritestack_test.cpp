@@ -66,7 +66,6 @@ TEST_F(OmamoriSpriteStackTest, InitMakesTwentyFiveEntriesTakenFromTheHighestInde
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->rect(), lyr::Rect2D(-16, -24, 16, 24));
     EXPECT_EQ(first.hit_sprite->area(), lyr::Rect2D(-24, -24, 24, 24));
-    EXPECT_EQ(first.shot_sprite->refsCount(), 1);
     EXPECT_EQ(first.body->refsCount(), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/player/playeranimations.h"
 
+#include "animations/animationsanimations.h"
 #include "animations/animationscomposite.h"
 #include "animations/animationsinstance.h"
 #include "animations/animationstexture.h"
@@ -160,6 +161,14 @@ TEST_F(PlayerAnimationsTest, PauseAndResumeReachOnlyTheCurrentAndTheSecondary)
     for (Instance* move : moves(animations)) {
         EXPECT_FALSE(move->paused());
     }
+    // Only a started instance pauses: both play for a frame first.
+    addFrames("tavri_main/walk", 480);
+    addFrames("tavri_main/hurt_blinking", 1400);
+    renderer->animations()->add(animations.walk);
+    renderer->animations()->add(animations.blinking);
+    frame();
+    ASSERT_TRUE(animations.walk->started());
+    ASSERT_TRUE(animations.blinking->started());
     animations.current = animations.walk;
     animations.secondary = animations.blinking;
     animations.pause();
@@ -169,6 +178,7 @@ TEST_F(PlayerAnimationsTest, PauseAndResumeReachOnlyTheCurrentAndTheSecondary)
     animations.resume();
     EXPECT_FALSE(animations.walk->paused());
     EXPECT_FALSE(animations.blinking->paused());
+    renderer->animations()->clearNow();
 }
 
 TEST_F(PlayerAnimationsTest, TheFieldPlaysItsLoopedFramesOnItsOwnSprite)
