@@ -1,16 +1,18 @@
 // The player's per-shot and per-level work: taking and placing back 25 shots of the pool (nanoseconds per pair; the
-// allocations per pair are reported and should be 0 after init), and reading the 24 tuning values at a level's start
-// (microseconds per reset, for the record).
+// allocations per pair are reported and should be 0 after init), reading the 24 tuning values at a level's start
+// (microseconds per reset, for the record), and the wall collide area the movement step reads every frame.
 
 #include "tests/support/countingallocator.h"
 
 #include "game/game.h"
 #include "game/player/omamorispritestack.h"
+#include "game/player/player.h"
 #include "game/player/playerstate.h"
 
 #include "jsglue/context.h"
 #include "render/renderer.h"
 #include "render/settings.h"
+#include "scene/sprite2d.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
 #include "scene/sprite2doptions.h"
@@ -100,5 +102,28 @@ void resetPlayerState(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(resetPlayerState)->Unit(benchmark::kMicrosecond);
+
+void wallCollideArea(benchmark::State& state)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    {
+        Game game(renderer);
+        game::player::Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(16, 0, 48, 96), lyr::Rect2D(16, 0, 48, 96),
+                                                          lyr::Rect2D(16, 0, 48, 96));
+        lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(368, 0, 432, 96));
+        game::player::Player* player = game.player();
+        player->init(sprite.get(), false);
+        const long before = lyrtest::allocationCount();
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(player->getWallCollideArea(true));
+        }
+        state.counters["allocations_per_call"] =
+            static_cast<double>(lyrtest::allocationCount() - before) / static_cast<double>(state.iterations());
+    }
+    renderer->reset();
+}
+BENCHMARK(wallCollideArea);
 
 } // namespace

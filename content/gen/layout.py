@@ -14,6 +14,8 @@ SCREEN_HEIGHT = 600
 # Output folders below bin/resources/, and the same folders as resource lists name them (relative to bin/).
 IMAGE_FOLDER = "images"
 ATLAS_FOLDER = "atlases"
+ANIMATION_FOLDER = "animations"
+ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -72,7 +74,17 @@ class Picture:
 
 
 PLAYER_FRAME = (64, 96)
-PLAYER_FRAMES = ("idle", "walk_1", "walk_2", "walk_3", "walk_4", "punch")
+# Tavri's frames by atlas, in atlas order; every frame is PLAYER_FRAME.
+TAVRI_MAIN_FRAMES = ("tavri_back_1", "tavri_back_2", "tavri_idle1", "tavri_idle2", "tavri_turn_1", "tavri_walk_1",
+                     "tavri_walk_2", "tavri_walk_3", "tavri_walk_4", "tavri_walk_shoot_1", "tavri_walk_shoot_2",
+                     "tavri_idle_shoot_1", "tavri_idle_shoot_2", "tavri_hurt_ul_1", "tavri_hurt_ul_2",
+                     "tavri_hurt_ur_1", "tavri_hurt_ur_2", "tavri_hurt_dl_1", "tavri_hurt_dl_2", "tavri_hurt_dr_1",
+                     "tavri_hurt_dr_2")
+TAVRI_PUNCH_FRAMES = ("tavri_punch_1", "tavri_punch_2", "tavri_punch_3", "tavri_slide_kick_jump_1",
+                      "tavri_slide_kick_jump_2", "tavri_slide_kick_1", "tavri_slide_kick_2", "tavri_flip_kick_1",
+                      "tavri_flip_kick_2", "tavri_flip_kick_3", "tavri_flip_kick_4", "tavri_kick_1", "tavri_kick_2",
+                      "fly_up_1", "fly_up_2", "fly_up_3")
+FRAMES_PER_ROW = 8
 CARD_SIZE = (40, 56)
 CARD_KINDS = ("red", "blue", "gold")
 BACKGROUNDS = ("level1", "level2", "level3")
@@ -81,13 +93,10 @@ PETAL_SIZE = 32
 BALL_SIZE = 24
 
 
-def _player_entries():
+def _frame_entries(atlas_name, frames):
     w, h = PLAYER_FRAME
-    frames = tuple(Entry(f"player/{frame}", i * (w + 4), 0, w, h) for i, frame in enumerate(PLAYER_FRAMES))
-    return frames + (
-        Entry("player/portrait", 0, 100, 128, 128),
-        Entry("ball/overlay", 136, 100, BALL_SIZE, BALL_SIZE),
-    )
+    return tuple(Entry(f"{atlas_name}/{frame}", (i % FRAMES_PER_ROW) * (w + 4), (i // FRAMES_PER_ROW) * (h + 4), w, h)
+                 for i, frame in enumerate(frames))
 
 
 def _petal_entries():
@@ -121,12 +130,16 @@ ATLASES = (
         Entry("hud/life", 2, 2, 24, 24),
         Entry("hud/bomb", 34, 2, 24, 24),
     )),
-    Atlas("player", 512, 256, "textures/player", entries=_player_entries()),
-    # Tavri's own frames and looks.
-    Atlas("tavri_main", 64, 32, "textures/tavri_main", entries=(
-        Entry("tavri_main/omamori", 2, 2, 8, 12),
-        Entry("tavri_main/omamori_hit", 16, 2, 24, 24),
+    Atlas("player", 256, 128, "textures/player", entries=(
+        Entry("player/portrait", 0, 0, 128, 128),
+        Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),
     )),
+    # Tavri's own frames and looks.
+    Atlas("tavri_main", 1024, 512, "textures/tavri_main", entries=_frame_entries("tavri_main", TAVRI_MAIN_FRAMES) + (
+        Entry("tavri_main/omamori", 2, 302, 8, 12),
+        Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
+    )),
+    Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

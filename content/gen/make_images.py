@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws every picture of the game and writes its atlas files, from the table in layout.py.
 
-    make_images.py OUT    writes OUT/images/<atlas>.png and OUT/atlases/<atlas>.json (OUT is bin/resources/)
+    make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json and Tavri's animations in
+                          OUT/animations/tavri.json (OUT is bin/resources/)
 
 Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
 bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
@@ -163,10 +164,14 @@ POSES = {
 
 
 def draw_character(image, s, dx, dy, palette, pose, staff=True):
-    """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s)."""
+    """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s).
+    A pose with "back" set shows her from behind; "lean" shifts everything above the feet sideways."""
     p = palette
     d = ImageDraw.Draw(image)
     bob = pose["bob"]
+    back = pose.get("back", False)
+    lean = pose.get("lean", 0)
+    dx += lean
 
     def at(x, y):
         return (x + dx, y + dy + bob)
@@ -187,7 +192,7 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True):
     oval(32, 30, 15, 20, p["hair"])
     # Legs and shoes: the feet stay on the ground, the body bobs above them.
     for (fx, lift), hip in zip(pose["feet"], (27.5, 36.5)):
-        foot = (hip + fx + dx, 90 - lift + dy)
+        foot = (hip + fx + dx - lean, 90 - lift + dy)
         bar(at(hip, 70), foot, 6, p["leggings"], lifted=True)
         ellipse(d, foot[0] + (-1 if hip < 32 else 1), foot[1] + 2.5, 4.2, 2.6, rgba(p["shoe"]), s)
     # Skirt with a golden hem and two folds.
@@ -224,6 +229,20 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True):
     poly([(19, 18), (23, 20), (23.5, 42), (19.5, 44), (18, 30)], p["hair"])
     poly([(45, 18), (41, 20), (40.5, 42), (44.5, 44), (46, 30)], p["hair"])
     poly([(26, 9.5), (33, 8.5), (28, 12)], p["hair_light"])
+    if back:
+        # Seen from behind: hair over the whole head and down the back, the band's bow at the nape.
+        oval(32, 22, 12.6, 13.2, p["hair"])
+        poly([(21, 24), (43, 24), (42, 44), (22, 44)], p["hair"])
+        poly([(27, 12), (31, 10), (29, 30), (26, 28)], p["hair_light"])
+        x0, y0 = at(28.5, 33)
+        ellipse(d, x0, y0, 2.4, 1.6, rgba(p["band"]), s)
+        x0, y0 = at(35.5, 33)
+        ellipse(d, x0, y0, 2.4, 1.6, rgba(p["band"]), s)
+        for k in range(5):
+            a = -math.pi / 2 + k * 2 * math.pi / 5
+            oval(22 + 2.6 * math.cos(a), 12 + 2.6 * math.sin(a), 2.1, 2.1, p["flower"])
+        oval(22, 12, 1.4, 1.4, p["flower_heart"])
+        return
     # A hair band and a flower over the right ear.
     x0, y0 = at(20.5, 10.5)
     x1, y1 = at(43.5, 30)
@@ -258,12 +277,59 @@ def swoosh(image, s):
     over(image, arc)
 
 
-def player_frame(frame):
+# Tavri's frames: (atlas entry, pose). Every frame is 64 x 96; the levels see her from behind.
+def _pose(base, **changes):
+    return dict(POSES[base], **changes)
+
+
+RAISED = ((17, 53), (44, 22))
+TAVRI_POSES = {
+    "tavri_main/tavri_back_1": _pose("idle", back=True),
+    "tavri_main/tavri_back_2": _pose("idle", back=True, bob=1, hands=((18, 57), (46, 57))),
+    "tavri_main/tavri_idle1": _pose("idle"),
+    "tavri_main/tavri_idle2": _pose("idle", bob=1, hands=((18, 57), (46, 57))),
+    "tavri_main/tavri_turn_1": _pose("idle", back=True, lean=2, hands=((20, 56), (44, 54))),
+    "tavri_main/tavri_walk_1": _pose("walk_1", back=True),
+    "tavri_main/tavri_walk_2": _pose("walk_2", back=True),
+    "tavri_main/tavri_walk_3": _pose("walk_3", back=True),
+    "tavri_main/tavri_walk_4": _pose("walk_4", back=True),
+    "tavri_main/tavri_walk_shoot_1": _pose("walk_1", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
+    "tavri_main/tavri_walk_shoot_2": _pose("walk_3", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
+    "tavri_main/tavri_idle_shoot_1": _pose("idle", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
+    "tavri_main/tavri_idle_shoot_2": _pose("idle", back=True, bob=-1, hands=RAISED, staff=((44, 40), (46, 8))),
+    "tavri_main/tavri_hurt_ul_1": _pose("idle", back=True, lean=-4, bob=-3, hands=((10, 40), (40, 44))),
+    "tavri_main/tavri_hurt_ul_2": _pose("idle", back=True, lean=-2, bob=-1, hands=((14, 46), (42, 50))),
+    "tavri_main/tavri_hurt_ur_1": _pose("idle", back=True, lean=4, bob=-3, hands=((24, 44), (54, 40))),
+    "tavri_main/tavri_hurt_ur_2": _pose("idle", back=True, lean=2, bob=-1, hands=((22, 50), (50, 46))),
+    "tavri_main/tavri_hurt_dl_1": _pose("idle", back=True, lean=-4, bob=3, hands=((12, 62), (40, 60))),
+    "tavri_main/tavri_hurt_dl_2": _pose("idle", back=True, lean=-2, bob=2, hands=((15, 60), (43, 59))),
+    "tavri_main/tavri_hurt_dr_1": _pose("idle", back=True, lean=4, bob=3, hands=((24, 60), (52, 62))),
+    "tavri_main/tavri_hurt_dr_2": _pose("idle", back=True, lean=2, bob=2, hands=((21, 59), (49, 60))),
+    "tavri_punch/tavri_punch_1": _pose("idle", back=True, hands=((18, 50), (46, 44)), staff=((46, 56), (54, 20))),
+    "tavri_punch/tavri_punch_2": _pose("punch", back=True, bob=-1),
+    "tavri_punch/tavri_punch_3": _pose("punch", back=True),
+    "tavri_punch/tavri_slide_kick_jump_1": _pose("walk_1", back=True, bob=-3, feet=((-3, 6), (3, 3))),
+    "tavri_punch/tavri_slide_kick_jump_2": _pose("walk_1", back=True, bob=-5, feet=((-4, 9), (4, 6))),
+    "tavri_punch/tavri_slide_kick_1": _pose("idle", back=True, bob=5, lean=-3, feet=((-8, 0), (10, 4))),
+    "tavri_punch/tavri_slide_kick_2": _pose("idle", back=True, bob=6, lean=-4, feet=((-9, 0), (12, 5))),
+    "tavri_punch/tavri_flip_kick_1": _pose("idle", back=True, bob=-3, feet=((0, 6), (0, 6)), hands=RAISED),
+    "tavri_punch/tavri_flip_kick_2": _pose("punch", back=True, bob=-6, feet=((-2, 12), (4, 20))),
+    "tavri_punch/tavri_flip_kick_3": _pose("punch", back=True, bob=-6, feet=((2, 18), (-2, 12))),
+    "tavri_punch/tavri_flip_kick_4": _pose("idle", back=True, bob=-2, feet=((0, 4), (0, 4))),
+    "tavri_punch/tavri_kick_1": _pose("idle", feet=((0, 0), (6, 10)), hands=((14, 50), (48, 50))),
+    "tavri_punch/tavri_kick_2": _pose("idle", feet=((0, 0), (10, 18)), hands=((12, 46), (50, 48))),
+    "tavri_punch/fly_up_1": _pose("idle", bob=-2, feet=((0, 3), (0, 3)), hands=((14, 44), (50, 44))),
+    "tavri_punch/fly_up_2": _pose("idle", bob=-4, feet=((0, 6), (0, 6)), hands=((12, 36), (52, 36))),
+    "tavri_punch/fly_up_3": _pose("idle", bob=-6, feet=((0, 9), (0, 9)), hands=((14, 28), (50, 28))),
+}
+
+
+def tavri_frame(name):
     def paint(w, h):
         big = layer((w * SS, h * SS))
-        draw_character(big, SS, 0, 0, NORMAL, POSES[frame])
+        draw_character(big, SS, 0, 0, NORMAL, TAVRI_POSES[name])
         big = outline(big, NORMAL["line"], SS)
-        if frame == "punch":
+        if name in ("tavri_punch/tavri_punch_3", "tavri_punch/tavri_flip_kick_3"):
             swoosh(big, SS)
         return shrink(big, w, h)
     return paint
@@ -812,7 +878,7 @@ PAINTERS = {
     "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
 }
-PAINTERS.update({f"player/{frame}": player_frame(frame) for frame in layout.PLAYER_FRAMES})
+PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 
@@ -848,6 +914,35 @@ def save_png(image, path):
     image.save(path, "PNG", compress_level=9)
 
 
+def animation_document():
+    """Tavri's animations: frame lists over the atlas entries, and the blinking after a hit."""
+    def frames(atlas_name, *names):
+        return [f"{atlas_name}/{name}" for name in names]
+
+    def option_list(time, names, looped=False):
+        return {"type": "lyr::animations::OptionList", "time": time, "looped": looped, "list": names}
+
+    main, punch = "tavri_main", "tavri_punch"
+    document = {
+        "tavri_main/idle_back": option_list(900, frames(main, "tavri_back_1", "tavri_back_2"), looped=True),
+        "tavri_main/idle": option_list(900, frames(main, "tavri_idle1", "tavri_idle2"), looped=True),
+        "tavri_main/walk": option_list(480, frames(main, *(f"tavri_walk_{i}" for i in range(1, 5))), looped=True),
+        "tavri_main/punch": option_list(300, frames(punch, "tavri_punch_1", "tavri_punch_2", "tavri_punch_3")),
+        "tavri_main/slide_kick_jump": option_list(150, frames(punch, "tavri_slide_kick_jump_1",
+                                                              "tavri_slide_kick_jump_2")),
+        "tavri_main/slide_kick_kick": option_list(200, frames(punch, "tavri_slide_kick_1", "tavri_slide_kick_2")),
+        "tavri_main/flip_kick": option_list(500, frames(punch, *(f"tavri_flip_kick_{i}" for i in range(1, 5)))),
+        "tavri_main/front_kick": option_list(400, frames(punch, "tavri_kick_1", "tavri_kick_2")),
+        "tavri_main/fly_up": option_list(600, frames(punch, "fly_up_1", "fly_up_2", "fly_up_3")),
+        "tavri_main/hurt_blinking": {"type": "lyr::animations::Blinking", "time": 1400, "looped": False,
+                                     "frequency": 14},
+    }
+    for direction, short in (("up_left", "ul"), ("up_right", "ur"), ("down_left", "dl"), ("down_right", "dr")):
+        document[f"tavri_main/hurt_{direction}"] = option_list(
+            600, frames(main, f"tavri_hurt_{short}_1", f"tavri_hurt_{short}_2"))
+    return document
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -869,8 +964,13 @@ def main(argv):
         save_png(PICTURE_PAINTERS[picture.name](picture.width, picture.height), out / picture.image_file)
         written.add(out / picture.image_file)
 
+    animations = out / layout.ANIMATION_FILE
+    animations.parent.mkdir(parents=True, exist_ok=True)
+    animations.write_text(json.dumps(animation_document(), indent=2, sort_keys=True) + "\n", encoding="utf-8")
+    written.add(animations)
+
     # Files left from an earlier layout would be staged as if they were still drawn.
-    for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER):
+    for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER, layout.ANIMATION_FOLDER):
         for old in sorted((out / folder).glob("*")):
             if old.is_file() and old not in written:
                 old.unlink()

@@ -10,7 +10,7 @@ game.GameplayProcess = {
     wallRestitutionCoefficient: 1,
     bossRotationFriction: 0,
     bossRestitutionCoefficient: 1,
-    defaultPlayerSprite: "player/idle",
+    defaultPlayerSprite: "tavri_main/tavri_back_1",
     defaultHorizontalSpeed: 320,
 
     maxInvincibilityTimeAfterDamage: 2000,

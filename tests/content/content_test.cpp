@@ -2,6 +2,9 @@
 // reads by fixed name, with its class; loads the book, the level and screen databases and the scripts as the game
 // does. Runs in the build tree's runtime/bin.
 
+#include "animations/animationsanimation.h"
+#include "animations/animationstexture.h"
+#include "animations/registration.h"
 #include "core/refcountable.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
@@ -44,6 +47,8 @@ enum class Kind
     Texture,
     Font,
     Sound,
+    // An animation; a frame list's frames are sprite options of the given size.
+    Animation,
 };
 
 // A name the game looks up. Width and height, when not 0, are the sprite's size (options) or the image's (a texture).
@@ -87,6 +92,37 @@ std::vector<Name> sounds(const std::vector<std::string>& names)
     return result;
 }
 
+// Every frame of Tavri: 64 x 96, so that a frame list never resizes her sprite.
+std::vector<Name> tavriFrames()
+{
+    std::vector<Name> names;
+    for (const char* frame : {"tavri_back_1", "tavri_back_2", "tavri_idle1", "tavri_idle2", "tavri_turn_1",
+                              "tavri_walk_shoot_1", "tavri_walk_shoot_2", "tavri_idle_shoot_1", "tavri_idle_shoot_2"})
+        names.push_back({std::string("tavri_main/") + frame, Kind::Options, 64, 96});
+    for (const char* direction : {"ul", "ur", "dl", "dr"})
+        for (int i = 1; i <= 2; ++i)
+            names.push_back({"tavri_main/tavri_hurt_" + std::string(direction) + "_" + std::to_string(i),
+                             Kind::Options, 64, 96});
+    names = join(names, numbered("tavri_main/tavri_walk_", 4, Kind::Options, 64, 96));
+    for (const char* frame : {"tavri_slide_kick_jump_1", "tavri_slide_kick_jump_2", "tavri_slide_kick_1",
+                              "tavri_slide_kick_2", "tavri_kick_1", "tavri_kick_2"})
+        names.push_back({std::string("tavri_punch/") + frame, Kind::Options, 64, 96});
+    names = join(names, numbered("tavri_punch/tavri_punch_", 3, Kind::Options, 64, 96));
+    names = join(names, numbered("tavri_punch/tavri_flip_kick_", 4, Kind::Options, 64, 96));
+    return join(names, numbered("tavri_punch/fly_up_", 3, Kind::Options, 64, 96));
+}
+
+// The animations the player plays, by the names its instances give.
+std::vector<Name> tavriAnimations()
+{
+    std::vector<Name> names;
+    for (const char* name : {"idle_back", "idle", "walk", "punch", "slide_kick_jump", "slide_kick_kick", "flip_kick",
+                             "hurt_up_left", "hurt_up_right", "hurt_down_left", "hurt_down_right", "front_kick",
+                             "fly_up", "hurt_blinking"})
+        names.push_back({std::string("tavri_main/") + name, Kind::Animation, 64, 96});
+    return names;
+}
+
 // The trees and names of the first playable set. Extend a row's lists and names for new content.
 std::vector<TreeCase> treeCases()
 {
@@ -99,17 +135,15 @@ std::vector<TreeCase> treeCases()
                     {"interface/highlight", Kind::Options},
                     {"hud/life", Kind::Options},
                     {"hud/bomb", Kind::Options},
-                    {"player/idle", Kind::Options, 64, 96},
-                    {"player/punch", Kind::Options, 64, 96},
                     {"player/portrait", Kind::Options},
                     {"textures/ball", Kind::Texture, 24, 24},
                     {"ball/overlay", Kind::Options, 24, 24},
                     {"tavri_main/omamori", Kind::Options, 8, 12},
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
-                   numbered("player/walk_", 4, Kind::Options, 64, 96)),
+                   join(tavriFrames(), tavriAnimations())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "themes/title", "themes/act1", "themes/act2", "themes/level1",
-                      "themes/act_complete"}))},
+                      "graze", "card_hit", "footstep", "footstep_slow", "themes/title", "themes/act1",
+                      "themes/act2", "themes/level1", "themes/act_complete"}))},
         {"fonts",
          {"fonts.json"},
          {{"DejaVu Sans", Kind::Font},
@@ -202,6 +236,18 @@ void checkName(lyr::resource::Tree& tree, const Name& n)
         EXPECT_NE(sound->s(), nullptr);
         break;
     }
+    case Kind::Animation: {
+        auto* animation = tree.get<lyr::animations::Animation>(n.name);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_GT(animation->time(), 0.0);
+        if (auto* frames = dynamic_cast<lyr::animations::OptionList*>(animation))
+        {
+            EXPECT_FALSE(frames->list().empty());
+            for (const lyr::String& frame : frames->list())
+                checkName(tree, {std::string(frame), Kind::Options, n.width, n.height});
+        }
+        break;
+    }
     }
 }
 
@@ -268,6 +314,7 @@ protected:
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
         lyr::registerSceneGraphClasses();
+        lyr::animations::registerDefaultClasses();
         lyr::freetype::Font::setMinCacheFontSize(25);
         lyr::freetype::Font::setMaxCacheFontSize(30);
     }

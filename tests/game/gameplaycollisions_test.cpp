@@ -67,7 +67,9 @@ protected:
         settings->boss_restitution = 0.7;
         settings->boss_rotation_friction = 0.5;
         settings->max_ball_speed = 500.0;
-        script("game.GameplayProcess.padRestitutionCoefficient = 1.25;");
+        script("game.GameplayProcess.padRestitutionCoefficient = 1.25; game.GameplayProcess.maxDamageFrameTime = 250;"
+               " game.GameplayProcess.maxInvincibilityTimeAfterDamage = 1500;");
+        player->state()->reset(game.get());
         process->pads()->init();
         freshLevel();
         // Shots of the stand-in's size: 8 x 12.
@@ -128,7 +130,7 @@ protected:
         status->continues_left = 0;
         // A card's death lowers it; the level does not end here.
         status->enemy_life = 100;
-        clock.advance(2 * game::player::Player::HurtCooldownTime);
+        clock.advance(3000);
         gameplayCalls().clear();
     }
 

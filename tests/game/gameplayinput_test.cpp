@@ -24,6 +24,8 @@
 #include "sfx/vesk2bossbknode.h"
 #include "widgets/hud.h"
 
+#include "animations/animationsinstance.h"
+#include "animations/animationstexture.h"
 #include "input/events.h"
 #include "input/keys.h"
 #include "p2d/body.h"
@@ -170,6 +172,13 @@ protected:
     bool& completionFinished() { return process->*Exposed<CompletionPopupFinishedFlag>::member; }
     bool& continueMenuShown() { return process->*Exposed<ContinueMenuFlag>::member; }
 
+    /// The player holds while its current animation is paused.
+    bool playerHeld() const
+    {
+        const lyr::animations::Instance* current = player->animations()->current;
+        return current != nullptr && current->paused();
+    }
+
     /// The level's managers, the player and the second boss's background, each by its own paused state.
     std::vector<bool> pausedStates() const
     {
@@ -178,7 +187,7 @@ protected:
                 process->ball()->isPaused(),            process->bulletRegistry()->isPaused(),
                 process->snow()->isPaused(),            process->pads()->isPaused(),
                 process->portals()->isPaused(),         process->turrets()->isPaused(),
-                player->isPaused(),                     process->bossList()->isPaused(),
+                playerHeld(),                           process->bossList()->isPaused(),
                 process->artifactRockets()->isPaused(), process->taskList()->isPaused(),
                 process->vesk2BossBKNode()->isPaused()};
     }
@@ -200,6 +209,12 @@ protected:
         options->TextureRectangle = lyr::Rect2D(0, 0, 64, 96);
         options->Rectangle = lyr::Rect2D(0, 0, 64, 96);
         ASSERT_TRUE(renderer->tree("")->root()->addResource("player/idle", options, true));
+        // The player's standing animation, so that the level starts it.
+        auto* standing = new lyr::animations::OptionList();
+        standing->setList({"player/idle"});
+        standing->setTime(900);
+        standing->setLooped(true);
+        ASSERT_TRUE(renderer->tree("")->root()->addResource("tavri_main/idle_back", standing, true));
         lyr::db::Database* database =
             gametesting::cardDatabase({lyr::Rect2D(100, 400, 140, 456), lyr::Rect2D(300, 400, 340, 456)});
         database->setRenderer(renderer);
@@ -500,7 +515,10 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     const lyr::Point2D falling = ball->position();
     EXPECT_LT(falling.y(), start.y()) << "the ball falls in the battle";
 
-    // "pause": the menu opens on the topmost scene and every actor holds.
+    // "pause": the menu opens on the topmost scene and every actor holds, the player's delayed tasks too.
+    frame();
+    int fired = 0;
+    player->startPausableTask([&fired] { ++fired; }, 100);
     gameplayCalls().clear();
     process->keyPressed(press(Pause));
     lyr::Scene* topmost = dynamic_cast<lyr::Scene*>(renderer->scenes().back());
@@ -513,6 +531,7 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     clock.advance(500);
     frame();
     EXPECT_EQ(ball->position(), falling);
+    EXPECT_EQ(fired, 0);
     // While paused the keys steer the menu and nothing else; the world still holds.
     process->keyPressed(press(Down));
     EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
@@ -537,6 +556,9 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/unpause"});
     frames(3);
     EXPECT_LT(ball->position().y(), falling.y()) << "the ball falls again";
+    clock.advance(100);
+    frame();
+    EXPECT_EQ(fired, 1);
 
     // The pause menu's own opening and closing pause and resume the running level.
     process->pauseMenu()->tryStartOpening(topmost);
@@ -610,7 +632,9 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         process->forceUnpause();
         EXPECT_EQ(gameplayCalls().reached, row.resuming);
         EXPECT_EQ(game->isPaused(), row.resuming.empty());
-        EXPECT_EQ(gameplayCalls().sounds, row.resuming.empty() ? Calls{} : Calls{"sounds/unpause"});
+        // A walk's footsteps start again with the player's resume before the walk stops.
+        const Calls resumed = row.walking ? Calls{"sounds/unpause", "sounds/footstep_slow"} : Calls{"sounds/unpause"};
+        EXPECT_EQ(gameplayCalls().sounds, row.resuming.empty() ? Calls{} : resumed);
         EXPECT_FALSE(player->isMoving() && !row.resuming.empty());
         game->unpause();
     }

@@ -169,7 +169,7 @@ var game = {
         ballDefaultGravity: {x: 0, y: -400}, ballRadius: 12,
         wallRotationFriction: 0.5, wallRestitutionCoefficient: 0.9,
         bossRotationFriction: 0.25, bossRestitutionCoefficient: 0.75,
-        defaultPlayerSprite: "player/idle", defaultHorizontalSpeed: 320,
+        defaultPlayerSprite: "tavri_main/tavri_back_1", defaultHorizontalSpeed: 320,
         onBeforeLevelPopulated: function() { note("onBeforeLevelPopulated", arguments); },
         onLevelPopulated: function() { note("onLevelPopulated", arguments); },
         onLevelStart: function() { note("onLevelStart", arguments); },
@@ -626,7 +626,7 @@ protected:
         // The sprite options the build measures: the player 64 x 96, the ball's overlay 32 x 32.
         auto* tree = new lyr::resource::Tree(renderer);
         renderer->addTree("", tree);
-        addOptions(tree, "player/idle", lyr::Rect2D(0, 0, 64, 96));
+        addOptions(tree, "tavri_main/tavri_back_1", lyr::Rect2D(0, 0, 64, 96));
         addOptions(tree, "ball/overlay", lyr::Rect2D(0, 0, 32, 32));
         game = std::make_unique<Game>(renderer);
         setUpLevels(game.get());
@@ -951,8 +951,13 @@ TEST_F(LevelTableTest, MissingPlayerAndBallValuesStillBuildTheLevel)
             EXPECT_EQ(world->amountOfBodiesInGroup(group), 0u) << group;
         }
         EXPECT_EQ(world->amountOfHandlers(), 20u);
-        EXPECT_NE(process->playerSprite(), nullptr);
-        EXPECT_EQ(process->playerBodyPosition(), Point2D(0, 0));
+        ASSERT_NE(process->playerSprite(), nullptr);
+        // Without a hurt body the graze and the bullets read the sprite's middle.
+        EXPECT_EQ(game->player()->hurtCollisionBody(), nullptr);
+        EXPECT_EQ(process->playerBodyPosition(), process->playerSprite()->middle());
+        for (int i = 0; i < 3; ++i) {
+            renderer->pipeline()->run();
+        }
         EXPECT_EQ(world->amountOfBodiesInGroup("cards"), 6u);
         EXPECT_TRUE(process->isRunning());
     }

@@ -236,7 +236,7 @@ public:
         renderer->clearScenes();
         auto* tree = new lyr::resource::Tree(renderer);
         renderer->addTree("", tree);
-        addOptions(tree, "player/idle", lyr::Rect2D(0, 0, 64, 96));
+        addOptions(tree, "tavri_main/tavri_back_1", lyr::Rect2D(0, 0, 64, 96));
         addOptions(tree, "ball/overlay", lyr::Rect2D(0, 0, 32, 32));
         if (with_shot_looks) {
             auto* texture = new lyr::Texture();
