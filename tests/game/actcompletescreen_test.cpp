@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -634,13 +635,22 @@ TEST_F(ActCompleteScreenTest, ConfirmingGivesTheSelectedArtifactOnceAndLetsGoOfT
                      "GameplayProcess::proceedToNextLevel"}));
     ASSERT_EQ(actCompleteCalls().afterClearTasks.size(), 1u);
 
-    // The next transition clears the scenes and the animations, then runs the task on a thread of its own; the
-    // tree goes after it.
+    // The next transition clears the scenes and the animations, then runs the task on a thread of its own: the
+    // sprites give their quads back to the renderer's pools on the main thread (the pools abort in the sanitizer
+    // build when used on another), then the tree goes.
     renderer->clear();
     renderer->animations()->clear();
-    std::thread afterClear(actCompleteCalls().afterClearTasks[0]);
+    std::atomic<bool> taskDone{false};
+    std::thread afterClear([&] {
+        actCompleteCalls().afterClearTasks[0]();
+        taskDone = true;
+    });
+    while (!taskDone) {
+        actCompleteCalls().runHandedCalls();
+    }
     afterClear.join();
-    EXPECT_EQ(actCompleteCalls().take(), Calls{"Game::performUnloadingTree artifactselect_base"});
+    EXPECT_EQ(actCompleteCalls().take(),
+              (Calls{"Game::runOnMainThread", "Game::performUnloadingTree artifactselect_base"}));
     unloadScreenTree();
     renderer->runOnce();
     EXPECT_EQ(screen->background()->texture(), nullptr);
