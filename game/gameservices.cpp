@@ -13,6 +13,7 @@
 #include "scene/sprite2doptions.h"
 #include "sound/sound.h"
 #include "texture/texture.h"
+#include "threads/thread.h"
 
 #include <fmt/format.h>
 
@@ -204,6 +205,11 @@ bool Game::tryLoadLocalScript(const lyr::String& name)
     }
     lyr::String error;
     if (!evalWithFileName(m_context, text.value(), name, &error)) {
+        // The loader's worker asked to stop (the user left during loading): the script was cut on purpose.
+        if (lyr::Thread::currentStopRequested()) {
+            lyr::log::Log::ref()->message(lyr::String("Stopped evaluating ") + path + ": the game is quitting");
+            return false;
+        }
         lyr::log::Log::ref()->fatal(lyr::String("Failed to eval ") + path);
         lyr::log::Log::ref()->fatal(error);
         return false;

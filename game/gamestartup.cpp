@@ -471,6 +471,10 @@ void Game::performInitialization(bool withLoader)
         return;
     }
     if (!m_context.eval(initScript.value(), "init.js", true, &error)) {
+        // Cut on purpose: the user left during loading and the worker was asked to stop.
+        if (quitting() && lyr::Thread::currentStopRequested()) {
+            return;
+        }
         message = "Failed to evaluate init.js: " + error;
         log->fatal(message);
         fail(message, "Error");
