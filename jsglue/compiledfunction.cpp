@@ -132,6 +132,12 @@ int CompiledFunction::call(Context* context, int base, bool timed) const
     return 1;
 }
 
+struct CallbackCall::Timing
+{
+    explicit Timing(Context* context) : entry(context, true, false) {}
+    AbstractContext::Entry entry;
+};
+
 CallbackCall::CallbackCall(Context* context) : m_context(context)
 {
     context->lock();
@@ -141,6 +147,7 @@ CallbackCall::CallbackCall(Context* context) : m_context(context)
 CallbackCall::~CallbackCall()
 {
     duk_set_top(m_context->context(), m_top);
+    m_timing.reset();
     m_context->unlock();
 }
 
@@ -174,6 +181,11 @@ bool CallbackCall::pushProtected(int count, void (*push)(void*), void* data, con
         push(data);
         return true;
     }
+    // What the push runs (getters, prototype values a script replaced) is script code: it counts against the
+    // call's time limit.
+    if (!m_timing) {
+        m_timing = std::make_unique<Timing>(m_context);
+    }
     PushJob job{push, data, count};
     duk_context* c = m_context->context();
     if (duk_safe_call(c, runPush, &job, 0, count) == DUK_EXEC_SUCCESS) {
@@ -188,6 +200,9 @@ bool CallbackCall::pushProtected(int count, void (*push)(void*), void* data, con
 
 int CallbackCall::call(const CompiledFunction& function, const char* file, int line, bool timed)
 {
+    if (!timed) {
+        m_timing.reset();
+    }
     const int result = function.call(m_context, m_top, timed);
     if (result == DUK_RET_TYPE_ERROR) {
         lyr::Maybe<lyr::String> text = m_context->errorOnStack(-1);

@@ -257,6 +257,31 @@ TEST_F(CallbackLimitTest, CallbacksFromTheMainLoopHaveAShortLimit)
     EXPECT_EQ(log->lines.size(), 1u);
 }
 
+// The arguments of an event are pushed under the call's limit: a getter a script put on a value the push reads,
+// looping, is cut like the callback itself, and the next event is handled.
+TEST_F(CallbackLimitTest, PushingTheArgumentsCountsAgainstTheCallbacksLimit)
+{
+    ScopedLogCapture log;
+    keep("function (v) { return 'called with ' + v; }");
+    // Some 15 s on this clock: far beyond the callback limit, yet it ends where nothing cuts it.
+    ASSERT_TRUE(context.eval("Object.defineProperty(this, 'slow', { get: function () {"
+                             " for (var i = 0; i < 3000000; ++i) {} return 'slow'; } });",
+                             true, nullptr));
+    {
+        jsglue::CallbackCall call(&context);
+        const bool pushed = call.pushArguments(
+            1, [&] { duk_get_global_string(call.context(), "slow"); }, __FILE__, __LINE__);
+        EXPECT_FALSE(pushed) << "the push was cut, so no call is made";
+    }
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(firstLine(log->lines[0].text), "Callback arguments could not be pushed: RangeError: execution timeout");
+
+    jsglue::CallbackCall call(&context);
+    ASSERT_TRUE(call.pushArguments(1, [&] { duk_push_string(call.context(), "a key"); }, __FILE__, __LINE__));
+    EXPECT_EQ(call.call(kept, __FILE__, __LINE__), 1);
+    EXPECT_STREQ(duk_get_string(call.context(), -1), "called with a key");
+}
+
 TEST_F(CompiledFunctionTest, NativeErrorInsideACallbackGivesUndefined)
 {
     context.registerCallable("two", new TestCallable("nn", nullptr), true);
