@@ -1,0 +1,8 @@
+#include "widgets/hudstyle.h"
+
+namespace widgets
+{
+
+HUDStyle::~HUDStyle() = default;
+
+} // namespace widgets
