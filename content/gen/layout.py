@@ -126,9 +126,17 @@ ATLASES = (
         Entry("interface/panel", 2, 40, 96, 96),
         Entry("interface/transparency", 128, 128, 128, 128),
     )),
-    Atlas("hud", 64, 32, "textures/hud", entries=(
+    Atlas("hud", 256, 64, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
         Entry("hud/bomb", 34, 2, 24, 24),
+        Entry("hud/portrait_low", 66, 2, 44, 44),
+        Entry("hud/portrait_mid", 114, 2, 44, 44),
+        Entry("hud/portrait_high", 162, 2, 44, 44),
+        Entry("hud/life_small", 2, 34, 10, 10),
+        Entry("hud/card_small", 16, 34, 8, 10),
+        Entry("hud/bomb_small", 28, 34, 10, 10),
+        Entry("hud/bomb_mark", 42, 34, 10, 10),
+        Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
     Atlas("player", 256, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),

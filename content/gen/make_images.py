@@ -163,7 +163,7 @@ POSES = {
 }
 
 
-def draw_character(image, s, dx, dy, palette, pose, staff=True):
+def draw_character(image, s, dx, dy, palette, pose, staff=True, mood="smile"):
     """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s).
     A pose with "back" set shows her from behind; "lean" shifts everything above the feet sideways."""
     p = palette
@@ -259,9 +259,29 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True):
     for ex in (25.5, 38.5):
         x, y = at(ex, 28.5)
         ellipse(bd, x, y, 2.4, 1.2, rgba(p["blush"], 110), s)
-    x0, y0 = at(30.5, 30)
-    x1, y1 = at(33.5, 31.2)
-    bd.arc([x0 * s, (y0 - 1) * s, x1 * s, y1 * s], 20, 160, fill=rgba(p["line"], 200), width=max(1, int(0.5 * s)))
+    mouth = rgba(p["line"], 200)
+    line_width = max(1, int(0.5 * s))
+    if mood == "worried":
+        # A mouth turned down under brows raised towards the middle.
+        x0, y0 = at(30, 30.4)
+        x1, y1 = at(34, 32.4)
+        bd.arc([x0 * s, y0 * s, x1 * s, y1 * s], 200, 340, fill=mouth, width=line_width)
+        for ex, tilt in ((27, 1), (37, -1)):
+            a = at(ex - 2.4, 20.2 - tilt * 0.8)
+            b = at(ex + 2.4, 20.2 + tilt * 0.8)
+            bd.line([a[0] * s, a[1] * s, b[0] * s, b[1] * s], fill=mouth, width=line_width)
+    elif mood == "calm":
+        x0, y0 = at(30.6, 30.6)
+        x1, _ = at(33.4, 30.6)
+        bd.line([x0 * s, y0 * s, x1 * s, y0 * s], fill=mouth, width=line_width)
+    elif mood == "beaming":
+        x0, y0 = at(29.5, 28.6)
+        x1, y1 = at(34.5, 32.2)
+        bd.chord([x0 * s, y0 * s, x1 * s, y1 * s], 0, 180, fill=rgba((196, 70, 84), 230))
+    else:
+        x0, y0 = at(30.5, 30)
+        x1, y1 = at(33.5, 31.2)
+        bd.arc([x0 * s, (y0 - 1) * s, x1 * s, y1 * s], 20, 160, fill=mouth, width=line_width)
     over(image, blush)
 
 
@@ -335,7 +355,7 @@ def tavri_frame(name):
     return paint
 
 
-def medallion(w, h, palette, inner, edge, ring, scale, face_y):
+def medallion(w, h, palette, inner, edge, ring, scale, face_y, mood="smile"):
     """The character's head and shoulders in a round frame."""
     big = layer((w * SS, h * SS))
     cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 2
@@ -343,7 +363,7 @@ def medallion(w, h, palette, inner, edge, ring, scale, face_y):
     big.paste(background.resize(big.size, Image.BILINEAR))
     bust = layer(big.size)
     k = scale
-    draw_character(bust, SS * k, cx / k - 32, face_y / k - 23, palette, POSES["idle"], staff=False)
+    draw_character(bust, SS * k, cx / k - 32, face_y / k - 23, palette, POSES["idle"], staff=False, mood=mood)
     over(big, bust)
     mask = Image.new("L", big.size, 0)
     ImageDraw.Draw(mask).ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], fill=255)
@@ -357,6 +377,45 @@ def medallion(w, h, palette, inner, edge, ring, scale, face_y):
 
 def player_portrait(w, h):
     return medallion(w, h, NORMAL, (226, 238, 255), (150, 178, 236), (86, 66, 120), 3.2, 62)
+
+
+def hud_portrait(mood, inner, edge):
+    """The HUD's face: a close-up of the head, its look following the lives left."""
+    def paint(w, h):
+        return medallion(w, h, NORMAL, inner, edge, (86, 66, 120), 1.3, 24, mood)
+    return paint
+
+
+def paint_small_life(w, h):
+    return paint_life(24, 24).resize((w, h), Image.LANCZOS)
+
+
+def paint_small_bomb(w, h):
+    return paint_bomb(24, 24).resize((w, h), Image.LANCZOS)
+
+
+def paint_small_card(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([0.5 * SS, 0.5 * SS, (w - 0.5) * SS, (h - 0.5) * SS], radius=1.5 * SS, fill=(96, 156, 255, 255),
+                        outline=(236, 244, 255, 255), width=SS)
+    ellipse(d, w / 2, h / 2, 1.6, 1.6, (255, 255, 255, 255), SS)
+    return shrink(big, w, h)
+
+
+def paint_bomb_mark(w, h):
+    """A white ring the HUD tints per bomb, laid over the small bomb."""
+    big = layer((w * SS, h * SS))
+    ellipse(ImageDraw.Draw(big), w / 2 - 0.5, h / 2 + 0.5, 3.6, 3.6, None, SS, outline_colour=(255, 255, 255, 255),
+            width=1)
+    return shrink(big, w, h)
+
+
+def paint_artifact_frame(w, h):
+    big = layer((w * SS, h * SS))
+    ImageDraw.Draw(big).rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=3 * SS,
+                                          outline=(255, 226, 140, 255), width=2 * SS)
+    return shrink(big, w, h)
 
 
 def loader_image(w, h):
@@ -864,6 +923,14 @@ PAINTERS = {
     "interface/transparency": paint_transparency,
     "hud/life": paint_life,
     "hud/bomb": paint_bomb,
+    "hud/portrait_low": hud_portrait("worried", (255, 220, 214), (214, 120, 120)),
+    "hud/portrait_mid": hud_portrait("calm", (226, 238, 255), (150, 178, 236)),
+    "hud/portrait_high": hud_portrait("beaming", (236, 255, 226), (140, 210, 150)),
+    "hud/life_small": paint_small_life,
+    "hud/card_small": paint_small_card,
+    "hud/bomb_small": paint_small_bomb,
+    "hud/bomb_mark": paint_bomb_mark,
+    "hud/artifact_frame": paint_artifact_frame,
     "player/portrait": player_portrait,
     "ball/overlay": paint_ball_overlay,
     "tavri_main/omamori": paint_omamori,

@@ -3,6 +3,8 @@
 // the player's own key handlers by a player that records them. The pause and the battle's start run on a real level.
 #include "gameplaytesting.h"
 
+#include "tests/widgets/hudshown.h"
+
 #include "game/artifacts/artifactmanager.h"
 #include "game/artifacts/artifactrockets.h"
 #include "game/bombs/bombs.h"
@@ -678,7 +680,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         ASSERT_TRUE(process->isCompletionPopupFinished());
         process->keyPressed(press(Unbound));
         EXPECT_EQ(process->bombCount(), row.bombsAfter);
-        EXPECT_EQ(process->hud()->shown().bombs, row.shownAfter);
+        EXPECT_EQ(hudtesting::shown(process->hud()).bombs, row.shownAfter);
         EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/click2"});
         EXPECT_EQ(gameplayCalls().reached, Leaving);
 

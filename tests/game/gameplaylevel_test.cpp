@@ -3,6 +3,8 @@
 // the ball's and the player's start, missing values). The collision handlers and the theme are recorded through
 // the linker (gamecallspy.h).
 #include "gamecallspy.h"
+
+#include "tests/widgets/hudshown.h"
 #include "gametesting.h"
 #include "gamewindowtesting.h"
 
@@ -416,15 +418,12 @@ TEST_F(LevelBuildTest, TheTransitionBuildsTheFixtureLevelAndStartsIt)
     // The HUD on the main scene with the player's values and the cards' life.
     widgets::HUD* hud = process->hud();
     EXPECT_GE(main->findLayer(hud), 0);
-    EXPECT_EQ(hud->shown().life, 3u);
-    EXPECT_EQ(hud->shown().bombs, 2u);
-    EXPECT_EQ(hud->shown().score, 150u);
-    EXPECT_EQ(hud->shown().enemy_life, 6u);
-    ASSERT_NE(hud->valueLabel(widgets::HUD::EnemyLifePart), nullptr);
-    EXPECT_EQ(std::string(hud->valueLabel(widgets::HUD::EnemyLifePart)->string()), "6");
-    EXPECT_EQ(std::string(hud->valueLabel(widgets::HUD::LifePart)->string()), "x 3");
-    EXPECT_EQ(std::string(hud->valueLabel(widgets::HUD::BombPart)->string()), "x 2");
-    EXPECT_EQ(std::string(hud->valueLabel(widgets::HUD::ScorePart)->string()), "150");
+    const widgets::HUD::PlayerInfo shown = hudtesting::shown(hud);
+    EXPECT_EQ(shown.life, 3u);
+    EXPECT_EQ(shown.bombs, 2u);
+    EXPECT_EQ(shown.score, 150u);
+    EXPECT_EQ(shown.enemy_life, 6u);
+    EXPECT_EQ(std::string(hud->enemyLifeWidget()->countLabel()->string()), std::string(hud->layoutSettings().count_prefix) + "6");
 
     // Started: running, the battle waiting for its first key, the popups on the topmost scene.
     EXPECT_TRUE(process->isRunning());
@@ -709,7 +708,7 @@ TEST_F(LevelTableTest, TheEnemyLifeOfABossLevel)
         }
         buildAndStart();
         EXPECT_EQ(process->getPlayerStatus()->enemy_life, row.life);
-        EXPECT_EQ(process->hud()->shown().enemy_life, row.life);
+        EXPECT_EQ(hudtesting::shown(process->hud()).enemy_life, row.life);
     }
 }
 

@@ -17,6 +17,9 @@
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
+#include "font/font.h"
+#include "widgets/hudtimewidget.h"
+#include "widgets/hudstyleregistry.h"
 
 #include "db/json.h"
 #include "input/events.h"
@@ -79,11 +82,13 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
 
     // What "gameplay_looks.js" sets, a few values of each object.
     const widgets::HUD* hud = process->hud();
-    EXPECT_EQ(hud->style(), "redwood");
-    EXPECT_EQ(hud->fontName(), "DejaVu Sans");
-    EXPECT_EQ(hud->fontSize(), 25u);
-    EXPECT_EQ(hud->topOffset(), 8);
-    EXPECT_EQ(hud->timeLabels(), (lyr::Vector<lyr::String>{"Time", "Время"}));
+    EXPECT_EQ(game->hudStyleRegistry()->style(), "redwood");
+    ASSERT_NE(hud->layoutSettings().font, nullptr);
+    EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
+    EXPECT_EQ(hud->layoutSettings().font_size, 11u);
+    EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
+    EXPECT_EQ(hud->topOffset(), 2);
+    EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
     EXPECT_EQ(process->cardGlobalOptions()->kinds(),
               (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
     EXPECT_EQ(process->cardGlobalOptions()->time(), 600);

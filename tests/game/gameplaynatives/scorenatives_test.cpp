@@ -1,5 +1,7 @@
 // The natives for the level, the score, lives and bombs and the level flow, called from script.
 #include "gameplayapicalls.h"
+
+#include "tests/widgets/hudshown.h"
 #include "gameplaynativetesting.h"
 
 #include "widgets/hud.h"
@@ -29,7 +31,7 @@ protected:
         gametesting::gameplayApiAnswers() = {};
     }
 
-    const widgets::HUD::PlayerInfo& shown() const { return process->hud()->shown(); }
+    widgets::HUD::PlayerInfo shown() const { return hudtesting::shown(process->hud()); }
 
     game::player::Status* status = nullptr;
 };
