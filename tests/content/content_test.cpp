@@ -1004,7 +1004,6 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     };
     const FontArgument fontArguments[] = {
         {"_hud_set_font_properties", 0},
-        {"_hud_set_artifact_properties", 0},
         {"_bonus_global_options_set_score_font_label_properties", 2},
         {"_snow_set_label_properties", 4},
         {"act_complete_screen_set_title_properties", 2},
@@ -1021,6 +1020,9 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
         EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
     }
+    // The artifact slots name their frame's picture, not a font.
+    const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
+    EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
 }
 
 } // namespace
