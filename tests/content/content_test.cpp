@@ -129,7 +129,7 @@ std::vector<TreeCase> treeCases()
     const double W = 800, H = 600;
     return {
         {"", {"resources_core.json", "sounds.json"},
-         join(join({{"white", Kind::Options, 8, 8},
+         join(join(join({{"white", Kind::Options, 8, 8},
                     {"interface/transparency", Kind::Options},
                     {"interface/panel", Kind::Options},
                     {"interface/highlight", Kind::Options},
@@ -150,8 +150,9 @@ std::vector<TreeCase> treeCases()
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
                    join(tavriFrames(), tavriAnimations())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "footstep", "footstep_slow", "themes/title", "themes/act1",
-                      "themes/act2", "themes/level1", "themes/act_complete"}))},
+                      "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
+                      "themes/level1", "themes/act_complete"})),
+              {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
          {{"DejaVu Sans", Kind::Font},
@@ -507,8 +508,9 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 // queues.
 const std::vector<std::string>& scriptFiles()
 {
-    static const std::vector<std::string> files = {"resolutions.js", "init.js", "main.js", "hooks.js",
-                                                    "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js"};
+    static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
+                                                    "hooks.js",       "backgrounds.js", "act.js",
+                                                    "chapters.js",    "gameplay_looks.js", "menus.js"};
     return files;
 }
 
@@ -670,6 +672,14 @@ std::vector<GameplayNative> gameplayNatives()
         {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
         {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
         {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
+        {"game.MainMenu.setWhiteOptions", "_main_menu_set_white_options", 1},
+        {"game.MainMenu.setBackgroundColor", "_main_menu_set_background_color", 1},
+        {"game.MainMenu.setFontForMenu", "_main_menu_set_font_for_menu", 3},
+        {"game.MainMenu.setUnderlayColor", "_main_menu_set_underlay_color", 1},
+        {"game.MainMenu.setUnderlayAnimationTime", "_main_menu_set_underlay_animation_time", 1},
+        {"game.MainMenu.setColorAnimationTime", "_main_menu_set_color_animation_time", 1},
+        {"game.MainMenu.setStarAnimationTime", "_main_menu_set_star_animation_time", 1},
+        {"game.MainMenu.setMenuTexts", "_main_menu_set_menu_texts", 1},
     };
 }
 
@@ -705,7 +715,7 @@ protected:
         // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                               "game.Bombs = {}; game.HUD = {};\n"
+                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n";
         for (const GameplayNative& n : gameplayNatives())
@@ -760,7 +770,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,menus.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -1010,6 +1020,7 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         {"act_complete_screen_set_key_hint_properties", 2},
         {"act_complete_screen_set_artifact_description_properties", 0},
         {"_completion_button_bonus_popup_set_label_properties", 0},
+        {"_main_menu_set_font_for_menu", 0},
     };
     lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
     for (const FontArgument& f : fontArguments)

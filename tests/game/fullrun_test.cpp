@@ -295,7 +295,11 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     const Outcome run = runGame(
         {}, {
                 {"the loader screen", [&] { return current->loaderScreen() != nullptr; }, nullptr},
-                {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                {"the title",
+                 [&] {
+                     return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
+                            settled();
+                 },
                  [&] {
                      process = current->gameplayProcess();
                      pressKey(SDL_SCANCODE_Z); // "shoot" on "New game"

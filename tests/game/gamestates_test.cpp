@@ -205,17 +205,20 @@ TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallback
     }
 }
 
-TEST_F(GameStatesTest, CreditsWithoutABackgroundSceneAddNone)
+TEST_F(GameStatesTest, CreditsBeforeTheFirstTitleAddTheTitlesBackgroundScene)
 {
     spy().skip({"LevelTransition::startTransition", "LevelTransition::addTaskForPrefetchThread", "evalInContext"});
-    ASSERT_EQ(game->mainMenuBackgroundScene(), nullptr);
+    // The title menu has its background scene from its construction on, empty until its first visit.
+    lyr::Scene* background = game->mainMenuBackgroundScene();
+    ASSERT_NE(background, nullptr);
     renderer->clearScenes();
     frame(0);
     game->enterCreditsScreen();
     ASSERT_TRUE(spy().onClear);
     spy().onClear();
     frame(0);
-    EXPECT_TRUE(renderer->scenes().empty());
+    ASSERT_EQ(renderer->scenes().size(), 1u);
+    EXPECT_EQ(renderer->scenes()[0], background);
 }
 
 struct StoryCase
