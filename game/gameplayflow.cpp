@@ -448,6 +448,7 @@ void GameplayProcess::tryReturnToMainScreen()
     if (!m_running) {
         return;
     }
+    leavePlayUnpaused();
     m_running = false;
     m_battle_started = false;
     m_command_line_start = false;

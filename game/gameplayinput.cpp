@@ -218,6 +218,16 @@ void GameplayProcess::forceUnpause()
         return;
     }
     m_game->playSound("sounds/unpause", false, false);
+    resumeEverything();
+    // A walk whose key was let go while paused ends now.
+    game::player::Player* player = m_game->player();
+    if (!player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
+        player->stop(false);
+    }
+}
+
+void GameplayProcess::resumeEverything()
+{
     m_game->unpause();
     m_artifact_manager->resume();
     m_bombs->resume();
@@ -229,18 +239,27 @@ void GameplayProcess::forceUnpause()
     m_pads->resume();
     m_portals->resume();
     m_turrets->resume();
-    game::player::Player* player = m_game->player();
-    player->resume();
-    // A walk whose key was let go while paused ends now.
-    if (!player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
-        player->stop(false);
-    }
+    m_game->player()->resume();
     m_boss_list->resume();
     m_artifact_rockets->resume();
     m_task_list->resume();
     if (m_vesk2_node != nullptr) {
         m_vesk2_node->resume();
     }
+}
+
+void GameplayProcess::leavePlayUnpaused()
+{
+    // The popups close without resuming on their own (no sound): everything resumes below.
+    game::menu::ButtonPopupMenu* const popups[] = {m_pause_menu, m_continue_menu};
+    for (game::menu::ButtonPopupMenu* popup : popups) {
+        const bool unpause = popup->unpauseOnClose();
+        popup->setUnpauseOnClose(false);
+        popup->tryStartClosing(nullptr);
+        popup->setUnpauseOnClose(unpause);
+    }
+    m_continue_menu_shown = false;
+    resumeEverything();
 }
 
 void GameplayProcess::forceStartLevelBattle()

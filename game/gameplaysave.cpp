@@ -135,6 +135,7 @@ void GameplayProcess::trySaveAndReturnToMainMenu()
     if (!m_running) {
         return;
     }
+    leavePlayUnpaused();
     m_command_line_start = false;
     m_running = false;
     m_battle_started = false;
