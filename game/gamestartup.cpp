@@ -4,6 +4,7 @@
 
 #include "game/commandline.h"
 #include "game/gameloader.h"
+#include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
 #include "game/maintheme.h"
 #include "game/optionsmenu.h"
@@ -127,6 +128,15 @@ void Game::runWithArguments(int argc, char** argv)
 
     log->debug("Executable path is ");
     log->debug(lyr::os::executable_folder());
+
+    // A save killed between writing and renaming left its temporary file beside the executable: gone before the
+    // saves are read.
+    for (const char* name : {"config.json", "highscores.json", "progressstatus.json", "console_history.txt"}) {
+        const int removed = game::removeLeftoverTemporaryFiles(name);
+        if (removed > 0) {
+            log->message(fmt::format("Removed {0} leftover temporary file(s) of {1}", removed, name));
+        }
+    }
 
     log->debug("Reading supported_resolutions list");
     const lyr::Vector<lyr::String> resolutions = loadListOfResolutions("supported_resolutions.txt");
