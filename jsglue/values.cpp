@@ -1,5 +1,7 @@
 #include "jsglue/values.h"
 
+#include "jsglue/codepagetext.h"
+
 #include "jsglue/variants.h"
 
 namespace lyr::jsglue::internal
@@ -270,7 +272,8 @@ Maybe<lyr::String> GetValue<lyr::String>::perform(jsglue::Context* context, int 
     duk_size_t length = 0;
     if (duk_is_string(context->handle(), index)) {
         const char* text = duk_get_lstring(context->handle(), index, &length);
-        result.setValue(lyr::String(std::string(text, length)));
+        // Code page text came in with a converted first character (a symbol otherwise): it goes back as it was.
+        result.setValue(lyr::String(codePageTextOf(text, length)));
     }
     return result;
 }
