@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -154,7 +155,11 @@ double Game::randomDouble(double a, double b)
     if (u >= 1.0) {
         u = 0.9999999999999999;
     }
-    return lo + u * (hi - lo);
+    const double span = hi - lo;
+    // Bounds too far apart for their difference to be a number: each weighted on its own.
+    const double value = std::isfinite(span) || !std::isfinite(lo) ? lo + u * span : lo * (1.0 - u) + hi * u;
+    // Rounding can reach the larger bound (large bounds close together); it is never returned.
+    return value < hi || !(hi > lo) ? value : std::nextafter(hi, lo);
 }
 
 void Game::evalInContext(const lyr::String& text) const
