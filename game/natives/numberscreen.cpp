@@ -1,0 +1,194 @@
+#include "game/natives/numberscreen.h"
+#include "game/natives/nativetable.h"
+
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+
+#include "core/geometry2d.h"
+#include "db/dbtypename.h"
+#include "db/dbvariant.h"
+#include "jsglue/callable.h"
+#include "jsglue/context.h"
+#include "jsglue/values.h"
+#include "log/log.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace game::natives
+{
+
+namespace
+{
+
+enum class Kind
+{
+    Number,
+    Duration,
+    FontSize,
+};
+
+/// Natives that only compute a number from numbers: a NaN in is a NaN out, and nothing in the game changes.
+const std::set<std::string>& pureMaths()
+{
+    static const std::set<std::string> names = {"floor", "ceil", "atan2", "point_distance", "middle_point_between"};
+    return names;
+}
+
+/// Arguments (counted from 0) that are not plain numbers, by native.
+const std::map<std::string, std::map<int, Kind>>& kinds()
+{
+    static const std::map<std::string, std::map<int, Kind>> table = {
+        {"_add_delayed_task", {{0, Kind::Duration}}},
+        {"run_white_ring_animation", {{0, Kind::Duration}}},
+        {"get_text_size", {{1, Kind::FontSize}}},
+        {"_set_highscore_bottom_label_properties", {{1, Kind::FontSize}}},
+        {"_game_credits_set_header_properties", {{1, Kind::FontSize}}},
+        {"_game_console_debugconsole_set_font", {{1, Kind::FontSize}}},
+        {"_bonus_global_options_set_score_font_label_properties", {{3, Kind::FontSize}}},
+        {"_snow_set_label_properties", {{5, Kind::FontSize}}},
+        {"_hud_set_font_properties", {{1, Kind::FontSize}}},
+        {"dialogue_style_registry_set_common_style_font_properties", {{6, Kind::FontSize}, {7, Kind::FontSize}}},
+    };
+    return table;
+}
+
+/// Whether the value at index holds a number that is not finite: a number, or inside a plain array or object (two
+/// levels deep), or a wrapped point or rectangle.
+bool holdsNonFinite(jsglue::Context* context, int index, int depth)
+{
+    duk_context* c = context->handle();
+    if (duk_is_number(c, index)) {
+        return !std::isfinite(duk_get_number(c, index));
+    }
+    if (!duk_is_object(c, index) || duk_is_function(c, index)) {
+        return false;
+    }
+    if (lyr::db::Variant* variant = context->liveVariantAt(index)) {
+        const std::string type = variant->typeName();
+        if (type == lyr::db::TypeName<lyr::Point2D>::name()) {
+            const lyr::Maybe<lyr::Point2D> p = jsglue::GetValue<lyr::Point2D>::perform(context, index);
+            return p.exists() && !(std::isfinite(p.value().x()) && std::isfinite(p.value().y()));
+        }
+        if (type == lyr::db::TypeName<lyr::Rect2D>::name()) {
+            const lyr::Maybe<lyr::Rect2D> r = jsglue::GetValue<lyr::Rect2D>::perform(context, index);
+            if (r.exists()) {
+                for (int i = 0; i < 4; ++i) {
+                    if (!std::isfinite(r.value()[i].x()) || !std::isfinite(r.value()[i].y())) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+    if (depth == 0) {
+        return false;
+    }
+    const int at = duk_normalize_index(c, index);
+    bool found = false;
+    // Own enumerable properties, array elements included; a getter is not run.
+    duk_enum(c, at, DUK_ENUM_OWN_PROPERTIES_ONLY);
+    while (!found && duk_next(c, -1, 0)) {
+        duk_get_prop_desc(c, at, 0);
+        if (duk_get_prop_literal(c, -1, "value")) {
+            found = holdsNonFinite(context, duk_get_top_index(c), depth - 1);
+        }
+        duk_pop_2(c);
+    }
+    duk_pop(c);
+    return found;
+}
+
+class ScreenedNative : public jsglue::Callable
+{
+public:
+    ScreenedNative(std::string name, jsglue::Callable* native, std::function<double()> windowHeight)
+        : m_name(std::move(name)), m_native(native), m_window_height(std::move(windowHeight))
+    {
+        const auto found = kinds().find(m_name);
+        if (found != kinds().end()) {
+            m_kinds = found->second;
+        }
+    }
+    ~ScreenedNative() override { delete m_native; }
+    ScreenedNative(const ScreenedNative&) = delete;
+    ScreenedNative& operator=(const ScreenedNative&) = delete;
+
+    bool canBeCalledAsConstructor() override { return m_native->canBeCalledAsConstructor(); }
+    bool canBeCalledAsFunction() override { return m_native->canBeCalledAsFunction(); }
+    int requiredArguments() override { return m_native->requiredArguments(); }
+    jsglue::Callable* clone() override { return new ScreenedNative(m_name, m_native->clone(), m_window_height); }
+    std::pair<int, bool> canBeCalled(jsglue::Context* context) override { return m_native->canBeCalled(context); }
+
+    int call(jsglue::Context* context) override
+    {
+        duk_context* c = context->handle();
+        const int count = duk_get_top(c);
+        for (int i = 0; i < count; ++i) {
+            const auto kind = m_kinds.find(i);
+            if (kind != m_kinds.end() && kind->second != Kind::Number && duk_is_number(c, i)) {
+                const double value = duk_get_number(c, i);
+                if (kind->second == Kind::Duration && !std::isfinite(value)) {
+                    warn(fmt::format("a duration that is not a finite number (argument {0}) is taken as 0", i + 1));
+                    duk_push_number(c, 0.0);
+                    duk_replace(c, i);
+                    continue;
+                }
+                if (kind->second == Kind::FontSize) {
+                    const double largest = 4 * m_window_height();
+                    if (!(value >= 1 && value <= largest)) {
+                        warn(fmt::format("a font size of {0} (argument {1}) is outside 1 to {2}: refused", value,
+                                         i + 1, largest));
+                        return 0;
+                    }
+                    continue;
+                }
+            }
+            if (holdsNonFinite(context, i, 2)) {
+                warn(fmt::format("a number that is not finite (argument {0}) is refused", i + 1));
+                return 0;
+            }
+        }
+        return m_native->call(context);
+    }
+
+private:
+    void warn(const std::string& text) const { lyr::log::Log::ref()->warning(m_name + ": " + text); }
+
+    std::string m_name;
+    jsglue::Callable* m_native;
+    std::function<double()> m_window_height;
+    std::map<int, Kind> m_kinds;
+};
+
+} // namespace
+
+double windowHeightOf(const Game* game)
+{
+    return game->renderer()->settings()->height();
+}
+
+double windowHeightOf(const GameplayProcess* process)
+{
+    return windowHeightOf(process->game());
+}
+
+jsglue::Callable* screenNumbers(const std::string& name, jsglue::Callable* native,
+                                std::function<double()> windowHeight)
+{
+    if (native == nullptr || pureMaths().count(name) != 0) {
+        return native;
+    }
+    return new ScreenedNative(name, native, std::move(windowHeight));
+}
+
+} // namespace game::natives

@@ -1,0 +1,23 @@
+// The screen on the numbers the game's and the gameplay's natives take from scripts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace jsglue
+{
+class Callable;
+}
+
+namespace game::natives
+{
+
+/// The native wrapped so that its numbers are screened before it runs: a number argument that is not finite (also
+/// inside a plain array or object, or a wrapped point or rectangle) is refused with a WARNING naming the native,
+/// which then does nothing and gives undefined; a duration or delay that is not finite is taken as 0 with the
+/// WARNING; a font size outside 1 to 4 times the window's height (windowHeight, read at the call) is refused the
+/// same way. Pure maths natives pass unscreened. Owns the native.
+::jsglue::Callable* screenNumbers(const std::string& name, ::jsglue::Callable* native,
+                                  std::function<double()> windowHeight);
+
+} // namespace game::natives
