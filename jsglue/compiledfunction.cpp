@@ -206,9 +206,14 @@ int CallbackCall::call(const CompiledFunction& function, const char* file, int l
     const int result = function.call(m_context, m_top, timed);
     if (result == DUK_RET_TYPE_ERROR) {
         lyr::Maybe<lyr::String> text = m_context->errorOnStack(-1);
-        if (text.exists()) {
-            lyr::log::Log::ref()->critical(text.value().c_str(), file, line);
+        if (!text.exists()) {
+            // A thrown plain value (a string, a number): logged as a thrown Error is, with its own text.
+            duk_context* c = m_context->context();
+            duk_dup_top(c);
+            text.setValue(lyr::String("Uncaught: ") + duk_safe_to_string(c, -1));
+            duk_pop(c);
         }
+        lyr::log::Log::ref()->critical(text.value().c_str(), file, line);
     }
     return result;
 }

@@ -143,12 +143,28 @@ TEST_F(CompiledFunctionTest, ProtocolLogsFailuresWithTheCallersOrigin)
     EXPECT_EQ(log->lines[0].file, "caller.cpp");
     EXPECT_EQ(log->lines[0].line, 77);
 
-    keep("function () { throw 5; }");
-    {
-        jsglue::CallbackCall call(&context);
-        EXPECT_EQ(call.call(kept, "caller.cpp", 78), DUK_RET_TYPE_ERROR);
+    // A thrown plain value is logged the same way, with its own text.
+    const std::pair<const char*, const char*> plain[] = {
+        {"function () { throw 5; }", "Uncaught: 5"},
+        {"function () { throw 'broken'; }", "Uncaught: broken"},
+        {"function () { throw null; }", "Uncaught: null"},
+        {"function () { throw {toString: function () { throw 1; }}; }", "Uncaught: Error"},
+    };
+    for (const auto& [function, text] : plain) {
+        SCOPED_TRACE(function);
+        log->lines.clear();
+        keep(function);
+        {
+            jsglue::CallbackCall call(&context);
+            EXPECT_EQ(call.call(kept, "caller.cpp", 78), DUK_RET_TYPE_ERROR);
+        }
+        EXPECT_EQ(context.getTop(), 0);
+        ASSERT_EQ(log->lines.size(), 1u);
+        EXPECT_EQ(log->lines[0].priority, lyr::log::CRITICAL);
+        EXPECT_EQ(log->lines[0].text, text);
+        EXPECT_EQ(log->lines[0].file, "caller.cpp");
+        EXPECT_EQ(log->lines[0].line, 78);
     }
-    EXPECT_EQ(log->lines.size(), 1u) << "a thrown non-error is not logged";
 }
 
 // A callback fired from inside a native that a script called gets only its own arguments and leaves the native's
