@@ -148,7 +148,8 @@ TEST_F(CompiledFunctionTest, ProtocolLogsFailuresWithTheCallersOrigin)
         {"function () { throw 5; }", "Uncaught: 5"},
         {"function () { throw 'broken'; }", "Uncaught: broken"},
         {"function () { throw null; }", "Uncaught: null"},
-        {"function () { throw {toString: function () { throw 1; }}; }", "Uncaught: Error"},
+        // A text that cannot be made gives the text of what making it threw.
+        {"function () { throw {toString: function () { throw 1; }}; }", "Uncaught: 1"},
     };
     for (const auto& [function, text] : plain) {
         SCOPED_TRACE(function);
