@@ -576,6 +576,9 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
                     press(game::KMCE_Melee);
                 }
             }
+            if (frames == 300 && std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+                screenshotOfNextFrame("first_chapter_level_" + std::to_string(level + 1));
+            }
             frame(frameMs);
         }
         if (walking != lyr::KeyboardKey(0)) {
