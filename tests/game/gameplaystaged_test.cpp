@@ -312,19 +312,20 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
         const char* name;
         std::function<void()> leave;
     };
+    auto openThePauseMenu = [&] {
+        press(game::KMCE_Pause);
+        steps(500);
+        ASSERT_TRUE(game->isPaused());
+    };
     const Row rows[] = {
         {"Home with the pause menu open",
          [&] {
-             press(game::KMCE_Pause);
-             steps(500);
-             ASSERT_TRUE(game->isPaused());
+             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
              press(lyr::Home);
          }},
         {"the pause menu's save and return",
          [&] {
-             press(game::KMCE_Pause);
-             steps(500);
-             ASSERT_TRUE(game->isPaused());
+             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
              press(game::KMCE_Down);
              press(game::KMCE_Down);
              press(game::KMCE_Melee);
