@@ -218,15 +218,10 @@ void GameplayProcess::forceUnpause()
         return;
     }
     m_game->playSound("sounds/unpause", false, false);
-    resumeEverything();
-    // A walk whose key was let go while paused ends now.
-    game::player::Player* player = m_game->player();
-    if (!player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
-        player->stop(false);
-    }
+    resumeEverything(true);
 }
 
-void GameplayProcess::resumeEverything()
+void GameplayProcess::resumeEverything(bool endReleasedWalk)
 {
     m_game->unpause();
     m_artifact_manager->resume();
@@ -239,7 +234,12 @@ void GameplayProcess::resumeEverything()
     m_pads->resume();
     m_portals->resume();
     m_turrets->resume();
-    m_game->player()->resume();
+    game::player::Player* player = m_game->player();
+    player->resume();
+    // A walk whose key was let go while paused ends now.
+    if (endReleasedWalk && !player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
+        player->stop(false);
+    }
     m_boss_list->resume();
     m_artifact_rockets->resume();
     m_task_list->resume();
@@ -259,7 +259,7 @@ void GameplayProcess::leavePlayUnpaused()
         popup->setUnpauseOnClose(unpause);
     }
     m_continue_menu_shown = false;
-    resumeEverything();
+    resumeEverything(false);
 }
 
 void GameplayProcess::forceStartLevelBattle()

@@ -469,8 +469,9 @@ private:
     /// The continue menu's two items.
     void continueAfterLastLife();
     void giveUpAfterLastLife();
-    /// forceUnpause's list without its conditions and sound: whatever paused it, nothing stays paused.
-    void resumeEverything();
+    /// forceUnpause's list without its conditions and sound: whatever paused it, nothing stays paused; a walk whose
+    /// key was let go while paused ends when endReleasedWalk is set.
+    void resumeEverything(bool endReleasedWalk);
     /// Every path that leaves play calls this before it leaves: the open popups close and nothing stays paused (the
     /// screens that may come next use the same player).
     void leavePlayUnpaused();
