@@ -219,7 +219,7 @@ void GameplayProcess::init() const
 {
     // Evaluated as the hook is written, without a semicolon.
     m_game->evalInContext("game.GameplayProcess.init()");
-    m_bullet_settings->init(const_cast<GameplayProcess*>(this));
+    m_bullet_settings->init(this);
     m_graze_stack->init(m_bullet_settings);
     m_artifact_rockets->init();
     m_task_list->initOnStart();

@@ -91,6 +91,8 @@ BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
 BALL_SIZE = 24
+GRAZE_FRAMES = 4
+GRAZE_SIZE = 24
 
 
 def _frame_entries(atlas_name, frames):
@@ -117,6 +119,21 @@ def _chapter1_entries():
     cw, ch = CARD_SIZE
     cards = tuple(Entry(f"cards/{kind}", w + 4 + i * (cw + 8), h + 4, cw, ch) for i, kind in enumerate(CARD_KINDS))
     return backgrounds + cards
+
+
+def _actor_entries():
+    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets and graze."""
+    bullets = (
+        Entry("bullets/star", 2, 2, 16, 16),
+        Entry("bullets/orb", 22, 2, 12, 12),
+        Entry("bullets/flake", 38, 2, 10, 10),
+        Entry("bullets/beam_top", 52, 2, 12, 10),
+        Entry("bullets/beam_middle", 68, 2, 12, 8),
+        Entry("bullets/beam_bottom", 84, 2, 12, 10),
+    )
+    graze = tuple(Entry(f"effects/graze_{i + 1}", 2 + i * (GRAZE_SIZE + 4), 24, GRAZE_SIZE, GRAZE_SIZE)
+                  for i in range(GRAZE_FRAMES))
+    return bullets + graze
 
 
 ATLASES = (
@@ -148,6 +165,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
+    Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

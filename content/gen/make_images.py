@@ -575,6 +575,66 @@ def paint_omamori_hit(w, h):
     return shrink(big, w, h)
 
 
+# Bullets and graze: light shapes, tinted by their type's colour when drawn.
+
+def paint_bullet_star(w, h):
+    big = layer((w * SS, h * SS))
+    over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS / 2, h * SS / 2, (255, 255, 255), 150))
+    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w * 0.46, w * 0.2, 5), SS), fill=(255, 255, 255, 255))
+    ellipse(ImageDraw.Draw(big), w / 2, h / 2, w * 0.12, h * 0.12, (255, 255, 230, 255), SS)
+    return shrink(big, w, h)
+
+
+def paint_bullet_orb(w, h):
+    big = pixels(w * SS, h * SS, sphere_shade(w * SS / 2, h * SS / 2, (w / 2 - 0.5) * SS, (255, 255, 255), (150, 150, 150),
+                                              specular=0.6))
+    return shrink(big, w, h)
+
+
+def paint_bullet_flake(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    cx, cy, r = w / 2, h / 2, w * 0.45
+    for i in range(3):
+        a = i * math.pi / 3
+        capsule(d, (cx - r * math.cos(a), cy - r * math.sin(a)), (cx + r * math.cos(a), cy + r * math.sin(a)), 1.3,
+                (255, 255, 255, 255), SS)
+    ellipse(d, cx, cy, 1.4, 1.4, (255, 255, 255, 255), SS)
+    return shrink(big, w, h)
+
+
+def beam_part(part):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        core = (255, 255, 255, 255)
+        edge = (200, 200, 200, 255)
+        if part == "middle":
+            d.rectangle([1 * SS, 0, (w - 1) * SS - 1, h * SS - 1], fill=edge)
+            d.rectangle([3.5 * SS, 0, (w - 3.5) * SS - 1, h * SS - 1], fill=core)
+        else:
+            # A rounded end: the top part's round side up, the bottom part's down.
+            cy = h if part == "top" else 0
+            ellipse(d, w / 2, cy, w / 2 - 1, h - 0.5, edge, SS)
+            ellipse(d, w / 2, cy, w / 2 - 3.5, h - 2.5, core, SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def graze_spark(index):
+    def paint(w, h):
+        t = (index + 1) / layout.GRAZE_FRAMES
+        big = layer((w * SS, h * SS))
+        alpha = int(255 * (1.0 - 0.7 * t))
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS * (0.2 + 0.3 * t), h * SS * (0.2 + 0.3 * t),
+                       (255, 250, 210), int(alpha * 0.8)))
+        outer = w * (0.18 + 0.3 * t)
+        ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, outer, outer * 0.25, 4, turn=0.4 * index), SS),
+                                    fill=(255, 255, 240, alpha))
+        return shrink(big, w, h)
+    return paint
+
+
 # Interface pieces.
 
 def paint_white(w, h):
@@ -944,10 +1004,17 @@ PAINTERS = {
     "backgrounds/level3": paint_level3,
     "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
+    "bullets/star": paint_bullet_star,
+    "bullets/orb": paint_bullet_orb,
+    "bullets/flake": paint_bullet_flake,
+    "bullets/beam_top": beam_part("top"),
+    "bullets/beam_middle": beam_part("middle"),
+    "bullets/beam_bottom": beam_part("bottom"),
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
+PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 
 PICTURE_PAINTERS = {"ball": paint_ball}
 

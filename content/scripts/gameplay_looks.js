@@ -52,15 +52,18 @@ game.BonusGlobalOptions.setBonusComboMultiplier(2);
 game.BonusGlobalOptions.setScoreFontLabelProperties(800, {x: 0, y: 40}, game.Looks.font, 25, {x: 0, y: 0},
                                                     game.Looks.white);
 
-// Bullet types.
-_bullet_type_registry_add_simple_type("snow", "white", {r: 200, g: 230, b: 255, a: 0}, false);
-_bullet_type_registry_add_simple_type("spark", "white", {r: 255, g: 220, b: 120, a: 0}, true);
+// Bullet types, in a fixed order: a saved game stores each bullet's type by its index. New types go at the end.
+_bullet_type_registry_add_simple_type("star", "bullets/star", {r: 255, g: 230, b: 80, a: 0}, true);
+_bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 90, a: 0}, false);
+_bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
+                                          {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
+_bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
 
 // The level's time limit: after three minutes a warning blinks and snow falls from the top edge.
 game.Snow.setLabelProperties(1500, 6, game.Looks.warning, ["Time is up!", "Время вышло!"], game.Looks.font, 29);
 game.Snow.setMinSpeed({x: -20, y: -160}, {x: 0, y: 0}, {x: 0, y: 0}, {x: 0, y: 0});
 game.Snow.setMaxSpeed({x: 20, y: -100}, {x: 30, y: 0}, {x: 2, y: 0}, {x: 3, y: 0});
-game.Snow.setBulletType("snow");
+game.Snow.setBulletType("flake");
 game.Snow.setTimeToFinishLevel(180000);
 game.Snow.setBoundsToEmitBullets(1);
 game.Snow.setEmitFrequencyDistribution(600, 1400);

@@ -48,16 +48,25 @@ game.GameplayProcess = {
     bombsMultiplier: 500,
     maxArtifactsForSelection: 3,
 
-    grazeDefaultSprite: "white",
+    grazeDefaultSprite: "effects/graze_1",
     grazeSound: "sounds/graze",
-    grazeMaxRadius: 40,
+    grazeMaxRadius: 28,
     grazeMaxSounds: 2,
-    grazeInterval: 200,
+    grazeInterval: 300,
     // Read as the time a graze sound counts as playing.
     grazeScoreBonus: 150,
     // Read as both the most grazes of one bullet and the score of each.
     grazeMaxCount: 5
 };
+
+// The spark shown where a bullet grazes Tavri: four frames over 240 ms, once.
+game.GameplayProcess.grazeAnimation = (function() {
+    var spark = new lyr.animations.OptionList();
+    spark.setList(["effects/graze_1", "effects/graze_2", "effects/graze_3", "effects/graze_4"]);
+    spark.setTime(240);
+    spark.setLooped(false);
+    return spark;
+})();
 
 set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 56}, 20, 4, {r: 255, g: 255, b: 0, a: 0});
 set_main_theme_decay_time(1500);

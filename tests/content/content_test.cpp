@@ -571,12 +571,14 @@ std::vector<Native> natives()
 // Stand-ins record their arguments in calls[name] and refuse another argument count, as the binding layer does.
 const char* const kStandIns = R"(
 var calls = {};
+var order = [];
 function standIn(name, count, result) {
     return function() {
         if (arguments.length !== count) {
             throw new Error(name + " expects " + count + " arguments, but " + arguments.length + " given");
         }
         (calls[name] = calls[name] || []).push(Array.prototype.slice.call(arguments));
+        order.push([name].concat(Array.prototype.slice.call(arguments)));
         return typeof result === "function" ? result.apply(null, arguments) : result;
     };
 }
@@ -622,6 +624,7 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.BonusGlobalOptions.setScoreFontLabelProperties",
          "_bonus_global_options_set_score_font_label_properties", 6},
         {"", "_bullet_type_registry_add_simple_type", 4},
+        {"", "_bullet_type_registry_add_three_part_type", 8},
         {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
         {"game.Snow.setMinSpeed", "_snow_set_min_speed", 4},
         {"game.Snow.setMaxSpeed", "_snow_set_max_speed", 4},
@@ -928,6 +931,35 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
     }
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
+
+    // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
+    // new ones only at the end. Every look resolves in the core tree with its texture.
+    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake"};
+    std::string expectedTypes;
+    for (const std::string& type : bulletTypes)
+        expectedTypes += (expectedTypes.empty() ? "" : ",") + type;
+    EXPECT_EQ(value("order.filter(function(c) { return c[0].indexOf('_bullet_type_registry_add_') === 0; })"
+                    ".map(function(c) { return c[1]; }).join()"),
+              expectedTypes);
+    std::vector<std::string> looks;
+    for (int i = 0; i < read<int>("calls._bullet_type_registry_add_simple_type.length"); ++i)
+        looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_simple_type[" + std::to_string(i) + "][1]"));
+    for (int i = 0; i < read<int>("calls._bullet_type_registry_add_three_part_type.length"); ++i)
+        for (int part = 1; part <= 3; ++part)
+            looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_three_part_type[" + std::to_string(i) +
+                                              "][" + std::to_string(part) + "]"));
+    looks.push_back(read<lyr::String>("game.GameplayProcess.grazeDefaultSprite"));
+    for (const lyr::String& frame : lyr::String(value("game.GameplayProcess.grazeAnimation.list().join()")).split(','))
+        looks.push_back(frame);
+    for (const std::string& look : looks)
+    {
+        SCOPED_TRACE(look);
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
+        ASSERT_NE(options, nullptr);
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
+    }
+    EXPECT_EQ(read<double>("game.GameplayProcess.grazeAnimation.time()"), 240.0);
+    EXPECT_EQ(value("game.GameplayProcess.grazeAnimation.looped()"), "false");
 
     // Every argument that names a font: the native and the argument's place.
     struct FontArgument

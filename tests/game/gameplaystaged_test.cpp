@@ -9,6 +9,7 @@
 #include "game/bombs/bombs.h"
 #include "game/book.h"
 #include "game/bullets/bulletregistry.h"
+#include "game/bullets/bulletsettings.h"
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/cards.h"
 #include "game/gameplayprocess.h"
@@ -104,12 +105,39 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
               (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
     EXPECT_EQ(process->cardGlobalOptions()->time(), 600);
     EXPECT_EQ(process->snow()->timeToFinishLevel(), 180000);
-    EXPECT_EQ(process->snow()->bulletType(), "snow");
+    EXPECT_EQ(process->snow()->bulletType(), "flake");
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
     EXPECT_EQ(process->bombs()->rocketCount(), 4u);
     EXPECT_EQ(process->bombs()->bezierSecond(), lyr::Point2D(120, 320));
-    EXPECT_GE(process->bulletRegistry()->typeNumber("snow"), 0);
-    EXPECT_GE(process->bulletRegistry()->typeNumber("spark"), 0);
+    // The bullet types in their fixed order, each with its look; the graze settings with theirs.
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;
+    }
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    ASSERT_EQ(bullets->typeCount(), 4u);
+    const char* const types[] = {"star", "orb", "beam", "flake"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bullets->typeNumber(types[i]), i) << types[i];
+        const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
+        EXPECT_NE(type->main_texture, nullptr) << types[i];
+        EXPECT_EQ(type->three_part, i == 2) << types[i];
+    }
+    EXPECT_EQ(bullets->typeSettings(0)->width, 16.0);
+    EXPECT_NE(bullets->typeSettings(2)->top_texture, nullptr);
+    EXPECT_NE(bullets->typeSettings(2)->bottom_texture, nullptr);
+    EXPECT_EQ(bullets->typeSettings(2)->length, 48.0);
+    process->init();
+    const game::bullets::BulletSettings* graze = process->bulletSettings();
+    EXPECT_NE(graze->grazeOptions(), nullptr);
+    EXPECT_NE(graze->grazeTexture(), nullptr);
+    EXPECT_NE(graze->grazeAnimation(), nullptr);
+    EXPECT_EQ(graze->maxRadius(), 28.0);
+    EXPECT_EQ(graze->interval(), 300.0);
+    EXPECT_EQ(graze->maxCount(), 5u);
+    EXPECT_EQ(graze->scorePerGraze(), 5u);
+    EXPECT_EQ(graze->maxGrazeSounds(), 2u);
+    EXPECT_EQ(graze->grazeSoundHoldTime(), 150.0);
+    EXPECT_EQ(graze->grazeSound(), "sounds/graze");
     const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
     EXPECT_EQ(looks.left_offset, 40);
     EXPECT_EQ(looks.font, "DejaVu Sans");
