@@ -57,6 +57,8 @@ void GrazeAnimationStack::init(BulletSettings* settings)
     lyr::Sprite2D::Options* options = settings->grazeOptions();
     for (const Effect& effect : m_free) {
         if (options) {
+            // Named too: a sprite finds its texture again by name when it joins a scene.
+            effect.first->setTexureName(options->Texture);
             effect.first->setTexture(settings->grazeTexture());
             effect.first->setTextureCoordinates(options->TextureRectangle);
             effect.first->setArea(options->Rectangle);
@@ -73,6 +75,7 @@ GrazeAnimationStack::Effect GrazeAnimationStack::take()
         effect = make();
         if (!m_in_use.empty()) {
             const auto& model = *m_in_use.begin();
+            effect.first->setTexureName(model.first->textureName());
             effect.first->setTexture(model.first->texture());
             effect.first->setTextureCoordinates(model.first->textureCoordinates());
             effect.first->setArea(model.first->area());

@@ -8,6 +8,7 @@
 #include "game/bonus/bonuses.h"
 #include "game/book.h"
 #include "game/bullets/bullet.h"
+#include "game/bullets/bullettypesettings.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/cards/card.h"
 #include "game/cards/cards.h"
@@ -451,11 +452,12 @@ protected:
     {
         return process->bulletRegistry()->*Exposed<LiveBullets>::member;
     }
-    /// A live bullet of the registry (owned by the test).
+    /// A live three-part bullet of the registry (owned by the test), turned by the angle.
     game::bullets::Bullet* addBullet(int type, double angle, bool dead)
     {
         bullets.push_back(std::make_unique<game::bullets::Bullet>());
         game::bullets::Bullet* bullet = bullets.back().get();
+        bullet->initFromSettings(&beam);
         bullet->init(process, Point2D(), game::bullets::BulletSpeed(), angle);
         bullet->*Exposed<BulletDead>::member = dead;
         liveBullets().push_back({bullet, type});
@@ -472,6 +474,7 @@ protected:
     std::unique_ptr<StagedGame> staged;
     Game* game = nullptr;
     GameplayProcess* process = nullptr;
+    game::bullets::BulletTypeSettings beam{nullptr, "", "", "", lyr::AColor(), 4, 10, false};
     std::vector<std::unique_ptr<game::bullets::Bullet>> bullets;
 };
 

@@ -444,7 +444,7 @@ TEST_F(GrazeEffects, ResetAndInitPutEveryEffectBackAndGiveItTheLook)
     lyr::Texture* texture = addTexture(root, "sparks");
     addOptions(root, "spark", "sparks", 24, 24);
     script("var grazeSpark = new lyr.animations.Blinking();"
-           "game.GameplayProcess = {grazeDefaultSprite: 'spark', grazeAnimation: grazeSpark};");
+           "game = {GameplayProcess: {grazeDefaultSprite: 'spark', grazeAnimation: grazeSpark}};");
     BulletSettings settings;
     settings.init(process);
     stack.init(&settings);
@@ -455,6 +455,11 @@ TEST_F(GrazeEffects, ResetAndInitPutEveryEffectBackAndGiveItTheLook)
         EXPECT_EQ(effect.first->textureCoordinates(), lyr::Rect2D(4, 8, 24, 24));
         EXPECT_EQ(effect.second->animation(), settings.grazeAnimation());
     }
+
+    const GrazeAnimationStack::Effect shown = stack.take();
+    scene->addNode(shown.first);
+    EXPECT_EQ(shown.first->texture(), texture) << "in a scene it keeps its look";
+    stack.returnIntoStack(shown.first);
 
     // Without a look only the animation changes.
     BulletSettings empty;
