@@ -180,6 +180,8 @@ protected:
     lyr::Ref<lyr::p2d::Body> hurt;
     std::unique_ptr<BulletTypeSettings> simple;
     std::unique_ptr<BulletTypeSettings> beam;
+    /// Behaviours of the counting kind deleted so far.
+    int deleted = 0;
     std::vector<std::unique_ptr<Bullet>> bullets;
 };
 
@@ -256,7 +258,6 @@ TEST_F(BulletTest, PlacingPutsTheSpritesInThePlayersSceneAndTheBodyInTheWorld)
 
 TEST_F(BulletTest, KillTakesItOutOnceAndResetLeavesItWhereItIs)
 {
-    int deleted = 0;
     Bullet* bullet = fire(beam.get(), Point2D(100, 100), constantSpeed(Point2D(0, -50)));
     bullet->setBehaviour(new CountingBehaviour(&deleted));
     bullet->kill();
@@ -298,7 +299,6 @@ TEST_F(BulletTest, KillTakesItOutOnceAndResetLeavesItWhereItIs)
 
 TEST_F(BulletTest, AStartDuringAPauseHoldsTheClockUntilTheResume)
 {
-    int deleted = 0;
     Bullet* bullet = make(simple.get());
     bullet->init(process, Point2D(100, 300), constantSpeed(Point2D(0, -60)), 0);
     auto* behaviour = new CountingBehaviour(&deleted);
