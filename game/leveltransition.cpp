@@ -427,14 +427,24 @@ void game::LevelTransition::executeAfterClearTasks()
                 return;
             }
         }
-        for (const Callback& task : tasks) {
-            // Whatever a task throws, the next one runs.
-            try {
-                task();
-            } catch (...) {
-                lyr::log::Log::ref()->critical(
-                    "Failed to execute task in  game::LevelTransition::executeAfterClearTasks");
+        const auto runTasks = [&tasks] {
+            for (const Callback& task : tasks) {
+                // Whatever a task throws, the next one runs.
+                try {
+                    task();
+                } catch (...) {
+                    lyr::log::Log::ref()->critical(
+                        "Failed to execute task in  game::LevelTransition::executeAfterClearTasks");
+                }
             }
+        };
+        // Without a running loop (before it starts, or while a test driving frames one by one waits for this
+        // thread) no frame runs meanwhile: the tasks act as the renderer's thread, at once.
+        lyr::Renderer* renderer = m_game->renderer();
+        if (renderer != nullptr && !renderer->running() && !renderer->isOwnThread()) {
+            renderer->runAsOwnThread(runTasks);
+        } else {
+            runTasks();
         }
         lyr::ScopedLock lock(&m_after_clear_mutex);
         // Tasks leave the list only after they ran, so the populate step never overlaps one.

@@ -5,6 +5,7 @@
 #include "gl/geometries.h"
 #include "gl/glhost.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -13,6 +14,7 @@
 // every use, so that a test finds any path that reaches them from another thread.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LYR_SPRITE_POOL_THREAD_CHECK 1
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace lyr::os
@@ -108,6 +110,7 @@ public:
 
     /// From now on the pool belongs to the calling thread (the renderer's context moved to it).
     void adoptCurrentThread() { m_owner = std::this_thread::get_id(); }
+    void adoptThread(std::thread::id owner) { m_owner = owner; }
     std::thread::id owner() const { return m_owner; }
 
 private:
@@ -120,6 +123,7 @@ private:
                          "lyr::os::GLSpriteGeometryStorage::%s: called on a thread other than the one that owns the "
                          "pool (the renderer's thread); hand the work to that thread\n",
                          operation);
+            __sanitizer_print_stack_trace();
             std::fflush(stderr);
             std::abort();
         }
@@ -136,7 +140,7 @@ private:
     lyr::Vector<T*> m_free;
     lyr::Hash<T*, bool> m_free_set;  // membership of m_free, to refuse a second give-back
     lyr::GLHost* m_renderer = nullptr;
-    std::thread::id m_owner = std::this_thread::get_id();
+    std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
 };
 
 /// The four quad pools of a renderer's sprites.
@@ -163,13 +167,15 @@ public:
     }
 
     /// The four pools belong to the calling thread from now on.
-    void adoptCurrentThread()
+    void adoptCurrentThread() { adoptThread(std::this_thread::get_id()); }
+    void adoptThread(std::thread::id owner)
     {
-        m_textured2d.adoptCurrentThread();
-        m_textured3d.adoptCurrentThread();
-        m_untextured2d.adoptCurrentThread();
-        m_untextured3d.adoptCurrentThread();
+        m_textured2d.adoptThread(owner);
+        m_textured3d.adoptThread(owner);
+        m_untextured2d.adoptThread(owner);
+        m_untextured3d.adoptThread(owner);
     }
+    std::thread::id owner() const { return m_textured2d.owner(); }
 
     GLSpriteGeometryStorage<GLTexturedGeometry2D> m_textured2d;
     GLSpriteGeometryStorage<GLTexturedGeometry3D> m_textured3d;

@@ -340,6 +340,8 @@ void Renderer::freeCurrentState()
     if (m_context->valid()) {
         m_context->makeCurrent();
     }
+    // The thread that ends the renderer takes its context, and with it the sprite pools.
+    m_gpu_objects->spriteGeometryStorages()->adoptCurrentThread();
     delete m_gpu_objects;
     m_gpu_objects = nullptr;
     m_main_loop->unregisterRenderer();
@@ -896,6 +898,30 @@ void Renderer::setGlobalTranslationOffset(const lyr::Point3D& p)
 bool Renderer::isOwnThread() const
 {
     return os::current_thread_id() == m_thread_id;
+}
+
+void Renderer::runAsOwnThread(const std::function<void()>& function)
+{
+    os::GLSpriteGeometryStorages* pools = m_gpu_objects != nullptr ? m_gpu_objects->spriteGeometryStorages() : nullptr;
+    struct Lend
+    {
+        Renderer* renderer;
+        os::GLSpriteGeometryStorages* pools;
+        os::ThreadId thread;
+        std::thread::id poolOwner;
+        ~Lend()
+        {
+            renderer->m_thread_id = thread;
+            if (pools != nullptr) {
+                pools->adoptThread(poolOwner);
+            }
+        }
+    } lend{this, pools, m_thread_id.exchange(os::current_thread_id()),
+           pools != nullptr ? pools->owner() : std::thread::id()};
+    if (pools != nullptr) {
+        pools->adoptCurrentThread();
+    }
+    function();
 }
 
 void Renderer::error(const lyr::String& text, const lyr::String& caption)

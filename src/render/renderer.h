@@ -16,6 +16,8 @@
 #include "render/settings.h"
 #include "threads/mutex.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace lyr {
@@ -275,6 +277,10 @@ public:
     const lyr::String& executablePath() const { return m_executable_path; }
     /// Whether the calling thread is the rendering thread.
     bool isOwnThread() const;
+    /// Runs the function with the calling thread standing in for the rendering thread: isOwnThread() and the
+    /// sprite pools go with it until the function returns. Only for moments no frame can run meanwhile (no loop
+    /// runs, and whoever drives frames waits for the caller).
+    void runAsOwnThread(const std::function<void()>& function);
 
     /// Modal message boxes; they return at once when nothing may wait for a user.
     void error(const lyr::String& text, const lyr::String& caption);
@@ -335,7 +341,7 @@ protected:
     // and reading it once up front keeps const readers on other threads race-free.
     lyr::String m_executable_path;
     Settings m_settings;
-    lyr::os::ThreadId m_thread_id = 0;
+    std::atomic<lyr::os::ThreadId> m_thread_id{0};
     lyr::Vector<lyr::util::PointerCallback<Renderer>*> m_emergency_shutdown_callbacks;
     lyr::Point3D m_global_translation_offset;
     GPUObjects* m_gpu_objects = nullptr;

@@ -198,12 +198,13 @@ public:
 class FirstChapterTest : public StagedGameplayTest
 {
 protected:
-    /// A frame of 50 ms, then the transition's prefetch thread is waited for, so that what it does lands before the
-    /// next frame. The after-clear thread is not: the act's clean-up on it waits for a frame of the main thread.
+    /// A frame of 50 ms, then the transition's threads are waited for, so that what they do lands before the next
+    /// frame and never beside one.
     void step()
     {
         frame(50);
         game->transition()->tryJoinPrefetchThread();
+        game->transition()->tryJoinAfterClearThread();
     }
     void steps(double ms)
     {
