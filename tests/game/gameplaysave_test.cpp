@@ -271,7 +271,11 @@ public:
         }
         ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/main.js"), true, &error);
         // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters and the looks.
+        // "menus.js" dresses the title menu, whose natives this test does not register.
         for (const lyr::String& file : game->queuedScriptFiles()) {
+            if (std::string(file) == "menus.js") {
+                continue;
+            }
             ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/" + std::string(file)), true, &error);
         }
         evalError = error;
@@ -1018,6 +1022,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
 {
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<int> delay(0, 20000);
+    std::uniform_int_distribution<int> savesFirst(1, 2);
     int endedAsB = 0;
     size_t mostLeftovers = 0;
     for (int round = 0; round < 200; ++round) {
@@ -1025,31 +1030,38 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         StagedGame& game = *staged;
+        // The child tells each finished save, so the kill falls inside its loop and not in the start of the
+        // process; a save syncs the disk, which a busy machine can make slower than the whole window below.
         const pid_t child = forkChild([&game, &ready] {
             close(ready[0]);
-            const char byte = 'R';
-            if (write(ready[1], &byte, 1) != 1) {
-                return 1;
-            }
             for (bool b = false;; b = !b) {
                 setState(game, b);
                 game.game->save();
+                const char byte = b ? 'B' : 'A';
+                if (write(ready[1], &byte, 1) != 1) {
+                    return 1;
+                }
             }
         });
         ASSERT_GT(child, 0);
         close(ready[1]);
-        pollfd waiting{ready[0], POLLIN, 0};
-        char byte = 0;
-        const bool started = poll(&waiting, 1, 10000) == 1 && read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
+        // After one finished save the child is writing B; after two it has written B and is writing A.
+        const int waitFor = savesFirst(random);
+        bool started = true;
+        for (int i = 0; i < waitFor && started; ++i) {
+            pollfd waiting{ready[0], POLLIN, 0};
+            char byte = 0;
+            started = poll(&waiting, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1;
+        }
         if (started) {
             // The moment of the kill is the point of the test.
             std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         }
         kill(child, SIGKILL);
+        close(ready[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(started) << "the child did not start saving";
+        ASSERT_TRUE(started) << "the child did not finish a save";
         const std::string file = gametesting::readFile(savedFile());
         ASSERT_TRUE(file == a || file == b) << file;
         endedAsB += file == b ? 1 : 0;
