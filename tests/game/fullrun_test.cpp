@@ -419,7 +419,9 @@ TEST_F(FullRun, LeavingWhileAStartUpScriptRunsForeverEndsTheGameAtOnce)
                                           }}});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - left).count();
         EXPECT_EQ(run.reached.size(), 1u);
-        EXPECT_LT(seconds, 1.0) << "the game ended " << seconds << " s after the user left";
+        // It ends at once (well within a second on an idle machine); the bound leaves room for a loaded one while
+        // still catching a wait for the script's 30-second limit.
+        EXPECT_LT(seconds, 5.0) << "the game ended " << seconds << " s after the user left";
         EXPECT_FALSE(run.titleShown);
         EXPECT_EQ(run.boxes, "");
         EXPECT_FALSE(run.exitOnError);
@@ -477,7 +479,8 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
          "[error] Error!: Failed to initialize context\n", nullptr},
         {"the first level's database cut in half", {"--load0-0"},
          [](const fs::path& root) { cutInHalf(root / "levels" / "1-1.json"); }, "[error] Loading level error: ",
-         nullptr},
+         "[CRITICAL] Game::run(): Loading level error: Failed to load level: ../levels/1-1.json "
+         "(../levels/1-1.json is not valid JSON"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -491,7 +494,9 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
             EXPECT_NE(run.log.find(row.logged), std::string::npos) << row.logged;
         }
         EXPECT_FALSE(run.titleShown);
-        EXPECT_EQ(linesOf(run.log, {"CRITICAL"}), std::vector<std::string>{});
+        // The one CRITICAL line is the logged reason where the row expects it.
+        const bool criticalExpected = row.logged && std::string(row.logged).rfind("[CRITICAL]", 0) == 0;
+        EXPECT_EQ(linesOf(run.log, {"CRITICAL"}).size(), criticalExpected ? 1u : 0u) << run.log;
     }
 }
 

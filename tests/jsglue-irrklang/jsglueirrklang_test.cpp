@@ -334,7 +334,7 @@ TEST_F(JsglueIrrKlang, StopCallbackErrorsAreLoggedAndTheOthersRun)
             EXPECT_NE(line.file.find("jsstopcallback.cpp"), std::string::npos);
         }
     }
-    EXPECT_EQ(critical, (std::vector<std::string>{"Error: thrown", "Error: returned"}));
+    EXPECT_EQ(critical, (std::vector<std::string>{"Error: thrown", "Error: returned", "Uncaught: a string"}));
     // Closure variables are out of reach of a stored function.
     EXPECT_EQ(run("calls.join()"), "undefined");
     EXPECT_EQ(run("a.addCallback(context, 5)").rfind("error: ", 0), 0u);

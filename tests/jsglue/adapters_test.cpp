@@ -74,7 +74,7 @@ TEST_F(Adapters, ProtocolTable)
     const Case cases[] = {
         {"thrown error", "function () { seen = 1; throw new Error('thrown'); }", "Error: thrown", "1"},
         {"returned error", "function () { seen = 2; return new TypeError('returned'); }", "TypeError: returned", "2"},
-        {"thrown string", "function () { seen = 3; throw 'a string'; }", nullptr, "3"},
+        {"thrown string", "function () { seen = 3; throw 'a string'; }", "Uncaught: a string", "3"},
         {"result discarded", "function () { seen = 4; return 5; }", nullptr, "4"},
         {"closure variable invisible",
          "(function () { var hidden = 6; return function () { seen = 6; seen = hidden; }; })()",
