@@ -15,6 +15,7 @@
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
+#include "render/mainloop.h"
 #include "render/renderer.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
@@ -438,10 +439,11 @@ void game::LevelTransition::executeAfterClearTasks()
                 }
             }
         };
-        // Without a running loop (before it starts, or while a test driving frames one by one waits for this
-        // thread) no frame runs meanwhile: the tasks act as the renderer's thread, at once.
+        // Without the main loop going (before it starts, or while a test driving frames one at a time waits for
+        // this thread) no frame runs meanwhile: the tasks act as the renderer's thread, at once.
         lyr::Renderer* renderer = m_game->renderer();
-        if (renderer != nullptr && !renderer->running() && !renderer->isOwnThread()) {
+        if (renderer != nullptr && !renderer->isOwnThread() &&
+            (renderer->mainLoop() == nullptr || !renderer->mainLoop()->looping())) {
             renderer->runAsOwnThread(runTasks);
         } else {
             runTasks();

@@ -53,6 +53,7 @@ os::SystemEventDispatcher* MainLoop::dispatcher() const { return m_dispatcher; }
 
 void MainLoop::stop() { m_running = false; }
 bool MainLoop::running() const { return m_running; }
+bool MainLoop::looping() const { return m_looping; }
 
 void MainLoop::pushDispatch(const std::function<void()>& f)
 {
@@ -118,6 +119,7 @@ void MainLoop::run(bool once)
     m_renderer->window()->setActive(true);
     if (!once) {
         m_renderer->fpsInterpolation()->reset();
+        m_looping = true;
     }
     m_dispatcher->reset();
     while (m_running) {
@@ -138,6 +140,7 @@ void MainLoop::run(bool once)
     }
     m_renderer->window()->setActive(false);
     m_running = false;
+    m_looping = false;
 }
 
 void MainLoop::initMainLoop()

@@ -41,6 +41,8 @@ public:
     /// The loop ends after the current pass.
     void stop();
     bool running() const;
+    /// Whether run(false) is going: frames keep coming without anyone driving them one at a time.
+    bool looping() const;
     /// Appends a copy of the function to the queue; safe from any thread. An empty function is refused.
     void pushDispatch(const std::function<void()>& function);
     /// Runs the queued functions in order on the calling thread, including those queued while they run,
@@ -60,6 +62,7 @@ public:
 
 protected:
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_looping{false};
     Renderer* m_renderer = nullptr;
     os::SystemEventDispatcher* m_dispatcher;
     lyr::Vector<std::function<void()>> m_dispatches;        // guarded by m_dispatches_lock

@@ -1,5 +1,6 @@
 #include "render/renderer.h"
 
+#include "gl/spritegeometrystorages.h"
 #include "log/log.h"
 #include "log/scope.h"
 #include "log/target.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,39 @@ TEST(Renderer, ExecutablePathAndOwnThread)
     EXPECT_FALSE(other);
     EXPECT_EQ(own.mainLoop()->renderer(), &own);
     EXPECT_FALSE(own.running());
+    EXPECT_FALSE(own.mainLoop()->looping());
+}
+
+// A worker stands in for the renderer's thread for one call, and gives the part back even when the call throws.
+TEST(Renderer, AnotherThreadStandsInForTheRenderersThreadForOneCall)
+{
+    lyr::Renderer own;
+    lyr::os::GLSpriteGeometryStorages* pools = own.gpuObjects()->spriteGeometryStorages();
+    const std::thread::id mine = std::this_thread::get_id();
+    ASSERT_EQ(pools->owner(), mine);
+    bool inside = false;
+    bool poolsInside = false;
+    bool after = true;
+    bool thrown = false;
+    std::thread t([&] {
+        own.runAsOwnThread([&] {
+            inside = own.isOwnThread();
+            poolsInside = pools->owner() == std::this_thread::get_id();
+        });
+        after = own.isOwnThread();
+        try {
+            own.runAsOwnThread([] { throw std::runtime_error("call"); });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+    });
+    t.join();
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(poolsInside);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(own.isOwnThread());
+    EXPECT_EQ(pools->owner(), mine);
 }
 
 }
