@@ -91,6 +91,7 @@ BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
 BALL_SIZE = 24
+HIGHSCORE_PORTRAIT = (300, 600)
 
 
 def _frame_entries(atlas_name, frames):
@@ -162,6 +163,13 @@ ATLASES = (
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
+    )),
+    # The highscore screen: its picture, the character's full-height portrait and the panel behind the rows.
+    Atlas("highscore", SCREEN_WIDTH + 4 + HIGHSCORE_PORTRAIT[0], SCREEN_HEIGHT + 4 + 64, "textures/highscore",
+          mipmaps=False, entries=(
+        Entry("highscore/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("highscore/tavri", SCREEN_WIDTH + 4, 0, *HIGHSCORE_PORTRAIT),
+        Entry("highscore/underlay", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
 )
 

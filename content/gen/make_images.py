@@ -823,6 +823,18 @@ def paint_level3(w, h):
     return finish_scene(image, w, h)
 
 
+def gate(image, ink):
+    """The gate in the middle of a scene: two posts under a curved lintel and a tie beam."""
+    shape = layer(image.size)
+    d = ImageDraw.Draw(shape)
+    for px in (300, 500):
+        d.polygon(scaled([(px - 11, 246), (px + 11, 246), (px + 14, 530), (px - 14, 530)], BG), fill=ink)
+    d.polygon(scaled([(222, 214), (400, 228), (578, 214), (572, 238), (400, 246), (228, 238)], BG), fill=ink)
+    d.rectangle([256 * BG, 276 * BG, 544 * BG, 290 * BG], fill=ink)
+    d.rectangle([392 * BG, 238 * BG, 408 * BG, 280 * BG], fill=ink)
+    over(image, shape)
+
+
 def paint_chapter1(w, h):
     rng = random.Random(401)
     image = scene_canvas(w, h, [(0.0, (58, 38, 92)), (0.4, (170, 80, 104)), (0.68, (255, 164, 102)),
@@ -833,15 +845,7 @@ def paint_chapter1(w, h):
     over(image, sun)
     clouds(image, rng, 4, (60, 120, w - 60, 300), (255, 190, 170), 90)
     hills(image, w, h, 470, ((16, 360), (8, 150)), 1.3, (120, 58, 86))
-    gate = layer(image.size)
-    d = ImageDraw.Draw(gate)
-    ink = (44, 16, 38, 255)
-    for px in (300, 500):
-        d.polygon(scaled([(px - 11, 246), (px + 11, 246), (px + 14, 530), (px - 14, 530)], BG), fill=ink)
-    d.polygon(scaled([(222, 214), (400, 228), (578, 214), (572, 238), (400, 246), (228, 238)], BG), fill=ink)
-    d.rectangle([256 * BG, 276 * BG, 544 * BG, 290 * BG], fill=ink)
-    d.rectangle([392 * BG, 238 * BG, 408 * BG, 280 * BG], fill=ink)
-    over(image, gate)
+    gate(image, (44, 16, 38, 255))
     ground = layer(image.size)
     gd = ImageDraw.Draw(ground)
     gd.polygon(scaled(ridge(w, 520, ((6, 300),), 0.2) + [(w + 8, h), (0, h)], BG), fill=(52, 22, 44, 255))
@@ -916,6 +920,43 @@ def paint_artifact_select(w, h):
     return finish_scene(image, w, h)
 
 
+def paint_highscore_background(w, h):
+    """A night sky with a full moon over the gate, a lantern glow at its foot."""
+    rng = random.Random(601)
+    image = scene_canvas(w, h, [(0.0, (6, 8, 28)), (0.5, (28, 30, 78)), (0.8, (70, 52, 110)), (1.0, (120, 70, 108))])
+    stars(image, rng, 260, (0, 0, w, 440))
+    over(image, glow(image.size, 660 * BG, 120 * BG, 160 * BG, 160 * BG, (210, 220, 255), 120))
+    moon = layer(image.size)
+    ellipse(ImageDraw.Draw(moon), 660, 120, 44, 44, (246, 244, 226, 255), BG)
+    over(image, moon)
+    hills(image, w, h, 480, ((20, 400), (9, 170)), 1.7, (34, 28, 70))
+    over(image, glow(image.size, 400 * BG, 500 * BG, 240 * BG, 90 * BG, (255, 190, 120), 110))
+    gate(image, (14, 8, 26, 255))
+    ground = layer(image.size)
+    ImageDraw.Draw(ground).polygon(scaled(ridge(w, 536, ((6, 300),), 0.4) + [(w + 8, h), (0, h)], BG),
+                                   fill=(12, 8, 24, 255))
+    over(image, ground)
+    vignette(image, w, h, 0.4)
+    return finish_scene(image, w, h)
+
+
+def paint_highscore_tavri(w, h):
+    """The character standing at full height, the frame's pose scaled up, with a soft light behind her."""
+    ss = 2
+    big = layer((w * ss, h * ss))
+    over(big, glow(big.size, w / 2 * ss, h * 0.45 * ss, w * 0.45 * ss, h * 0.4 * ss, (255, 236, 200), 70))
+    scale = h * 0.94 / 96
+    figure = layer(big.size)
+    draw_character(figure, ss * scale, w / 2 / scale - 32, (h - 96 * scale) / scale - 2, NORMAL, POSES["idle"])
+    over(big, outline(figure, NORMAL["line"], 3))
+    return shrink(big, w, h)
+
+
+def paint_highscore_underlay(w, h):
+    """A dark panel, lighter at the top; the screen stretches it over the rows and draws it half transparent."""
+    return pixels(w, h, lambda x, y: rgba(mix((44, 34, 84), (12, 8, 30), y / h)))
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -944,6 +985,9 @@ PAINTERS = {
     "backgrounds/level3": paint_level3,
     "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
+    "highscore/background": paint_highscore_background,
+    "highscore/tavri": paint_highscore_tavri,
+    "highscore/underlay": paint_highscore_underlay,
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})

@@ -182,6 +182,12 @@ std::vector<TreeCase> treeCases()
          {"resources/base/artifactselect_base.json"},
          {{"artifactselect/background", Kind::Options, W, H}, {"artifactselect/placeholder", Kind::Options, 64, 64}},
          true},
+        {"highscore_base",
+         {"resources/base/highscore_base.json"},
+         {{"highscore/background", Kind::Options, W, H},
+          {"highscore/tavri", Kind::Options, 300, 600},
+          {"highscore/underlay", Kind::Options, 64, 64}},
+         true},
     };
 }
 
@@ -371,6 +377,7 @@ std::vector<DatabaseCase> databaseCases()
         {"../levels/1-2.json", "main", 1},
         {"../levels/2-1.json", "main", 1},
         {"../screens/transition.json", "act", 0},
+        {"../screens/highscores.json", "highscores", 0},
     };
 }
 
@@ -508,7 +515,8 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 const std::vector<std::string>& scriptFiles()
 {
     static const std::vector<std::string> files = {"resolutions.js", "init.js", "main.js", "hooks.js",
-                                                    "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js"};
+                                                    "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js",
+                                                    "screens.js"};
     return files;
 }
 
@@ -563,6 +571,13 @@ std::vector<Native> natives()
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
         {"_game_credits_update", 1, "undefined"},
+        {"_set_highscore_max_editable_length", 1, "undefined"},
+        {"_set_highscore_paddings", 5, "undefined"},
+        {"_set_highscore_titles", 2, "undefined"},
+        {"_set_highscore_bottom_label_properties", 3, "undefined"},
+        {"_set_highscore_screen_leaving_hints", 2, "undefined"},
+        {"_set_highscore_typing_hints", 2, "undefined"},
+        {"_set_highscore_inner_paddings", 5, "undefined"},
     };
 }
 
@@ -760,7 +775,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,screens.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;

@@ -7,10 +7,12 @@
 
 #include "game/game.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
 
 #include "hfsm/machine.h"
+#include "imageformats/decoders.h"
 #include "os/executablepath.h"
 #include "p2d/body.h"
 #include "os/sdl/windowimpl.h"
@@ -21,6 +23,7 @@
 #include "render/window.h"
 #include "sound/updatestep.h"
 
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -229,6 +234,51 @@ public:
         SDL_PushEvent(&event);
     }
 
+    /// A key pressed with the text it types, then released.
+    void typeKey(SDL_Scancode scancode, const char* text) const
+    {
+        const uint32_t window = renderer->window()->implementation()->handles()->id;
+        SDL_Event event{};
+        event.key.windowID = window;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        SDL_PushEvent(&event);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = window;
+        std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
+        SDL_PushEvent(&typed);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
+    /// From then on, the picture of a frame is written as name.bmp into ZELT_TEST_SCREENSHOTS (when it is set)
+    /// whenever shoot(name) asked for it; call once the renderer runs.
+    void watchFrames()
+    {
+        auto* probe = new lyr::pipeline::Process(lyr::pipeline::makeFunction([this] {
+            const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS");
+            if (m_shot.empty() || !folder) {
+                m_shot.clear();
+                return;
+            }
+            GLint viewport[4] = {};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            std::vector<unsigned char> pixels(static_cast<size_t>(viewport[2]) * viewport[3] * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            lyr::imageformats::dumpToBMP(std::string(folder) + "/" + m_shot + ".bmp", viewport[2], viewport[3], 3,
+                                         pixels.data());
+            m_shot.clear();
+        }));
+        renderer->pipeline()->insertStep(lyr::pipeline::PIT_AfterMarkedStep, "lyr::MouseCursor::renderCursorIfNeedTo",
+                                         probe);
+    }
+    void shoot(const std::string& name) { m_shot = name; }
+
     bool inState(const char* state) const { return current->machine()->currentState() == state; }
 
     /// The title menu is among the scenes drawn.
@@ -280,6 +330,7 @@ public:
 
 private:
     fs::path m_previous_folder;
+    std::string m_shot;
 };
 
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
@@ -492,3 +543,75 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
 }
 
 } // namespace
+
+TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeavesForTheTitle)
+{
+    struct Row
+    {
+        const char* name;
+        const char* resolution;
+        std::vector<const char*> arguments;
+    };
+    const Row rows[] = {
+        {"800x600", "800X600", {"--skip-loader"}},
+        {"1280x720", "1280X720", {"--skip-loader"}},
+        {"800x600_keyboard", "800X600", {"--skip-loader", "--use-virtual-keyboard"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage();
+        writeFile(bin() / "config.json", std::string(R"({"resolution":")") + row.resolution + R"("})");
+        const std::string prefix = std::string("fullrun_highscores_") + row.name;
+        int frames = 0;
+        const auto after = [&frames](int count) {
+            return [&frames, count] { return ++frames >= count; };
+        };
+        const Outcome run = runGame(
+            row.arguments,
+            {
+                {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                 [&] {
+                     watchFrames();
+                     current->highscore()->submitHighscore(75);
+                     current->enterHighscoreScreen();
+                 }},
+                {"the highscore screen", [&] { return inState("highscores") && settled(); },
+                 [&] {
+                     frames = 0;
+                     shoot(prefix + "_typing");
+                 }},
+                {"400 ms later", after(8), [&] { shoot(prefix + "_typing_400ms"); }},
+                {"typed", after(9),
+                 [&] {
+                     for (const auto& [key, text] : {std::pair{SDL_SCANCODE_T, "T"}, std::pair{SDL_SCANCODE_A, "A"},
+                                                     std::pair{SDL_SCANCODE_V, "V"}, std::pair{SDL_SCANCODE_R, "R"},
+                                                     std::pair{SDL_SCANCODE_I, "I"}}) {
+                         typeKey(key, text);
+                     }
+                     pressKey(SDL_SCANCODE_RETURN);
+                 }},
+                {"named", [&] { return !current->highscore()->isEditing(); },
+                 [&] {
+                     frames = 0;
+                     shoot(prefix + "_named");
+                 }},
+                {"a frame later", after(2), [&] { pressKey(SDL_SCANCODE_X); }},
+                {"the title again", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                 [&] { renderer->quit(); }},
+            });
+        EXPECT_EQ(run.reached.size(), 7u);
+        EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "highscores", "titlescreen"}));
+        EXPECT_EQ(run.boxes, "");
+        const std::string file = readFile(bin() / "highscores.json");
+        const size_t named = file.find("\"TAVRI\"");
+        ASSERT_NE(named, std::string::npos) << file;
+        // Fifth: four rows' names above its own.
+        size_t namesUpToIt = 0;
+        for (size_t at = file.find("\"name\""); at < named; at = file.find("\"name\"", at + 1)) {
+            ++namesUpToIt;
+        }
+        EXPECT_EQ(namesUpToIt, 5u) << file;
+        EXPECT_NE(file.find("\"score\": 75"), std::string::npos) << file;
+        expectNoCriticalLine(run);
+    }
+}

@@ -293,12 +293,10 @@ TEST_F(ScreensTest, TheChosenResolutionIsCheckedParsedAndDefaultsToTheWindow)
 
 TEST_F(ScreensTest, TheQuietScreensKeysReturnToTheTitle)
 {
-    game->highscore()->keyPressed(anyKey);
-    game->highscore()->keyReleased(lyr::input::KeyReleaseEvent());
     game->credits()->exitScreen(anyKey);
     game->credits()->moveUp(anyKey);
     game->credits()->tryOpenLink(anyKey);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen", "Game::enterMainMenuScreen"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen"}));
 }
 
 TEST_F(ScreensTest, ADialogueEndsAtOnceRunningItsFunctionInTheGamesContext)
