@@ -250,7 +250,12 @@ public:
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        ok = game::natives::registerNatives(game.get(), context, {"set_ball_parameters", "enqueueJSFiles"});
+        // With the highscore screen's natives, which "screens.js" calls.
+        ok = game::natives::registerNatives(
+            game.get(), context,
+            {"set_ball_parameters", "enqueueJSFiles", "_set_highscore_max_editable_length", "_set_highscore_paddings",
+             "_set_highscore_titles", "_set_highscore_bottom_label_properties", "_set_highscore_screen_leaving_hints",
+             "_set_highscore_typing_hints", "_set_highscore_inner_paddings"});
         if (!ok) {
             evalError = "a native of main.js is missing";
             return;
@@ -269,7 +274,8 @@ public:
             return;
         }
         ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/main.js"), true, &error);
-        // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters and the looks.
+        // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters, the looks and the
+        // screens.
         for (const lyr::String& file : game->queuedScriptFiles()) {
             ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/" + std::string(file)), true, &error);
         }

@@ -369,7 +369,8 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
         if (row.database) {
             addDatabase("highscores", {});
         }
-        transition->startTransition("../screens/highscores.json", "highscores", "highscores");
+        // A file the staged content does not hold.
+        transition->startTransition("../screens/no_such_screen.json", "highscores", "highscores");
         testing::internal::CaptureStderr();
         run(1650);
         const std::string box = testing::internal::GetCapturedStderr();
