@@ -542,10 +542,9 @@ void ActCompleteScreen::keyPressed(const lyr::input::KeyPressEvent& event)
     }
     game->evalInContext("widgets.CompletionBonusPopup.restore()");
     m_parent->clearCompletionPopupDisplayFlags();
-    // The screen's sprites let go of the tree's pictures before the tree goes. The task runs on the after-clear
-    // thread: the sprites give their quads back to the renderer's pools, which belong to the main thread.
+    // The screen's sprites let go of the tree's pictures before the tree goes.
     game->transition()->addAfterClearTask([this, game]() {
-        game->runOnMainThread([this] { clearSprites(); });
+        clearSprites();
         game->performUnloadingTree(TreeName);
     });
     m_parent->proceedToNextLevel();

@@ -14,8 +14,6 @@
 #include "scene/sprite2d.h"
 #include "texture/texture.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 
 namespace game
@@ -129,7 +127,7 @@ void Ball::slowDownBallSpeedIfGreater(double limit, double factor)
     const lyr::Point2D velocity = m_body->tangentialVelocity();
     const double speed = lyr::p2d::modulo(velocity);
     if (speed > limit) {
-        setSpeedIfFinite(velocity, speed / usableFactor(factor), "slow_down_ball_if_speed_greater");
+        m_body->setCurrentTangentialVelocity(lyr::p2d::unit(velocity) * (speed / usableFactor(factor)));
     }
 }
 
@@ -141,20 +139,8 @@ void Ball::speedUpBallSpeedIfSlower(double limit, double factor)
     const lyr::Point2D velocity = m_body->tangentialVelocity();
     const double speed = lyr::p2d::modulo(velocity);
     if (speed <= limit) {
-        setSpeedIfFinite(velocity, speed * usableFactor(factor), "speed_up_ball_if_speed_slower");
+        m_body->setCurrentTangentialVelocity(lyr::p2d::unit(velocity) * (speed * usableFactor(factor)));
     }
-}
-
-void Ball::setSpeedIfFinite(const lyr::Point2D& velocity, double speed, const char* what)
-{
-    const lyr::Point2D next = lyr::p2d::unit(velocity) * speed;
-    // A product that overflows would take the ball out of the world for good.
-    if (!std::isfinite(next.x()) || !std::isfinite(next.y())) {
-        lyr::log::Log::ref()->warning(
-            fmt::format("{0}: the ball's speed would not be a finite number: left as it is", what));
-        return;
-    }
-    m_body->setCurrentTangentialVelocity(next);
 }
 
 bool Ball::canBeTeleported(double) const

@@ -100,10 +100,6 @@ public:
     jsglue::Callable* makeEffectCallable(void (E::*method)(A...));
 
 private:
-    /// Gives the ball that speed along the velocity's direction; a speed or velocity that is not finite is refused
-    /// with a WARNING naming what asked for it.
-    void setSpeedIfFinite(const lyr::Point2D& velocity, double speed, const char* what);
-
     GameplayProcess* m_process = nullptr;
     lyr::Size2D m_size;
     lyr::String m_texture;

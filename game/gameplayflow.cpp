@@ -448,7 +448,6 @@ void GameplayProcess::tryReturnToMainScreen()
     if (!m_running) {
         return;
     }
-    leavePlayUnpaused();
     m_running = false;
     m_battle_started = false;
     m_command_line_start = false;

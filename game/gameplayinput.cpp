@@ -218,11 +218,6 @@ void GameplayProcess::forceUnpause()
         return;
     }
     m_game->playSound("sounds/unpause", false, false);
-    resumeEverything(true);
-}
-
-void GameplayProcess::resumeEverything(bool endReleasedWalk)
-{
     m_game->unpause();
     m_artifact_manager->resume();
     m_bombs->resume();
@@ -237,7 +232,7 @@ void GameplayProcess::resumeEverything(bool endReleasedWalk)
     game::player::Player* player = m_game->player();
     player->resume();
     // A walk whose key was let go while paused ends now.
-    if (endReleasedWalk && !player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
+    if (!player->isSlideKicking() && player->isMovingOnlyHorizontally()) {
         player->stop(false);
     }
     m_boss_list->resume();
@@ -246,20 +241,6 @@ void GameplayProcess::resumeEverything(bool endReleasedWalk)
     if (m_vesk2_node != nullptr) {
         m_vesk2_node->resume();
     }
-}
-
-void GameplayProcess::leavePlayUnpaused()
-{
-    // The popups close without resuming on their own (no sound): everything resumes below.
-    game::menu::ButtonPopupMenu* const popups[] = {m_pause_menu, m_continue_menu};
-    for (game::menu::ButtonPopupMenu* popup : popups) {
-        const bool unpause = popup->unpauseOnClose();
-        popup->setUnpauseOnClose(false);
-        popup->tryStartClosing(nullptr);
-        popup->setUnpauseOnClose(unpause);
-    }
-    m_continue_menu_shown = false;
-    resumeEverything(false);
 }
 
 void GameplayProcess::forceStartLevelBattle()

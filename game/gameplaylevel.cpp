@@ -221,8 +221,6 @@ void GameplayProcess::initCommonLevel()
     }
     lyr::Renderer* renderer = m_game->renderer();
     m_game->setPaused(false);
-    // Never built paused, whatever path left the previous level.
-    resumeEverything(false);
 
     auto* background = new lyr::Scene();
     background->setRenderer(renderer);

@@ -219,7 +219,7 @@ void GameplayProcess::init() const
 {
     // Evaluated as the hook is written, without a semicolon.
     m_game->evalInContext("game.GameplayProcess.init()");
-    m_bullet_settings->init(this);
+    m_bullet_settings->init(const_cast<GameplayProcess*>(this));
     m_graze_stack->init(m_bullet_settings);
     m_artifact_rockets->init();
     m_task_list->initOnStart();
@@ -242,9 +242,9 @@ void GameplayProcess::runFrameStep()
         }
         m_ball.process(*m_game->renderer()->settings());
         game::player::Player* player = m_game->player();
-        for (const game::player::OmamoriStackEntry& shot : player->omamoriSpriteStack()->activeEntries()) {
-            if (shot.shot_sprite != nullptr && shot.body != nullptr) {
-                shot.shot_sprite->moveTo(shot.body->position());
+        for (const game::player::OmamoriSpriteStack::Entry& shot : player->omamoriSpriteStack()->activeEntries()) {
+            if (shot.first != nullptr && shot.second != nullptr) {
+                shot.first->moveTo(shot.second->position());
             }
         }
         player->processState();
@@ -332,11 +332,12 @@ void GameplayProcess::tryRenderDebugOverlay() const
                 primitives->circle(scene, circle->center(), circle->radius(), red, 8);
             }
         }
-        for (const game::player::OmamoriStackEntry& shot : m_game->player()->omamoriSpriteStack()->activeEntries()) {
-            if (shot.body == nullptr) {
+        for (const game::player::OmamoriSpriteStack::Entry& shot :
+             m_game->player()->omamoriSpriteStack()->activeEntries()) {
+            if (shot.second == nullptr) {
                 continue;
             }
-            if (const auto* rectangle = dynamic_cast<const lyr::p2d::Rectangle*>(shot.body->currentShape())) {
+            if (const auto* rectangle = dynamic_cast<const lyr::p2d::Rectangle*>(shot.second->currentShape())) {
                 primitives->rectangle(scene, rectangle->rect(), green);
             }
         }

@@ -326,8 +326,6 @@ public:
     void mouseReleasePressed(const lyr::input::MouseReleaseEvent& event);
     void togglePause();
     void forcePause();
-    /// Resumes what forcePause paused; nothing unless the battle runs. Every class with pause/resume that a level
-    /// uses is in resumeEverything's list.
     void forceUnpause();
     void forceStartLevelBattle();
     bool isStartedLevelBattle() const { return m_battle_started; }
@@ -469,12 +467,6 @@ private:
     /// The continue menu's two items.
     void continueAfterLastLife();
     void giveUpAfterLastLife();
-    /// forceUnpause's list without its conditions and sound: whatever paused it, nothing stays paused; a walk whose
-    /// key was let go while paused ends when endReleasedWalk is set.
-    void resumeEverything(bool endReleasedWalk);
-    /// Every path that leaves play calls this before it leaves: the open popups close and nothing stays paused (the
-    /// screens that may come next use the same player).
-    void leavePlayUnpaused();
 
     bool m_screen_before_act = false;
     bool m_running = false;

@@ -87,11 +87,12 @@ void GameplayProcess::saveProgress()
     saved.m_ball.active_effects = m_ball.serializeActiveEffects();
 
     saved.m_omamori.clear();
-    for (const game::player::OmamoriStackEntry& shot : m_game->player()->omamoriSpriteStack()->activeEntries()) {
-        if (shot.shot_sprite == nullptr || shot.body == nullptr || !shot.shot_sprite->active()) {
+    for (const game::player::OmamoriSpriteStack::Entry& shot :
+         m_game->player()->omamoriSpriteStack()->activeEntries()) {
+        if (shot.first == nullptr || shot.second == nullptr || !shot.first->active()) {
             continue;
         }
-        saved.m_omamori.push_back(game::OmamoriState{shot.body->position(), shot.body->tangentialVelocity()});
+        saved.m_omamori.push_back(game::OmamoriState{shot.second->position(), shot.second->tangentialVelocity()});
     }
 
     saved.m_snow = m_snow->currentState();
@@ -135,7 +136,6 @@ void GameplayProcess::trySaveAndReturnToMainMenu()
     if (!m_running) {
         return;
     }
-    leavePlayUnpaused();
     m_command_line_start = false;
     m_running = false;
     m_battle_started = false;
@@ -154,29 +154,19 @@ void GameplayProcess::loadOmamoriFromState() const
     lyr::Sprite2D* playerSprite = this->playerSprite();
     lyr::Scene* scene = playerSprite != nullptr ? playerSprite->scene() : nullptr;
     game::player::OmamoriSpriteStack* stack = m_game->player()->omamoriSpriteStack();
-    size_t skipped = 0;
     for (const game::OmamoriState& shot : saved.m_omamori) {
-        const game::player::OmamoriStackEntry* entry = stack->take();
-        // Without the shot's looks the pool hands out an entry of nulls.
-        if (entry->shot_sprite == nullptr || entry->body == nullptr) {
-            ++skipped;
-            continue;
-        }
+        const game::player::OmamoriSpriteStack::Entry entry = stack->take();
         const lyr::Point2D p = game::rescaleSavedPosition(shot.position, saved.m_save_resolution);
-        lyr::p2d::Body* body = entry->body;
+        lyr::p2d::Body* body = entry.second;
         body->move(p - body->position());
         body->setCurrentTangentialVelocity(shot.speed);
         m_world->addBodyToGroup("omamori", body);
-        lyr::Sprite2D* sprite = entry->shot_sprite;
+        lyr::Sprite2D* sprite = entry.first;
         sprite->moveTo(p);
         if (scene != nullptr) {
             scene->addNode(sprite);
         }
         sprite->setVisible(true);
-    }
-    if (skipped > 0) {
-        lyr::log::Log::ref()->warning(
-            fmt::format("{0} saved shots are not restored: the shot pool has no looks", skipped));
     }
 }
 

@@ -115,7 +115,6 @@ void GameplayProcess::tryEnterDefeatScreen()
     if (!m_running) {
         return;
     }
-    leavePlayUnpaused();
     m_running = false;
     m_battle_started = false;
     m_command_line_start = false;

@@ -272,10 +272,6 @@ void Game::tryLoadConfig()
 void Game::trySaveConfig(const lyr::Size2I& resolution) const
 {
     const lyr::Size2<unsigned int> size(unsignedSide(resolution.width), unsignedSide(resolution.height));
-    // Any JSON value reads (the key bindings of a text that does not parse would be lost).
-    if (!keepUnreadableFileAside(ConfigFileName, [](const picojson::value&) { return true; })) {
-        return;
-    }
     if (!m_config.save(besideExecutable(ConfigFileName), size)) {
         gameLog()->warning("Cannot save config.json");
     }

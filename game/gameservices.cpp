@@ -13,12 +13,10 @@
 #include "scene/sprite2doptions.h"
 #include "sound/sound.h"
 #include "texture/texture.h"
-#include "threads/thread.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -155,11 +153,7 @@ double Game::randomDouble(double a, double b)
     if (u >= 1.0) {
         u = 0.9999999999999999;
     }
-    const double span = hi - lo;
-    // Bounds too far apart for their difference to be a number: each weighted on its own.
-    const double value = std::isfinite(span) || !std::isfinite(lo) ? lo + u * span : lo * (1.0 - u) + hi * u;
-    // Rounding can reach the larger bound (large bounds close together); it is never returned.
-    return value < hi || !(hi > lo) ? value : std::nextafter(hi, lo);
+    return lo + u * (hi - lo);
 }
 
 void Game::evalInContext(const lyr::String& text) const
@@ -210,11 +204,6 @@ bool Game::tryLoadLocalScript(const lyr::String& name)
     }
     lyr::String error;
     if (!evalWithFileName(m_context, text.value(), name, &error)) {
-        // The loader's worker asked to stop (the user left during loading): the script was cut on purpose.
-        if (lyr::Thread::currentStopRequested()) {
-            lyr::log::Log::ref()->message(lyr::String("Stopped evaluating ") + path + ": the game is quitting");
-            return false;
-        }
         lyr::log::Log::ref()->fatal(lyr::String("Failed to eval ") + path);
         lyr::log::Log::ref()->fatal(error);
         return false;

@@ -4,7 +4,6 @@
 
 #include "game/commandline.h"
 #include "game/gameloader.h"
-#include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
 #include "game/maintheme.h"
 #include "game/optionsmenu.h"
@@ -128,15 +127,6 @@ void Game::runWithArguments(int argc, char** argv)
 
     log->debug("Executable path is ");
     log->debug(lyr::os::executable_folder());
-
-    // A save killed between writing and renaming left its temporary file beside the executable: gone before the
-    // saves are read.
-    for (const char* name : {"config.json", "highscores.json", "progressstatus.json", "console_history.txt"}) {
-        const int removed = game::removeLeftoverTemporaryFiles(name);
-        if (removed > 0) {
-            log->message(fmt::format("Removed {0} leftover temporary file(s) of {1}", removed, name));
-        }
-    }
 
     log->debug("Reading supported_resolutions list");
     const lyr::Vector<lyr::String> resolutions = loadListOfResolutions("supported_resolutions.txt");
@@ -481,10 +471,6 @@ void Game::performInitialization(bool withLoader)
         return;
     }
     if (!m_context.eval(initScript.value(), "init.js", true, &error)) {
-        // Cut on purpose: the user left during loading and the worker was asked to stop.
-        if (quitting() && lyr::Thread::currentStopRequested()) {
-            return;
-        }
         message = "Failed to evaluate init.js: " + error;
         log->fatal(message);
         fail(message, "Error");

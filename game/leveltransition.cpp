@@ -9,7 +9,6 @@
 #include "animations/animationsmovement.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
-#include "db/json.h"
 #include "gl/camera.h"
 #include "log/log.h"
 #include "pipeline/delegate.h"
@@ -18,15 +17,11 @@
 #include "render/renderer.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "os/executablepath.h"
 #include "threads/thread.h"
 
 #include <fmt/format.h>
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace
@@ -101,29 +96,6 @@ T* held(T* object)
 {
     object->addRef();
     return object;
-}
-
-/// Why the database file did not load, for the log: where it was looked for, or what is wrong with its text.
-std::string whyNotLoaded(const lyr::String& file)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path path(file.c_str());
-    if (!fs::is_regular_file(path, error) && path.is_relative()) {
-        path = fs::path(lyr::os::executable_folder()) / path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (file.empty() || !fs::is_regular_file(path, error) || !in) {
-        return fmt::format("{0} cannot be read", file.c_str());
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    picojson::value root;
-    const std::string parse = picojson::parse(root, text.str());
-    if (!parse.empty()) {
-        return fmt::format("{0} is not valid JSON: {1}", path.string(), parse);
-    }
-    return fmt::format("{0} is not a database whose properties and objects all load", path.string());
 }
 
 } // namespace
@@ -386,8 +358,7 @@ void game::LevelTransition::prefetch()
             m_overlay_scene = nullptr;
             lyr::db::Table* scenes = database ? database->table("scenes") : nullptr;
             if (!database) {
-                m_last_prefetch_result = PrefetchTaskResult::error(
-                    fmt::format("Failed to load level: {0} ({1})", m_level_name.c_str(), whyNotLoaded(m_file)));
+                m_last_prefetch_result = PrefetchTaskResult::error("Failed to load level: " + m_level_name);
             } else if (!scenes) {
                 m_last_prefetch_result = PrefetchTaskResult::error("No scenes in level: " + m_level_name);
             } else {
@@ -468,8 +439,6 @@ void game::LevelTransition::populateAndPerformTransition(bool preloaded)
         return;
     }
     if (m_last_prefetch_result.isError()) {
-        // The log keeps the reason: the box goes with the game.
-        lyr::log::Log::ref()->critical("Loading level error: " + m_last_prefetch_result.errorMessage());
         renderer->error(m_last_prefetch_result.errorMessage(), "Loading level error");
         renderer->quit();
         return;

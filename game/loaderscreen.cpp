@@ -128,7 +128,6 @@ game::LoaderScreen::~LoaderScreen()
     // A worker still loading works on this screen: make it stop early and wait for it.
     if (m_worker.running()) {
         m_quitting = true;
-        m_worker.stop();
         m_worker.wait();
     }
     lyr::Renderer* renderer = m_game ? m_game->renderer() : nullptr;
@@ -387,8 +386,6 @@ void game::LoaderScreen::stopWorker()
 {
     if (!m_finished && m_worker.running()) {
         m_quitting = true;
-        // Asked to stop, the script context interrupts a script the worker runs (a start-up script may run long).
-        m_worker.stop();
         m_worker.wait();
     }
 }

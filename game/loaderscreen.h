@@ -72,8 +72,7 @@ public:
     void keyPressed(const lyr::input::KeyPressEvent& event);
     /// Leaving during loading: the game's shut-down sequence, then the worker is stopped and waited for.
     void onQuit();
-    /// Makes a worker still loading stop early (the quit flag, and the thread asked to stop, which interrupts a
-    /// script it runs) and waits for it.
+    /// Makes a worker still loading stop early (the quit flag) and waits for it.
     void stopWorker();
 
     // Called by the initialisation on the worker thread.

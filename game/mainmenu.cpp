@@ -1,17 +1,11 @@
 #include "game/mainmenu.h"
 
 #include "game/game.h"
-#include "game/menu/buttonmenunode.h"
+#include "utils/cp1251.h"
+#include "widgets/childnodes.h"
 
-#include "animations/animationsanimations.h"
-#include "animations/animationscolor.h"
-#include "animations/animationscomposite.h"
-#include "animations/animationsgeometry.h"
-#include "animations/animationsgroup.h"
-#include "animations/animationsinstance.h"
-#include "animations/callback.h"
+#include "gl/camera.h"
 #include "input/events.h"
-#include "layouts/grid.h"
 #include "render/renderer.h"
 #include "scene/label.h"
 #include "scene/scene.h"
@@ -20,174 +14,63 @@
 namespace game
 {
 
-MainMenu::MainMenu()
+namespace
 {
-    m_actions[0] = makeDelegate(&Game::enterContinueScreen);
-    m_actions[1] = makeDelegate(&Game::enterGameplayScreen);
-    m_actions[2] = makeDelegate(&Game::enterStoryScreen);
-    m_actions[3] = makeDelegate(&Game::enterHighscoreScreen);
-    m_actions[4] = makeDelegate(&Game::enterOptionsScreen);
-    m_actions[5] = makeDelegate(&Game::enterCreditsScreen);
-    m_actions[6] = makeDelegate(&Game::quit);
-    m_ready = false;
-    m_generator.seed(m_random_device());
 
-    m_gate_fade->setMinColor(lyr::AColor(255, 255, 255, 255));
-    m_gate_fade->setMaxColor(lyr::AColor(255, 255, 255, 0));
-    m_gate_fade->setLooped(false);
-    const std::pair<lyr::animations::Instance*, lyr::Sprite2D*> fades[] = {
-        {m_gate_top_fade.get(), m_gate_top.get()},
-        {m_left_pillar_fade.get(), m_left_pillar.get()},
-        {m_right_pillar_fade.get(), m_right_pillar.get()},
-    };
-    for (const auto& [instance, sprite] : fades) {
-        instance->disableStateRestoringOnFinish();
-        instance->setAnimation(m_gate_fade.get());
-        instance->setObject(sprite);
-        m_opening_group->add(instance);
-    }
-    m_opening_group->setLooped(false);
-    m_opening_group->toggleIsSequential(false);
-    m_action_table->setRows(5);
-    m_action_table->setColumns(2);
-    m_star_shrink->setLooped(false);
-    m_star_grow->setLooped(false);
-    m_star_twinkle->setLooped(true);
-    m_star_twinkle->add(m_star_shrink.get());
-    m_star_twinkle->add(m_star_grow.get());
+const char* const TitleFont = "Barcade Brawl Regular";
+const char* const EntryFont = "DejaVu Sans";
+
+const lyr::AColor BackdropColor(22, 15, 44);
+const lyr::AColor TitleColor(255, 214, 236);
+const lyr::AColor EntryColor(255, 255, 255);
+const lyr::AColor SelectedEntryColor(48, 26, 84);
+const lyr::AColor GreyedEntryColor(112, 104, 132);
+
+// Per language: English, then Russian as UTF-8 (converted when shown).
+const char* const EntryTexts[MainMenu::ItemCount][2] = {
+    {"New game", "Новая игра"},
+    {"Continue", "Продолжить"},
+    {"Quit", "Выход"},
+};
+
+lyr::String entryText(unsigned int item, unsigned int language)
+{
+    return language == 1 ? utf8_to_cp1251(EntryTexts[item][1]) : lyr::String(EntryTexts[item][0]);
 }
+
+// Adds the scene unless the renderer already lists it.
+void show(lyr::Renderer* renderer, lyr::Scene* scene)
+{
+    if (renderer->layer(scene) < 0) {
+        renderer->add(scene);
+    }
+}
+
+} // namespace
+
+MainMenu::MainMenu() = default;
 
 MainMenu::~MainMenu()
 {
-    // A running instance of the menu's must not call back into it.
-    m_opening_group->clearCallbacks();
-    for (lyr::animations::Instance* instance : m_star_instances) {
-        instance->delRef();
+    if (m_scene) {
+        m_scene->delRef();
     }
-    for (lyr::Sprite2D* star : m_stars) {
-        star->delRef();
+    if (m_background_scene) {
+        m_background_scene->delRef();
     }
 }
 
-unsigned int MainMenu::shift() const
+bool MainMenu::isSelectable(unsigned int item) const
 {
-    return m_game && m_game->canBeContinued() ? 0 : 1;
-}
-
-unsigned int MainMenu::selectableCount() const
-{
-    const unsigned int count = static_cast<unsigned int>(m_entries.size());
-    const unsigned int skipped = shift();
-    return count > skipped ? count - skipped : 0;
-}
-
-lyr::Vector<MainMenu::TextureAndOptions> MainMenu::entryIcons(KeyMappingConfigEntry entry) const
-{
-    const auto found = m_entry_icons.find(entry);
-    return found != m_entry_icons.end() ? found->second : lyr::Vector<TextureAndOptions>();
-}
-
-MainMenu::Distances MainMenu::distances() const
-{
-    Distances d;
-    d.topOffset = m_top_offset;
-    d.logoSpacing = m_logo_spacing;
-    d.bottomOffset = m_bottom_offset;
-    d.menuPadding = m_menu_padding;
-    d.topMenuItemPadding = m_top_menu_item_padding;
-    d.leftColumnOffset = m_left_column_offset;
-    d.rightColumnOffset = m_right_column_offset;
-    d.menuTopPadding = m_menu_top_padding;
-    d.underlayPadding = m_underlay_padding;
-    d.labelTopPadding = m_label_top_padding;
-    d.tableGap = m_table_gap;
-    d.tableBottom = m_table_bottom;
-    d.cellRightPadding = m_cell_right_padding;
-    d.rowGap = m_row_gap;
-    d.padGap = m_pad_gap;
-    d.padBottom = m_pad_bottom;
-    d.padLabelSpacing = m_pad_label_spacing;
-    d.sideLabelOffset = m_side_label_offset;
-    return d;
-}
-
-lyr::Vector<lyr::SceneNode*> MainMenu::tableNodes() const
-{
-    lyr::Vector<lyr::SceneNode*> nodes;
-    for (const auto& icon : m_action_icons) {
-        nodes.push_back(icon.get());
+    if (item >= ItemCount) {
+        return false;
     }
-    for (const auto& label : m_action_labels) {
-        nodes.push_back(label.get());
-    }
-    for (lyr::SceneNode* node : {static_cast<lyr::SceneNode*>(m_direction_pad.get()),
-                                 static_cast<lyr::SceneNode*>(m_left_label.get()),
-                                 static_cast<lyr::SceneNode*>(m_right_label.get()),
-                                 static_cast<lyr::SceneNode*>(m_up_label.get()),
-                                 static_cast<lyr::SceneNode*>(m_down_label.get())}) {
-        nodes.push_back(node);
-    }
-    return nodes;
-}
-
-void MainMenu::playEntryOpening(unsigned int index)
-{
-    if (index < m_entries.size()) {
-        m_entries[index]->playOpeningAnimation();
-    }
-}
-
-void MainMenu::playEntryClosing(unsigned int index)
-{
-    if (index < m_entries.size()) {
-        m_entries[index]->playClosingAnimation();
-    }
-}
-
-void MainMenu::start()
-{
-    if (!m_game) {
-        return;
-    }
-    if (m_first_start) {
-        m_opening_group->clearCallbacks();
-        m_opening_group->addCallbackOnEnd(lyr::animations::makeMethodCall(this, &MainMenu::onOpeningEnd));
-        if (lyr::Renderer* renderer = m_game->renderer()) {
-            renderer->animations()->add(m_opening_group.get());
-        }
-        m_first_start = false;
-    } else {
-        const unsigned int selectable = selectableCount();
-        // The stored entry stays within what can be selected now.
-        m_current_index = selectable == 0 ? 0 : std::min(m_stored_index, selectable - 1);
-        if (!m_entries.empty()) {
-            m_entries.back()->setActive(false);
-        }
-        for (unsigned int i = 0; i < selectable; ++i) {
-            m_entries[i]->setActive(true);
-        }
-        playEntryOpening(m_current_index);
-    }
-    m_game->playTheme("Title Theme");
-}
-
-void MainMenu::onOpeningEnd()
-{
-    const unsigned int selectable = selectableCount();
-    for (unsigned int i = 0; i < selectable; ++i) {
-        m_entries[i]->setActive(true);
-    }
-    for (lyr::SceneNode* node : tableNodes()) {
-        node->setActive(true);
-    }
-    m_current_index = selectable == 0 ? 0 : std::min(m_stored_index, selectable - 1);
-    m_ready = true;
-    playEntryOpening(m_current_index);
+    return item != Continue || (m_game && m_game->canBeContinued());
 }
 
 void MainMenu::keyPressed(const lyr::input::KeyPressEvent& event)
 {
-    if (!m_ready || !m_game) {
+    if (!m_game) {
         return;
     }
     const KeyMappingConfig& keys = m_game->config().m_key_mapping;
@@ -195,47 +78,179 @@ void MainMenu::keyPressed(const lyr::input::KeyPressEvent& event)
         selectNextItem();
     } else if (event.key() == keys.value(KMCE_Up)) {
         selectPreviousItem();
-    } else if (m_current_index < selectableCount()) {
-        m_game->playSound("sounds/click", false, false);
-        const unsigned int action = m_current_index + shift();
-        if (action < ActionCount && m_actions[action]) {
-            m_actions[action](m_game);
-        }
+    } else {
+        activate();
     }
 }
 
 void MainMenu::selectNextItem()
 {
-    if (!m_game) {
-        return;
-    }
     m_game->playSound("sounds/click2", false, false);
-    const unsigned int selectable = selectableCount();
-    if (selectable == 0 || m_current_index + 1 >= selectable) {
-        return;
+    for (unsigned int item = m_current_item + 1; item < ItemCount; ++item) {
+        if (isSelectable(item)) {
+            m_current_item = item;
+            break;
+        }
     }
-    playEntryClosing(m_current_index);
-    ++m_current_index;
-    playEntryOpening(m_current_index);
+    showSelection();
 }
 
 void MainMenu::selectPreviousItem()
 {
-    if (!m_game) {
-        return;
-    }
     m_game->playSound("sounds/click2", false, false);
-    if (selectableCount() == 0 || m_current_index == 0) {
+    for (unsigned int item = m_current_item; item > 0; --item) {
+        if (isSelectable(item - 1)) {
+            m_current_item = item - 1;
+            break;
+        }
+    }
+    showSelection();
+}
+
+void MainMenu::activate()
+{
+    // The saved game may have gone since the entry was selected.
+    if (!isSelectable(m_current_item)) {
         return;
     }
-    playEntryClosing(m_current_index);
-    --m_current_index;
-    playEntryOpening(m_current_index);
+    m_game->playSound("sounds/click", false, false);
+    switch (m_current_item) {
+    case NewGame:
+        m_game->enterGameplayScreen();
+        break;
+    case Continue:
+        m_game->enterContinueScreen();
+        break;
+    case Quit:
+        m_game->quit();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainMenu::storeCurrentItem()
 {
-    m_stored_index = m_current_index;
+    m_stored_item = m_current_item;
+}
+
+void MainMenu::restoreStoredItem()
+{
+    m_current_item = isSelectable(m_stored_item) ? m_stored_item : NewGame;
+}
+
+void MainMenu::populate()
+{
+    if (!m_game || !m_game->renderer()) {
+        return;
+    }
+    if (!m_scene) {
+        m_background_scene = new lyr::Scene();
+        m_background_scene->addRef();
+        m_scene = new lyr::Scene();
+        m_scene->addRef();
+    }
+    restoreStoredItem();
+    build();
+    lyr::Renderer* renderer = m_game->renderer();
+    show(renderer, m_background_scene);
+    show(renderer, m_scene);
+}
+
+void MainMenu::build()
+{
+    lyr::Renderer* renderer = m_game->renderer();
+    m_background_scene->clear();
+    m_scene->clear();
+    m_title = nullptr;
+    m_highlight = nullptr;
+    for (lyr::Label*& entry : m_entries) {
+        entry = nullptr;
+    }
+
+    const lyr::Size2D window = widgets::windowSize(renderer);
+    const double k = widgets::layoutScale(renderer);
+    const unsigned int language = m_game->currentLanguage();
+
+    widgets::ChildNodes backdrop;
+    backdrop.addSprite(renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), BackdropColor);
+    backdrop.moveTo(m_background_scene);
+
+    widgets::ChildNodes pieces;
+    m_title = pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(150 * k), TitleColor, "Zelt",
+                              lyr::Point2D(0, window.height * 0.90));
+    if (m_title) {
+        m_title->setPoint(widgets::centred(window.width, m_title->renderedSize().width), window.height * 0.90);
+    }
+
+    // Three rows of the panel, the first at the top.
+    const double rowHeight = 66 * k;
+    const double panelWidth = 380 * k;
+    const double panelHeight = rowHeight * static_cast<double>(ItemCount) + 44 * k;
+    const double panelLeft = widgets::centred(window.width, panelWidth);
+    const double panelTop = window.height * 0.58;
+    pieces.addPanel(renderer, "interface/panel",
+                    lyr::Rect2D(panelLeft, panelTop - panelHeight, panelLeft + panelWidth, panelTop), 16 * k);
+    m_highlight_width = panelWidth - 36 * k;
+    m_highlight_height = rowHeight * 0.9;
+    m_highlight = pieces.addSprite(renderer, "interface/highlight", lyr::Rect2D(0, 0, 1, 1));
+
+    const double firstRowTop = panelTop - 22 * k;
+    for (unsigned int item = 0; item < ItemCount; ++item) {
+        lyr::Label* label = pieces.addLabel(renderer, EntryFont, static_cast<unsigned int>(34 * k), EntryColor,
+                                            entryText(item, language), lyr::Point2D(0, 0));
+        if (label) {
+            const lyr::Size2D size = label->renderedSize();
+            const double rowTop = firstRowTop - rowHeight * item;
+            label->setPoint(widgets::centred(window.width, size.width),
+                            rowTop - widgets::centred(rowHeight, size.height));
+        }
+        m_entries[item] = label;
+    }
+    pieces.moveTo(m_scene);
+    showSelection();
+}
+
+void MainMenu::showSelection()
+{
+    for (unsigned int item = 0; item < ItemCount; ++item) {
+        if (lyr::Label* label = m_entries[item]) {
+            label->setColor(!isSelectable(item)         ? GreyedEntryColor
+                            : item == m_current_item ? SelectedEntryColor
+                                                     : EntryColor);
+        }
+    }
+    lyr::Label* selected = m_current_item < ItemCount ? m_entries[m_current_item] : nullptr;
+    if (!m_highlight) {
+        return;
+    }
+    m_highlight->setVisible(selected != nullptr);
+    if (selected) {
+        const lyr::Point2D centre = selected->center();
+        m_highlight->setArea(lyr::Rect2D(centre.x() - m_highlight_width / 2, centre.y() - m_highlight_height / 2,
+                                         centre.x() + m_highlight_width / 2, centre.y() + m_highlight_height / 2));
+    }
+}
+
+void MainMenu::start()
+{
+    restoreStoredItem();
+    showSelection();
+    if (m_game) {
+        m_game->playTheme("sounds/themes/title");
+    }
+}
+
+void MainMenu::onLanguageChanged()
+{
+    if (m_scene && m_game) {
+        build();
+    }
+}
+
+bool MainMenu::tryInitContext(lyr::jsglue::Context&, std::string&)
+{
+    return true;
 }
 
 } // namespace game

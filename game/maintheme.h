@@ -1,3 +1,4 @@
+// Stand-in until subsystem 17: one looped theme at a time, faded out linearly over the decay time when stopped (a new theme cuts a running fade-out off; a null sound is ignored; the theme already playing is not restarted); it leaves out nothing the game calls.
 #pragma once
 
 #include "core/refcountable.h"

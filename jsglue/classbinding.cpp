@@ -94,46 +94,6 @@ duk_ret_t readPath(duk_context* handle, void* path_pointer)
 constexpr duk_uint_t MethodFlags = DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE |
                                    DUK_DEFPROP_SET_CONFIGURABLE;
 
-duk_ret_t nothing(duk_context*)
-{
-    return 0;
-}
-
-// [.. prototype methods] -> the same. A prototype value that is a function puts Function.prototype.toString, which
-// refuses a `this` that is no function, in the chain of every wrapped object: String(object) would throw. Unless
-// the binding or the prototype gives a toString of its own, the methods object gets the plain objects' one, so that
-// a wrapped object converts to a string as a plain script object does.
-void convertLikePlainObjects(duk_context* c)
-{
-    if (!duk_is_function(c, -2)) {
-        return;
-    }
-    duk_push_literal(c, "toString");
-    duk_get_prop_desc(c, -2, 0);
-    const bool own = duk_is_object(c, -1);
-    duk_pop(c);
-    if (own) {
-        return;
-    }
-    duk_get_prop_literal(c, -2, "toString");
-    duk_push_c_function(c, nothing, 0);
-    duk_get_prototype(c, -1);
-    duk_get_prop_literal(c, -1, "toString");
-    const bool functions = duk_strict_equals(c, -1, -4) != 0;
-    duk_pop_n(c, 4);
-    if (!functions) {
-        return;
-    }
-    duk_push_literal(c, "toString");
-    duk_push_object(c);
-    duk_get_prototype(c, -1);
-    duk_get_prop_literal(c, -1, "toString");
-    duk_remove(c, -2);
-    duk_remove(c, -2);
-    duk_def_prop(c, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
-                            DUK_DEFPROP_SET_CONFIGURABLE);
-}
-
 } // namespace
 
 // What a binding keeps in one heap: its script functions (made once), the flattened member tables, and the
@@ -453,7 +413,6 @@ void ClassBinding::pushMethods(Context* context, Shared& shared)
         duk_push_heapptr(c, method.function);
         duk_def_prop(c, -3, MethodFlags);
     }
-    convertLikePlainObjects(c);
     duk_dup(c, -2);
     duk_set_prototype(c, -2);
     duk_remove(c, -2);

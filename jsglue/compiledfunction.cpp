@@ -132,12 +132,6 @@ int CompiledFunction::call(Context* context, int base, bool timed) const
     return 1;
 }
 
-struct CallbackCall::Timing
-{
-    explicit Timing(Context* context) : entry(context, true, false) {}
-    AbstractContext::Entry entry;
-};
-
 CallbackCall::CallbackCall(Context* context) : m_context(context)
 {
     context->lock();
@@ -147,7 +141,6 @@ CallbackCall::CallbackCall(Context* context) : m_context(context)
 CallbackCall::~CallbackCall()
 {
     duk_set_top(m_context->context(), m_top);
-    m_timing.reset();
     m_context->unlock();
 }
 
@@ -181,11 +174,6 @@ bool CallbackCall::pushProtected(int count, void (*push)(void*), void* data, con
         push(data);
         return true;
     }
-    // What the push runs (getters, prototype values a script replaced) is script code: it counts against the
-    // call's time limit.
-    if (!m_timing) {
-        m_timing = std::make_unique<Timing>(m_context);
-    }
     PushJob job{push, data, count};
     duk_context* c = m_context->context();
     if (duk_safe_call(c, runPush, &job, 0, count) == DUK_EXEC_SUCCESS) {
@@ -200,20 +188,12 @@ bool CallbackCall::pushProtected(int count, void (*push)(void*), void* data, con
 
 int CallbackCall::call(const CompiledFunction& function, const char* file, int line, bool timed)
 {
-    if (!timed) {
-        m_timing.reset();
-    }
     const int result = function.call(m_context, m_top, timed);
     if (result == DUK_RET_TYPE_ERROR) {
         lyr::Maybe<lyr::String> text = m_context->errorOnStack(-1);
-        if (!text.exists()) {
-            // A thrown plain value (a string, a number): logged as a thrown Error is, with its own text.
-            duk_context* c = m_context->context();
-            duk_dup_top(c);
-            text.setValue(lyr::String("Uncaught: ") + duk_safe_to_string(c, -1));
-            duk_pop(c);
+        if (text.exists()) {
+            lyr::log::Log::ref()->critical(text.value().c_str(), file, line);
         }
-        lyr::log::Log::ref()->critical(text.value().c_str(), file, line);
     }
     return result;
 }

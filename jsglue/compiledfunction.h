@@ -8,7 +8,6 @@
 #include "duktape.h"
 
 #include <cstddef>
-#include <memory>
 #include <type_traits>
 
 namespace lyr::db
@@ -52,9 +51,7 @@ private:
 };
 
 /// The callback protocol: holds the context's lock, records the stack top, and restores it when it ends.
-/// Push the arguments, then call: a failure is logged at CRITICAL with the caller's file and line. Pushing and a
-/// timed call run under one time limit (the callback limit outside every evaluation), so a script that loops in a
-/// getter the push reads is cut like a callback that loops.
+/// Push the arguments, then call: a failure is logged at CRITICAL with the caller's file and line.
 class CallbackCall
 {
 public:
@@ -80,12 +77,8 @@ public:
 private:
     bool pushProtected(int count, void (*push)(void*), void* data, const char* file, int line);
 
-    struct Timing;
-
     Context* m_context;
     int m_top;
-    /// Started by the first push; a timed call goes on under it.
-    std::unique_ptr<Timing> m_timing;
 };
 
 /// The default finalizer of wrapped objects.

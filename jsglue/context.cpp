@@ -216,26 +216,8 @@ AbstractContext::Unlocked::~Unlocked()
     if (!m_owner) {
         return;
     }
-    m_owner->m_mutex.lock();
-    restore();
-}
-
-bool AbstractContext::Unlocked::tryTakeBack()
-{
-    if (!m_owner) {
-        return true;
-    }
-    if (!m_owner->m_mutex.tryLock()) {
-        return false;
-    }
-    restore();
-    m_owner = nullptr;
-    return true;
-}
-
-void AbstractContext::Unlocked::restore()
-{
     AbstractContext* c = m_owner;
+    c->m_mutex.lock();
     c->m_owner.store(std::this_thread::get_id());
     c->m_lock_depth = m_depth;
     c->m_context = m_held.handle;

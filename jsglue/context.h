@@ -204,14 +204,7 @@ public:
         Unlocked(const Unlocked&) = delete;
         Unlocked& operator=(const Unlocked&) = delete;
 
-        /// Takes the heap back now, as the destructor would, but without waiting: false when another thread holds
-        /// it (then nothing changed). For a thread that took an engine lock meanwhile and must never wait for the
-        /// heap while it holds that lock. True at once when nothing was given up.
-        bool tryTakeBack();
-
     private:
-        void restore();
-
         struct Held
         {
             duk_context* handle = nullptr;

@@ -1,7 +1,5 @@
 #include "jsglue/values.h"
 
-#include "jsglue/codepagetext.h"
-
 #include "jsglue/variants.h"
 
 namespace lyr::jsglue::internal
@@ -272,8 +270,7 @@ Maybe<lyr::String> GetValue<lyr::String>::perform(jsglue::Context* context, int 
     duk_size_t length = 0;
     if (duk_is_string(context->handle(), index)) {
         const char* text = duk_get_lstring(context->handle(), index, &length);
-        // Code page text came in with a converted first character (a symbol otherwise): it goes back as it was.
-        result.setValue(lyr::String(codePageTextOf(text, length)));
+        result.setValue(lyr::String(std::string(text, length)));
     }
     return result;
 }

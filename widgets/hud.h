@@ -1,7 +1,5 @@
+// Stand-in until subsystem 19: a band along the top of the window with the lives and bombs (the "hud/life" and "hud/bomb" icons, or words without them), the score, the enemy life and the remaining time, laid out by run and kept up by the update calls, with the style and property setters keeping their values; it leaves out the portrait, the artifact slots, the styles' looks, the scripts' fonts and texts and the animations.
 #pragma once
-
-#include "widgets/hudappearance.h"
-#include "widgets/hudlayoutsettings.h"
 
 #include "core/color.h"
 #include "core/geometry2d.h"
@@ -10,6 +8,7 @@
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
 #include "scene/scenenode.h"
+#include "widgets/childnodes.h"
 
 #include <cstdint>
 
@@ -17,8 +16,10 @@ class Game;
 
 namespace lyr
 {
+class Label;
 class Renderer;
 class Scene;
+class Sprite2D;
 namespace animations
 {
 class Animation;
@@ -28,17 +29,7 @@ class Animation;
 namespace widgets
 {
 
-struct ArtifactInfo;
-class HUDArtifactWidget;
-class HUDBombWidget;
-class HUDLifeWidget;
-class HUDPortraitWidget;
-class HUDScoreWidget;
-class HUDTimeWidget;
-
-/// The heads-up display of a level: a band along the top with the portrait, the time, the artifact slots, the
-/// lives, the bombs, the score and the enemy life, over the current style's look. Owns its rows and draws them
-/// itself; the look belongs to the game's style registry. Reference counted.
+/// The heads-up display of a level. Reference counted.
 class HUD : public lyr::SceneNode
 {
 public:
@@ -54,106 +45,110 @@ public:
     };
 
     HUD();
-    /// Releases the rows; leaves the look alone.
     ~HUD() override;
 
     LYR_CLASS_METADATA("widgets::HUD", lyr::SceneNode)
 
-    /// In a scene with a renderer: the look, then portrait, time, artifacts, life, bombs, score, enemy life.
+    /// Draws the band and its texts once run has laid them out.
     void render() override;
     void rendererChanged() override;
-    void setScene(lyr::Scene* scene) override;
     void onRemovedFromScene() override;
 
-    /// Stores the game and takes its current look.
-    void setGame(Game* game);
-    /// Asks the game for the named style's look; in a scene the look is given it and run. The rows stay where the
-    /// last run put them.
-    void setStyle(const lyr::String& name);
-    /// Drops the look (before the registry deletes it).
-    void resetStyle();
-    /// The look's portrait tints; an empty list without a look.
-    const lyr::Vector<lyr::AColor>& portraitColors() const;
-    /// The look's overlay over the portrait; two nulls without a look.
-    HUDAppearance::PortraitOverlay stylePortraitOverlay() const;
-
-    // The settings scripts give; none lays anything out.
-    void setPortraitProperties(lyr::Renderer* renderer, const lyr::Point2D& position,
-                               const lyr::Vector<int>& lifeThresholds, const lyr::Vector<lyr::String>& options) const;
-    /// Font, size, the spacing between the time's caption and seconds, and how far icons hang below their row's
-    /// top; nothing changes unless the font is found.
-    void setFontProperties(lyr::Renderer* renderer, const lyr::String& font, unsigned int size, double lineSpacing,
-                           double drop);
-    void setTimeProperties(double warningFraction, const lyr::Vector<lyr::String>& captions) const;
-    void setArtifactProperties(lyr::Renderer* renderer, const lyr::String& frame, const lyr::Point2D& frameOffset,
-                               const lyr::Point2D& spacing, const lyr::AColor& veilColor,
-                               const lyr::AColor& barColor) const;
-    void setLifeProperties(const lyr::Vector<lyr::String>& captions, const lyr::String& options,
-                           lyr::animations::Animation* animation) const;
-    void setEnemyLifeProperties(const lyr::Vector<lyr::String>& captions, const lyr::String& options,
-                                lyr::animations::Animation* animation) const;
-    /// The text put before a count, and the gap between icons.
-    void setFirstColumnProperties(const lyr::String& countPrefix, double gap);
-    /// The distance from the top to the first row, and two caption lists; the second's widest text of the language
-    /// sets where the values begin.
-    void setMetricsProperties(double topOffset, const lyr::Vector<lyr::String>& first,
-                              const lyr::Vector<lyr::String>& second);
-    void setTextColorProperties(const lyr::AColor& textColor, const lyr::AColor& warningColor);
-    void setBombProperties(const lyr::Vector<lyr::String>& captions, const lyr::String& bomb,
-                           const lyr::String& overlay, lyr::animations::Animation* animation,
-                           const lyr::Vector<lyr::AColor>& colors) const;
-    void setScoreProperties(const lyr::Vector<lyr::String>& captions) const;
-
-    /// Lays everything out across the top of the renderer's window with the player's values, and runs the look.
+    void setGame(Game* game) { m_game = game; }
+    /// Puts the HUD on that scene; null takes it off.
+    void setScene(lyr::Scene* scene) override;
+    /// Lays the HUD out across the top of the renderer's window with the player's values; the time is both the
+    /// remaining and the total time.
     void run(lyr::Renderer* renderer, const PlayerInfo& info);
-    /// Lays the rows out again for the game's current language.
+
+    void onLifeUpdated(unsigned int lives);
+    void onBombsUpdated(unsigned int bombs);
+    void onScoreUpdated(unsigned int score);
+    void onEnemyLifeUpdated(unsigned int life);
+    /// Both in ms.
+    void onRemainingTimeUpdated(double remaining, double total);
+    /// The captions follow the configured language.
     void onLanguageChanged();
 
-    void onLifeUpdated(unsigned int life) const;
-    void onBombsUpdated(unsigned int bombs) const;
-    void onScoreUpdated(unsigned int score) const;
-    void onEnemyLifeUpdated(unsigned int life) const;
-    /// Both in ms.
-    void onRemainingTimeUpdated(double remaining, double total) const;
+    /// Asks the game for the style's look and, when the HUD is in a scene, lays it out again.
+    void setStyle(const lyr::String& style);
+    /// Drops the HUD's look.
+    void resetStyle();
 
-    /// Shows the artifacts under the time.
-    void updateArtifactHUD(lyr::Renderer* renderer, unsigned int selected, const ArtifactInfo& info) const;
-    void notifyArtifactUpdated(unsigned int index, bool ready, double fraction) const;
-    void notifyArtifactApplied(unsigned int index, double fraction) const;
-    void notifyArtifactSelectionChanged(unsigned int index) const;
+    // The settings of the HUD's widgets; label lists hold one text per language.
+    void setPortraitProperties(lyr::Renderer* renderer, const lyr::Point2D& position,
+                               const lyr::Vector<int>& lifeThresholds, const lyr::Vector<lyr::String>& options);
+    void setFontProperties(lyr::Renderer* renderer, const lyr::String& font, unsigned int size, double spacing1,
+                           double spacing2);
+    void setTimeProperties(double value, const lyr::Vector<lyr::String>& labels);
+    void setArtifactProperties(lyr::Renderer* renderer, const lyr::String& font, const lyr::Point2D& offset1,
+                               const lyr::Point2D& offset2, const lyr::AColor& color1, const lyr::AColor& color2);
+    void setLifeProperties(const lyr::Vector<lyr::String>& labels, const lyr::String& option,
+                           lyr::animations::Animation* animation);
+    void setEnemyLifeProperties(const lyr::Vector<lyr::String>& labels, const lyr::String& option,
+                                lyr::animations::Animation* animation);
+    void setFirstColumnProperties(const lyr::String& font, double width);
+    void setMetricsProperties(double topOffset, const lyr::Vector<lyr::String>& labels1,
+                              const lyr::Vector<lyr::String>& labels2);
+    void setTextColorProperties(const lyr::AColor& color1, const lyr::AColor& color2);
+    void setBombProperties(const lyr::Vector<lyr::String>& labels, const lyr::String& option1,
+                           const lyr::String& option2, lyr::animations::Animation* animation,
+                           const lyr::Vector<lyr::AColor>& colors);
+    void setScoreProperties(const lyr::Vector<lyr::String>& labels);
 
-    const HUDLayoutSettings& layoutSettings() const { return m_settings; }
+    /// The values shown.
+    const PlayerInfo& shown() const { return m_shown; }
+    double totalTime() const { return m_total_time; }
+    const lyr::String& style() const { return m_style; }
+    const lyr::String& fontName() const { return m_font; }
+    unsigned int fontSize() const { return m_font_size; }
     double topOffset() const { return m_top_offset; }
-    const lyr::Vector<lyr::String>& firstMetricsLabels() const { return m_first_metrics; }
-    const lyr::Vector<lyr::String>& secondMetricsLabels() const { return m_second_metrics; }
-    HUDAppearance* appearance() const { return m_appearance; }
-    HUDPortraitWidget* portraitWidget() const { return m_portrait; }
-    HUDTimeWidget* timeWidget() const { return m_time; }
-    HUDArtifactWidget* artifactWidget() const { return m_artifacts; }
-    HUDLifeWidget* lifeWidget() const { return m_life; }
-    HUDBombWidget* bombWidget() const { return m_bombs; }
-    HUDScoreWidget* scoreWidget() const { return m_score; }
-    HUDLifeWidget* enemyLifeWidget() const { return m_enemy_life; }
+    const lyr::Vector<lyr::String>& lifeLabels() const { return m_life_labels; }
+    const lyr::Vector<lyr::String>& timeLabels() const { return m_time_labels; }
+
+    /// The parts run built, in the order the row shows them; null when not built (no run yet, or the font is
+    /// missing).
+    enum Part : unsigned int
+    {
+        LifePart = 0,
+        BombPart = 1,
+        ScorePart = 2,
+        EnemyLifePart = 3,
+        TimePart = 4,
+        PartCount = 5
+    };
+    /// The label showing the part's value.
+    lyr::Label* valueLabel(Part part) const { return part < PartCount ? m_values[part] : nullptr; }
+    /// The icon of the lives or the bombs; null without the graphic.
+    lyr::Sprite2D* icon(Part part) const { return part == LifePart || part == BombPart ? m_icons[part] : nullptr; }
+    /// The time as the row shows it: minutes, ":" and two digits of seconds, rounded up to a whole second.
+    static lyr::String timeText(double milliseconds);
 
 private:
-    unsigned int language() const;
-    /// Measures the second metrics text of the language and sets caption x and value x; returns the row step.
-    double placeColumns(double CW, double COx, unsigned int language);
+    /// Builds the row for the renderer; nothing without one.
+    void build();
+    /// Writes the values into their labels.
+    void showValues();
+    unsigned int currentLanguage() const;
 
-    HUDLayoutSettings m_settings;
-    double m_top_offset = 0.0;
-    HUDPortraitWidget* m_portrait;
-    HUDTimeWidget* m_time;
-    HUDArtifactWidget* m_artifacts;
-    HUDLifeWidget* m_life;
-    HUDBombWidget* m_bombs;
-    HUDScoreWidget* m_score;
-    HUDLifeWidget* m_enemy_life;
-    lyr::Vector<lyr::String> m_first_metrics;
-    lyr::Vector<lyr::String> m_second_metrics;
-    /// The registry's.
-    HUDAppearance* m_appearance = nullptr;
     Game* m_game = nullptr;
+    lyr::Renderer* m_renderer = nullptr;
+    widgets::ChildNodes m_pieces;
+    /// Held by m_pieces.
+    lyr::Label* m_values[PartCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    lyr::Label* m_captions[PartCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    lyr::Sprite2D* m_icons[2] = {nullptr, nullptr};
+    PlayerInfo m_shown;
+    double m_total_time = 0.0;
+    lyr::String m_style;
+    lyr::String m_font;
+    unsigned int m_font_size = 0;
+    lyr::Vector<lyr::String> m_life_labels;
+    lyr::Vector<lyr::String> m_enemy_life_labels;
+    lyr::Vector<lyr::String> m_bomb_labels;
+    lyr::Vector<lyr::String> m_score_labels;
+    lyr::Vector<lyr::String> m_time_labels;
+    double m_top_offset = 0.0;
 };
 
 } // namespace widgets

@@ -14,8 +14,6 @@ SCREEN_HEIGHT = 600
 # Output folders below bin/resources/, and the same folders as resource lists name them (relative to bin/).
 IMAGE_FOLDER = "images"
 ATLAS_FOLDER = "atlases"
-ANIMATION_FOLDER = "animations"
-ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -74,31 +72,22 @@ class Picture:
 
 
 PLAYER_FRAME = (64, 96)
-# Tavri's frames by atlas, in atlas order; every frame is PLAYER_FRAME.
-TAVRI_MAIN_FRAMES = ("tavri_back_1", "tavri_back_2", "tavri_idle1", "tavri_idle2", "tavri_turn_1", "tavri_walk_1",
-                     "tavri_walk_2", "tavri_walk_3", "tavri_walk_4", "tavri_walk_shoot_1", "tavri_walk_shoot_2",
-                     "tavri_idle_shoot_1", "tavri_idle_shoot_2", "tavri_hurt_ul_1", "tavri_hurt_ul_2",
-                     "tavri_hurt_ur_1", "tavri_hurt_ur_2", "tavri_hurt_dl_1", "tavri_hurt_dl_2", "tavri_hurt_dr_1",
-                     "tavri_hurt_dr_2")
-TAVRI_PUNCH_FRAMES = ("tavri_punch_1", "tavri_punch_2", "tavri_punch_3", "tavri_slide_kick_jump_1",
-                      "tavri_slide_kick_jump_2", "tavri_slide_kick_1", "tavri_slide_kick_2", "tavri_flip_kick_1",
-                      "tavri_flip_kick_2", "tavri_flip_kick_3", "tavri_flip_kick_4", "tavri_kick_1", "tavri_kick_2",
-                      "fly_up_1", "fly_up_2", "fly_up_3")
-FRAMES_PER_ROW = 8
+PLAYER_FRAMES = ("idle", "walk_1", "walk_2", "walk_3", "walk_4", "punch")
 CARD_SIZE = (40, 56)
 CARD_KINDS = ("red", "blue", "gold")
 BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
 BALL_SIZE = 24
-GRAZE_FRAMES = 4
-GRAZE_SIZE = 24
 
 
-def _frame_entries(atlas_name, frames):
+def _player_entries():
     w, h = PLAYER_FRAME
-    return tuple(Entry(f"{atlas_name}/{frame}", (i % FRAMES_PER_ROW) * (w + 4), (i // FRAMES_PER_ROW) * (h + 4), w, h)
-                 for i, frame in enumerate(frames))
+    frames = tuple(Entry(f"player/{frame}", i * (w + 4), 0, w, h) for i, frame in enumerate(PLAYER_FRAMES))
+    return frames + (
+        Entry("player/portrait", 0, 100, 128, 128),
+        Entry("ball/overlay", 136, 100, BALL_SIZE, BALL_SIZE),
+    )
 
 
 def _petal_entries():
@@ -121,21 +110,6 @@ def _chapter1_entries():
     return backgrounds + cards
 
 
-def _actor_entries():
-    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets and graze."""
-    bullets = (
-        Entry("bullets/star", 2, 2, 16, 16),
-        Entry("bullets/orb", 22, 2, 12, 12),
-        Entry("bullets/flake", 38, 2, 10, 10),
-        Entry("bullets/beam_top", 52, 2, 12, 10),
-        Entry("bullets/beam_middle", 68, 2, 12, 8),
-        Entry("bullets/beam_bottom", 84, 2, 12, 10),
-    )
-    graze = tuple(Entry(f"effects/graze_{i + 1}", 2 + i * (GRAZE_SIZE + 4), 24, GRAZE_SIZE, GRAZE_SIZE)
-                  for i in range(GRAZE_FRAMES))
-    return bullets + graze
-
-
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -143,29 +117,11 @@ ATLASES = (
         Entry("interface/panel", 2, 40, 96, 96),
         Entry("interface/transparency", 128, 128, 128, 128),
     )),
-    Atlas("hud", 256, 64, "textures/hud", entries=(
+    Atlas("hud", 64, 32, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
         Entry("hud/bomb", 34, 2, 24, 24),
-        Entry("hud/portrait_low", 66, 2, 44, 44),
-        Entry("hud/portrait_mid", 114, 2, 44, 44),
-        Entry("hud/portrait_high", 162, 2, 44, 44),
-        Entry("hud/life_small", 2, 34, 10, 10),
-        Entry("hud/card_small", 16, 34, 8, 10),
-        Entry("hud/bomb_small", 28, 34, 10, 10),
-        Entry("hud/bomb_mark", 42, 34, 10, 10),
-        Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
-    Atlas("player", 256, 128, "textures/player", entries=(
-        Entry("player/portrait", 0, 0, 128, 128),
-        Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),
-    )),
-    # Tavri's own frames and looks.
-    Atlas("tavri_main", 1024, 512, "textures/tavri_main", entries=_frame_entries("tavri_main", TAVRI_MAIN_FRAMES) + (
-        Entry("tavri_main/omamori", 2, 302, 8, 12),
-        Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
-    )),
-    Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
+    Atlas("player", 512, 256, "textures/player", entries=_player_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

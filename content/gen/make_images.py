@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Draws every picture of the game and writes its atlas files, from the table in layout.py.
 
-    make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json and Tavri's animations in
-                          OUT/animations/tavri.json (OUT is bin/resources/)
+    make_images.py OUT    writes OUT/images/<atlas>.png and OUT/atlases/<atlas>.json (OUT is bin/resources/)
 
 Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
 bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
@@ -163,15 +162,11 @@ POSES = {
 }
 
 
-def draw_character(image, s, dx, dy, palette, pose, staff=True, mood="smile"):
-    """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s).
-    A pose with "back" set shows her from behind; "lean" shifts everything above the feet sideways."""
+def draw_character(image, s, dx, dy, palette, pose, staff=True):
+    """Draws the character into image at scale s, frame point (x, y) landing on ((x + dx) * s, (y + dy) * s)."""
     p = palette
     d = ImageDraw.Draw(image)
     bob = pose["bob"]
-    back = pose.get("back", False)
-    lean = pose.get("lean", 0)
-    dx += lean
 
     def at(x, y):
         return (x + dx, y + dy + bob)
@@ -192,7 +187,7 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True, mood="smile"):
     oval(32, 30, 15, 20, p["hair"])
     # Legs and shoes: the feet stay on the ground, the body bobs above them.
     for (fx, lift), hip in zip(pose["feet"], (27.5, 36.5)):
-        foot = (hip + fx + dx - lean, 90 - lift + dy)
+        foot = (hip + fx + dx, 90 - lift + dy)
         bar(at(hip, 70), foot, 6, p["leggings"], lifted=True)
         ellipse(d, foot[0] + (-1 if hip < 32 else 1), foot[1] + 2.5, 4.2, 2.6, rgba(p["shoe"]), s)
     # Skirt with a golden hem and two folds.
@@ -229,20 +224,6 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True, mood="smile"):
     poly([(19, 18), (23, 20), (23.5, 42), (19.5, 44), (18, 30)], p["hair"])
     poly([(45, 18), (41, 20), (40.5, 42), (44.5, 44), (46, 30)], p["hair"])
     poly([(26, 9.5), (33, 8.5), (28, 12)], p["hair_light"])
-    if back:
-        # Seen from behind: hair over the whole head and down the back, the band's bow at the nape.
-        oval(32, 22, 12.6, 13.2, p["hair"])
-        poly([(21, 24), (43, 24), (42, 44), (22, 44)], p["hair"])
-        poly([(27, 12), (31, 10), (29, 30), (26, 28)], p["hair_light"])
-        x0, y0 = at(28.5, 33)
-        ellipse(d, x0, y0, 2.4, 1.6, rgba(p["band"]), s)
-        x0, y0 = at(35.5, 33)
-        ellipse(d, x0, y0, 2.4, 1.6, rgba(p["band"]), s)
-        for k in range(5):
-            a = -math.pi / 2 + k * 2 * math.pi / 5
-            oval(22 + 2.6 * math.cos(a), 12 + 2.6 * math.sin(a), 2.1, 2.1, p["flower"])
-        oval(22, 12, 1.4, 1.4, p["flower_heart"])
-        return
     # A hair band and a flower over the right ear.
     x0, y0 = at(20.5, 10.5)
     x1, y1 = at(43.5, 30)
@@ -259,29 +240,9 @@ def draw_character(image, s, dx, dy, palette, pose, staff=True, mood="smile"):
     for ex in (25.5, 38.5):
         x, y = at(ex, 28.5)
         ellipse(bd, x, y, 2.4, 1.2, rgba(p["blush"], 110), s)
-    mouth = rgba(p["line"], 200)
-    line_width = max(1, int(0.5 * s))
-    if mood == "worried":
-        # A mouth turned down under brows raised towards the middle.
-        x0, y0 = at(30, 30.4)
-        x1, y1 = at(34, 32.4)
-        bd.arc([x0 * s, y0 * s, x1 * s, y1 * s], 200, 340, fill=mouth, width=line_width)
-        for ex, tilt in ((27, 1), (37, -1)):
-            a = at(ex - 2.4, 20.2 - tilt * 0.8)
-            b = at(ex + 2.4, 20.2 + tilt * 0.8)
-            bd.line([a[0] * s, a[1] * s, b[0] * s, b[1] * s], fill=mouth, width=line_width)
-    elif mood == "calm":
-        x0, y0 = at(30.6, 30.6)
-        x1, _ = at(33.4, 30.6)
-        bd.line([x0 * s, y0 * s, x1 * s, y0 * s], fill=mouth, width=line_width)
-    elif mood == "beaming":
-        x0, y0 = at(29.5, 28.6)
-        x1, y1 = at(34.5, 32.2)
-        bd.chord([x0 * s, y0 * s, x1 * s, y1 * s], 0, 180, fill=rgba((196, 70, 84), 230))
-    else:
-        x0, y0 = at(30.5, 30)
-        x1, y1 = at(33.5, 31.2)
-        bd.arc([x0 * s, (y0 - 1) * s, x1 * s, y1 * s], 20, 160, fill=mouth, width=line_width)
+    x0, y0 = at(30.5, 30)
+    x1, y1 = at(33.5, 31.2)
+    bd.arc([x0 * s, (y0 - 1) * s, x1 * s, y1 * s], 20, 160, fill=rgba(p["line"], 200), width=max(1, int(0.5 * s)))
     over(image, blush)
 
 
@@ -297,65 +258,18 @@ def swoosh(image, s):
     over(image, arc)
 
 
-# Tavri's frames: (atlas entry, pose). Every frame is 64 x 96; the levels see her from behind.
-def _pose(base, **changes):
-    return dict(POSES[base], **changes)
-
-
-RAISED = ((17, 53), (44, 22))
-TAVRI_POSES = {
-    "tavri_main/tavri_back_1": _pose("idle", back=True),
-    "tavri_main/tavri_back_2": _pose("idle", back=True, bob=1, hands=((18, 57), (46, 57))),
-    "tavri_main/tavri_idle1": _pose("idle"),
-    "tavri_main/tavri_idle2": _pose("idle", bob=1, hands=((18, 57), (46, 57))),
-    "tavri_main/tavri_turn_1": _pose("idle", back=True, lean=2, hands=((20, 56), (44, 54))),
-    "tavri_main/tavri_walk_1": _pose("walk_1", back=True),
-    "tavri_main/tavri_walk_2": _pose("walk_2", back=True),
-    "tavri_main/tavri_walk_3": _pose("walk_3", back=True),
-    "tavri_main/tavri_walk_4": _pose("walk_4", back=True),
-    "tavri_main/tavri_walk_shoot_1": _pose("walk_1", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
-    "tavri_main/tavri_walk_shoot_2": _pose("walk_3", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
-    "tavri_main/tavri_idle_shoot_1": _pose("idle", back=True, hands=RAISED, staff=((44, 40), (46, 8))),
-    "tavri_main/tavri_idle_shoot_2": _pose("idle", back=True, bob=-1, hands=RAISED, staff=((44, 40), (46, 8))),
-    "tavri_main/tavri_hurt_ul_1": _pose("idle", back=True, lean=-4, bob=-3, hands=((10, 40), (40, 44))),
-    "tavri_main/tavri_hurt_ul_2": _pose("idle", back=True, lean=-2, bob=-1, hands=((14, 46), (42, 50))),
-    "tavri_main/tavri_hurt_ur_1": _pose("idle", back=True, lean=4, bob=-3, hands=((24, 44), (54, 40))),
-    "tavri_main/tavri_hurt_ur_2": _pose("idle", back=True, lean=2, bob=-1, hands=((22, 50), (50, 46))),
-    "tavri_main/tavri_hurt_dl_1": _pose("idle", back=True, lean=-4, bob=3, hands=((12, 62), (40, 60))),
-    "tavri_main/tavri_hurt_dl_2": _pose("idle", back=True, lean=-2, bob=2, hands=((15, 60), (43, 59))),
-    "tavri_main/tavri_hurt_dr_1": _pose("idle", back=True, lean=4, bob=3, hands=((24, 60), (52, 62))),
-    "tavri_main/tavri_hurt_dr_2": _pose("idle", back=True, lean=2, bob=2, hands=((21, 59), (49, 60))),
-    "tavri_punch/tavri_punch_1": _pose("idle", back=True, hands=((18, 50), (46, 44)), staff=((46, 56), (54, 20))),
-    "tavri_punch/tavri_punch_2": _pose("punch", back=True, bob=-1),
-    "tavri_punch/tavri_punch_3": _pose("punch", back=True),
-    "tavri_punch/tavri_slide_kick_jump_1": _pose("walk_1", back=True, bob=-3, feet=((-3, 6), (3, 3))),
-    "tavri_punch/tavri_slide_kick_jump_2": _pose("walk_1", back=True, bob=-5, feet=((-4, 9), (4, 6))),
-    "tavri_punch/tavri_slide_kick_1": _pose("idle", back=True, bob=5, lean=-3, feet=((-8, 0), (10, 4))),
-    "tavri_punch/tavri_slide_kick_2": _pose("idle", back=True, bob=6, lean=-4, feet=((-9, 0), (12, 5))),
-    "tavri_punch/tavri_flip_kick_1": _pose("idle", back=True, bob=-3, feet=((0, 6), (0, 6)), hands=RAISED),
-    "tavri_punch/tavri_flip_kick_2": _pose("punch", back=True, bob=-6, feet=((-2, 12), (4, 20))),
-    "tavri_punch/tavri_flip_kick_3": _pose("punch", back=True, bob=-6, feet=((2, 18), (-2, 12))),
-    "tavri_punch/tavri_flip_kick_4": _pose("idle", back=True, bob=-2, feet=((0, 4), (0, 4))),
-    "tavri_punch/tavri_kick_1": _pose("idle", feet=((0, 0), (6, 10)), hands=((14, 50), (48, 50))),
-    "tavri_punch/tavri_kick_2": _pose("idle", feet=((0, 0), (10, 18)), hands=((12, 46), (50, 48))),
-    "tavri_punch/fly_up_1": _pose("idle", bob=-2, feet=((0, 3), (0, 3)), hands=((14, 44), (50, 44))),
-    "tavri_punch/fly_up_2": _pose("idle", bob=-4, feet=((0, 6), (0, 6)), hands=((12, 36), (52, 36))),
-    "tavri_punch/fly_up_3": _pose("idle", bob=-6, feet=((0, 9), (0, 9)), hands=((14, 28), (50, 28))),
-}
-
-
-def tavri_frame(name):
+def player_frame(frame):
     def paint(w, h):
         big = layer((w * SS, h * SS))
-        draw_character(big, SS, 0, 0, NORMAL, TAVRI_POSES[name])
+        draw_character(big, SS, 0, 0, NORMAL, POSES[frame])
         big = outline(big, NORMAL["line"], SS)
-        if name in ("tavri_punch/tavri_punch_3", "tavri_punch/tavri_flip_kick_3"):
+        if frame == "punch":
             swoosh(big, SS)
         return shrink(big, w, h)
     return paint
 
 
-def medallion(w, h, palette, inner, edge, ring, scale, face_y, mood="smile"):
+def medallion(w, h, palette, inner, edge, ring, scale, face_y):
     """The character's head and shoulders in a round frame."""
     big = layer((w * SS, h * SS))
     cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 2
@@ -363,7 +277,7 @@ def medallion(w, h, palette, inner, edge, ring, scale, face_y, mood="smile"):
     big.paste(background.resize(big.size, Image.BILINEAR))
     bust = layer(big.size)
     k = scale
-    draw_character(bust, SS * k, cx / k - 32, face_y / k - 23, palette, POSES["idle"], staff=False, mood=mood)
+    draw_character(bust, SS * k, cx / k - 32, face_y / k - 23, palette, POSES["idle"], staff=False)
     over(big, bust)
     mask = Image.new("L", big.size, 0)
     ImageDraw.Draw(mask).ellipse([(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS], fill=255)
@@ -377,45 +291,6 @@ def medallion(w, h, palette, inner, edge, ring, scale, face_y, mood="smile"):
 
 def player_portrait(w, h):
     return medallion(w, h, NORMAL, (226, 238, 255), (150, 178, 236), (86, 66, 120), 3.2, 62)
-
-
-def hud_portrait(mood, inner, edge):
-    """The HUD's face: a close-up of the head, its look following the lives left."""
-    def paint(w, h):
-        return medallion(w, h, NORMAL, inner, edge, (86, 66, 120), 1.3, 24, mood)
-    return paint
-
-
-def paint_small_life(w, h):
-    return paint_life(24, 24).resize((w, h), Image.LANCZOS)
-
-
-def paint_small_bomb(w, h):
-    return paint_bomb(24, 24).resize((w, h), Image.LANCZOS)
-
-
-def paint_small_card(w, h):
-    big = layer((w * SS, h * SS))
-    d = ImageDraw.Draw(big)
-    d.rounded_rectangle([0.5 * SS, 0.5 * SS, (w - 0.5) * SS, (h - 0.5) * SS], radius=1.5 * SS, fill=(96, 156, 255, 255),
-                        outline=(236, 244, 255, 255), width=SS)
-    ellipse(d, w / 2, h / 2, 1.6, 1.6, (255, 255, 255, 255), SS)
-    return shrink(big, w, h)
-
-
-def paint_bomb_mark(w, h):
-    """A white ring the HUD tints per bomb, laid over the small bomb."""
-    big = layer((w * SS, h * SS))
-    ellipse(ImageDraw.Draw(big), w / 2 - 0.5, h / 2 + 0.5, 3.6, 3.6, None, SS, outline_colour=(255, 255, 255, 255),
-            width=1)
-    return shrink(big, w, h)
-
-
-def paint_artifact_frame(w, h):
-    big = layer((w * SS, h * SS))
-    ImageDraw.Draw(big).rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=3 * SS,
-                                          outline=(255, 226, 140, 255), width=2 * SS)
-    return shrink(big, w, h)
 
 
 def loader_image(w, h):
@@ -553,86 +428,6 @@ def paint_bomb(w, h):
     over(big, glow(big.size, 18.4 * SS, 5 * SS, 5 * SS, 5 * SS, (255, 200, 90), 220))
     ImageDraw.Draw(big).polygon(scaled(star_points(18.4, 5, 3.4, 1.2, 4, turn=0.3), SS), fill=(255, 240, 150, 255))
     return shrink(big, w, h)
-
-
-# The player's charm shot and the burst where it hits.
-
-def paint_omamori(w, h):
-    big = layer((w * SS, h * SS))
-    d = ImageDraw.Draw(big)
-    d.rounded_rectangle((0.5 * SS, 1.5 * SS, (w - 0.5) * SS, (h - 0.5) * SS), radius=1.5 * SS,
-                        fill=(214, 36, 52, 255), outline=(112, 10, 24, 255), width=SS // 2)
-    d.rectangle((0.5 * SS, 5 * SS, (w - 0.5) * SS, 7 * SS), fill=(255, 255, 255, 255))
-    d.line(((w / 2) * SS, 0, (w / 2) * SS, 1.8 * SS), fill=(255, 220, 120, 255), width=SS)
-    return shrink(big, w, h)
-
-
-def paint_omamori_hit(w, h):
-    big = layer((w * SS, h * SS))
-    over(big, glow(big.size, w / 2 * SS, h / 2 * SS, w / 2.4 * SS, h / 2.4 * SS, (255, 255, 255), 200))
-    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w / 2 - 0.5, w / 6, 8), SS),
-                                fill=(255, 255, 255, 255))
-    return shrink(big, w, h)
-
-
-# Bullets and graze: light shapes, tinted by their type's colour when drawn.
-
-def paint_bullet_star(w, h):
-    big = layer((w * SS, h * SS))
-    over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS / 2, h * SS / 2, (255, 255, 255), 150))
-    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w * 0.46, w * 0.2, 5), SS), fill=(255, 255, 255, 255))
-    ellipse(ImageDraw.Draw(big), w / 2, h / 2, w * 0.12, h * 0.12, (255, 255, 230, 255), SS)
-    return shrink(big, w, h)
-
-
-def paint_bullet_orb(w, h):
-    big = pixels(w * SS, h * SS, sphere_shade(w * SS / 2, h * SS / 2, (w / 2 - 0.5) * SS, (255, 255, 255), (150, 150, 150),
-                                              specular=0.6))
-    return shrink(big, w, h)
-
-
-def paint_bullet_flake(w, h):
-    big = layer((w * SS, h * SS))
-    d = ImageDraw.Draw(big)
-    cx, cy, r = w / 2, h / 2, w * 0.45
-    for i in range(3):
-        a = i * math.pi / 3
-        capsule(d, (cx - r * math.cos(a), cy - r * math.sin(a)), (cx + r * math.cos(a), cy + r * math.sin(a)), 1.3,
-                (255, 255, 255, 255), SS)
-    ellipse(d, cx, cy, 1.4, 1.4, (255, 255, 255, 255), SS)
-    return shrink(big, w, h)
-
-
-def beam_part(part):
-    def paint(w, h):
-        big = layer((w * SS, h * SS))
-        d = ImageDraw.Draw(big)
-        core = (255, 255, 255, 255)
-        edge = (200, 200, 200, 255)
-        if part == "middle":
-            d.rectangle([1 * SS, 0, (w - 1) * SS - 1, h * SS - 1], fill=edge)
-            d.rectangle([3.5 * SS, 0, (w - 3.5) * SS - 1, h * SS - 1], fill=core)
-        else:
-            # A rounded end: the top part's round side up, the bottom part's down.
-            cy = h if part == "top" else 0
-            ellipse(d, w / 2, cy, w / 2 - 1, h - 0.5, edge, SS)
-            ellipse(d, w / 2, cy, w / 2 - 3.5, h - 2.5, core, SS)
-        return shrink(big, w, h)
-    return paint
-
-
-def graze_spark(index):
-    def paint(w, h):
-        t = (index + 1) / layout.GRAZE_FRAMES
-        big = layer((w * SS, h * SS))
-        alpha = int(255 * (1.0 - 0.7 * t))
-        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS * (0.2 + 0.3 * t), h * SS * (0.2 + 0.3 * t),
-                       (255, 250, 210), int(alpha * 0.8)))
-        outer = w * (0.18 + 0.3 * t)
-        ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, outer, outer * 0.25, 4, turn=0.4 * index), SS),
-                                    fill=(255, 255, 240, alpha))
-        return shrink(big, w, h)
-    return paint
 
 
 # Interface pieces.
@@ -983,18 +778,8 @@ PAINTERS = {
     "interface/transparency": paint_transparency,
     "hud/life": paint_life,
     "hud/bomb": paint_bomb,
-    "hud/portrait_low": hud_portrait("worried", (255, 220, 214), (214, 120, 120)),
-    "hud/portrait_mid": hud_portrait("calm", (226, 238, 255), (150, 178, 236)),
-    "hud/portrait_high": hud_portrait("beaming", (236, 255, 226), (140, 210, 150)),
-    "hud/life_small": paint_small_life,
-    "hud/card_small": paint_small_card,
-    "hud/bomb_small": paint_small_bomb,
-    "hud/bomb_mark": paint_bomb_mark,
-    "hud/artifact_frame": paint_artifact_frame,
     "player/portrait": player_portrait,
     "ball/overlay": paint_ball_overlay,
-    "tavri_main/omamori": paint_omamori,
-    "tavri_main/omamori_hit": paint_omamori_hit,
     "loader/image": loader_image,
     "loader/white": paint_white,
     "act/chapter1": paint_chapter1,
@@ -1004,17 +789,10 @@ PAINTERS = {
     "backgrounds/level3": paint_level3,
     "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
-    "bullets/star": paint_bullet_star,
-    "bullets/orb": paint_bullet_orb,
-    "bullets/flake": paint_bullet_flake,
-    "bullets/beam_top": beam_part("top"),
-    "bullets/beam_middle": beam_part("middle"),
-    "bullets/beam_bottom": beam_part("bottom"),
 }
-PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
+PAINTERS.update({f"player/{frame}": player_frame(frame) for frame in layout.PLAYER_FRAMES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
-PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 
 PICTURE_PAINTERS = {"ball": paint_ball}
 
@@ -1048,35 +826,6 @@ def save_png(image, path):
     image.save(path, "PNG", compress_level=9)
 
 
-def animation_document():
-    """Tavri's animations: frame lists over the atlas entries, and the blinking after a hit."""
-    def frames(atlas_name, *names):
-        return [f"{atlas_name}/{name}" for name in names]
-
-    def option_list(time, names, looped=False):
-        return {"type": "lyr::animations::OptionList", "time": time, "looped": looped, "list": names}
-
-    main, punch = "tavri_main", "tavri_punch"
-    document = {
-        "tavri_main/idle_back": option_list(900, frames(main, "tavri_back_1", "tavri_back_2"), looped=True),
-        "tavri_main/idle": option_list(900, frames(main, "tavri_idle1", "tavri_idle2"), looped=True),
-        "tavri_main/walk": option_list(480, frames(main, *(f"tavri_walk_{i}" for i in range(1, 5))), looped=True),
-        "tavri_main/punch": option_list(300, frames(punch, "tavri_punch_1", "tavri_punch_2", "tavri_punch_3")),
-        "tavri_main/slide_kick_jump": option_list(150, frames(punch, "tavri_slide_kick_jump_1",
-                                                              "tavri_slide_kick_jump_2")),
-        "tavri_main/slide_kick_kick": option_list(200, frames(punch, "tavri_slide_kick_1", "tavri_slide_kick_2")),
-        "tavri_main/flip_kick": option_list(500, frames(punch, *(f"tavri_flip_kick_{i}" for i in range(1, 5)))),
-        "tavri_main/front_kick": option_list(400, frames(punch, "tavri_kick_1", "tavri_kick_2")),
-        "tavri_main/fly_up": option_list(600, frames(punch, "fly_up_1", "fly_up_2", "fly_up_3")),
-        "tavri_main/hurt_blinking": {"type": "lyr::animations::Blinking", "time": 1400, "looped": False,
-                                     "frequency": 14},
-    }
-    for direction, short in (("up_left", "ul"), ("up_right", "ur"), ("down_left", "dl"), ("down_right", "dr")):
-        document[f"tavri_main/hurt_{direction}"] = option_list(
-            600, frames(main, f"tavri_hurt_{short}_1", f"tavri_hurt_{short}_2"))
-    return document
-
-
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -1098,13 +847,8 @@ def main(argv):
         save_png(PICTURE_PAINTERS[picture.name](picture.width, picture.height), out / picture.image_file)
         written.add(out / picture.image_file)
 
-    animations = out / layout.ANIMATION_FILE
-    animations.parent.mkdir(parents=True, exist_ok=True)
-    animations.write_text(json.dumps(animation_document(), indent=2, sort_keys=True) + "\n", encoding="utf-8")
-    written.add(animations)
-
     # Files left from an earlier layout would be staged as if they were still drawn.
-    for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER, layout.ANIMATION_FOLDER):
+    for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER):
         for old in sorted((out / folder).glob("*")):
             if old.is_file() and old not in written:
                 old.unlink()

@@ -28,9 +28,8 @@ PROPERTIES = {
     "ball_initial_angular_velocity": ("double", 0),
 }
 
-# Card columns of the rows: three cards 60 apart on each side of a lane 60 wide down the screen's middle, through
-# which the ball falls from its start onto the player without touching a card.
-ROW_XS = tuple(W // 2 - 170 + 60 * i for i in range(3)) + tuple(W // 2 + 50 + 60 * i for i in range(3))
+# Card columns of the rows: six cards 60 apart, centred on the screen.
+ROW_XS = tuple(W // 2 - 150 + 60 * i for i in range(6))
 ROW_PITCH = CARD_H + 4
 
 
@@ -46,12 +45,9 @@ def v_shape(arm, lowest_y):
     return left + right
 
 
-# The first chapter is played with the punch alone: a straight punch turns the ball at about y 421 (its top at 433),
-# so the top row of each of its levels ends at 378 or lower, a margin of more than two ball sizes; the scripted
-# player of the staged gameplay test clears both.
 LEVELS = {
-    "1-1": rows(("cards/red", "cards/blue"), 260),
-    "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230),
+    "1-1": rows(("cards/red", "cards/blue"), 410),
+    "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 384),
     "2-1": v_shape(5, 360),
 }
 

@@ -166,18 +166,6 @@ def card_hit(rng):
     return normalise(track, 0.65)
 
 
-def footsteps(seconds):
-    """A loop of two soft steps, one at the start and one half way."""
-    def make(rng):
-        track = silence(seconds)
-        for k, f in enumerate((170, 150)):
-            step = noise(0.07, rng, attack=0.002, decay=0.018, smooth=0.7)
-            add(step, 0, tone(0.07, f, ROUND, attack=0.002, decay=0.02), 0.6)
-            add(track, samples(k * seconds / 2), step)
-        return normalise(track, 0.5)
-    return make
-
-
 # Themes: a small step sequencer. A part is a list of (step, length in steps, note) with MIDI note numbers.
 
 def midi(note):
@@ -296,8 +284,6 @@ SOUNDS = (
     ("broken_glass", broken_glass, 8),
     ("graze", graze, 9),
     ("card_hit", card_hit, 10),
-    ("footstep", footsteps(0.6), 16),
-    ("footstep_slow", footsteps(0.9), 17),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -14,25 +14,18 @@ game.Looks = {
 redwood_style_set_background_properties("interface/highlight", "interface/highlight", "interface/highlight");
 redwood_style_set_column_properties("white", {x: 140, y: 136});
 game.HUD.setStyle("redwood");
-// The rows: 11-unit text, icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the values
-// start after the widest caption. Tavri's face worries below 2 lives and smiles from 4.
-game.HUD.setFontProperties(game.Looks.font, 11, 1, 1);
+game.HUD.setFontProperties(game.Looks.font, 25, 4, 2);
 game.HUD.setTextColorProperties(game.Looks.white, game.Looks.warning);
-game.HUD.setFirstColumnProperties("x", 3);
-game.HUD.setMetricsProperties(2, ["Lives", "Жизни"], ["Bombs ", "Бомбы "]);
-game.HUD.setPortraitProperties({x: 4, y: 48}, [2, 4, 1000], ["hud/portrait_low", "hud/portrait_mid", "hud/portrait_high"]);
-game.Looks.lifeFlash = new lyr.animations.Color();
-game.Looks.lifeFlash.setMinColor(new lyr.AColor(255, 206, 72, 0));
-game.Looks.lifeFlash.setMaxColor(new lyr.AColor(255, 255, 255, 0));
-game.Looks.lifeFlash.setTime(900);
-game.HUD.setLifeProperties(["Lives", "Жизни"], "hud/life_small", game.Looks.lifeFlash);
-game.HUD.setEnemyLifeProperties(["Cards", "Карты"], "hud/card_small", null);
-game.HUD.setBombProperties(["Bombs", "Бомбы"], "hud/bomb_small", "hud/bomb_mark", null,
-                           [{r: 255, g: 120, b: 96, a: 0}, {r: 120, g: 200, b: 255, a: 0}]);
+game.HUD.setFirstColumnProperties(game.Looks.font, 4);
+game.HUD.setMetricsProperties(8, ["Lives", "Жизни"], ["Lives  ", "Жизни  "]);
+game.HUD.setPortraitProperties({x: 8, y: 136}, [1000], ["player/portrait"]);
+game.HUD.setLifeProperties(["Lives", "Жизни"], "hud/life", null);
+game.HUD.setEnemyLifeProperties(["Cards", "Карты"], "hud/life", null);
+game.HUD.setBombProperties(["Bombs", "Бомбы"], "hud/bomb", "hud/bomb", null,
+                           [{r: 255, g: 255, b: 255, a: 0}, {r: 255, g: 200, b: 120, a: 0}]);
 game.HUD.setScoreProperties(["Score", "Очки"]);
 game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
-game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 2}, {r: 0, g: 0, b: 0, a: 128},
-                               {r: 255, g: 200, b: 64, a: 96});
+game.HUD.setArtifactProperties(game.Looks.font, {x: 0, y: -8}, {x: 36, y: 0}, game.Looks.white, game.Looks.warning);
 
 // Cards: one kind per card picture, one face each (one life); the picture's own name is the kind's name.
 game.CardGlobalOptions.setCardAnimationTime(600);
@@ -52,18 +45,15 @@ game.BonusGlobalOptions.setBonusComboMultiplier(2);
 game.BonusGlobalOptions.setScoreFontLabelProperties(800, {x: 0, y: 40}, game.Looks.font, 25, {x: 0, y: 0},
                                                     game.Looks.white);
 
-// Bullet types, in a fixed order: a saved game stores each bullet's type by its index. New types go at the end.
-_bullet_type_registry_add_simple_type("star", "bullets/star", {r: 255, g: 230, b: 80, a: 0}, true);
-_bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 90, a: 0}, false);
-_bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
-                                          {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
-_bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
+// Bullet types.
+_bullet_type_registry_add_simple_type("snow", "white", {r: 200, g: 230, b: 255, a: 0}, false);
+_bullet_type_registry_add_simple_type("spark", "white", {r: 255, g: 220, b: 120, a: 0}, true);
 
 // The level's time limit: after three minutes a warning blinks and snow falls from the top edge.
 game.Snow.setLabelProperties(1500, 6, game.Looks.warning, ["Time is up!", "Время вышло!"], game.Looks.font, 29);
 game.Snow.setMinSpeed({x: -20, y: -160}, {x: 0, y: 0}, {x: 0, y: 0}, {x: 0, y: 0});
 game.Snow.setMaxSpeed({x: 20, y: -100}, {x: 30, y: 0}, {x: 2, y: 0}, {x: 3, y: 0});
-game.Snow.setBulletType("flake");
+game.Snow.setBulletType("snow");
 game.Snow.setTimeToFinishLevel(180000);
 game.Snow.setBoundsToEmitBullets(1);
 game.Snow.setEmitFrequencyDistribution(600, 1400);

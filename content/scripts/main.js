@@ -10,31 +10,31 @@ game.GameplayProcess = {
     wallRestitutionCoefficient: 1,
     bossRotationFriction: 0,
     bossRestitutionCoefficient: 1,
-    defaultPlayerSprite: "tavri_main/tavri_back_1",
+    defaultPlayerSprite: "player/idle",
     defaultHorizontalSpeed: 320,
 
-    maxInvincibilityTimeAfterDamage: 2000,
+    maxInvincibilityTimeAfterDamage: 1500,
     maxDamageFrameTime: 250,
     minTimeBetweenPunches: 150,
-    deflectBallRotationFriction: 0.1,
-    deflectBallRestitutionCoefficient: 1.0,
-    defaultPunchVerticalForcePower: 300,
+    deflectBallRotationFriction: 0,
+    deflectBallRestitutionCoefficient: 1,
+    defaultPunchVerticalForcePower: 250,
     defaultBallSpeedFixY: 560,
-    scheduleMultiplyDistance: 1.0,
-    slideKickHorizontalSpeed: 560,
+    scheduleMultiplyDistance: 1,
+    slideKickHorizontalSpeed: 480,
     slideKickDuration: 400,
-    slideKickRestitutionCoefficient: 0.9,
-    flipKickDuration: 600,
-    flipKickRestitutionCoefficient: 1.0,
-    flipKickVerticalForcePower: 550,
-    shootOmamoriSpeed: 640,
+    slideKickRestitutionCoefficient: 1,
+    flipKickDuration: 450,
+    flipKickRestitutionCoefficient: 1,
+    flipKickVerticalForcePower: 350,
+    shootOmamoriSpeed: 600,
     shootOmamoriCooldown: 300,
-    shootOmamoriScatter: 8,
-    shootOmamoriOffsetIdleX: 28,
-    shootOmamoriOffsetIdleY: 88,
-    shootOmamoriOffsetMoveX: 36,
-    shootOmamoriOffsetMoveY: 84,
-    shootOmamoriForcePower: 90,
+    shootOmamoriScatter: 6,
+    shootOmamoriOffsetIdleX: 32,
+    shootOmamoriOffsetIdleY: 96,
+    shootOmamoriOffsetMoveX: 32,
+    shootOmamoriOffsetMoveY: 90,
+    shootOmamoriForcePower: 120,
 
     padRestitutionCoefficient: 1,
     padAmplitude: 4,
@@ -48,28 +48,19 @@ game.GameplayProcess = {
     bombsMultiplier: 500,
     maxArtifactsForSelection: 3,
 
-    grazeDefaultSprite: "effects/graze_1",
+    grazeDefaultSprite: "white",
     grazeSound: "sounds/graze",
-    grazeMaxRadius: 28,
+    grazeMaxRadius: 40,
     grazeMaxSounds: 2,
-    grazeInterval: 300,
+    grazeInterval: 200,
     // Read as the time a graze sound counts as playing.
     grazeScoreBonus: 150,
     // Read as both the most grazes of one bullet and the score of each.
     grazeMaxCount: 5
 };
 
-// The spark shown where a bullet grazes Tavri: four frames over 240 ms, once.
-game.GameplayProcess.grazeAnimation = (function() {
-    var spark = new lyr.animations.OptionList();
-    spark.setList(["effects/graze_1", "effects/graze_2", "effects/graze_3", "effects/graze_4"]);
-    spark.setTime(240);
-    spark.setLooped(false);
-    return spark;
-})();
-
 set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 56}, 20, 4, {r: 255, g: 255, b: 0, a: 0});
 set_main_theme_decay_time(1500);
 set_ball_parameters(24, 24, "textures/ball", "ball/overlay");
 
-enqueueJSFiles(["hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "menus.js"]);
+enqueueJSFiles(["hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js"]);

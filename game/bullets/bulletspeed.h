@@ -1,3 +1,4 @@
+// Stand-in until subsystem 14: the four parts of a bullet's speed; it leaves out nothing of the real record.
 #pragma once
 
 #include "core/geometry2d.h"
@@ -5,17 +6,13 @@
 namespace game::bullets
 {
 
-/// A bullet's velocity law: a constant part plus, per axis, a sine wobble of an amplitude, a period (ms) and an
-/// initial phase (radians). Velocities in scene units per second.
+/// A bullet's speed: a constant part plus a wave of an amplitude, a period and an initial phase.
 struct BulletSpeed
 {
     lyr::Point2D constant_part;
     lyr::Point2D amplitude;
     lyr::Point2D period_part;
     lyr::Point2D initial_phase_part;
-
-    /// The velocity after t ms of flight; an axis whose period is 0 has no wobble.
-    lyr::Point2D compute(double t) const;
 };
 
 } // namespace game::bullets

@@ -1,48 +1,48 @@
+// Stand-in until subsystem 14: a bullet type's look names, colour, sizes and deflectable flag, kept as given; it looks nothing up.
 #pragma once
 
 #include "core/color.h"
 #include "core/lyrstring.h"
-#include "scene/sprite2d.h"
+#include "core/vector.h"
 
 namespace lyr
 {
 class Renderer;
-class Texture;
-} // namespace lyr
+}
 
 namespace game::bullets
 {
 
-/// The look of one bullet type: one sprite on a circular body (simple) or a top, a stretched middle and a bottom
-/// part on a rectangular body (three-part), a colour, a size and whether the ball and strikes destroy its bullets.
-/// Textures and options belong to the renderer's trees; a look that was not found stays null.
+/// The look and behaviour shared by the bullets of one type.
 class BulletTypeSettings
 {
 public:
-    /// A simple type with no look, colour 0, size 0, deflectable.
-    BulletTypeSettings() = default;
-    /// A simple type: the options of that name and their texture from the renderer's default tree; width and
-    /// length are the options' rectangle, both 0 when either is missing.
-    BulletTypeSettings(lyr::Renderer* renderer, const lyr::String& optionsName, const lyr::AColor& colour,
+    /// A one-sprite look.
+    BulletTypeSettings(lyr::Renderer* renderer, const lyr::String& spriteOptions, const lyr::AColor& color,
                        bool deflectable);
-    /// A three-part type: each part's options and texture looked up on its own; a part whose options or texture
-    /// is missing stays null.
-    BulletTypeSettings(lyr::Renderer* renderer, const lyr::String& topOptionsName,
-                       const lyr::String& middleOptionsName, const lyr::String& bottomOptionsName,
-                       const lyr::AColor& colour, double width, double length, bool deflectable);
+    /// A three-part look.
+    BulletTypeSettings(lyr::Renderer* renderer, const lyr::String& options1, const lyr::String& options2,
+                       const lyr::String& options3, const lyr::AColor& color, double size1, double size2,
+                       bool deflectable);
+    BulletTypeSettings(const BulletTypeSettings&) = delete;
+    BulletTypeSettings& operator=(const BulletTypeSettings&) = delete;
+    ~BulletTypeSettings();
 
-    bool three_part = false;
-    /// The simple type's picture, or the three-part type's middle part.
-    lyr::Texture* main_texture = nullptr;
-    lyr::Sprite2D::Options* main_options = nullptr;
-    lyr::Texture* top_texture = nullptr;
-    lyr::Sprite2D::Options* top_options = nullptr;
-    lyr::Texture* bottom_texture = nullptr;
-    lyr::Sprite2D::Options* bottom_options = nullptr;
-    lyr::AColor colour = lyr::AColor(0, 0, 0, 0);
-    double width = 0.0;
-    double length = 0.0;
-    bool deflectable = true;
+    lyr::Renderer* renderer() const { return m_renderer; }
+    /// One name for a one-sprite look, three for a three-part look.
+    const lyr::Vector<lyr::String>& options() const { return m_options; }
+    double firstSize() const { return m_size1; }
+    double secondSize() const { return m_size2; }
+    const lyr::AColor& color() const { return m_color; }
+    bool isDeflectable() const { return m_deflectable; }
+
+private:
+    lyr::Renderer* m_renderer;
+    lyr::Vector<lyr::String> m_options;
+    lyr::AColor m_color;
+    double m_size1 = 0.0;
+    double m_size2 = 0.0;
+    bool m_deflectable;
 };
 
 } // namespace game::bullets

@@ -1,57 +1,26 @@
+// Stand-in until subsystem 14: the pool of graze effects; it holds and shows none.
 #pragma once
-
-#include "core/hash.h"
-#include "core/tuples.h"
-#include "core/vector.h"
-
-namespace lyr
-{
-class Sprite2D;
-namespace animations
-{
-class Instance;
-}
-} // namespace lyr
 
 namespace game::bullets
 {
 
 class BulletSettings;
 
-/// The pool of graze effects: sprites with the instances that play the graze animation on them. It starts with 20
-/// pairs and grows by one whenever every pair is in use; it holds one reference to every sprite and instance it
-/// made until it is destroyed.
+/// The sprites shown where a bullet grazes the player.
 class GrazeAnimationStack
 {
 public:
-    using Effect = lyr::Pair<lyr::Sprite2D*, lyr::animations::Instance*>;
-
-    /// Makes the first 20 pairs.
     GrazeAnimationStack();
     GrazeAnimationStack(const GrazeAnimationStack&) = delete;
     GrazeAnimationStack& operator=(const GrazeAnimationStack&) = delete;
     ~GrazeAnimationStack();
 
-    /// Returns every pair, then gives every free sprite the graze look (when the settings have one) and every
-    /// free instance the graze animation.
-    void init(BulletSettings* settings);
-    /// A pair ready to play, made when none is free; its end returns it and takes its sprite out of its scene.
-    Effect take();
-    /// Puts the sprite's pair back when it is in use; otherwise nothing.
-    void returnIntoStack(lyr::Sprite2D* sprite);
-    /// Puts every pair in use back; their sprites stay in their scenes.
+    void init(BulletSettings* settings) { m_settings = settings; }
+    /// Returns every graze sprite in use to the free list.
     void reset();
 
-    const lyr::Vector<Effect>& freeEffects() const { return m_free; }
-    const lyr::Hash<lyr::Sprite2D*, lyr::animations::Instance*>& effectsInUse() const { return m_in_use; }
-
 private:
-    Effect make();
-
-    lyr::Vector<Effect> m_free;
-    lyr::Hash<lyr::Sprite2D*, lyr::animations::Instance*> m_in_use;
-    /// Every pair ever made, released by the destructor.
-    lyr::Vector<Effect> m_all;
+    BulletSettings* m_settings = nullptr;
 };
 
 } // namespace game::bullets

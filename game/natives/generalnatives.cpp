@@ -13,9 +13,7 @@
 #include "core/vector.h"
 #include "font/font.h"
 #include "jsglue/callables.h"
-#include "jsglue/codepagetext.h"
 #include "jsglue/compiledfunction.h"
-#include "jsglue/values.h"
 #include "pipeline/pipeline.h"
 #include "plugins/jsglue/blocking.h"
 #include "plugins/jsglue/jsanimationcallback.h"
@@ -29,26 +27,6 @@
 
 #include <cmath>
 #include <utility>
-
-namespace
-{
-
-/// Text in code page 1251 handed to a script: a string there whatever its first byte.
-struct CodePageText
-{
-    lyr::String text;
-};
-
-} // namespace
-
-template <>
-struct jsglue::PushValue<CodePageText>
-{
-    static void perform(::jsglue::Context* context, const CodePageText& value)
-    {
-        ::jsglue::pushCodePageText(context->handle(), value.text);
-    }
-};
 
 namespace game::natives
 {
@@ -149,9 +127,8 @@ Callable* queryLabel(Game* game)
 
 Callable* getLangString(Game* game)
 {
-    return new RetLambda<CodePageText, lyr::Vector<lyr::String>>([game](const lyr::Vector<lyr::String>& texts) {
-        return CodePageText{languageEntry(texts, game->currentLanguage())};
-    });
+    return new RetLambda<lyr::String, lyr::Vector<lyr::String>>(
+        [game](const lyr::Vector<lyr::String>& texts) { return languageEntry(texts, game->currentLanguage()); });
 }
 
 Callable* randInt(Game* game)

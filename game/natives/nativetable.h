@@ -2,23 +2,14 @@
 // builder bound to the table's owner (the Game, or the GameplayProcess).
 #pragma once
 
-#include "game/natives/numberscreen.h"
-
 #include "plugins/jsglue/context.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-class Game;
-class GameplayProcess;
-
 namespace game::natives
 {
-
-/// The height of the window of the owner's renderer, in pixels.
-double windowHeightOf(const Game* game);
-double windowHeightOf(const GameplayProcess* process);
 
 /// The row of that script name, or null.
 template <typename Row>
@@ -28,14 +19,12 @@ const Row* findRow(const std::vector<Row>& rows, const std::string& name)
     return it == rows.end() ? nullptr : &*it;
 }
 
-/// Makes the row's callable, its numbers screened, the global function of its name on the context, which owns it.
+/// Makes the row's callable the global function of its name on the context, which owns it.
 template <typename Owner, typename Row>
 void registerRow(Owner* owner, lyr::jsglue::Context* context, const Row& row)
 {
     ::jsglue::AbstractContext::Entry entry(context, false, false);
-    context->registerCallable(row.name,
-                              screenNumbers(row.name, row.build(owner), [owner] { return windowHeightOf(owner); }),
-                              true);
+    context->registerCallable(row.name, row.build(owner), true);
 }
 
 /// Registers the rows numbered first to last (both included), in the table's order.

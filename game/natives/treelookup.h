@@ -1,7 +1,5 @@
 #pragma once
 
-#include "game/findindefaulttree.h"
-
 #include "core/lyrstring.h"
 #include "render/renderer.h"
 #include "resource/folder.h"
@@ -10,11 +8,13 @@
 namespace game::natives
 {
 
-/// game::findInDefaultTree: the resource of that name and class T in the renderer's default tree.
+/// The resource of that name and class T in the renderer's default tree (""): its root folder first, where a
+/// resource of another class counts as missing, then each of its subtrees in order; null when none has one.
 template <typename T>
 T* findResource(lyr::Renderer* renderer, const lyr::String& name)
 {
-    return game::findInDefaultTree<T>(renderer, name);
+    lyr::resource::Tree* tree = renderer ? renderer->tree("") : nullptr;
+    return tree ? tree->get<T>(name) : nullptr;
 }
 
 /// The folder of that name in the root folder of the renderer's default tree, else in the root folders of that

@@ -2,22 +2,26 @@
 
 #include "game/game.h"
 #include "game/gameplayprocess.h"
+#include "game/keymapping.h"
 
-#include "animations/animationsanimations.h"
-#include "animations/animationsinstance.h"
-#include "animations/animationstexture.h"
 #include "core/color.h"
-#include "db/dbdatabase.h"
 #include "gl/primitiverenderer.h"
+#include "input/events.h"
+#include "input/keys.h"
 #include "jsglue/compiledfunction.h"
-#include "os/irrklang/irrklang.h"
+#include "log/log.h"
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
+#include "p2d/vectorgeometry.h"
+#include "p2d/world.h"
+#include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,16 +34,14 @@ namespace
 
 struct ClassSettings
 {
-    double wall_left = -5.0;
-    double wall_right = 805.0;
+    lyr::Rect2D idle_offset;
+    lyr::Rect2D moving_offset;
+    lyr::Rect2D striking_offset;
+    lyr::Rect2D gameplay_offset;
     double gohei_radius = 47.0;
     double gohei_offset = 47.0;
     double hurt_radius = 47.0;
     double hurt_offset = 20.0;
-    lyr::Rect2D idle_offset;
-    lyr::Rect2D turn_offset;
-    lyr::Rect2D moving_offset;
-    lyr::Rect2D gameplay_offset;
 };
 
 ClassSettings& classSettings()
@@ -48,33 +50,35 @@ ClassSettings& classSettings()
     return settings;
 }
 
-// How far the wall collide area may pass the window's left and right edges.
+// The frames of the staged content.
+const lyr::String& idleFrame()
+{
+    static const lyr::String name("player/idle");
+    return name;
+}
+
+const lyr::String& punchFrame()
+{
+    static const lyr::String name("player/punch");
+    return name;
+}
+
+lyr::String walkFrame(int index)
+{
+    return lyr::String("player/walk_") + lyr::String::number(index + 1);
+}
+
+constexpr int WalkFrameCount = 4;
+constexpr double WalkFrameTime = 100.0;
+// The sprite fades on every other stretch of this length while the hit cool-down runs.
+constexpr double HurtBlinkTime = 100.0;
+// How far the sprite may pass the window's left and right edges.
 constexpr double WallMargin = 5.0;
+constexpr lyr::KeyboardKey TabKey = static_cast<lyr::KeyboardKey>(280);
 
 bool isZero(double value)
 {
     return std::fabs(value) < 1e-6;
-}
-
-/// Smallest and largest x and y of a rectangle's four points.
-struct Extent
-{
-    double left;
-    double right;
-    double bottom;
-    double top;
-};
-
-Extent extentOf(const lyr::Rect2D& rect)
-{
-    Extent e{rect[0].x(), rect[0].x(), rect[0].y(), rect[0].y()};
-    for (int i = 1; i < 4; ++i) {
-        e.left = std::min(e.left, rect[i].x());
-        e.right = std::max(e.right, rect[i].x());
-        e.bottom = std::min(e.bottom, rect[i].y());
-        e.top = std::max(e.top, rect[i].y());
-    }
-    return e;
 }
 
 } // namespace
@@ -103,334 +107,24 @@ private:
     Player* m_player;
 };
 
-Player::Player()
-    : m_state(std::make_unique<PlayerState>()), m_animations(std::make_unique<PlayerAnimations>()),
-      m_omamories(std::make_unique<OmamoriSpriteStack>())
-{
-    m_sprite_link.setTableName("scenenodes");
-    m_sprite_link.setName("Tavri");
-}
+Player::Player() = default;
 
 Player::~Player()
 {
-    // The game's teardown leaves the player's step and tasks to the player: they would call into it.
-    removeStepFromPipeline();
-    clearPipelineTasks();
-    for (auto& [level, callbacks] : m_position_callbacks) {
-        for (const lyr::Pair<double, PositionCallback*>& callback : callbacks) {
-            delete callback.second;
-        }
-    }
-}
-
-void Player::setSpriteName(const lyr::String& name)
-{
-    m_sprite_link.setName(name);
-}
-
-void Player::setBodies(lyr::p2d::Body* gohei, lyr::p2d::Body* hurt)
-{
-    m_gohei_body.reset(gohei);
-    m_hurt_body.reset(hurt);
-}
-
-lyr::Sprite2D* Player::sprite() const
-{
-    return m_sprite_link.value();
-}
-
-lyr::pipeline::Step* Player::movementStep() const
-{
-    return m_movement_step;
-}
-
-lyr::animations::Animations* Player::animationsProcess() const
-{
-    return m_game != nullptr ? m_game->renderer()->animations() : nullptr;
+    removeMovementStep();
+    dropPausableTasks();
 }
 
 void Player::initAnimations()
 {
-    if (m_game) {
-        m_animations->init(m_game->renderer());
-    }
 }
 
-void Player::levelStarted(const lyr::String& databaseName)
-{
-    if (!m_game) {
-        return;
-    }
-    lyr::db::Database* database = m_game->renderer()->database(databaseName);
-    if (database == nullptr) {
-        return;
-    }
-    m_sprite_link.setObject(nullptr);
-    m_sprite_link.setDatabase(database);
-    m_sprite_link.setTableName("scenenodes");
-    m_sprite_link.setName(m_sprite_link.name());
-    init(sprite(), m_story_mode);
-}
-
-void Player::init(lyr::Sprite2D* sprite, bool storyLook)
-{
-    if (!m_game) {
-        return;
-    }
-    lyr::Renderer* renderer = m_game->renderer();
-    classSettings().wall_left = -WallMargin;
-    classSettings().wall_right = renderer->settings()->width() + WallMargin;
-
-    m_height_way = nullptr;
-    m_state->reset(m_game);
-    m_footsteps = false;
-    m_omamories->init(renderer);
-    m_velocity = lyr::Point2D();
-    // Forgotten, not stopped: a sound of the previous screen plays on.
-    m_player_sound = nullptr;
-
-    removeStepFromPipeline();
-
-    m_sprite_link.setObject(sprite);
-    m_animations->reset(renderer, sprite, storyLook);
-
-    m_movement_step = new MovementStep(this);
-    m_movement_step->setSource(lyr::pipeline::SS_User);
-    m_movement_pipeline = renderer->pipeline();
-    m_movement_pipeline->insertStep(lyr::pipeline::PIT_End, m_movement_step);
-
-    if (lyr::Sprite2D* bound = this->sprite()) {
-        if (m_story_mode) {
-            bound->set("tavri_main/tavri_idle1");
-        }
-        playAnimation(m_animations->standing);
-    }
-    // Forgotten: a task of the previous binding runs on, no longer paused with the player.
-    m_tasks.clear();
-}
-
-void Player::removeStepFromPipeline()
-{
-    if (!m_movement_step) {
-        return;
-    }
-    // Alive means still owned by the pipeline it went into; a running pass defers the removal.
-    MovementStep* step = m_movement_step;
-    m_movement_step = nullptr;
-    step->detach();
-    m_movement_pipeline->removeFromPipeline(step, true);
-    m_movement_pipeline = nullptr;
-}
-
-void Player::runFields(lyr::Renderer* renderer, lyr::Scene* scene)
-{
-    if (renderer == nullptr || scene == nullptr) {
-        return;
-    }
-    lyr::Sprite2D* field = m_animations->field_sprite.get();
-    field->setVisible(false);
-    scene->addNode(field);
-    if (lyr::Sprite2D* bound = sprite()) {
-        field->setMiddle(bound->middle());
-    }
-    if (m_game && m_game->gameplayProcess()->getPlayerStatus()->has_repel_field) {
-        field->setVisible(true);
-        if (lyr::animations::Animations* animations = renderer->animations()) {
-            animations->add(m_animations->field_instance.get());
-        }
-    }
-}
-
-lyr::Point2D Player::bodyCenter() const
-{
-    if (m_hurt_body) {
-        return m_hurt_body->position();
-    }
-    // A level built without the player's options has no bodies.
-    const lyr::Sprite2D* bound = sprite();
-    return bound != nullptr ? bound->middle() : lyr::Point2D();
-}
-
-bool Player::isMoving() const
-{
-    return !isZero(m_velocity.x()) || !isZero(m_velocity.y());
-}
-
-bool Player::isMovingOnlyHorizontally() const
-{
-    return !isZero(m_velocity.x()) && isZero(m_velocity.y());
-}
-
-bool Player::isMovingLeft() const
-{
-    return isMovingOnlyHorizontally() && m_velocity.x() < 0.0;
-}
-
-bool Player::isMovingRight() const
-{
-    return isMovingOnlyHorizontally() && m_velocity.x() > 0.0;
-}
-
-lyr::Rect2D Player::getWallCollideArea(bool useMovingBox) const
-{
-    const lyr::Sprite2D* bound = sprite();
-    if (bound == nullptr) {
-        return lyr::Rect2D();
-    }
-    const ClassSettings& settings = classSettings();
-    const lyr::Rect2D* box = &settings.moving_offset;
-    if (!useMovingBox) {
-        switch (m_state->pose) {
-        case PlayerState::Turning:
-            box = &settings.turn_offset;
-            break;
-        case PlayerState::Walking:
-            box = &settings.moving_offset;
-            break;
-        case PlayerState::Standing:
-            box = m_story_mode ? &settings.idle_offset : &settings.gameplay_offset;
-            break;
-        }
-    }
-    const Extent boxExtent = extentOf(*box);
-    const double width = boxExtent.right - boxExtent.left;
-    const double height = boxExtent.top - boxExtent.bottom;
-    const double ox = (*box)[0].x();
-    const double oy = (*box)[0].y();
-    const Extent drawn = extentOf(bound->renderableArea());
-    double left = drawn.left + ox;
-    double right = left + width;
-    if (bound->flipX()) {
-        right = drawn.right - ox;
-        left = right - width;
-    }
-    const double top = drawn.top - oy;
-    const double bottom = top - height;
-    lyr::Rect2D area;
-    area[0] = lyr::Point2D(left, bottom);
-    area[1] = lyr::Point2D(right, bottom);
-    area[2] = lyr::Point2D(right, top);
-    area[3] = lyr::Point2D(left, top);
-    return area;
-}
-
-void Player::processState()
-{
-}
-
-void Player::pause()
-{
-    if (m_footsteps && m_player_sound) {
-        // The flag stays: resume starts the footsteps again.
-        m_player_sound->stop();
-        m_player_sound = nullptr;
-    }
-    m_state->pause();
-    m_animations->pause();
-    m_tasks.pause();
-}
-
-void Player::resume()
-{
-    if (m_footsteps) {
-        startPlayingFootstepSound();
-    }
-    m_state->resume();
-    m_animations->resume();
-    m_tasks.resume();
-}
-
-void Player::startPlayingFootstepSound()
-{
-    stopPlayerSound();
-    if (!m_game) {
-        return;
-    }
-    m_player_sound = m_game->playSound(m_story_mode ? "sounds/footstep" : "sounds/footstep_slow", true, false);
-    m_footsteps = true;
-}
-
-void Player::playPlayerSound(const lyr::String& name, bool looped)
-{
-    stopPlayerSound();
-    m_footsteps = false;
-    if (m_game) {
-        m_player_sound = m_game->playSound(name, looped, false);
-    }
-}
-
-void Player::stopPlayerSound()
-{
-    if (!m_player_sound) {
-        return;
-    }
-    m_footsteps = false;
-    m_player_sound->stop();
-    m_player_sound = nullptr;
-}
-
-void Player::playAnimation(lyr::animations::Instance* instance)
-{
-    lyr::animations::Animations* animations = animationsProcess();
-    if (instance == nullptr || animations == nullptr) {
-        return;
-    }
-    animations->add(instance);
-    m_animations->current = instance;
-    if (m_game->isPaused()) {
-        instance->pause();
-    }
-}
-
-void Player::stopPlayerAnimation()
-{
-    lyr::animations::Instance* current = m_animations->current;
-    if (current == nullptr) {
-        return;
-    }
-    if (lyr::animations::Animations* animations = animationsProcess()) {
-        animations->remove(current);
-    }
-    m_animations->current = nullptr;
-    if (m_game) {
-        m_game->renderer()->pipeline()->removeByMarkWith("tavri_turn", true);
-    }
-    m_tasks.clear();
-}
-
-void Player::toggleHasRepelBallField(bool on)
-{
-    if (!m_game) {
-        return;
-    }
-    GameplayProcess* process = m_game->gameplayProcess();
-    if (process->getPlayerStatus()->has_repel_field == on) {
-        return;
-    }
-    m_animations->field_sprite->setVisible(on);
-    if (lyr::animations::Animations* animations = animationsProcess()) {
-        if (on) {
-            animations->add(m_animations->field_instance.get());
-        } else {
-            animations->remove(m_animations->field_instance.get());
-        }
-    }
-    process->togglePlayerStatusHasBallRepelField(on);
-}
-
-void Player::setBallRepelFieldAnimation(const lyr::String& options, const lyr::Vector<lyr::String>& frames,
-                                        double frameTime)
-{
-    m_animations->field_sprite->set(options);
-    m_animations->field_frames->setList(frames);
-    m_animations->field_frames->setTime(frameTime);
-}
-
-void Player::setPlayerBoundingBoxOffsets(const lyr::Rect2D& idle, const lyr::Rect2D& turn, const lyr::Rect2D& moving)
+void Player::setPlayerBoundingBoxOffsets(const lyr::Rect2D& idle, const lyr::Rect2D& moving,
+                                         const lyr::Rect2D& striking)
 {
     classSettings().idle_offset = idle;
-    classSettings().turn_offset = turn;
     classSettings().moving_offset = moving;
+    classSettings().striking_offset = striking;
 }
 
 void Player::setGameplayBoundingBoxOffset(const lyr::Rect2D& offset)
@@ -438,33 +132,12 @@ void Player::setGameplayBoundingBoxOffset(const lyr::Rect2D& offset)
     classSettings().gameplay_offset = offset;
 }
 
-void Player::setGameplayBodyProperties(double goheiRadius, double goheiBottomOffset, double hurtRadius,
-                                       double hurtBottomOffset)
+void Player::setGameplayBodyProperties(double goheiRadius, double goheiOffset, double hurtRadius, double hurtOffset)
 {
     classSettings().gohei_radius = goheiRadius;
-    classSettings().gohei_offset = goheiBottomOffset;
+    classSettings().gohei_offset = goheiOffset;
     classSettings().hurt_radius = hurtRadius;
-    classSettings().hurt_offset = hurtBottomOffset;
-}
-
-lyr::Rect2D Player::idleBoundingBoxOffset()
-{
-    return classSettings().idle_offset;
-}
-
-lyr::Rect2D Player::turnBoundingBoxOffset()
-{
-    return classSettings().turn_offset;
-}
-
-lyr::Rect2D Player::moveBoundingBoxOffset()
-{
-    return classSettings().moving_offset;
-}
-
-lyr::Rect2D Player::gameplayIdleBoundingBoxOffset()
-{
-    return classSettings().gameplay_offset;
+    classSettings().hurt_offset = hurtOffset;
 }
 
 double Player::getGoheiCollisionBodyRadius()
@@ -487,19 +160,79 @@ double Player::getHurtCollisionBodyOffset()
     return classSettings().hurt_offset;
 }
 
-double Player::wallLeft()
+lyr::Rect2D Player::gameplayIdleBoundingBoxOffset()
 {
-    return classSettings().wall_left;
+    return classSettings().gameplay_offset;
 }
 
-double Player::wallRight()
+void Player::init(lyr::Sprite2D* sprite, bool storyMode)
 {
-    return classSettings().wall_right;
+    m_sprite.reset(sprite);
+    m_story_mode = storyMode;
+    m_velocity = lyr::Point2D();
+    m_striking = false;
+    m_invincible = false;
+    m_frame = lyr::String();
+    m_faded = false;
+    // Tasks of an earlier binding still run, no longer paused with the player.
+    m_tasks.clear();
+    if (!m_game) {
+        return;
+    }
+    lyr::Renderer* renderer = m_game->renderer();
+    const double windowHeight = renderer->settings()->height();
+    const lyr::Maybe<double> defaultHeight = m_game->evalAndGet<double>("game.GameplayProcess.defaultScreenHeight");
+    const lyr::Maybe<double> speed = m_game->evalAndGet<double>("game.GameplayProcess.defaultHorizontalSpeed");
+    // A missing or non-positive default height would make the scale infinite: the speed is then taken unscaled.
+    const double scale = defaultHeight.exists() && defaultHeight.value() > 0.0 ? windowHeight / defaultHeight.value()
+                                                                               : 1.0;
+    if (speed.exists()) {
+        m_walking_speed = speed.value() * scale;
+    }
+
+    removeMovementStep();
+    m_movement_step = new MovementStep(this);
+    m_movement_step->setSource(lyr::pipeline::SS_User);
+    m_movement_pipeline = renderer->pipeline();
+    m_movement_pipeline->insertStep(lyr::pipeline::PIT_End, m_movement_step);
+    updateLook();
+}
+
+void Player::removeMovementStep()
+{
+    if (!m_movement_step) {
+        return;
+    }
+    // Alive means still owned by the pipeline it went into; a running pass defers the removal.
+    MovementStep* step = m_movement_step;
+    m_movement_step = nullptr;
+    step->detach();
+    m_movement_pipeline->removeFromPipeline(step, true);
+    m_movement_pipeline = nullptr;
+}
+
+void Player::setBodies(lyr::p2d::Body* striking, lyr::p2d::Body* hurt)
+{
+    m_striking_body.reset(striking);
+    m_hurt_body.reset(hurt);
+}
+
+void Player::runFields(lyr::Renderer*, lyr::Scene*)
+{
+}
+
+lyr::Point2D Player::bodyCenter() const
+{
+    return m_hurt_body ? m_hurt_body->position() : lyr::Point2D();
+}
+
+void Player::processState()
+{
 }
 
 void Player::tryRenderDebugPlayerOverlay()
 {
-    if (!m_game || sprite() == nullptr) {
+    if (!m_game || !m_sprite) {
         return;
     }
     lyr::Renderer* renderer = m_game->renderer();
@@ -508,7 +241,6 @@ void Player::tryRenderDebugPlayerOverlay()
         return;
     }
     lyr::SceneBase* top = scenes.back();
-    renderer->render()->rectangle(top, getWallCollideArea(false), lyr::AColor(255, 0, 0, 0));
     const auto drawCircle = [&](lyr::p2d::Body* body, const lyr::AColor& color) {
         const auto* circle = body ? dynamic_cast<const lyr::p2d::Circle*>(body->currentShape()) : nullptr;
         if (circle) {
@@ -516,7 +248,360 @@ void Player::tryRenderDebugPlayerOverlay()
         }
     };
     drawCircle(m_hurt_body.get(), lyr::AColor(255, 192, 192, 0));
-    drawCircle(m_gohei_body.get(), lyr::AColor(255, 255, 0, 0));
+    drawCircle(m_striking_body.get(), lyr::AColor(255, 255, 0, 0));
+}
+
+void Player::keyPressed(const lyr::input::KeyPressEvent& event)
+{
+    if (!m_game) {
+        return;
+    }
+    const game::KeyMappingConfig& keys = m_game->config().m_key_mapping;
+    const int key = event.key();
+    // Every binding the key matches acts.
+    if (key == keys.value(game::KMCE_Left)) {
+        walk(-1.0);
+    }
+    if (key == keys.value(game::KMCE_Right)) {
+        walk(1.0);
+    }
+    if (key == TabKey) {
+        m_game->flipDebugOverlay();
+    }
+}
+
+void Player::keyReleased(const lyr::input::KeyReleaseEvent& event)
+{
+    if (!m_game || !isMovingOnlyHorizontally()) {
+        return;
+    }
+    const game::KeyMappingConfig& keys = m_game->config().m_key_mapping;
+    const int key = event.key();
+    if ((key == keys.value(game::KMCE_Left) && m_velocity.x() < 0.0) ||
+        (key == keys.value(game::KMCE_Right) && m_velocity.x() > 0.0)) {
+        stop(false);
+    }
+}
+
+void Player::walk(double direction)
+{
+    if (isMovingOnlyHorizontally() && m_velocity.x() * direction > 0.0) {
+        return;
+    }
+    m_velocity = lyr::Point2D(direction * m_walking_speed, m_velocity.y());
+    m_walk_timer.start();
+    if (m_paused) {
+        m_walk_timer.pause();
+    }
+    updateLook();
+}
+
+void Player::tryMove()
+{
+    if (!m_game || m_game->isPaused()) {
+        return;
+    }
+    updateLook();
+    if (!isMoving() || !m_sprite) {
+        return;
+    }
+    const double fps = m_game->renderer()->fps();
+    const double divisor = fps < 30.0 ? 31.0 : fps + 1.0;
+    double dx = m_velocity.x() / divisor;
+    const double dy = m_velocity.y() / divisor;
+    const lyr::Rect2D area = m_sprite->area();
+    double left = area[0].x();
+    double right = area[0].x();
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, area[i].x());
+        right = std::max(right, area[i].x());
+    }
+    const double wallLeft = -WallMargin;
+    const double wallRight = m_game->renderer()->settings()->width() + WallMargin;
+    if (m_velocity.x() < 0.0 && left + dx <= wallLeft) {
+        dx = std::min(0.0, wallLeft - left);
+    }
+    if (m_velocity.x() > 0.0 && right + dx >= wallRight) {
+        dx = std::max(0.0, wallRight - right);
+    }
+    const lyr::Point2D delta(dx, dy);
+    m_sprite->moveTo(m_sprite->middle() + delta);
+    for (lyr::p2d::Body* body : {m_hurt_body.get(), m_striking_body.get()}) {
+        if (body) {
+            body->setCurrentPosition(body->position() + delta);
+        }
+    }
+}
+
+void Player::updateLook()
+{
+    if (!m_sprite) {
+        return;
+    }
+    if (isPunching()) {
+        showFrame(punchFrame());
+    } else if (isMoving()) {
+        const int index = static_cast<int>(m_walk_timer.elapsed() / WalkFrameTime) % WalkFrameCount;
+        showFrame(walkFrame(index));
+    } else {
+        showFrame(idleFrame());
+    }
+    if (!isZero(m_velocity.x()) && m_sprite->flipX() != (m_velocity.x() < 0.0)) {
+        m_sprite->setFlipX(m_velocity.x() < 0.0);
+    }
+    const bool faded = isInvincible() && static_cast<int>(m_hurt_timer.elapsed() / HurtBlinkTime) % 2 == 1;
+    if (faded != m_faded) {
+        m_faded = faded;
+        m_sprite->setColor(lyr::AColor(255, 255, 255, faded ? 160 : 0));
+    }
+}
+
+void Player::showFrame(const lyr::String& name)
+{
+    if (m_frame != name) {
+        m_frame = name;
+        m_sprite->set(name);
+    }
+}
+
+bool Player::tryPerformPunch(bool force)
+{
+    if (force && isPunching()) {
+        return false;
+    }
+    m_striking = true;
+    m_strike_timer.start();
+    if (m_paused) {
+        m_strike_timer.pause();
+    }
+    updateLook();
+    return true;
+}
+
+bool Player::isPunching() const
+{
+    return m_striking && m_strike_timer.elapsed() <= StrikeWindowTime;
+}
+
+bool Player::isInvincible() const
+{
+    return m_invincible && m_hurt_timer.elapsed() < HurtCooldownTime;
+}
+
+void Player::tryShoot()
+{
+}
+
+void Player::pause()
+{
+    m_paused = true;
+    for (lyr::PausableTimer* timer : {&m_strike_timer, &m_hurt_timer, &m_walk_timer}) {
+        if (timer->started()) {
+            timer->pause();
+        }
+    }
+    m_tasks.pause();
+}
+
+void Player::resume()
+{
+    m_paused = false;
+    // A timer that never started must not start now.
+    for (lyr::PausableTimer* timer : {&m_strike_timer, &m_hurt_timer, &m_walk_timer}) {
+        if (timer->started()) {
+            timer->resume();
+        }
+    }
+    m_tasks.resume();
+}
+
+void Player::stop(bool)
+{
+    if (!isMovingOnlyHorizontally()) {
+        return;
+    }
+    m_velocity = lyr::Point2D();
+    stopPlayerSound();
+    updateLook();
+}
+
+bool Player::isMoving() const
+{
+    return !isZero(m_velocity.x()) || !isZero(m_velocity.y());
+}
+
+bool Player::isMovingOnlyHorizontally() const
+{
+    return !isZero(m_velocity.x()) && isZero(m_velocity.y());
+}
+
+bool Player::isSlideKicking() const
+{
+    return false;
+}
+
+void Player::stopPlayerSound()
+{
+}
+
+void Player::clearPipelineTasks()
+{
+    dropPausableTasks();
+}
+
+void Player::dropPausableTasks()
+{
+    ++*m_task_generation;
+    // Copied first: deleting a task takes it out of the list.
+    const lyr::Vector<lyr::pipeline::PausableDelayedTask*> pending = m_tasks.tasks();
+    m_tasks.clear();
+    for (lyr::pipeline::PausableDelayedTask* task : pending) {
+        m_task_pipeline->removeFromPipeline(task, true);
+    }
+}
+
+void Player::tryTakeDamageFromBody(lyr::p2d::Body*)
+{
+    if (!m_game || isInvincible()) {
+        return;
+    }
+    GameplayProcess* process = m_game->gameplayProcess();
+    if (process->doesPlayerHaveNoLifeLeft()) {
+        startHurtCooldown();
+        m_velocity = lyr::Point2D();
+        process->decrementLife(1);
+        return;
+    }
+    enterAnimatedHurtState(true);
+}
+
+void Player::tryTakeDamageFromBall()
+{
+    if (m_game) {
+        tryTakeDamageFromBody(m_game->gameplayProcess()->ballBody());
+    }
+}
+
+void Player::startHurtCooldown()
+{
+    m_invincible = true;
+    m_hurt_timer.start();
+    if (m_paused) {
+        m_hurt_timer.pause();
+    }
+}
+
+void Player::enterAnimatedHurtState(bool takeLife)
+{
+    startHurtCooldown();
+    m_velocity = lyr::Point2D();
+    updateLook();
+    if (!m_game) {
+        return;
+    }
+    GameplayProcess* process = m_game->gameplayProcess();
+    if (takeLife) {
+        process->decrementLife(1);
+    }
+    process->resetTimeToFinish();
+}
+
+void Player::tryDeflectBall() const
+{
+    if (!m_game || !m_striking_body || !isPunching()) {
+        return;
+    }
+    GameplayProcess* process = m_game->gameplayProcess();
+    lyr::p2d::Body* ball = process->ballBody();
+    if (!ball) {
+        return;
+    }
+    lyr::Point2D direction = ball->currentShape()->center() - m_striking_body->currentShape()->center();
+    if (isZero(direction.x()) && isZero(direction.y())) {
+        direction = lyr::Point2D(0.0, 1.0);
+    }
+    direction.setY(std::fabs(direction.y()));
+    ball->sheduleTangentialVelocity(lyr::p2d::unit(direction) * process->gameplaySettings()->max_ball_speed);
+    m_game->playSound("sounds/ball_hit", false, false);
+}
+
+void Player::tryDeflectBullet(lyr::p2d::Body*, game::bullets::BulletRegistry*)
+{
+}
+
+double Player::omamoriForcePower() const
+{
+    return 0.0;
+}
+
+void Player::startPausableTask(const std::function<void()>& task, double milliseconds)
+{
+    if (!m_game) {
+        return;
+    }
+    const std::shared_ptr<uint64_t> generation = m_task_generation;
+    const uint64_t made = *generation;
+    auto* step = new lyr::pipeline::PausableDelayedTask(lyr::pipeline::makeFunction([generation, made, task]() {
+                                                            if (*generation == made && task) {
+                                                                task();
+                                                            }
+                                                        }),
+                                                        milliseconds);
+    m_tasks.add(step);
+    if (m_paused) {
+        step->pause();
+    }
+    m_task_pipeline = m_game->renderer()->pipeline();
+    m_task_pipeline->insertStep(lyr::pipeline::PIT_End, step);
+}
+
+void Player::killAllOmamories(lyr::p2d::World* world)
+{
+    // Copied: returning a shot changes the active list.
+    const lyr::Vector<OmamoriSpriteStack::Entry> shots = m_omamories.activeEntries();
+    for (const OmamoriSpriteStack::Entry& shot : shots) {
+        if (lyr::Scene* scene = shot.first->scene()) {
+            scene->removeNode(shot.first);
+        }
+        if (world) {
+            world->removeBodyFromGroup("omamori", shot.second);
+            world->removeBody(shot.second);
+        }
+        m_omamories.placeIntoStack(shot.first);
+    }
+}
+
+void Player::shootArtifactRocket(const lyr::String&)
+{
+}
+
+void Player::forceReachPoint(double x, const jsglue::CompiledFunction& function)
+{
+    if (!m_game || !m_sprite) {
+        return;
+    }
+    lyr::log::Log::ref()->debug(fmt::format("game::player::Player::forceReachPoint: the stand-in does not walk to "
+                                            "{0}; the function runs at once",
+                                            x));
+    jsglue::CallbackCall call(m_game->context());
+    call.call(function, __FILE__, __LINE__);
+}
+
+void Player::playFrontKickAnimation()
+{
+}
+
+void Player::playFlyUpAnimation(bool)
+{
+}
+
+void Player::toggleHasRepelBallField(bool value)
+{
+    m_has_repel_field = value;
+}
+
+void Player::setBallRepelFieldAnimation(const lyr::String&, const lyr::Vector<lyr::String>&, double)
+{
 }
 
 } // namespace game::player

@@ -1,31 +1,20 @@
+// Stand-in until subsystem 12: a player who walks left and right at the scaled speed while a bound key is held, strikes within a 250 ms window that sends the ball up at the maximum ball speed, takes a hit at most once per 1500 ms, runs pausable tasks and keeps the class-wide settings scripts give it; it leaves out the animations, the story-scene moves (forceReachPoint runs its function at once), the slide kick, the shots and the repel field.
 #pragma once
 
 #include "game/player/omamorispritestack.h"
-#include "game/player/playeranimations.h"
-#include "game/player/playerstate.h"
 
 #include "core/geometry2d.h"
-#include "core/hash.h"
 #include "core/lyrstring.h"
-#include "core/maybe.h"
-#include "core/pointercallback.h"
 #include "core/refcountable.h"
-#include "core/tuples.h"
 #include "core/vector.h"
-#include "db/dblink.h"
 #include "pipeline/step.h"
-#include "scene/sprite2d.h"
+#include "threads/timer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class Game;
-
-namespace irrklang
-{
-class ISound;
-}
 
 namespace jsglue
 {
@@ -36,6 +25,7 @@ namespace lyr
 {
 class Renderer;
 class Scene;
+class Sprite2D;
 class Way;
 namespace input
 {
@@ -61,187 +51,163 @@ class BulletRegistry;
 namespace game::player
 {
 
-/// Tavri, the character the user steers: one object for the whole run of a Game, bound to the sprite of each level
-/// and story screen, moving that sprite, the two bodies that follow it in levels and the repel field's sprite.
+/// Tavri, the player character, in the levels and the story scenes.
 class Player
 {
 public:
-    /// A function the story screens run when the player passes an x of a story level.
-    using PositionCallback = lyr::util::PointerCallback<Player>;
-
     Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
-    /// Neither stops sounds nor touches the pipeline (the level's end and the story screens do).
     virtual ~Player();
 
     void setGame(Game* game) { m_game = game; }
     Game* game() const { return m_game; }
-    /// The name the sprite link resolves in a story screen's "scenenodes" ("Tavri" by default).
-    void setSpriteName(const lyr::String& name);
-    /// The striking (gohei) body and the vulnerable (hurt) body; null, null on story screens. The player holds a
-    /// reference on each, so that a finished level's bodies stay readable.
-    void setBodies(lyr::p2d::Body* gohei, lyr::p2d::Body* hurt);
-    void setIsStoryMode(bool value) { m_story_mode = value; }
-    bool isStoryMode() const { return m_story_mode; }
-    void setCurrentStoryLevel(const lyr::String& name) { m_story_level = name; }
-    const lyr::String& currentStoryLevel() const { return m_story_level; }
-    /// The way that gives the ground height along x on story screens; null for none.
-    void setHeightWay(lyr::Way* way) { m_height_way = way; }
-    lyr::Way* heightWay() const { return m_height_way; }
-    /// Story screens: binds to the sprite of that database's "scenenodes" named by setSpriteName; an unknown
-    /// database changes nothing.
-    void levelStarted(const lyr::String& databaseName);
-    /// Binds the player to the sprite (null: unbound) and resets it; replaces its movement step at the end of the
-    /// renderer pipeline's user steps and plays the standing animation.
-    void init(lyr::Sprite2D* sprite, bool storyLook);
-    /// Adds the hidden repel-field sprite to the scene at the player's middle, shown when the status has the field.
-    void runFields(lyr::Renderer* renderer, lyr::Scene* scene);
-    /// Builds the slide-kick composite (once the game's resources are there).
     void initAnimations();
 
-    // Queries.
-    /// The bound sprite; null when the link resolves to nothing or to another kind of object.
-    lyr::Sprite2D* sprite() const;
-    /// The hurt body's position; without it the sprite's middle, or (0, 0) without a sprite.
-    lyr::Point2D bodyCenter() const;
-    lyr::p2d::Body* hurtCollisionBody() const { return m_hurt_body.get(); }
-    lyr::p2d::Body* goheiCollisionBody() const { return m_gohei_body.get(); }
-    const lyr::Point2D& velocity() const { return m_velocity; }
-    /// Pixels per second, x negative to the left; the moves set it.
-    void setVelocity(const lyr::Point2D& velocity) { m_velocity = velocity; }
-    bool isMoving() const;
-    bool isMovingOnlyHorizontally() const;
-    bool isMovingLeft() const;
-    bool isMovingRight() const;
-    /// The collide box of the pose (the moving box when asked), measured from the sprite's right edge when it is
-    /// flipped; the zero rectangle without a sprite.
-    lyr::Rect2D getWallCollideArea(bool useMovingBox) const;
-    double omamoriForcePower() const;
-    PlayerState* state() const { return m_state.get(); }
-    PlayerAnimations* animations() const { return m_animations.get(); }
-    OmamoriSpriteStack* omamoriSpriteStack() const { return m_omamories.get(); }
-    bool isFootstepSoundPlaying() const { return m_footsteps; }
-    irrklang::ISound* playerSound() const { return m_player_sound; }
-    /// The movement step in the pipeline; null when none.
-    lyr::pipeline::Step* movementStep() const;
-
-    // Per frame and life cycle.
-    /// Does nothing; the gameplay process calls it every frame of a running battle.
-    void processState();
-    /// Stops the footsteps (remembering them), then pauses the state, the animations and the delayed tasks.
-    void pause();
-    /// Restarts remembered footsteps from the beginning, then resumes the state, the animations and the tasks.
-    void resume();
-
-    // Sounds and animations.
-    /// The footstep loop: "sounds/footstep" on story screens, "sounds/footstep_slow" in levels.
-    void startPlayingFootstepSound();
-    /// Stops the player sound and plays the named one (no sound for an unknown name).
-    void playPlayerSound(const lyr::String& name, bool looped);
-    void stopPlayerSound();
-    /// Removes and cancels the current animation, the pending turn step and the delayed tasks; nothing without
-    /// a current animation.
-    void stopPlayerAnimation();
-    /// Makes the instance the current animation, paused at once while the game is paused.
-    void playAnimation(lyr::animations::Instance* instance);
-
-    // The repel field's look.
-    void toggleHasRepelBallField(bool on);
-    void setBallRepelFieldAnimation(const lyr::String& options, const lyr::Vector<lyr::String>& frames,
-                                    double frameTime);
-
     // Class-wide settings, set by the start-up scripts.
-    static void setPlayerBoundingBoxOffsets(const lyr::Rect2D& idle, const lyr::Rect2D& turn,
-                                            const lyr::Rect2D& moving);
+    static void setPlayerBoundingBoxOffsets(const lyr::Rect2D& idle, const lyr::Rect2D& moving,
+                                            const lyr::Rect2D& striking);
     static void setGameplayBoundingBoxOffset(const lyr::Rect2D& offset);
-    static void setGameplayBodyProperties(double goheiRadius, double goheiBottomOffset, double hurtRadius,
-                                          double hurtBottomOffset);
-    static lyr::Rect2D idleBoundingBoxOffset();
-    static lyr::Rect2D turnBoundingBoxOffset();
-    static lyr::Rect2D moveBoundingBoxOffset();
-    static lyr::Rect2D gameplayIdleBoundingBoxOffset();
+    static void setGameplayBodyProperties(double goheiRadius, double goheiOffset, double hurtRadius,
+                                          double hurtOffset);
     static double getGoheiCollisionBodyRadius();
     static double getGoheiCollisionBodyOffset();
     static double getHurtCollisionBodyRadius();
     static double getHurtCollisionBodyOffset();
-    /// The x the wall collide area may not pass moving left (-5) and right (window width + 5 at each init).
-    static double wallLeft();
-    static double wallRight();
+    static lyr::Rect2D gameplayIdleBoundingBoxOffset();
 
-    /// The collide box, the hurt circle and the gohei circle on the topmost scene.
+    /// How long a strike stays open, ms.
+    static constexpr double StrikeWindowTime = 250.0;
+    /// The shortest time between two hits that count, ms of unpaused time.
+    static constexpr double HurtCooldownTime = 1500.0;
+
+    /// Binds the player to a level's sprite (holding a reference) and replaces its movement step at the end of
+    /// the renderer pipeline's user steps; reads the walking speed.
+    void init(lyr::Sprite2D* sprite, bool storyMode);
+    /// The movement step's action: moves the sprite and both bodies by one frame's walk, inside the window, and
+    /// shows the frame of the moment (standing, walking, striking).
+    void tryMove();
+    /// "game.GameplayProcess.defaultHorizontalSpeed" scaled by window height / "defaultScreenHeight", px/s.
+    double walkingSpeed() const { return m_walking_speed; }
+    /// Whether a strike window is open.
+    bool isPunching() const;
+    /// Whether the cool-down after a hit still runs.
+    bool isInvincible() const;
+    /// The striking body and the hurt body (null, null allowed); the player holds a reference on each.
+    void setBodies(lyr::p2d::Body* striking, lyr::p2d::Body* hurt);
+    /// Adds the hidden repel-field sprite to the scene.
+    void runFields(lyr::Renderer* renderer, lyr::Scene* scene);
+    /// While set, the gameplay ignores action keys.
+    void setIsStoryMode(bool value) { m_story_mode = value; }
+    bool isStoryMode() const { return m_story_mode; }
+    /// The player's sprite; null before the player is placed.
+    lyr::Sprite2D* sprite() const { return m_sprite.get(); }
+    /// The centre of the hurt body.
+    lyr::Point2D bodyCenter() const;
+    OmamoriSpriteStack* omamoriSpriteStack() { return &m_omamories; }
+    /// A per-frame hook of the gameplay (empty).
+    void processState();
+    /// Draws the two body circles into the topmost scene.
     void tryRenderDebugPlayerOverlay();
 
-    // The moves.
-    /// Left and right walk; every binding the key matches acts.
+    /// The player's own movement keys and Tab: left and right walk, Tab flips the debug overlay.
     virtual void keyPressed(const lyr::input::KeyPressEvent& event);
     /// Releasing the key of the direction walked stops the walk.
     virtual void keyReleased(const lyr::input::KeyReleaseEvent& event);
-    /// The movement step's action: one frame's move of the sprite, the field sprite and both bodies.
-    void tryMove();
-    /// Opens a punch window; false when one is open and force is set.
+    /// Opens a strike window; false when one is still open and force is set (force is clear for a strike that
+    /// may restart the window).
     bool tryPerformPunch(bool force);
-    bool isPunching() const;
-    bool isSlideKicking() const;
-    /// Whether the invincibility after a hit lasts; a window found over is closed.
-    bool isInvincible() const;
     void tryShoot();
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
     /// Stops a player that moves only horizontally.
-    void stop(bool keepAnimation);
-    /// Takes the movement step out of the pipeline.
-    void removeStepFromPipeline();
-    /// Drops the pending delayed tasks: none of them runs.
+    void stop(bool force);
+    bool isMoving() const;
+    bool isMovingOnlyHorizontally() const;
+    bool isSlideKicking() const;
+    void stopPlayerSound();
+    /// Drops the player's pending pausable tasks: none of them runs.
     void clearPipelineTasks();
+
+    /// A hit from that body, at most one per HurtCooldownTime of unpaused time: with no life left
+    /// GameplayProcess::decrementLife(1), else enterAnimatedHurtState(true).
+    void tryTakeDamageFromBody(lyr::p2d::Body* body);
+    /// tryTakeDamageFromBody with the ball's body.
+    void tryTakeDamageFromBall();
+    /// The hurt state: the cool-down starts, the player stops, with the flag a life is lost through
+    /// GameplayProcess::decrementLife(1), and the level's time limit starts again.
+    void enterAnimatedHurtState(bool takeLife);
+    /// Inside a strike window: schedules the ball's velocity from the strike body's centre through the ball's
+    /// centre, upwards, at the maximum ball speed; otherwise nothing.
+    void tryDeflectBall() const;
+    /// Deflects the bullet when a strike is in progress.
+    void tryDeflectBullet(lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
+    /// The push a shot gives the ball.
+    double omamoriForcePower() const;
     /// Runs the function once after that many milliseconds of unpaused time.
     void startPausableTask(const std::function<void()>& task, double milliseconds);
-    void tryTakeDamageFromBody(lyr::p2d::Body* body);
-    void tryTakeDamageFromBall();
-    /// Damage without a source body, unless invincible.
-    void tryTakeAbstractDamage();
-    void enterAnimatedHurtState(bool takeLife);
-    void tryDeflectBall();
-    void tryDeflectBullet(lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
-    /// Removes every live shot from its scene and the world and returns it to the pool.
+    /// Removes every live shot from the scenes and the world and returns it to the pool.
     void killAllOmamories(lyr::p2d::World* world);
+    /// Shoots an artifact rocket of the class registered under the name.
     void shootArtifactRocket(const lyr::String& className);
+
+    // Story-scene moves and the repel field.
+    /// Runs the function at once in the game's context (the stand-in does not walk); nothing without a sprite.
     void forceReachPoint(double x, const jsglue::CompiledFunction& function);
     void playFrontKickAnimation();
     void playFlyUpAnimation(bool value);
+    /// The way that gives the player's height along x; null for none.
+    void setHeightWay(lyr::Way* way) { m_height_way = way; }
+    lyr::Way* heightWay() const { return m_height_way; }
+    void toggleHasRepelBallField(bool value);
+    void setBallRepelFieldAnimation(const lyr::String& options, const lyr::Vector<lyr::String>& frames,
+                                    double frameTime);
 
 private:
     class MovementStep;
 
-    /// The renderer's animations process, or null.
-    lyr::animations::Animations* animationsProcess() const;
-    /// The temporary moves' walk in a direction (-1 left, 1 right).
+    void removeMovementStep();
+    /// Cancels every pending pausable task and takes the live ones out of the pipeline.
+    void dropPausableTasks();
+    /// Starts walking in the direction (-1 left, 1 right).
     void walk(double direction);
+    /// The frame, facing and hurt fade the sprite shows now.
+    void updateLook();
+    void showFrame(const lyr::String& name);
+    /// Starts the hit cool-down.
+    void startHurtCooldown();
 
-    lyr::Point2D m_velocity;
-    bool m_story_mode = false;
     Game* m_game = nullptr;
-    mutable lyr::db::TypedLink<lyr::Sprite2D> m_sprite_link;
-    /// Owned by the pipeline it went into; cleared by the step when the pipeline deletes it.
+    /// The references keep a level's sprite and bodies valid after the level's scene and world have gone.
+    lyr::Ref<lyr::Sprite2D> m_sprite;
+    /// Pixels per second; x negative to the left.
+    lyr::Point2D m_velocity;
+    double m_walking_speed = 0.0;
+    /// Owned by the pipeline it was inserted into; cleared by the step when the pipeline deletes it.
     MovementStep* m_movement_step = nullptr;
     lyr::pipeline::Pipeline* m_movement_pipeline = nullptr;
-    lyr::String m_story_level;
-    lyr::Hash<lyr::String, lyr::Vector<lyr::Pair<double, PositionCallback*>>> m_position_callbacks;
-    /// Not grabbed: the sound resource holds the handle until it goes; stopped, never dropped.
-    irrklang::ISound* m_player_sound = nullptr;
-    std::unique_ptr<PlayerState> m_state;
-    std::unique_ptr<PlayerAnimations> m_animations;
-    irrklang::ISound* m_hurt_sound = nullptr;
-    lyr::Way* m_height_way = nullptr;
-    lyr::Ref<lyr::p2d::Body> m_gohei_body;
-    lyr::Ref<lyr::p2d::Body> m_hurt_body;
-    std::unique_ptr<OmamoriSpriteStack> m_omamories;
+    bool m_striking = false;
+    lyr::PausableTimer m_strike_timer;
+    bool m_invincible = false;
+    lyr::PausableTimer m_hurt_timer;
+    /// Runs while walking: picks the walk frame.
+    lyr::PausableTimer m_walk_timer;
+    /// The pending pausable tasks; each leaves the list when it fires or is deleted.
     lyr::pipeline::PausableDelayedTaskList m_tasks;
-    /// The pipeline the delayed tasks went into.
     lyr::pipeline::Pipeline* m_task_pipeline = nullptr;
     /// Tasks run only while this still holds the value they were made with.
     std::shared_ptr<uint64_t> m_task_generation = std::make_shared<uint64_t>(0);
-    bool m_footsteps = false;
-    lyr::Maybe<double> m_reach_point;
-    std::unique_ptr<jsglue::CompiledFunction> m_reach_callback;
+    /// The frame shown, and whether the hurt blink has faded the sprite.
+    lyr::String m_frame;
+    bool m_faded = false;
+    lyr::Ref<lyr::p2d::Body> m_striking_body;
+    lyr::Ref<lyr::p2d::Body> m_hurt_body;
+    lyr::Way* m_height_way = nullptr;
+    bool m_story_mode = false;
+    bool m_paused = false;
+    bool m_has_repel_field = false;
+    OmamoriSpriteStack m_omamories;
 };
 
 } // namespace game::player

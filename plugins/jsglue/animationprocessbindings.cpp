@@ -318,8 +318,7 @@ void exposeGroup(Context* context)
                       {"insert", unlocked(&G::insert)},
                       {"remove", unlocked(&G::remove)},
                       {"count", unlocked(&G::count)},
-                      // The instance is pushed under the group's lock, as the frame holds it while it runs them.
-                      {"get", new UnderEngineLock<G>(member<G>(&G::get), [](G* self) -> lyr::Mutex& { return self->lock(); })},
+                      {"get", unlocked(&G::get)},
                       {"getMajorId", unlocked(&G::getMajorId)},
                       {"setTable", new ThisVoidLambda<G, lyr::db::Table*>([context](G* self, lyr::db::Table* table) {
                            if (nodebindings::acceptsTable(table, self)) {
@@ -349,11 +348,6 @@ void exposeAnimationsObject(Context* context)
     auto* b = new PlainBinding();
     // Every method takes the list lock, which the frame's walk holds while it runs script callbacks.
     auto unlocked = [context](auto method) { return unlockedMember<A>(context, method); };
-    // Those that walk the list or hand its processes out keep the lock until the result is pushed: the references
-    // the push takes never race with the walk's, whatever thread the script runs on.
-    auto handsOut = [](auto method) -> ::jsglue::Callable* {
-        return new UnderEngineLock<A>(member<A>(method), [](A* self) -> lyr::Mutex& { return self->listLock(); });
-    };
     addMethods(b, {
                       {"add", unlocked(&A::add)},
                       {"remove", unlocked(&A::remove)},
@@ -364,8 +358,8 @@ void exposeAnimationsObject(Context* context)
                       {"insertAt", unlocked(&A::insertAt)},
                       {"removeAt", unlocked(&A::removeAt)},
                       {"count", unlocked(&A::count)},
-                      {"list", handsOut(&A::list)},
-                      {"find", handsOut(&A::find)},
+                      {"list", unlocked(&A::list)},
+                      {"find", unlocked(&A::find)},
                   });
     addInsertion<Process>(context, b, "insertBefore", &A::insertBefore, &A::insertBefore, &A::insertBefore,
                           &A::insertBefore);
@@ -390,20 +384,20 @@ void exposeAnimationsObject(Context* context)
                        unlocked(pick<void(const String&, const String&, const String&, const String&)>(&A::swap))},
                       {"swap", unlocked(pick<void(Id, Id)>(&A::swap))},
 
-                      {"queryProcessesByName", handsOut(&A::queryProcessesByName)},
-                      {"queryProcessesByTypeAndName", handsOut(&A::queryProcessesByTypeAndName)},
-                      {"queryProcessesByMajorId", handsOut(&A::queryProcessesByMajorId)},
-                      {"queryProcessesRelatedToObject", handsOut(&A::queryProcessesRelatedToObject)},
-                      {"queryProcessesRelatedToObjectByName", handsOut(&A::queryProcessesRelatedToObjectByName)},
+                      {"queryProcessesByName", unlocked(&A::queryProcessesByName)},
+                      {"queryProcessesByTypeAndName", unlocked(&A::queryProcessesByTypeAndName)},
+                      {"queryProcessesByMajorId", unlocked(&A::queryProcessesByMajorId)},
+                      {"queryProcessesRelatedToObject", unlocked(&A::queryProcessesRelatedToObject)},
+                      {"queryProcessesRelatedToObjectByName", unlocked(&A::queryProcessesRelatedToObjectByName)},
                       {"queryProcessesRelatedToObjectByTypeAndName",
-                       handsOut(&A::queryProcessesRelatedToObjectByTypeAndName)},
-                      {"queryProcessesRelatedToObjectByMajorId", handsOut(&A::queryProcessesRelatedToObjectByMajorId)},
-                      {"queryProcessesRelatedToAnimation", handsOut(&A::queryProcessesRelatedToAnimation)},
-                      {"queryProcessesRelatedToAnimationByName", handsOut(&A::queryProcessesRelatedToAnimationByName)},
+                       unlocked(&A::queryProcessesRelatedToObjectByTypeAndName)},
+                      {"queryProcessesRelatedToObjectByMajorId", unlocked(&A::queryProcessesRelatedToObjectByMajorId)},
+                      {"queryProcessesRelatedToAnimation", unlocked(&A::queryProcessesRelatedToAnimation)},
+                      {"queryProcessesRelatedToAnimationByName", unlocked(&A::queryProcessesRelatedToAnimationByName)},
                       {"queryProcessesRelatedToAnimationByTypeAndName",
-                       handsOut(&A::queryProcessesRelatedToAnimationByTypeAndName)},
+                       unlocked(&A::queryProcessesRelatedToAnimationByTypeAndName)},
                       {"queryProcessesRelatedToAnimationByMajorId",
-                       handsOut(&A::queryProcessesRelatedToAnimationByMajorId)},
+                       unlocked(&A::queryProcessesRelatedToAnimationByMajorId)},
 
                       {"stopProcess", unlocked(&A::stopProcess)},
                       {"stopProcessByName", unlocked(&A::stopProcessByName)},

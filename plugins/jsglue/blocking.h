@@ -5,12 +5,8 @@
 #include "jsglue/callable.h"
 #include "jsglue/callables.h"
 
-#include "threads/mutex.h"
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 // Natives that wait. A native holds the context's lock (the heap) while it runs; one that waits with it held stops
@@ -43,62 +39,6 @@ template <typename K, typename B, typename R, typename... A>
     return new ::jsglue::ThisRetLambda<R, K, A...>(
         [context, m](K* self, A... a) -> R { return whileUnlocked(context, [&]() -> R { return (self->*m)(a...); }); });
 }
-
-/// Runs call with both the engine lock and the heap held, taken in the order a frame takes them (the engine lock, then
-/// the heap for the script callbacks it runs) and never waiting for the heap while holding the engine lock. For natives
-/// that walk engine objects a frame walks under that lock, or hand them to the script: the references the push takes
-/// then never race with the frame's (reference counts are not atomic).
-template <typename F>
-decltype(auto) underEngineLock(::jsglue::AbstractContext* context, lyr::Mutex& lock, F&& call)
-{
-    {
-        ::jsglue::AbstractContext::Unlocked unlocked(context);
-        for (;;) {
-            lock.lock();
-            if (unlocked.tryTakeBack()) {
-                break;
-            }
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    struct Release
-    {
-        lyr::Mutex& lock;
-        ~Release() { lock.unlock(); }
-    } release{lock};
-    return call();
-}
-
-/// A method of K (inner) called under the engine lock of `this` (underEngineLock): the arguments are read, the
-/// method runs and its result is pushed with both the lock and the heap held.
-template <typename K>
-class UnderEngineLock : public ::jsglue::FunctionCallable
-{
-public:
-    using LockOf = lyr::Mutex& (*)(K*);
-    UnderEngineLock(::jsglue::Callable* inner, LockOf lock_of) : m_inner(inner), m_lock_of(lock_of) {}
-    ~UnderEngineLock() override { delete m_inner; }
-    UnderEngineLock(const UnderEngineLock&) = delete;
-    UnderEngineLock& operator=(const UnderEngineLock&) = delete;
-    int requiredArguments() override { return m_inner->requiredArguments(); }
-    ::jsglue::Callable* clone() override { return new UnderEngineLock(m_inner->clone(), m_lock_of); }
-    std::pair<int, bool> canBeCalled(::jsglue::Context* c) override { return m_inner->canBeCalled(c); }
-    int _call(::jsglue::Context* c) override
-    {
-        duk_push_this(c->handle());
-        const ::jsglue::Maybe<K*> self = ::jsglue::GetValue<K*>::perform(c, -1);
-        duk_pop(c->handle());
-        if (!self.exists() || !self.value()) {
-            return m_inner->_call(c);
-        }
-        return underEngineLock(c, m_lock_of(self.value()), [&] { return m_inner->_call(c); });
-    }
-
-private:
-    ::jsglue::Callable* m_inner;
-    LockOf m_lock_of;
-};
 
 /// The longest a blocked native waits before it looks again whether it should end.
 constexpr unsigned int blockingSliceMilliseconds = 10;

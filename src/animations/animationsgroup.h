@@ -80,8 +80,6 @@ public:
 
     /// The instances of the current run (tests).
     lyr::Vector<Instance*> running() const;
-    /// The re-entrant lock every operation holds (a frame holds it while it runs the group's script callbacks).
-    lyr::Mutex& lock() const { return m_lock; }
 
     static lyr::db::schema::Schema* basicSchema();
     lyr::db::schema::Schema* schema() const override;

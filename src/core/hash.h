@@ -39,12 +39,6 @@ public:
     const V& defaultValue() const { return m_default; }
     void setDefaultValue(const V& value) { m_default = value; }
 
-    using node_type = typename Map::node_type;
-    /// Takes the entry out with its storage, for a later insert without allocation.
-    node_type extract(const_iterator position) { return m_map.extract(position); }
-    /// Stores a node taken out by extract; an entry the key already has stays and the node is lost.
-    void insert(node_type&& node) { m_map.insert(std::move(node)); }
-
     iterator find(const K& key) { return m_map.find(key); }
     const_iterator find(const K& key) const { return m_map.find(key); }
     bool contains(const K& key) const { return m_map.find(key) != m_map.end(); }

@@ -5,16 +5,6 @@
 #include "gl/geometries.h"
 #include "gl/glhost.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
-
-// The pools have no lock: they belong to the thread of the renderer's context. The sanitizer builds check it on
-// every use, so that a test finds any path that reaches them from another thread.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LYR_SPRITE_POOL_THREAD_CHECK 1
-#endif
-
 namespace lyr::os
 {
 
@@ -32,7 +22,6 @@ public:
     /// Uses the renderer for new geometries and makes `count` free ones (no GL call).
     void setRenderer(lyr::GLHost* renderer, unsigned int count)
     {
-        checkThread("setRenderer");
         m_renderer = renderer;
         for (unsigned int i = 0; i < count; ++i) {
             pushFree(new T(renderer, 4));
@@ -43,7 +32,6 @@ public:
     /// The most recently given-back geometry, or a new one.
     T* take()
     {
-        checkThread("take");
         T* geometry = nullptr;
         if (m_free.empty()) {
             geometry = new T(m_renderer, 4);
@@ -60,7 +48,6 @@ public:
     /// is never handed to two holders. Returns whether it was stored.
     bool store(T* geometry)
     {
-        checkThread("store");
         if (!geometry) {
             return false;
         }
@@ -79,7 +66,6 @@ public:
     template <typename F>
     void forEach(F f) const
     {
-        checkThread("forEach");
         for (const auto& entry : m_taken) {
             f(entry.first);
         }
@@ -91,7 +77,6 @@ public:
     /// Deletes every geometry (GL objects are not released).
     void clear()
     {
-        checkThread("clear");
         for (const auto& entry : m_taken) {
             delete entry.first;
         }
@@ -106,26 +91,7 @@ public:
     size_t takenCount() const { return m_taken.size(); }
     size_t freeCount() const { return m_free.size(); }
 
-    /// From now on the pool belongs to the calling thread (the renderer's context moved to it).
-    void adoptCurrentThread() { m_owner = std::this_thread::get_id(); }
-    std::thread::id owner() const { return m_owner; }
-
 private:
-    /// In the sanitizer builds: aborts, naming the operation, when called on a thread other than the owner.
-    void checkThread([[maybe_unused]] const char* operation) const
-    {
-#ifdef LYR_SPRITE_POOL_THREAD_CHECK
-        if (std::this_thread::get_id() != m_owner) {
-            std::fprintf(stderr,
-                         "lyr::os::GLSpriteGeometryStorage::%s: called on a thread other than the one that owns the "
-                         "pool (the renderer's thread); hand the work to that thread\n",
-                         operation);
-            std::fflush(stderr);
-            std::abort();
-        }
-#endif
-    }
-
     void pushFree(T* geometry)
     {
         m_free.push_back(geometry);
@@ -136,7 +102,6 @@ private:
     lyr::Vector<T*> m_free;
     lyr::Hash<T*, bool> m_free_set;  // membership of m_free, to refuse a second give-back
     lyr::GLHost* m_renderer = nullptr;
-    std::thread::id m_owner = std::this_thread::get_id();
 };
 
 /// The four quad pools of a renderer's sprites.
@@ -160,15 +125,6 @@ public:
         m_textured3d.setRenderer(renderer, count);
         m_untextured2d.setRenderer(renderer, count);
         m_untextured3d.setRenderer(renderer, count);
-    }
-
-    /// The four pools belong to the calling thread from now on.
-    void adoptCurrentThread()
-    {
-        m_textured2d.adoptCurrentThread();
-        m_textured3d.adoptCurrentThread();
-        m_untextured2d.adoptCurrentThread();
-        m_untextured3d.adoptCurrentThread();
     }
 
     GLSpriteGeometryStorage<GLTexturedGeometry2D> m_textured2d;

@@ -9,7 +9,6 @@
 #include "gl/primitiverenderer.h"
 #include "gl/scenebase.h"
 #include "gl/scenelayers.h"
-#include "gl/spritegeometrystorages.h"
 #include "input/controls.h"
 #include "input/handlers.h"
 #include "log/log.h"
@@ -400,7 +399,6 @@ bool Renderer::initRendererBeforeLoop()
             return false;
         }
         m_thread_id = os::current_thread_id();
-        m_gpu_objects->spriteGeometryStorages()->adoptCurrentThread();
         if (!m_context->createFor(m_window)) {
             m_log->fatal("Failed to create OpenGL context\n", __FILE__, __LINE__);
             m_window->destroy();

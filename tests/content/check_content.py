@@ -14,7 +14,6 @@
 
 import argparse
 import filecmp
-import re
 import struct
 import subprocess
 import sys
@@ -42,10 +41,6 @@ WRITTEN_AT_RUN_TIME = {
     "bin/zelt", "bin/log.txt", "bin/config.json", "bin/highscores.json", "bin/progressstatus.json",
     "bin/console_history.txt",
 }
-# The saved files the game writes through a temporary file: a save killed before its rename leaves
-# "<name>.XXXXXX" (removed at the next start-up), and one that could not be read is kept as "<name>.corrupt".
-SAVED_FILES = ("bin/config.json", "bin/highscores.json", "bin/progressstatus.json", "bin/console_history.txt")
-LEFTOVER = re.compile("(" + "|".join(re.escape(name) for name in SAVED_FILES) + r")\.([A-Za-z0-9]{6}|corrupt)")
 
 FONT_FOLDER = "bin/resources/fonts/"
 
@@ -135,7 +130,7 @@ def check_staged(content, runtime, generated, fonts, failures):
             source = generated[rel]
         elif rel in copies:
             source = copies[rel]
-        elif rel in WRITTEN_AT_RUN_TIME or LEFTOVER.fullmatch(rel):
+        elif rel in WRITTEN_AT_RUN_TIME:
             continue
         else:
             failures.append(f"{rel} is staged but comes from nowhere in the repository")

@@ -2,9 +2,6 @@
 // reads by fixed name, with its class; loads the book, the level and screen databases and the scripts as the game
 // does. Runs in the build tree's runtime/bin.
 
-#include "animations/animationsanimation.h"
-#include "animations/animationstexture.h"
-#include "animations/registration.h"
 #include "core/refcountable.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
@@ -47,8 +44,6 @@ enum class Kind
     Texture,
     Font,
     Sound,
-    // An animation; a frame list's frames are sprite options of the given size.
-    Animation,
 };
 
 // A name the game looks up. Width and height, when not 0, are the sprite's size (options) or the image's (a texture).
@@ -92,67 +87,27 @@ std::vector<Name> sounds(const std::vector<std::string>& names)
     return result;
 }
 
-// Every frame of Tavri: 64 x 96, so that a frame list never resizes her sprite.
-std::vector<Name> tavriFrames()
-{
-    std::vector<Name> names;
-    for (const char* frame : {"tavri_back_1", "tavri_back_2", "tavri_idle1", "tavri_idle2", "tavri_turn_1",
-                              "tavri_walk_shoot_1", "tavri_walk_shoot_2", "tavri_idle_shoot_1", "tavri_idle_shoot_2"})
-        names.push_back({std::string("tavri_main/") + frame, Kind::Options, 64, 96});
-    for (const char* direction : {"ul", "ur", "dl", "dr"})
-        for (int i = 1; i <= 2; ++i)
-            names.push_back({"tavri_main/tavri_hurt_" + std::string(direction) + "_" + std::to_string(i),
-                             Kind::Options, 64, 96});
-    names = join(names, numbered("tavri_main/tavri_walk_", 4, Kind::Options, 64, 96));
-    for (const char* frame : {"tavri_slide_kick_jump_1", "tavri_slide_kick_jump_2", "tavri_slide_kick_1",
-                              "tavri_slide_kick_2", "tavri_kick_1", "tavri_kick_2"})
-        names.push_back({std::string("tavri_punch/") + frame, Kind::Options, 64, 96});
-    names = join(names, numbered("tavri_punch/tavri_punch_", 3, Kind::Options, 64, 96));
-    names = join(names, numbered("tavri_punch/tavri_flip_kick_", 4, Kind::Options, 64, 96));
-    return join(names, numbered("tavri_punch/fly_up_", 3, Kind::Options, 64, 96));
-}
-
-// The animations the player plays, by the names its instances give.
-std::vector<Name> tavriAnimations()
-{
-    std::vector<Name> names;
-    for (const char* name : {"idle_back", "idle", "walk", "punch", "slide_kick_jump", "slide_kick_kick", "flip_kick",
-                             "hurt_up_left", "hurt_up_right", "hurt_down_left", "hurt_down_right", "front_kick",
-                             "fly_up", "hurt_blinking"})
-        names.push_back({std::string("tavri_main/") + name, Kind::Animation, 64, 96});
-    return names;
-}
-
 // The trees and names of the first playable set. Extend a row's lists and names for new content.
 std::vector<TreeCase> treeCases()
 {
     const double W = 800, H = 600;
     return {
         {"", {"resources_core.json", "sounds.json"},
-         join(join(join({{"white", Kind::Options, 8, 8},
+         join(join({{"white", Kind::Options, 8, 8},
                     {"interface/transparency", Kind::Options},
                     {"interface/panel", Kind::Options},
                     {"interface/highlight", Kind::Options},
                     {"hud/life", Kind::Options},
                     {"hud/bomb", Kind::Options},
-                    {"hud/portrait_low", Kind::Options},
-                    {"hud/portrait_mid", Kind::Options},
-                    {"hud/portrait_high", Kind::Options},
-                    {"hud/life_small", Kind::Options},
-                    {"hud/card_small", Kind::Options},
-                    {"hud/bomb_small", Kind::Options},
-                    {"hud/bomb_mark", Kind::Options},
-                    {"hud/artifact_frame", Kind::Options},
+                    {"player/idle", Kind::Options, 64, 96},
+                    {"player/punch", Kind::Options, 64, 96},
                     {"player/portrait", Kind::Options},
                     {"textures/ball", Kind::Texture, 24, 24},
-                    {"ball/overlay", Kind::Options, 24, 24},
-                    {"tavri_main/omamori", Kind::Options, 8, 12},
-                    {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
-                   join(tavriFrames(), tavriAnimations())),
+                    {"ball/overlay", Kind::Options, 24, 24}},
+                   numbered("player/walk_", 4, Kind::Options, 64, 96)),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
-                      "themes/level1", "themes/act_complete"})),
-              {{"Title Theme", Kind::Sound}})},
+                      "graze", "card_hit", "themes/title", "themes/act1", "themes/act2", "themes/level1",
+                      "themes/act_complete"}))},
         {"fonts",
          {"fonts.json"},
          {{"DejaVu Sans", Kind::Font},
@@ -245,18 +200,6 @@ void checkName(lyr::resource::Tree& tree, const Name& n)
         EXPECT_NE(sound->s(), nullptr);
         break;
     }
-    case Kind::Animation: {
-        auto* animation = tree.get<lyr::animations::Animation>(n.name);
-        ASSERT_NE(animation, nullptr);
-        EXPECT_GT(animation->time(), 0.0);
-        if (auto* frames = dynamic_cast<lyr::animations::OptionList*>(animation))
-        {
-            EXPECT_FALSE(frames->list().empty());
-            for (const lyr::String& frame : frames->list())
-                checkName(tree, {std::string(frame), Kind::Options, n.width, n.height});
-        }
-        break;
-    }
     }
 }
 
@@ -323,7 +266,6 @@ protected:
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
         lyr::registerSceneGraphClasses();
-        lyr::animations::registerDefaultClasses();
         lyr::freetype::Font::setMinCacheFontSize(25);
         lyr::freetype::Font::setMaxCacheFontSize(30);
     }
@@ -508,9 +450,8 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 // queues.
 const std::vector<std::string>& scriptFiles()
 {
-    static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
-                                                    "hooks.js",       "backgrounds.js", "act.js",
-                                                    "chapters.js",    "gameplay_looks.js", "menus.js"};
+    static const std::vector<std::string> files = {"resolutions.js", "init.js", "main.js", "hooks.js",
+                                                    "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js"};
     return files;
 }
 
@@ -571,14 +512,12 @@ std::vector<Native> natives()
 // Stand-ins record their arguments in calls[name] and refuse another argument count, as the binding layer does.
 const char* const kStandIns = R"(
 var calls = {};
-var order = [];
 function standIn(name, count, result) {
     return function() {
         if (arguments.length !== count) {
             throw new Error(name + " expects " + count + " arguments, but " + arguments.length + " given");
         }
         (calls[name] = calls[name] || []).push(Array.prototype.slice.call(arguments));
-        order.push([name].concat(Array.prototype.slice.call(arguments)));
         return typeof result === "function" ? result.apply(null, arguments) : result;
     };
 }
@@ -624,7 +563,6 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.BonusGlobalOptions.setScoreFontLabelProperties",
          "_bonus_global_options_set_score_font_label_properties", 6},
         {"", "_bullet_type_registry_add_simple_type", 4},
-        {"", "_bullet_type_registry_add_three_part_type", 8},
         {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
         {"game.Snow.setMinSpeed", "_snow_set_min_speed", 4},
         {"game.Snow.setMaxSpeed", "_snow_set_max_speed", 4},
@@ -675,14 +613,6 @@ std::vector<GameplayNative> gameplayNatives()
         {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
         {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
         {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
-        {"game.MainMenu.setWhiteOptions", "_main_menu_set_white_options", 1},
-        {"game.MainMenu.setBackgroundColor", "_main_menu_set_background_color", 1},
-        {"game.MainMenu.setFontForMenu", "_main_menu_set_font_for_menu", 3},
-        {"game.MainMenu.setUnderlayColor", "_main_menu_set_underlay_color", 1},
-        {"game.MainMenu.setUnderlayAnimationTime", "_main_menu_set_underlay_animation_time", 1},
-        {"game.MainMenu.setColorAnimationTime", "_main_menu_set_color_animation_time", 1},
-        {"game.MainMenu.setStarAnimationTime", "_main_menu_set_star_animation_time", 1},
-        {"game.MainMenu.setMenuTexts", "_main_menu_set_menu_texts", 1},
     };
 }
 
@@ -718,7 +648,7 @@ protected:
         // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
+                               "game.Bombs = {}; game.HUD = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n";
         for (const GameplayNative& n : gameplayNatives())
@@ -773,7 +703,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,menus.js");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -911,6 +841,83 @@ TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself
     EXPECT_EQ(value("game.clearActTransition(); game.clearActTransition(); game.ActTransition === null"), "true");
 }
 
+// The first level as the stand-ins play it, by the numbers: the ball falls from its start straight onto the
+// player standing in the middle, meets the striking body before the hurt body, and a punch sends it up past the
+// lowest row of cards.
+TEST_F(StartUpScripts, ABallReleasedInTheFirstLevelFallsToTheStrikeAndAStrikeSendsItAboveTheLowestCards)
+{
+    const double W = 800, H = 600;
+    const double defaultWidth = read<double>("calls.setDefaultResolution[0][0]");
+    const double screenHeight = read<double>("game.GameplayProcess.defaultScreenHeight");
+    const double gravity = -read<lyr::Point2D>("game.GameplayProcess.ballDefaultGravity").y();
+    const double radius = read<double>("game.GameplayProcess.ballRadius");
+    const double maxSpeed = read<double>("game.GameplayProcess.maxBallSpeed") * H / screenHeight;
+    const double restitution = read<double>("game.GameplayProcess.deflectBallRestitutionCoefficient");
+    const double punch = read<double>("game.GameplayProcess.defaultPunchVerticalForcePower");
+    const double fixY = read<double>("game.GameplayProcess.defaultBallSpeedFixY");
+    const double top = H - read<double>("game.GameplayProcess.topWallOffset");
+    const double goheiRadius = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][0]");
+    const double goheiOffset = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][1]");
+    const double hurtRadius = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][2]");
+    const double hurtOffset = read<double>("calls._game_player_Player_setGameplayBodyProperties[0][3]");
+    const lyr::Rect2D box = read<lyr::Rect2D>("calls._game_player_Player_setGameplayBoundingBoxOffset[0][0]");
+    ASSERT_GT(gravity, 0);
+
+    auto* player = loadedTree(*treeCase("")).tree->get<lyr::Sprite2D::Options>(
+        read<lyr::String>("game.GameplayProcess.defaultPlayerSprite"));
+    ASSERT_NE(player, nullptr);
+    const double playerWidth = extent(player->Rectangle, 0);
+    const double playerHeight = extent(player->Rectangle, 1);
+
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    lyr::db::Database level;
+    ASSERT_TRUE(level.load(lyr::String(readText(book.value().m_chapters[0].m_levels[0]))));
+    auto* start = byName<lyr::Way>(level, "ball_position");
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->wayPoints().empty());
+    const double ballX = start->wayPoints()[0].x() / defaultWidth * W;
+    const double ballY = start->wayPoints()[0].y() / defaultWidth * H;
+    double lowestBottom = H;
+    double lowestTop = H;
+    for (lyr::db::Object* object : objectsOf(level, "scenenodes"))
+    {
+        if (auto* card = dynamic_cast<lyr::Sprite2D*>(object))
+        {
+            const lyr::Rect2D area = card->area();
+            const double bottom = std::min({area[0].y(), area[1].y(), area[2].y(), area[3].y()});
+            if (bottom < lowestBottom)
+            {
+                lowestBottom = bottom;
+                lowestTop = bottom + extent(area, 1);
+            }
+        }
+    }
+    ASSERT_LT(lowestBottom, H);
+
+    // The player stands centred on the floor; its striking body's centre is the middle of its gameplay box.
+    const double strikeX = W / 2 - playerWidth / 2 + box[0].x() + extent(box, 0) / 2;
+    EXPECT_EQ(ballX, strikeX);
+    // The ball starts clear of the cards, below the top wall, and falls onto the striking body before it could
+    // touch the hurt body, and within the player's reach.
+    EXPECT_LT(ballY + radius, lowestBottom);
+    const double strikeY = goheiOffset + goheiRadius + radius;
+    EXPECT_GT(strikeY, hurtOffset + hurtRadius + radius);
+    EXPECT_LT(strikeY, ballY);
+    EXPECT_LE(goheiOffset, playerHeight);
+
+    const double fall = std::sqrt(2 * gravity * (ballY - strikeY));
+    EXPECT_LT(fall, maxSpeed);
+    // A punch inside its window bounces the ball head-on and adds its push; the speed is then capped.
+    const double rise = std::min(restitution * fall + punch, maxSpeed);
+    const double apex = strikeY + rise * rise / (2 * gravity);
+    EXPECT_GT(apex, lowestTop) << "the ball turns at " << apex;
+    // A strike that would not send the ball up gives it the fixed upward speed, which reaches the cards too.
+    EXPECT_GT(strikeY + fixY * fixY / (2 * gravity), lowestTop);
+    EXPECT_LT(lowestTop, top);
+}
+
+
 // gameplay_looks.js, queued last, calls each gameplay native with its argument count and names cards, sounds and
 // fonts that resolve.
 TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
@@ -932,35 +939,6 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     }
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
 
-    // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
-    // new ones only at the end. Every look resolves in the core tree with its texture.
-    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake"};
-    std::string expectedTypes;
-    for (const std::string& type : bulletTypes)
-        expectedTypes += (expectedTypes.empty() ? "" : ",") + type;
-    EXPECT_EQ(value("order.filter(function(c) { return c[0].indexOf('_bullet_type_registry_add_') === 0; })"
-                    ".map(function(c) { return c[1]; }).join()"),
-              expectedTypes);
-    std::vector<std::string> looks;
-    for (int i = 0; i < read<int>("calls._bullet_type_registry_add_simple_type.length"); ++i)
-        looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_simple_type[" + std::to_string(i) + "][1]"));
-    for (int i = 0; i < read<int>("calls._bullet_type_registry_add_three_part_type.length"); ++i)
-        for (int part = 1; part <= 3; ++part)
-            looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_three_part_type[" + std::to_string(i) +
-                                              "][" + std::to_string(part) + "]"));
-    looks.push_back(read<lyr::String>("game.GameplayProcess.grazeDefaultSprite"));
-    for (const lyr::String& frame : lyr::String(value("game.GameplayProcess.grazeAnimation.list().join()")).split(','))
-        looks.push_back(frame);
-    for (const std::string& look : looks)
-    {
-        SCOPED_TRACE(look);
-        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
-        ASSERT_NE(options, nullptr);
-        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
-    }
-    EXPECT_EQ(read<double>("game.GameplayProcess.grazeAnimation.time()"), 240.0);
-    EXPECT_EQ(value("game.GameplayProcess.grazeAnimation.looped()"), "false");
-
     // Every argument that names a font: the native and the argument's place.
     struct FontArgument
     {
@@ -969,13 +947,13 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     };
     const FontArgument fontArguments[] = {
         {"_hud_set_font_properties", 0},
+        {"_hud_set_artifact_properties", 0},
         {"_bonus_global_options_set_score_font_label_properties", 2},
         {"_snow_set_label_properties", 4},
         {"act_complete_screen_set_title_properties", 2},
         {"act_complete_screen_set_key_hint_properties", 2},
         {"act_complete_screen_set_artifact_description_properties", 0},
         {"_completion_button_bonus_popup_set_label_properties", 0},
-        {"_main_menu_set_font_for_menu", 0},
     };
     lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
     for (const FontArgument& f : fontArguments)
@@ -986,9 +964,6 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
         EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
     }
-    // The artifact slots name their frame's picture, not a font.
-    const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
-    EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
 }
 
 } // namespace

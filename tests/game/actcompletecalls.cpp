@@ -89,14 +89,6 @@ game::PrefetchTaskResult __wrap__ZN4Game20performUnloadingTreeERKN3lyr6StringE(G
     return game::PrefetchTaskResult::success();
 }
 
-// Game::runOnMainThread(const std::function<void()>&): only in the act-complete screen's program
-bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game*, const std::function<void()>& function)
-{
-    actCompleteCalls().record("Game::runOnMainThread");
-    actCompleteCalls().handToMainThread(function);
-    return true;
-}
-
 // game::LevelTransition::addTaskForPrefetchThread(const std::function<game::PrefetchTaskResult()>&)
 void __wrap__ZN4game15LevelTransition24addTaskForPrefetchThreadERKSt8functionIFNS_18PrefetchTaskResultEvEE(
     game::LevelTransition*, const std::function<game::PrefetchTaskResult()>& task)

@@ -13,13 +13,10 @@
 
 #include "game/leveltransition.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace gametesting
@@ -38,36 +35,6 @@ struct ActCompleteCalls
     std::vector<std::function<void()>> afterClearTasks;
     /// Guards calls: the after-clear tasks run on a thread of their own.
     std::mutex mutex;
-
-    /// Game::runOnMainThread as the running game does it: called on the test's thread the function runs at once;
-    /// called on another thread it waits there until the test's thread runs it (runHandedCalls).
-    std::thread::id mainThread = std::this_thread::get_id();
-    std::mutex handMutex;
-    std::condition_variable handChanged;
-    const std::function<void()>* handed = nullptr;
-
-    void handToMainThread(const std::function<void()>& function)
-    {
-        if (std::this_thread::get_id() == mainThread) {
-            function();
-            return;
-        }
-        std::unique_lock<std::mutex> lock(handMutex);
-        handed = &function;
-        handChanged.notify_all();
-        handChanged.wait(lock, [this] { return handed == nullptr; });
-    }
-    /// On the test's thread: runs a function handed over meanwhile, if any.
-    void runHandedCalls()
-    {
-        std::unique_lock<std::mutex> lock(handMutex);
-        if (!handChanged.wait_for(lock, std::chrono::milliseconds(1), [this] { return handed != nullptr; })) {
-            return;
-        }
-        (*handed)();
-        handed = nullptr;
-        handChanged.notify_all();
-    }
 
     void record(const std::string& call)
     {

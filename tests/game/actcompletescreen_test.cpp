@@ -35,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -635,22 +634,13 @@ TEST_F(ActCompleteScreenTest, ConfirmingGivesTheSelectedArtifactOnceAndLetsGoOfT
                      "GameplayProcess::proceedToNextLevel"}));
     ASSERT_EQ(actCompleteCalls().afterClearTasks.size(), 1u);
 
-    // The next transition clears the scenes and the animations, then runs the task on a thread of its own: the
-    // sprites give their quads back to the renderer's pools on the main thread (the pools abort in the sanitizer
-    // build when used on another), then the tree goes.
+    // The next transition clears the scenes and the animations, then runs the task on a thread of its own; the
+    // tree goes after it.
     renderer->clear();
     renderer->animations()->clear();
-    std::atomic<bool> taskDone{false};
-    std::thread afterClear([&] {
-        actCompleteCalls().afterClearTasks[0]();
-        taskDone = true;
-    });
-    while (!taskDone) {
-        actCompleteCalls().runHandedCalls();
-    }
+    std::thread afterClear(actCompleteCalls().afterClearTasks[0]);
     afterClear.join();
-    EXPECT_EQ(actCompleteCalls().take(),
-              (Calls{"Game::runOnMainThread", "Game::performUnloadingTree artifactselect_base"}));
+    EXPECT_EQ(actCompleteCalls().take(), Calls{"Game::performUnloadingTree artifactselect_base"});
     unloadScreenTree();
     renderer->runOnce();
     EXPECT_EQ(screen->background()->texture(), nullptr);

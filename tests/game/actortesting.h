@@ -12,10 +12,6 @@
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "render/settings.h"
-#include "resource/folder.h"
-#include "resource/tree.h"
-#include "scene/sprite2doptions.h"
-#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,36 +31,6 @@ public:
 private:
     double m_fixed;
 };
-
-/// Gives the renderer's default tree the looks of the player's shots: a texture and the options
-/// "tavri_main/omamori" (shotWidth x shotHeight) and "tavri_main/omamori_hit" (hitSize x hitSize).
-inline void addShotLooks(lyr::Renderer* renderer, double shotWidth = 8, double shotHeight = 12, double hitSize = 24)
-{
-    lyr::resource::Tree* tree = renderer->tree("");
-    if (tree == nullptr) {
-        tree = new lyr::resource::Tree(renderer);
-        renderer->addTree("", tree);
-    }
-    // What the tree holds already stays.
-    if (tree->get<lyr::Texture>("textures/shots") == nullptr) {
-        auto* texture = new lyr::Texture();
-        texture->m_width = 64;
-        texture->m_height = 64;
-        tree->root()->addResource("textures/shots", texture, true);
-    }
-    const auto add = [tree](const char* name, const lyr::Rect2D& rect) {
-        if (tree->get<lyr::Sprite2D::Options>(name) != nullptr) {
-            return;
-        }
-        auto* options = new lyr::Sprite2D::Options();
-        options->Texture = "textures/shots";
-        options->TextureRectangle = rect;
-        options->Rectangle = rect;
-        tree->root()->addResource(name, options, true);
-    };
-    add("tavri_main/omamori", lyr::Rect2D(0, 0, shotWidth, shotHeight));
-    add("tavri_main/omamori_hit", lyr::Rect2D(0, 32, hitSize, 32 + hitSize));
-}
 
 class ActorTest : public ::testing::Test
 {

@@ -46,21 +46,11 @@ struct LoaderPercentMutex
 {
     using type = lyr::Mutex game::LoaderScreen::*;
 };
-struct LoaderEntries
-{
-    using type = lyr::Vector<lyr::Pair<lyr::AColor, lyr::String>> game::LoaderScreen::*;
-};
-struct LoaderLogMutex
-{
-    using type = lyr::Mutex game::LoaderScreen::*;
-};
 
 } // namespace
 
 template struct gametesting::Expose<LoaderPercent, &game::LoaderScreen::m_percent>;
 template struct gametesting::Expose<LoaderPercentMutex, &game::LoaderScreen::m_percent_mutex>;
-template struct gametesting::Expose<LoaderEntries, &game::LoaderScreen::m_entries>;
-template struct gametesting::Expose<LoaderLogMutex, &game::LoaderScreen::m_log_mutex>;
 
 namespace
 {
@@ -295,11 +285,7 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     const Outcome run = runGame(
         {}, {
                 {"the loader screen", [&] { return current->loaderScreen() != nullptr; }, nullptr},
-                {"the title",
-                 [&] {
-                     return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
-                            settled();
-                 },
+                {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
                  [&] {
                      process = current->gameplayProcess();
                      pressKey(SDL_SCANCODE_Z); // "shoot" on "New game"
@@ -377,52 +363,6 @@ TEST_F(FullRun, TheCommandLineShortcutsAndLeavingDuringLoading)
         EXPECT_EQ(run.boxes, "");
         EXPECT_FALSE(run.exitOnError);
         EXPECT_TRUE(fs::exists(bin() / "config.json"));
-        expectNoCriticalLine(run);
-    }
-}
-
-TEST_F(FullRun, LeavingWhileAStartUpScriptRunsForeverEndsTheGameAtOnce)
-{
-    // The loader's worker is inside main.js, which never ends: leaving asks the worker to stop, which interrupts
-    // the script, instead of waiting for the script time limit (30 s).
-    const auto inMainScript = [](FullRun* t) {
-        game::LoaderScreen* loader = t->current->loaderScreen();
-        if (!loader) {
-            return false;
-        }
-        lyr::ScopedLock lock(&(loader->*gametesting::Exposed<LoaderLogMutex>::member));
-        for (const auto& entry : loader->*gametesting::Exposed<LoaderEntries>::member) {
-            if (std::string(entry.second.c_str()) == "Loading main.js") {
-                return true;
-            }
-        }
-        return false;
-    };
-    struct Row
-    {
-        const char* name;
-        std::function<void(FullRun*)> leave;
-    };
-    const Row rows[] = {
-        {"Esc", [](FullRun* t) { t->pressKey(SDL_SCANCODE_ESCAPE); }},
-        {"the window closed", [](FullRun* t) { t->renderer->quit(); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        stage();
-        writeFile(root / "scripts" / "main.js", "while (true) {}\n");
-        std::chrono::steady_clock::time_point left;
-        const Outcome run = runGame({}, {{"the worker in main.js", [&] { return inMainScript(this); },
-                                          [&] {
-                                              left = std::chrono::steady_clock::now();
-                                              row.leave(this);
-                                          }}});
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - left).count();
-        EXPECT_EQ(run.reached.size(), 1u);
-        EXPECT_LT(seconds, 1.0) << "the game ended " << seconds << " s after the user left";
-        EXPECT_FALSE(run.titleShown);
-        EXPECT_EQ(run.boxes, "");
-        EXPECT_FALSE(run.exitOnError);
         expectNoCriticalLine(run);
     }
 }

@@ -318,27 +318,15 @@ TEST_F(GameControlsTest, ThirtyRowsCarryTheKeyboardGuardAndTheListsHoldTheCondit
 TEST_F(GameControlsTest, AReboundKeyActsAtOnceInTheTitleMenuAndTheCredits)
 {
     spy().skip({MoveUp, Console});
-    // The title with seven entries, its gate faded in at once (no fade time).
-    game::MainMenu* menu = game->mainMenu();
-    std::string error;
-    ASSERT_TRUE(game->context()->eval("if (typeof game === 'undefined') { game = {}; }", true, nullptr));
-    ASSERT_TRUE(menu->tryInitContext(*game->context(), error)) << error;
-    ASSERT_TRUE(game->context()->eval("game.MainMenu.setMenuTexts([['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7']]);",
-                                      true, nullptr));
-    menu->populate();
-    menu->start();
-    for (int i = 0; i < 4 && !menu->isReady(); ++i) {
-        frame(50);
-    }
-    ASSERT_TRUE(menu->isReady());
+    // Down first: "Continue" cannot be chosen without a saved game, so "Quit" is selected.
     callsOf("titlescreen", ET_KeyPress, lyr::KeyDown);
-    ASSERT_EQ(menu->currentIndex(), 1u);
+    ASSERT_EQ(game->mainMenu()->currentItem(), game::MainMenu::Quit);
 
     game->config().m_key_mapping.setValue(game::KMCE_Up, lyr::W);
     EXPECT_EQ(callsOf("titlescreen", ET_KeyPress, lyr::KeyUp), std::vector<std::string>{Console});
-    EXPECT_EQ(menu->currentIndex(), 1u);
+    EXPECT_EQ(game->mainMenu()->currentItem(), game::MainMenu::Quit);
     EXPECT_EQ(callsOf("titlescreen", ET_KeyPress, lyr::W), (std::vector<std::string>{Title, Console}));
-    EXPECT_EQ(menu->currentIndex(), 0u) << "W moved the selection up";
+    EXPECT_EQ(game->mainMenu()->currentItem(), game::MainMenu::NewGame) << "W moved the selection up";
     EXPECT_EQ(callsOf("credits", ET_KeyPress, lyr::W), (std::vector<std::string>{MoveUp, Console}));
     EXPECT_EQ(callsOf("credits", ET_KeyPress, lyr::KeyUp), std::vector<std::string>{Console});
 }

@@ -67,14 +67,9 @@ protected:
         settings->boss_restitution = 0.7;
         settings->boss_rotation_friction = 0.5;
         settings->max_ball_speed = 500.0;
-        script("game.GameplayProcess.padRestitutionCoefficient = 1.25; game.GameplayProcess.maxDamageFrameTime = 250;"
-               " game.GameplayProcess.maxInvincibilityTimeAfterDamage = 1500;");
-        player->state()->reset(game.get());
+        script("game.GameplayProcess.padRestitutionCoefficient = 1.25;");
         process->pads()->init();
         freshLevel();
-        // Shots of the stand-in's size: 8 x 12.
-        gametesting::addShotLooks(renderer, 4, 6, 8);
-        player->omamoriSpriteStack()->init(renderer);
     }
     void TearDown() override
     {
@@ -130,7 +125,7 @@ protected:
         status->continues_left = 0;
         // A card's death lowers it; the level does not end here.
         status->enemy_life = 100;
-        clock.advance(3000);
+        clock.advance(2 * game::player::Player::HurtCooldownTime);
         gameplayCalls().clear();
     }
 
@@ -174,21 +169,21 @@ protected:
         return process->cards()->cards().front();
     }
     /// A shot in flight: taken from the player's stack, its sprite in the scene, its body in "omamori".
-    game::player::OmamoriStackEntry shoot(const Point2D& position, const Point2D& velocity,
+    game::player::OmamoriSpriteStack::Entry shoot(const Point2D& position, const Point2D& velocity,
                                                   lyr::Scene* in = nullptr)
     {
-        const game::player::OmamoriStackEntry shot = *player->omamoriSpriteStack()->take();
-        shot.shot_sprite->moveTo(position);
-        (in != nullptr ? in : scene)->addNode(shot.shot_sprite);
-        shot.body->setCurrentPosition(position);
-        shot.body->setCurrentTangentialVelocity(velocity);
-        world->addBodyToGroup("omamori", shot.body);
+        const game::player::OmamoriSpriteStack::Entry shot = player->omamoriSpriteStack()->take();
+        shot.first->moveTo(position);
+        (in != nullptr ? in : scene)->addNode(shot.first);
+        shot.second->setCurrentPosition(position);
+        shot.second->setCurrentTangentialVelocity(velocity);
+        world->addBodyToGroup("omamori", shot.second);
         return shot;
     }
     bool inFlight(lyr::Sprite2D* shot) const
     {
         for (const auto& entry : player->omamoriSpriteStack()->activeEntries()) {
-            if (entry.shot_sprite == shot) {
+            if (entry.first == shot) {
                 return true;
             }
         }
@@ -228,7 +223,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
     Body* ball = nullptr;
     Body* other = nullptr;
     game::cards::Card* card = nullptr;
-    game::player::OmamoriStackEntry shot;
+    game::player::OmamoriSpriteStack::Entry shot;
     Point2D start;
 
     struct Row
@@ -277,9 +272,9 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
         {"4 walls, omamori: a shot at the top wall is returned at once, without a burst",
          [&] { shot = shoot(Point2D(400, 595), Point2D(0, 600)); },
          [&] {
-             EXPECT_FALSE(lists(scene, shot.shot_sprite));
-             EXPECT_FALSE(inFlight(shot.shot_sprite));
-             EXPECT_FALSE(world->isBodyInWorld(shot.body));
+             EXPECT_FALSE(lists(scene, shot.first));
+             EXPECT_FALSE(inFlight(shot.first));
+             EXPECT_FALSE(world->isBodyInWorld(shot.second));
              EXPECT_EQ(scene->objectCount(), 0u) << "no burst sprite";
              EXPECT_TRUE(gameplayCalls().sounds.empty());
          }},
@@ -293,10 +288,10 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
              EXPECT_EQ(gameplayCalls().sounds_playing, std::vector<bool>{true});
              EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -300.0 + 120.0);
-             EXPECT_FALSE(lists(scene, shot.shot_sprite));
-             EXPECT_FALSE(world->isBodyInWorld(shot.body));
-             EXPECT_TRUE(lists(scene, player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite)));
-             EXPECT_TRUE(inFlight(shot.shot_sprite)) << "returned only after the burst";
+             EXPECT_FALSE(lists(scene, shot.first));
+             EXPECT_FALSE(world->isBodyInWorld(shot.second));
+             EXPECT_TRUE(lists(scene, player->omamoriSpriteStack()->hitSpriteFor(shot.first)));
+             EXPECT_TRUE(inFlight(shot.first)) << "returned only after the burst";
          }},
         {"6 ball, cards: the card loses its life, the ball is not bounced",
          [&] {
@@ -522,11 +517,11 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
         step();
         row.check();
         EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
-        if (shot.shot_sprite != nullptr) {
+        if (shot.first != nullptr) {
             // A burst's return, so that the next shot starts from an empty sky.
             clock.advance(200);
             frame();
-            shot = game::player::OmamoriStackEntry();
+            shot = game::player::OmamoriSpriteStack::Entry();
         }
     }
 }
@@ -548,19 +543,19 @@ TEST_F(CollisionTest, AShotAtTheLeftWallIsKeptAndTheSameShotAtTheTopIsReturnedAt
 {
     const auto shot = shoot(Point2D(3, 300), Point2D(-300, 0));
     step();
-    EXPECT_TRUE(lists(scene, shot.shot_sprite));
-    EXPECT_TRUE(inFlight(shot.shot_sprite));
-    EXPECT_TRUE(world->isBodyInWorld(shot.body));
+    EXPECT_TRUE(lists(scene, shot.first));
+    EXPECT_TRUE(inFlight(shot.first));
+    EXPECT_TRUE(world->isBodyInWorld(shot.second));
 
-    shot.body->setCurrentPosition(Point2D(300, 597));
-    shot.body->setCurrentTangentialVelocity(Point2D(0, 300));
+    shot.second->setCurrentPosition(Point2D(300, 597));
+    shot.second->setCurrentTangentialVelocity(Point2D(0, 300));
     step();
-    EXPECT_FALSE(lists(scene, shot.shot_sprite));
-    EXPECT_FALSE(inFlight(shot.shot_sprite));
-    EXPECT_FALSE(world->isBodyInWorld(shot.body));
+    EXPECT_FALSE(lists(scene, shot.first));
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_FALSE(world->isBodyInWorld(shot.second));
     EXPECT_EQ(scene->objectCount(), 0u) << "no burst";
     // Returned: the next shot fired is this one.
-    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
 }
 
 // The push is the shot's force over the ball's weight, added to the velocity the step already scheduled (before the
@@ -579,29 +574,29 @@ TEST_F(CollisionTest, AShotPushesTheBallUpAndBurstsFor100MillisecondsOfUnpausedT
     EXPECT_DOUBLE_EQ(ball->tangentialVelocity().x(), 50.0);
     EXPECT_DOUBLE_EQ(ball->tangentialVelocity().y(), -200.0 + 900.0 / 3.0);
 
-    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite);
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
     ASSERT_NE(hit, nullptr);
-    const lyr::Rect2D area = shot.shot_sprite->area();
+    const lyr::Rect2D area = shot.first->area();
     EXPECT_TRUE(lists(scene, hit));
     EXPECT_EQ(hit->middle(), Point2D(area.p2().x(), (area.p1().y() + area.p2().y()) / 2.0));
-    EXPECT_FALSE(shot.shot_sprite->active());
+    EXPECT_FALSE(shot.first->active());
 
     clock.advance(60);
     player->pause();
     clock.advance(1000);
     frame();
     EXPECT_TRUE(lists(scene, hit)) << "paused time does not count";
-    EXPECT_TRUE(inFlight(shot.shot_sprite));
+    EXPECT_TRUE(inFlight(shot.first));
     player->resume();
     clock.advance(39);
     frame();
     EXPECT_TRUE(lists(scene, hit));
-    EXPECT_NE(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite) << "not fireable yet";
+    EXPECT_NE(player->omamoriSpriteStack()->take().first, shot.first) << "not fireable yet";
     clock.advance(1);
     frame();
     EXPECT_FALSE(lists(scene, hit));
-    EXPECT_FALSE(inFlight(shot.shot_sprite));
-    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
+    EXPECT_FALSE(inFlight(shot.first));
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
 }
 
 // A shot already taken back in a step, met again by a later event of the same step, is left alone: one return to the
@@ -616,25 +611,25 @@ TEST_F(CollisionTest, AShotMetTwiceInOneStepIsReturnedOnce)
     step();
     EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{}) << "no burst";
     EXPECT_EQ(ball->tangentialVelocity(), Point2D()) << "no push";
-    EXPECT_FALSE(inFlight(shot.shot_sprite));
+    EXPECT_FALSE(inFlight(shot.first));
     EXPECT_EQ(scene->objectCount(), 0u);
-    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, shot.shot_sprite);
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, shot.first);
     EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u);
 
     // Burst by the ball at the start of a step and reaching the top wall later in it (a detector that tells the
     // times apart): the wall does not return it early, the burst returns it once.
     freshLevel();
     world->setDetector(new lyr::p2d::MultisamplingCollisionDetector(4));
-    player->omamoriSpriteStack()->placeIntoStack(shot.shot_sprite);
+    player->omamoriSpriteStack()->placeIntoStack(shot.first);
     ball = makeBall(Point2D(300, 580), Point2D());
     const auto burst = shoot(Point2D(300, 590), Point2D(0, 600));
     step();
     EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"}) << "one burst";
-    EXPECT_TRUE(inFlight(burst.shot_sprite)) << "returned only by the burst";
+    EXPECT_TRUE(inFlight(burst.first)) << "returned only by the burst";
     clock.advance(100);
     frame();
-    EXPECT_FALSE(inFlight(burst.shot_sprite));
-    EXPECT_EQ(player->omamoriSpriteStack()->take()->shot_sprite, burst.shot_sprite);
+    EXPECT_FALSE(inFlight(burst.first));
+    EXPECT_EQ(player->omamoriSpriteStack()->take().first, burst.first);
     EXPECT_EQ(player->omamoriSpriteStack()->activeEntries().size(), 1u) << "in the stack once";
 }
 
@@ -646,14 +641,14 @@ TEST_F(CollisionTest, ABurstOutlivesItsSceneAndDiesWithTheGame)
     lyr::Ref<lyr::Scene> level(new lyr::Scene());
     makeBall(Point2D(400, 300), Point2D(0, -300));
     const auto shot = shoot(Point2D(400, 282), Point2D(0, 300), level.get());
-    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.shot_sprite);
+    lyr::Sprite2D* hit = player->omamoriSpriteStack()->hitSpriteFor(shot.first);
     step();
     ASSERT_TRUE(lists(level.get(), hit));
     level = nullptr;
     freshLevel();
     clock.advance(100);
     frame();
-    EXPECT_FALSE(inFlight(shot.shot_sprite));
+    EXPECT_FALSE(inFlight(shot.first));
     EXPECT_EQ(hit->scene(), nullptr);
 
     makeBall(Point2D(400, 300), Point2D(0, -300));

@@ -3,8 +3,6 @@
 // the player's own key handlers by a player that records them. The pause and the battle's start run on a real level.
 #include "gameplaytesting.h"
 
-#include "tests/widgets/hudshown.h"
-
 #include "game/artifacts/artifactmanager.h"
 #include "game/artifacts/artifactrockets.h"
 #include "game/bombs/bombs.h"
@@ -26,8 +24,6 @@
 #include "sfx/vesk2bossbknode.h"
 #include "widgets/hud.h"
 
-#include "animations/animationsinstance.h"
-#include "animations/animationstexture.h"
 #include "input/events.h"
 #include "input/keys.h"
 #include "p2d/body.h"
@@ -174,13 +170,6 @@ protected:
     bool& completionFinished() { return process->*Exposed<CompletionPopupFinishedFlag>::member; }
     bool& continueMenuShown() { return process->*Exposed<ContinueMenuFlag>::member; }
 
-    /// The player holds while its current animation is paused.
-    bool playerHeld() const
-    {
-        const lyr::animations::Instance* current = player->animations()->current;
-        return current != nullptr && current->paused();
-    }
-
     /// The level's managers, the player and the second boss's background, each by its own paused state.
     std::vector<bool> pausedStates() const
     {
@@ -189,7 +178,7 @@ protected:
                 process->ball()->isPaused(),            process->bulletRegistry()->isPaused(),
                 process->snow()->isPaused(),            process->pads()->isPaused(),
                 process->portals()->isPaused(),         process->turrets()->isPaused(),
-                playerHeld(),                           process->bossList()->isPaused(),
+                player->isPaused(),                     process->bossList()->isPaused(),
                 process->artifactRockets()->isPaused(), process->taskList()->isPaused(),
                 process->vesk2BossBKNode()->isPaused()};
     }
@@ -211,12 +200,6 @@ protected:
         options->TextureRectangle = lyr::Rect2D(0, 0, 64, 96);
         options->Rectangle = lyr::Rect2D(0, 0, 64, 96);
         ASSERT_TRUE(renderer->tree("")->root()->addResource("player/idle", options, true));
-        // The player's standing animation, so that the level starts it.
-        auto* standing = new lyr::animations::OptionList();
-        standing->setList({"player/idle"});
-        standing->setTime(900);
-        standing->setLooped(true);
-        ASSERT_TRUE(renderer->tree("")->root()->addResource("tavri_main/idle_back", standing, true));
         lyr::db::Database* database =
             gametesting::cardDatabase({lyr::Rect2D(100, 400, 140, 456), lyr::Rect2D(300, 400, 340, 456)});
         database->setRenderer(renderer);
@@ -517,10 +500,7 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     const lyr::Point2D falling = ball->position();
     EXPECT_LT(falling.y(), start.y()) << "the ball falls in the battle";
 
-    // "pause": the menu opens on the topmost scene and every actor holds, the player's delayed tasks too.
-    frame();
-    int fired = 0;
-    player->startPausableTask([&fired] { ++fired; }, 100);
+    // "pause": the menu opens on the topmost scene and every actor holds.
     gameplayCalls().clear();
     process->keyPressed(press(Pause));
     lyr::Scene* topmost = dynamic_cast<lyr::Scene*>(renderer->scenes().back());
@@ -533,7 +513,6 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     clock.advance(500);
     frame();
     EXPECT_EQ(ball->position(), falling);
-    EXPECT_EQ(fired, 0);
     // While paused the keys steer the menu and nothing else; the world still holds.
     process->keyPressed(press(Down));
     EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
@@ -558,9 +537,6 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/unpause"});
     frames(3);
     EXPECT_LT(ball->position().y(), falling.y()) << "the ball falls again";
-    clock.advance(100);
-    frame();
-    EXPECT_EQ(fired, 1);
 
     // The pause menu's own opening and closing pause and resume the running level.
     process->pauseMenu()->tryStartOpening(topmost);
@@ -634,9 +610,7 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         process->forceUnpause();
         EXPECT_EQ(gameplayCalls().reached, row.resuming);
         EXPECT_EQ(game->isPaused(), row.resuming.empty());
-        // A walk's footsteps start again with the player's resume before the walk stops.
-        const Calls resumed = row.walking ? Calls{"sounds/unpause", "sounds/footstep_slow"} : Calls{"sounds/unpause"};
-        EXPECT_EQ(gameplayCalls().sounds, row.resuming.empty() ? Calls{} : resumed);
+        EXPECT_EQ(gameplayCalls().sounds, row.resuming.empty() ? Calls{} : Calls{"sounds/unpause"});
         EXPECT_FALSE(player->isMoving() && !row.resuming.empty());
         game->unpause();
     }
@@ -680,7 +654,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         ASSERT_TRUE(process->isCompletionPopupFinished());
         process->keyPressed(press(Unbound));
         EXPECT_EQ(process->bombCount(), row.bombsAfter);
-        EXPECT_EQ(hudtesting::shown(process->hud()).bombs, row.shownAfter);
+        EXPECT_EQ(process->hud()->shown().bombs, row.shownAfter);
         EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/click2"});
         EXPECT_EQ(gameplayCalls().reached, Leaving);
 

@@ -7,7 +7,6 @@
 #include "game/game.h"
 #include "game/menu/continuemenu.h"
 #include "sfx/vesk2bossbknode.h"
-#include "tests/widgets/hudshown.h"
 #include "tests/game/gametesting.h"
 #include "widgets/hud.h"
 
@@ -199,7 +198,7 @@ TEST_F(GameplayProcessTest, TheContinueMenusItems)
         EXPECT_EQ(status->combo, 0u);
         EXPECT_EQ(status->continues_left, 1u);
         EXPECT_FALSE(process->isContinueMenuShown());
-        const widgets::HUD::PlayerInfo shown = hudtesting::shown(process->hud());
+        const widgets::HUD::PlayerInfo& shown = process->hud()->shown();
         EXPECT_EQ(shown.life, 4u);
         EXPECT_EQ(shown.bombs, row.expectedBombs);
         EXPECT_EQ(shown.score, 0u);

@@ -8,7 +8,6 @@
 #include "game/bonus/bonuses.h"
 #include "game/book.h"
 #include "game/bullets/bullet.h"
-#include "game/bullets/bullettypesettings.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/cards/card.h"
 #include "game/cards/cards.h"
@@ -38,7 +37,6 @@
 #include "scene/scenegraph.h"
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
-#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -237,16 +235,8 @@ public:
         renderer->clearScenes();
         auto* tree = new lyr::resource::Tree(renderer);
         renderer->addTree("", tree);
-        addOptions(tree, "tavri_main/tavri_back_1", lyr::Rect2D(0, 0, 64, 96));
+        addOptions(tree, "player/idle", lyr::Rect2D(0, 0, 64, 96));
         addOptions(tree, "ball/overlay", lyr::Rect2D(0, 0, 32, 32));
-        if (with_shot_looks) {
-            auto* texture = new lyr::Texture();
-            texture->m_width = 64;
-            texture->m_height = 128;
-            tree->root()->addResource("textures/shots", texture, true);
-            addOptions(tree, "tavri_main/omamori", lyr::Rect2D(0, 96, 8, 108), "textures/shots");
-            addOptions(tree, "tavri_main/omamori_hit", lyr::Rect2D(8, 96, 32, 120), "textures/shots");
-        }
         game = std::make_unique<Game>(renderer);
         process = game->gameplayProcess();
 
@@ -364,12 +354,12 @@ public:
     /// A shot in flight, as the player fires it.
     lyr::Sprite2D* fireShot(const Point2D& position, const Point2D& speed)
     {
-        const game::player::OmamoriStackEntry* shot = game->player()->omamoriSpriteStack()->take();
-        shot->body->setCurrentPosition(position);
-        shot->body->setCurrentTangentialVelocity(speed);
-        process->world()->addBodyToGroup("omamori", shot->body);
-        shot->shot_sprite->moveTo(position);
-        return shot->shot_sprite;
+        const game::player::OmamoriSpriteStack::Entry shot = game->player()->omamoriSpriteStack()->take();
+        shot.second->setCurrentPosition(position);
+        shot.second->setCurrentTangentialVelocity(speed);
+        process->world()->addBodyToGroup("omamori", shot.second);
+        shot.first->moveTo(position);
+        return shot.first;
     }
 
     /// Every body of the level's world is at a finite position.
@@ -394,15 +384,12 @@ public:
     GameplayProcess* process = nullptr;
     bool ok = false;
     std::string evalError;
-    /// Whether makeGame gives the tree the looks of the player's shots.
-    bool with_shot_looks = true;
 
 private:
-    static void addOptions(lyr::resource::Tree* tree, const char* name, const lyr::Rect2D& rect,
-                           const char* texture = "textures/player")
+    static void addOptions(lyr::resource::Tree* tree, const char* name, const lyr::Rect2D& rect)
     {
         auto* options = new lyr::Sprite2D::Options();
-        options->Texture = texture;
+        options->Texture = "textures/player";
         options->TextureRectangle = rect;
         options->Rectangle = rect;
         tree->root()->addResource(name, options, true);
@@ -452,12 +439,11 @@ protected:
     {
         return process->bulletRegistry()->*Exposed<LiveBullets>::member;
     }
-    /// A live three-part bullet of the registry (owned by the test), turned by the angle.
+    /// A live bullet of the registry (owned by the test).
     game::bullets::Bullet* addBullet(int type, double angle, bool dead)
     {
         bullets.push_back(std::make_unique<game::bullets::Bullet>());
         game::bullets::Bullet* bullet = bullets.back().get();
-        bullet->initFromSettings(&beam);
         bullet->init(process, Point2D(), game::bullets::BulletSpeed(), angle);
         bullet->*Exposed<BulletDead>::member = dead;
         liveBullets().push_back({bullet, type});
@@ -474,7 +460,6 @@ protected:
     std::unique_ptr<StagedGame> staged;
     Game* game = nullptr;
     GameplayProcess* process = nullptr;
-    game::bullets::BulletTypeSettings beam{nullptr, "", "", "", lyr::AColor(), 4, 10, false};
     std::vector<std::unique_ptr<game::bullets::Bullet>> bullets;
 };
 
@@ -505,17 +490,17 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     ASSERT_TRUE(staged->continueSavedGame());
     ASSERT_EQ(process->getCurrentLevel(), 1);
 
-    const lyr::Vector<game::player::OmamoriStackEntry>& shots =
+    const lyr::Vector<game::player::OmamoriSpriteStack::Entry>& shots =
         game->player()->omamoriSpriteStack()->activeEntries();
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].body->position(), Point2D(512, 384));
-    EXPECT_EQ(shots[0].body->tangentialVelocity(), Point2D(0, -500));
-    EXPECT_TRUE(process->world()->isInGroup("omamori", shots[0].body));
-    EXPECT_EQ(shots[0].shot_sprite->middle(), Point2D(512, 384));
-    EXPECT_EQ(shots[0].shot_sprite->scene(), process->playerSprite()->scene());
-    EXPECT_GE(process->playerSprite()->scene()->findLayer(shots[0].shot_sprite), 0);
-    EXPECT_TRUE(shots[0].shot_sprite->visible());
-    EXPECT_TRUE(shots[0].shot_sprite->active());
+    EXPECT_EQ(shots[0].second->position(), Point2D(512, 384));
+    EXPECT_EQ(shots[0].second->tangentialVelocity(), Point2D(0, -500));
+    EXPECT_TRUE(process->world()->isInGroup("omamori", shots[0].second));
+    EXPECT_EQ(shots[0].first->middle(), Point2D(512, 384));
+    EXPECT_EQ(shots[0].first->scene(), process->playerSprite()->scene());
+    EXPECT_GE(process->playerSprite()->scene()->findLayer(shots[0].first), 0);
+    EXPECT_TRUE(shots[0].first->visible());
+    EXPECT_TRUE(shots[0].first->active());
 
     const game::BonusState bonus{"bonus/life", 2, Point2D(128, 640), Point2D(5, -50)};
     EXPECT_EQ(process->bonuses()->requestedSpawns(), lyr::Vector<game::BonusState>{bonus});
@@ -530,32 +515,6 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
 
     // The bullet is skipped; nothing of it reaches the level.
     EXPECT_TRUE(liveBullets().empty());
-    EXPECT_TRUE(process->isRunning());
-}
-
-// Without the shots' looks the pool hands out an entry of nulls: the saved shots are skipped with one warning.
-TEST_F(SavedGameTest, SavedShotsWithoutTheirLooksAreSkipped)
-{
-    staged->buildLevel(0, 1);
-    staged->fireShot(Point2D(400, 300), Point2D(0, -500));
-    staged->fireShot(Point2D(200, 100), Point2D(0, -500));
-    game->save();
-
-    staged->with_shot_looks = false;
-    staged->makeGame();
-    game = staged->game.get();
-    process = staged->process;
-    ASSERT_TRUE(game->progressStatus().load(savedFile().string(), game->book()));
-    ASSERT_EQ(game->progressStatus().m_omamori.size(), 2u);
-    gametesting::LogCapture log;
-    ASSERT_TRUE(staged->continueSavedGame());
-    EXPECT_TRUE(game->player()->omamoriSpriteStack()->activeEntries().empty());
-    EXPECT_EQ(process->world()->amountOfBodiesInGroup("omamori"), 0u);
-    size_t warnings = 0;
-    for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
-        warnings += line.text.find("saved shots") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(warnings, 1u);
     EXPECT_TRUE(process->isRunning());
 }
 
@@ -657,7 +616,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
         SCOPED_TRACE(row.name);
         // Each row starts from a level without shots, bullets or bonuses.
         while (!stack->activeEntries().empty()) {
-            stack->placeIntoStack(stack->activeEntries().front().shot_sprite);
+            stack->placeIntoStack(stack->activeEntries().front().first);
         }
         liveBullets().clear();
         lyr::Vector<game::bonus::Bonus*>& bonuses = process->bonuses()->*Exposed<ActiveBonuses>::member;
@@ -682,10 +641,10 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
     game = staged->game.get();
     process = staged->process;
     stack = game->player()->omamoriSpriteStack();
-    stack->placeIntoStack(stack->take()->shot_sprite);
+    stack->placeIntoStack(stack->take().first);
     game->progressStatus() = empty;
     ASSERT_TRUE(staged->continueSavedGame());
-    EXPECT_EQ(stack->entries().size(), game::player::OmamoriSpriteStack::InitialSize);
+    EXPECT_EQ(stack->size(), 1u);
     EXPECT_TRUE(stack->activeEntries().empty());
     EXPECT_EQ(process->world()->amountOfBodiesInGroup("omamori"), 0u);
     EXPECT_TRUE(process->bonuses()->requestedSpawns().empty());
@@ -788,10 +747,10 @@ TEST_F(SavedGameTest, ASaveResolutionThatCannotRescaleKeepsThePositionsAsSaved)
         EXPECT_EQ(process->ballBody()->position(), Point2D(200 * s, 100 * s));
         EXPECT_DOUBLE_EQ(process->playerSprite()->area()[0].x(), 300 * s - 32);
         EXPECT_DOUBLE_EQ(process->playerSprite()->area()[0].y(), 150 * s - 48);
-        const lyr::Vector<game::player::OmamoriStackEntry>& shots =
+        const lyr::Vector<game::player::OmamoriSpriteStack::Entry>& shots =
             game->player()->omamoriSpriteStack()->activeEntries();
         ASSERT_FALSE(shots.empty());
-        EXPECT_EQ(shots.back().body->position(), Point2D(400 * s, 300 * s));
+        EXPECT_EQ(shots.back().second->position(), Point2D(400 * s, 300 * s));
         ASSERT_FALSE(process->bonuses()->requestedSpawns().empty());
         EXPECT_EQ(process->bonuses()->requestedSpawns().back().third, Point2D(100 * s, 200 * s));
         EXPECT_TRUE(staged->worldIsFinite());
@@ -944,7 +903,7 @@ void setState(StagedGame& staged, bool b)
     process->ballBody()->setCurrentTangentialVelocity(b ? Point2D(-90, 33) : Point2D(10, -20));
     game::player::OmamoriSpriteStack* stack = staged.game->player()->omamoriSpriteStack();
     while (!stack->activeEntries().empty()) {
-        stack->placeIntoStack(stack->activeEntries().front().shot_sprite);
+        stack->placeIntoStack(stack->activeEntries().front().first);
     }
     const int shots = b ? 3 : 1;
     for (int i = 0; i < shots; ++i) {

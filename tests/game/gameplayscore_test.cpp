@@ -2,8 +2,6 @@
 // player's artifacts, on a Game without a window. The calls that leave the level are recorded (gameplaycalls.h).
 #include "gameplaytesting.h"
 
-#include "tests/widgets/hudshown.h"
-
 #include "game/artifacts/abstractartifact.h"
 #include "game/artifacts/registry.h"
 #include "game/book.h"
@@ -11,7 +9,6 @@
 #include "game/snow/snow.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
-#include "widgets/hudtimewidget.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +47,7 @@ protected:
         status = process->getPlayerStatus();
     }
 
-    widgets::HUD::PlayerInfo shown() const { return hudtesting::shown(process->hud()); }
+    const widgets::HUD::PlayerInfo& shown() const { return process->hud()->shown(); }
 
     game::player::Status* status = nullptr;
 };
@@ -341,7 +338,8 @@ TEST_F(ScoreTest, AGameDeletedWhileThePopupShowsIsNeverCalledBack)
 TEST_F(ScoreTest, TimeAndBullets)
 {
     process->onRemainingTimeUpdated(1500.0, 60000.0);
-    EXPECT_EQ(std::string(process->hud()->timeWidget()->secondsLabel()->string()), "1");
+    EXPECT_EQ(shown().time, 1500.0);
+    EXPECT_EQ(process->hud()->totalTime(), 60000.0);
 
     process->snow()->setTimeToFinishLevel(30000.0);
     process->snow()->start();

@@ -9,39 +9,24 @@
 #include "game/bombs/bombs.h"
 #include "game/book.h"
 #include "game/bullets/bulletregistry.h"
-#include "game/bullets/bulletsettings.h"
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/cards.h"
 #include "game/gameplayprocess.h"
-#include "game/keymapping.h"
-#include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
-#include "font/font.h"
-#include "widgets/hudtimewidget.h"
-#include "widgets/hudstyleregistry.h"
 
 #include "db/json.h"
-#include "p2d/body.h"
-#include "p2d/collisionshapes.h"
-#include "p2d/world.h"
 #include "input/events.h"
 #include "os/executablepath.h"
 #include "plugins/jsglue/context.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <limits>
 #include <string>
 
 // The program's main loop: the tests run the frames themselves (linked with --wrap for Game::run).
@@ -94,50 +79,21 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
 
     // What "gameplay_looks.js" sets, a few values of each object.
     const widgets::HUD* hud = process->hud();
-    EXPECT_EQ(game->hudStyleRegistry()->style(), "redwood");
-    ASSERT_NE(hud->layoutSettings().font, nullptr);
-    EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
-    EXPECT_EQ(hud->layoutSettings().font_size, 11u);
-    EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
-    EXPECT_EQ(hud->topOffset(), 2);
-    EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
+    EXPECT_EQ(hud->style(), "redwood");
+    EXPECT_EQ(hud->fontName(), "DejaVu Sans");
+    EXPECT_EQ(hud->fontSize(), 25u);
+    EXPECT_EQ(hud->topOffset(), 8);
+    EXPECT_EQ(hud->timeLabels(), (lyr::Vector<lyr::String>{"Time", "Время"}));
     EXPECT_EQ(process->cardGlobalOptions()->kinds(),
               (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
     EXPECT_EQ(process->cardGlobalOptions()->time(), 600);
     EXPECT_EQ(process->snow()->timeToFinishLevel(), 180000);
-    EXPECT_EQ(process->snow()->bulletType(), "flake");
+    EXPECT_EQ(process->snow()->bulletType(), "snow");
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
     EXPECT_EQ(process->bombs()->rocketCount(), 4u);
     EXPECT_EQ(process->bombs()->bezierSecond(), lyr::Point2D(120, 320));
-    // The bullet types in their fixed order, each with its look; the graze settings with theirs.
-    for (const gametesting::Logged& line : log.lines()) {
-        EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;
-    }
-    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    ASSERT_EQ(bullets->typeCount(), 4u);
-    const char* const types[] = {"star", "orb", "beam", "flake"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(bullets->typeNumber(types[i]), i) << types[i];
-        const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
-        EXPECT_NE(type->main_texture, nullptr) << types[i];
-        EXPECT_EQ(type->three_part, i == 2) << types[i];
-    }
-    EXPECT_EQ(bullets->typeSettings(0)->width, 16.0);
-    EXPECT_NE(bullets->typeSettings(2)->top_texture, nullptr);
-    EXPECT_NE(bullets->typeSettings(2)->bottom_texture, nullptr);
-    EXPECT_EQ(bullets->typeSettings(2)->length, 48.0);
-    process->init();
-    const game::bullets::BulletSettings* graze = process->bulletSettings();
-    EXPECT_NE(graze->grazeOptions(), nullptr);
-    EXPECT_NE(graze->grazeTexture(), nullptr);
-    EXPECT_NE(graze->grazeAnimation(), nullptr);
-    EXPECT_EQ(graze->maxRadius(), 28.0);
-    EXPECT_EQ(graze->interval(), 300.0);
-    EXPECT_EQ(graze->maxCount(), 5u);
-    EXPECT_EQ(graze->scorePerGraze(), 5u);
-    EXPECT_EQ(graze->maxGrazeSounds(), 2u);
-    EXPECT_EQ(graze->grazeSoundHoldTime(), 150.0);
-    EXPECT_EQ(graze->grazeSound(), "sounds/graze");
+    EXPECT_GE(process->bulletRegistry()->typeNumber("snow"), 0);
+    EXPECT_GE(process->bulletRegistry()->typeNumber("spark"), 0);
     const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
     EXPECT_EQ(looks.left_offset, 40);
     EXPECT_EQ(looks.font, "DejaVu Sans");
@@ -231,23 +187,6 @@ protected:
         release.Key = key;
         renderer->controls()->postEvent(lyr::input::ET_KeyRelease, release);
     }
-    lyr::KeyboardKey bound(game::KeyMappingConfigEntry entry) const
-    {
-        return game->config().m_key_mapping.value(entry);
-    }
-    void hold(lyr::KeyboardKey key)
-    {
-        lyr::input::KeyPressEvent event;
-        event.Key = key;
-        renderer->controls()->postEvent(lyr::input::ET_KeyPress, event);
-    }
-    void letGo(lyr::KeyboardKey key)
-    {
-        lyr::input::KeyReleaseEvent event;
-        event.Key = key;
-        renderer->controls()->postEvent(lyr::input::ET_KeyRelease, event);
-    }
-    void press(game::KeyMappingConfigEntry entry) { press(bound(entry)); }
     bool inLevel(int chapter, int level) const
     {
         return process->isRunning() && process->getCurrentChapter() == chapter && process->getCurrentLevel() == level;
@@ -327,302 +266,6 @@ TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOn
     EXPECT_FALSE(game->evalAndGet<bool>("is_continuing_game()").valueOr(true));
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
     EXPECT_FALSE(continuingAtStart().valueOr(true));
-}
-
-// Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its
-// level timer runs and the player's hurt cool-down ends. Without a pause, the same.
-TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
-{
-    game->performInitialization(false);
-    steps(3000);
-    struct Row
-    {
-        const char* name;
-        std::function<void()> leave;
-    };
-    auto openThePauseMenu = [&] {
-        press(game::KMCE_Pause);
-        steps(500);
-        ASSERT_TRUE(game->isPaused());
-    };
-    const Row rows[] = {
-        {"Home with the pause menu open",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-             press(lyr::Home);
-         }},
-        {"the pause menu's save and return",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-             press(game::KMCE_Down);
-             press(game::KMCE_Down);
-             press(game::KMCE_Melee);
-         }},
-        {"giving up in the continue menu",
-         [&] {
-             // The last life lost with a continue left.
-             process->getPlayerStatus()->continues_left = 1;
-             process->decrementLife(process->getPlayerStatus()->lives);
-             process->decrementLife(1);
-             steps(500);
-             ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
-             press(game::KMCE_Down);
-             press(game::KMCE_Melee);
-         }},
-        {"Home without a pause", [&] { press(lyr::Home); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(runUntil([&] { return game->isKeyboardEventsEnabled(); }, 20000));
-        game->startNewGame();
-        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-        press(game::KMCE_Melee);
-        steps(1000);
-        ASSERT_TRUE(process->isStartedLevelBattle());
-        ASSERT_NO_FATAL_FAILURE(row.leave());
-        ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-        if (!game->machine()->isInState("titlescreen")) {
-            // The defeat screen: a key leads to the title.
-            press(game::KMCE_Melee);
-            ASSERT_TRUE(runUntil(
-                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-        }
-
-        // The next level, its battle started with the player walking away from the ball's fall line.
-        game->startNewGame();
-        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-        EXPECT_FALSE(game->isPaused());
-        EXPECT_FALSE(process->isContinueMenuShown());
-        hold(bound(game::KMCE_Left));
-        press(game::KMCE_Melee);
-        step();
-        ASSERT_TRUE(process->isStartedLevelBattle());
-        steps(5000);
-        letGo(bound(game::KMCE_Left));
-        EXPECT_NEAR(process->snow()->timeToFinishLevel() - process->snow()->elapsedTime(), 175000, 100)
-            << "the level timer runs";
-        const unsigned int lives = process->getPlayerStatus()->lives;
-        ASSERT_GE(lives, 3u);
-        game::player::Player* player = game->player();
-        player->tryTakeDamageFromBall();
-        steps(2000);
-        player->tryTakeDamageFromBall();
-        EXPECT_EQ(process->getPlayerStatus()->lives, lives - 2) << "the hurt cool-down ends";
-        press(lyr::Home);
-    }
-    ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-}
-
-/// A player that sees the level and acts by keys only. It learns the ball's flight from what it sees (the pull and
-/// the speed a punch gives, per frame of its own), walks to where the ball comes down, a little off its middle so
-/// that the punch sends the ball towards the nearest column of live cards, and punches as the ball comes down onto
-/// the striking body.
-class ScriptedPlayer
-{
-public:
-    ScriptedPlayer(GameplayProcess* process, Game* game, lyr::KeyboardKey left, lyr::KeyboardKey right)
-        : m_process(process), m_game(game), m_left(left), m_right(right)
-    {
-    }
-
-    static constexpr double Radius = 12;
-    static constexpr double Reach = 30 + Radius;
-    static constexpr double Width = 800;
-
-    struct Frame
-    {
-        lyr::KeyboardKey walk = lyr::KeyboardKey(0);
-        bool punch = false;
-    };
-
-    /// What the player does in this frame, dt seconds after the last one.
-    Frame decide(double dt)
-    {
-        Frame frame;
-        lyr::p2d::Body* ball = m_process->ballBody();
-        lyr::p2d::World* world = m_process->world();
-        const lyr::Vector<lyr::p2d::Body*> strikers =
-            world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
-        if (ball == nullptr || strikers.empty()) {
-            return frame;
-        }
-        const lyr::Point2D s = strikers[0]->currentShape()->center();
-        const lyr::Point2D p = ball->currentShape()->center();
-        if (!m_seen) {
-            m_seen = true;
-            m_last = p;
-            return frame;
-        }
-        // The ball's flight as seen, per second of the player's frames.
-        const lyr::Point2D v((p.x() - m_last.x()) / dt, (p.y() - m_last.y()) / dt);
-        const double pull = (m_last_v.y() - v.y()) / dt;
-        if (pull > 100 && pull < 3000 && std::fabs(v.x() - m_last_v.x()) < 1) {
-            m_gravity += (pull - m_gravity) * 0.3;
-        }
-        if (v.y() > 0 && m_last_v.y() < 0 && p.y() < s.y() + 3 * Reach) {
-            // Just punched: the speed a punch gives.
-            m_speed = std::hypot(v.x(), v.y());
-        }
-        m_last = p;
-        m_last_v = v;
-
-        const double contactY = s.y() + Reach * 0.9;
-        const double disc = v.y() * v.y() + 2 * m_gravity * (p.y() - contactY);
-        if (disc < 0) {
-            return frame;
-        }
-        const double t = (v.y() + std::sqrt(disc)) / m_gravity;
-        const double landing = fold(p.x() + v.x() * t);
-        // The nearest column of live cards; a straight punch when the ball comes down in it.
-        double offset = 0;
-        const double target = nearestCard(landing);
-        if (std::isfinite(target) && std::fabs(target - landing) > 12) {
-            // How far one pixel of offset carries the ball until it comes down again; the player stands to a few
-            // pixels only, so the offset is at least that.
-            const double drift = m_speed * (2 * m_speed / m_gravity) / Reach;
-            const double wanted = std::clamp(std::fabs(target - landing) / drift, 6.0, 12.0);
-            offset = target > landing ? wanted : -wanted;
-        }
-        const double goal = landing - offset;
-        const double step = 3;
-        if (s.x() < goal - step) {
-            frame.walk = m_right;
-        } else if (s.x() > goal + step) {
-            frame.walk = m_left;
-        }
-        frame.punch = v.y() < 0 && t < 0.12 && t > -0.05 && !m_game->player()->isPunching();
-        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && (frame.punch || m_trace++ % 15 == 0)) {
-            std::cout << (frame.punch ? "PUNCH" : "     ") << " ball " << p.x() << "," << p.y() << " v " << v.x()
-                      << "," << v.y() << " strike " << s.x() << " t " << t << " landing " << landing << " target "
-                      << target << " offset " << offset << " g " << m_gravity << " speed " << m_speed << std::endl;
-        }
-        return frame;
-    }
-
-private:
-    /// x folded into the side walls.
-    static double fold(double x)
-    {
-        const double lo = Radius;
-        const double span = Width - 2 * Radius;
-        double u = std::fmod(x - lo, 2 * span);
-        if (u < 0) {
-            u += 2 * span;
-        }
-        return lo + (u <= span ? u : 2 * span - u);
-    }
-
-    /// The x of the live card nearest to x; infinity when none is left.
-    double nearestCard(double x) const
-    {
-        double best = std::numeric_limits<double>::infinity();
-        for (const game::cards::Card* card : m_process->cards()->cards()) {
-            if (!card->isDead() && !card->isDying() && std::fabs(card->center().x() - x) < std::fabs(best - x)) {
-                best = card->center().x();
-            }
-        }
-        return best;
-    }
-
-    GameplayProcess* m_process;
-    Game* m_game;
-    lyr::KeyboardKey m_left;
-    lyr::KeyboardKey m_right;
-    bool m_seen = false;
-    lyr::Point2D m_last;
-    lyr::Point2D m_last_v;
-    double m_gravity = 400;
-    double m_speed = 600;
-    int m_trace = 0;
-};
-
-// Every level of the first chapter as it is staged, played by keys only at 30 frames a second: a straight punch
-// sends the ball above every card with a margin, and the scripted player clears the level and reaches the
-// completion popup within a bounded time.
-TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
-{
-    game->performInitialization(false);
-    steps(3000);
-    game->startNewGame();
-    const size_t levels = game->book().m_chapters[0].m_levels.size();
-    ASSERT_GE(levels, 2u);
-    const double frameMs = 1000.0 / 30;
-    for (size_t level = 0; level < levels; ++level) {
-        SCOPED_TRACE(level);
-        ASSERT_TRUE(runUntil([&] { return inLevel(0, static_cast<int>(level)) && game->isKeyboardEventsEnabled(); },
-                             20000));
-        const auto started = std::chrono::steady_clock::now();
-        double highestCardTop = 0;
-        for (const game::cards::Card* card : process->cards()->cards()) {
-            highestCardTop = std::max(highestCardTop, card->center().y() + 28);
-        }
-        ASSERT_GT(highestCardTop, 0);
-
-        // The first action key starts the battle; the ball falls straight onto the player, who punches it
-        // straight up.
-        press(game::KMCE_Melee);
-        ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right));
-        // 0: falling to the punch, 1: punched, 2: rising, 3: played by the scripted player.
-        int phase = 0;
-        double apex = 0;
-        lyr::KeyboardKey walking = lyr::KeyboardKey(0);
-        int frames = 0;
-        // At most 90 s of frames (each level takes 50 s or less).
-        const int maxFrames = 30 * 90;
-        const unsigned int lives = process->getPlayerStatus()->lives;
-        for (; frames < maxFrames && !process->isCompletionPopupShown(); ++frames) {
-            lyr::p2d::Body* ball = process->ballBody();
-            const double y = ball != nullptr ? ball->currentShape()->center().y() : 0;
-            const double vy = ball != nullptr ? ball->tangentialVelocity().y() : 0;
-            if (phase == 0) {
-                if (ball != nullptr && vy < 0 && y < 140) {
-                    press(game::KMCE_Melee);
-                    phase = 1;
-                }
-            } else if (phase == 1) {
-                phase = vy > 0 ? 2 : 1;
-                apex = y;
-            } else if (phase == 2) {
-                apex = std::max(apex, y);
-                if (vy <= 0) {
-                    // The apex of a straight punch, or the top wall.
-                    EXPECT_GT(apex + ScriptedPlayer::Radius, highestCardTop + 24)
-                        << "a straight punch clears every card";
-                    phase = 3;
-                }
-            } else {
-                const ScriptedPlayer::Frame next = player.decide(frameMs / 1000);
-                if (next.walk != walking) {
-                    if (walking != lyr::KeyboardKey(0)) {
-                        letGo(walking);
-                    }
-                    if (next.walk != lyr::KeyboardKey(0)) {
-                        hold(next.walk);
-                    }
-                    walking = next.walk;
-                }
-                if (next.punch) {
-                    press(game::KMCE_Melee);
-                }
-            }
-            if (frames == 300 && std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
-                screenshotOfNextFrame("first_chapter_level_" + std::to_string(level + 1));
-            }
-            frame(frameMs);
-        }
-        if (walking != lyr::KeyboardKey(0)) {
-            letGo(walking);
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::cout << "level " << level + 1 << ": cleared in " << frames * frameMs / 1000 << " s of play, " << seconds
-                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
-        ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
-        EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
-        ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
-        press(game::KMCE_Melee);
-    }
-    EXPECT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "game/bosses/boss.h"
 #include "game/bosses/bosslist.h"
 #include "game/bullets/bulletsettings.h"
-#include "game/bullets/grazestate.h"
 #include "game/cards/card.h"
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/cards.h"
@@ -18,8 +17,6 @@
 #include "db/dbdatabase.h"
 #include "db/dbtypename.h"
 #include "p2d/world.h"
-#include "scene/sprite2doptions.h"
-#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -233,19 +230,13 @@ protected:
         lyr::resource::ResourceFile file{lyr::String(tone.string())};
         ASSERT_TRUE(sound->load(file, nullptr, picojson::value()));
         renderer->tree("")->root()->addResource("sounds/graze", sound, true);
-        // The graze look, without which no other graze value is read.
-        auto* options = new lyr::Sprite2D::Options();
-        options->Texture = "graze_sheet";
-        renderer->tree("")->root()->addResource("graze", options, true);
-        renderer->tree("")->root()->addResource("graze_sheet", new lyr::Texture(), true);
         setGraze(2, "sounds/graze", 300);
     }
 
     void setGraze(unsigned int most, const std::string& sound, double holdTime)
     {
-        script("game.GameplayProcess.grazeDefaultSprite = 'graze'; game.GameplayProcess.grazeMaxSounds = " +
-               std::to_string(most) + "; game.GameplayProcess.grazeSound = '" + sound +
-               "'; game.GameplayProcess.grazeScoreBonus = " + std::to_string(holdTime) + ";");
+        script("game.GameplayProcess.grazeMaxSounds = " + std::to_string(most) + "; game.GameplayProcess.grazeSound = '" +
+               sound + "'; game.GameplayProcess.grazeScoreBonus = " + std::to_string(holdTime) + ";");
         process->bulletSettings()->init(process);
         ASSERT_EQ(process->bulletSettings()->maxGrazeSounds(), most);
     }
@@ -284,27 +275,6 @@ TEST_F(GrazeTest, AtMostTheLimitPlaysWithinTheHoldTimeAndAPauseDoesNotHoldIt)
     EXPECT_EQ(process->grazeSoundsPlaying(), 2u);
     after(1000);
     EXPECT_EQ(process->grazeSoundsPlaying(), 0u);
-}
-
-TEST_F(GrazeTest, BulletsThatGrazeTogetherShareTheSoundSlots)
-{
-    setGraze(2, "sounds/graze", 400);
-    game::bullets::BulletSettings* settings = process->bulletSettings();
-    settings->setMaxRadius(30);
-    settings->setMaxCount(5);
-    settings->setScorePerGraze(5);
-    const unsigned int score = process->getPlayerStatus()->score;
-    game::bullets::GrazeState bullets[4];
-    bullets[0].process(process, lyr::Point2D(1, 1), lyr::Point2D(0, 0));
-    after(50);
-    bullets[1].process(process, lyr::Point2D(1, 1), lyr::Point2D(0, 0));
-    after(50);
-    bullets[2].process(process, lyr::Point2D(1, 1), lyr::Point2D(0, 0));
-    EXPECT_EQ(grazeSounds(), 2) << "three grazes within 100 ms, two sounds";
-    EXPECT_EQ(process->getPlayerStatus()->score, score + 15) << "every graze scores";
-    after(350);
-    bullets[3].process(process, lyr::Point2D(1, 1), lyr::Point2D(0, 0));
-    EXPECT_EQ(grazeSounds(), 3) << "450 ms after the first, its slot is free";
 }
 
 TEST_F(GrazeTest, NoSlotIsTakenWithoutASoundAndTheCountNeverDropsBelowZero)

@@ -544,9 +544,6 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         {"a highscore row out of range", "highscores.json", R"([{"name":"Ayame","score":100000}])", nullptr, true, true},
         {"a readable saved game stays where it is", "progressstatus.json", R"({"level":3})", nullptr, false, true},
         {"a readable highscore table stays where it is", "highscores.json", "[]", nullptr, false, true},
-        {"a malformed configuration", "config.json", R"({"keys":{"left":)", nullptr, true, true},
-        {"an empty configuration", "config.json", "", nullptr, true, true},
-        {"a configuration written as an array reads as defaults", "config.json", "[1]", nullptr, false, true},
         {"a folder in the way: nothing is overwritten", "progressstatus.json", "{", "/", false, false},
     };
     for (const Row& row : rows) {
@@ -581,39 +578,6 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to save ").size(), 1u);
         }
     }
-}
-
-// A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
-// next start-up removes the game's own, before any save is read, and nothing else.
-TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)
-{
-    const std::vector<std::string> leftovers = {"config.json.Ab12Cd", "highscores.json.x9Y8z7",
-                                                "progressstatus.json.000aaa"};
-    const std::vector<std::string> kept = {"config.json.abc12", "config.json.Ab12Cd7", "config.json.Ab-2Cd",
-                                           "config.json.corrupt", "other.json.Ab12Cd", "Config.json.Ab12Cd",
-                                           "progressstatus.json"};
-    for (const std::string& name : leftovers) {
-        writeFile(bin() / name, "{");
-    }
-    for (const std::string& name : kept) {
-        writeFile(bin() / name, "{}");
-    }
-    fs::create_directories(bin() / "highscores.json.FOLDER" / "inside");
-    game->toggleExitOnError();
-    const char* argv[] = {"zelt"};
-    LogCapture log;
-    game->runWithArguments(1, const_cast<char**>(argv));
-
-    for (const std::string& name : leftovers) {
-        EXPECT_FALSE(fs::exists(bin() / name)) << name;
-    }
-    for (const std::string& name : kept) {
-        EXPECT_TRUE(fs::exists(bin() / name)) << name;
-        fs::remove(bin() / name);
-    }
-    EXPECT_TRUE(fs::is_directory(bin() / "highscores.json.FOLDER"));
-    fs::remove_all(bin() / "highscores.json.FOLDER");
-    EXPECT_EQ(linesWith(log, lyr::log::MESSAGE, "Removed ").size(), 3u);
 }
 
 TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadingTheOptions)

@@ -21,9 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -263,37 +261,6 @@ TEST_F(GameServices, RandomNumbersFollowTheRulesOnRawDraws)
     }
     EXPECT_EQ(rawDraw(*game), static_cast<uint32_t>(reference()));
     EXPECT_EQ(game->randomDouble(-3.5, -3.5), -3.5);
-}
-
-// Where the bounds are large and close, or far apart, the sum rounds: the larger bound is still never drawn.
-TEST_F(GameServices, RandomDoublesStayBelowTheLargerBoundWhateverTheRounding)
-{
-    struct Row
-    {
-        double a;
-        double b;
-    };
-    const Row rows[] = {
-        {1e16, 1e16 + 2},
-        {1e16 + 2, 1e16},
-        {1.0, std::nextafter(1.0, 2.0)},
-        {-1e308, 1e308},
-        {0.0, 1.0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.a << ", " << row.b);
-        const double lo = std::min(row.a, row.b);
-        const double hi = std::max(row.a, row.b);
-        bool varied = false;
-        const double first = game->randomDouble(row.a, row.b);
-        for (int i = 0; i < 2000; ++i) {
-            const double value = game->randomDouble(row.a, row.b);
-            ASSERT_GE(value, lo);
-            ASSERT_LT(value, hi);
-            varied = varied || value != first;
-        }
-        EXPECT_EQ(varied, std::nextafter(lo, hi) != hi) << "a range of more than one value is drawn from";
-    }
 }
 
 // The loader screen draws on the main thread while start-up scripts draw on the loader thread.

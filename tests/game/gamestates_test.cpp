@@ -205,20 +205,17 @@ TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallback
     }
 }
 
-TEST_F(GameStatesTest, CreditsBeforeTheFirstTitleAddTheTitlesBackgroundScene)
+TEST_F(GameStatesTest, CreditsWithoutABackgroundSceneAddNone)
 {
     spy().skip({"LevelTransition::startTransition", "LevelTransition::addTaskForPrefetchThread", "evalInContext"});
-    // The title menu has its background scene from its construction on, empty until its first visit.
-    lyr::Scene* background = game->mainMenuBackgroundScene();
-    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(game->mainMenuBackgroundScene(), nullptr);
     renderer->clearScenes();
     frame(0);
     game->enterCreditsScreen();
     ASSERT_TRUE(spy().onClear);
     spy().onClear();
     frame(0);
-    ASSERT_EQ(renderer->scenes().size(), 1u);
-    EXPECT_EQ(renderer->scenes()[0], background);
+    EXPECT_TRUE(renderer->scenes().empty());
 }
 
 struct StoryCase

@@ -20,7 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -353,25 +352,15 @@ TEST_F(LevelTransitionTest, AFailingFirstTaskRunsNoOtherLoadsNothingAndEndsInThe
 
 TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxAndAQuit)
 {
-    const std::filesystem::path broken =
-        std::filesystem::temp_directory_path() / ("zelt_broken_level_" + std::to_string(::getpid()) + ".json");
-    gametesting::writeFile(broken, "{\"tables\":");
     struct Row
     {
         const char* name;
-        std::string file;
         bool database;
         const char* box;
-        /// What the logged error says of the file.
-        std::string reason;
     };
     const Row rows[] = {
-        {"no file", "../screens/no_such_screen.json", false, "Loading level error: Failed to load level: highscores",
-         "../screens/no_such_screen.json cannot be read"},
-        {"a broken file", broken.string(), false, "Loading level error: Failed to load level: highscores",
-         broken.string() + " is not valid JSON: "},
-        {"a database without \"scenes\"", "../screens/no_such_screen.json", true,
-         "Loading level error: No scenes in level: highscores", ""},
+        {"no database", false, "Loading level error: Failed to load level: highscores"},
+        {"a database without \"scenes\"", true, "Loading level error: No scenes in level: highscores"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -380,22 +369,15 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
         if (row.database) {
             addDatabase("highscores", {});
         }
-        gametesting::LogCapture log;
-        transition->startTransition(lyr::String(row.file), "highscores", "highscores");
+        transition->startTransition("../screens/highscores.json", "highscores", "highscores");
         testing::internal::CaptureStderr();
         run(1650);
         const std::string box = testing::internal::GetCapturedStderr();
         EXPECT_NE(box.find(row.box), std::string::npos) << box;
-        // The log keeps it, with the reason.
-        const std::vector<gametesting::Logged> errors = log.atLeast(lyr::log::CRITICAL);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].text.rfind(row.box, 0), 0u) << errors[0].text;
-        EXPECT_NE(errors[0].text.find(row.reason), std::string::npos) << errors[0].text;
         EXPECT_EQ(quits, 1);
         EXPECT_EQ(GameCallSpy::instance().callsOf({"fireOnLoadEvents", "enterState"}), std::vector<GameCall>());
         renderer->removeDatabase("highscores");
     }
-    std::filesystem::remove(broken);
 }
 
 TEST_F(LevelTransitionTest, AThrowingAfterClearTaskIsLoggedAndTheNextOneRuns)

@@ -1,36 +1,21 @@
-// The title menu on the staged content with the look menus.js gives it: the gate fade, the Continue rule, moving
-// and activating with the bound keys, and its script object.
+// The title menu drawn on the staged content, moved and activated with the bound keys.
 #include "game/mainmenu.h"
 
 #include "screencalls.h"
 #include "screentesting.h"
 
 #include "game/game.h"
-#include "game/menu/buttonmenunode.h"
 #include "utils/cp1251.h"
 
-#include "animations/animationsanimations.h"
-#include "animations/animationscolor.h"
-#include "animations/animationscomposite.h"
-#include "animations/animationsgeometry.h"
 #include "input/events.h"
-#include "input/keys.h"
-#include "os/clock.h"
-#include "plugins/jsglue/context.h"
-#include "resource/folder.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "scene/sprite2doptions.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -45,14 +30,6 @@ lyr::input::KeyPressEvent key(int code)
     return event;
 }
 
-std::string readScript(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class MainMenuTest : public screentesting::ScreenTest
 {
 protected:
@@ -63,357 +40,234 @@ protected:
             return;
         }
         gametesting::screenCalls().clear();
-        scopedClock = std::make_unique<lyr::os::ScopedClock>(&clock);
         game = std::make_unique<Game>(renderer);
         menu = game->mainMenu();
-        run("game = {};");
-        std::string error;
-        ASSERT_TRUE(menu->tryInitContext(*game->context(), error)) << error;
-        const std::string look = readScript("../scripts/menus.js");
-        ASSERT_FALSE(look.empty());
-        run(look);
     }
     void TearDown() override
     {
         game.reset();
-        scopedClock.reset();
         gametesting::screenCalls().clear();
         ScreenTest::TearDown();
     }
 
-    void run(const std::string& code)
-    {
-        lyr::String error;
-        ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
-    }
-    /// The first line of the error the code raises ("<no error>" when it runs).
-    std::string error(const std::string& code)
-    {
-        lyr::String message;
-        if (game->context()->eval(code, true, &message)) {
-            return "<no error>";
-        }
-        const std::string all(message);
-        return all.substr(0, all.find('\n'));
-    }
-    bool truth(const std::string& expression) { return game->evalAndGet<bool>(expression).valueOr(false); }
+    int down() const { return game->config().m_key_mapping.value(game::KMCE_Down); }
+    int up() const { return game->config().m_key_mapping.value(game::KMCE_Up); }
+    int shoot() const { return game->config().m_key_mapping.value(game::KMCE_Shoot); }
 
-    void after(double ms)
+    /// The mean brightness of the row of an entry left of its text, where only the highlight can light it.
+    double besideEntry(unsigned int item) const
     {
-        clock.advance(ms);
-        frame();
-        frame();
+        lyr::Label* label = menu->entryLabel(item);
+        const lyr::Rect2D area = label->area();
+        const double left = std::min(area[0].x(), area[2].x());
+        const lyr::Point2D centre = label->center();
+        return brightness(lyr::Rect2D(left - 70, centre.y() - 4, left - 20, centre.y() + 4));
     }
-    /// The first visit up to the end of the gate's fade.
-    void firstVisit(bool saved)
-    {
-        game->progressStatus().m_valid = saved;
-        menu->populate();
-        menu->start();
-        after(0);
-        after(1300);
-        ASSERT_TRUE(menu->isReady());
-        after(300);
-        gametesting::screenCalls().calls.clear();
-    }
-    /// Leaves the title as an activity does and comes back through a cleared screen.
-    void revisit()
-    {
-        menu->storeCurrentItem();
-        renderer->clear();
-        renderer->animations()->clear();
-        frame();
-        menu->populate();
-        menu->start();
-        after(0);
-        after(300);
-        gametesting::screenCalls().calls.clear();
-    }
-    void press(int code) { menu->keyPressed(key(code)); }
-    int binding(game::KeyMappingConfigEntry entry) const { return game->config().m_key_mapping.value(entry); }
-    int clicks() const { return gametesting::screenCalls().count("Game::playSound sounds/click2"); }
-    std::vector<std::string> calls() const { return gametesting::screenCalls().calls; }
-    std::string text(unsigned int entry) const { return std::string(menu->entries()[entry]->label()->string()); }
 
-    lyr::os::ManualClock clock;
-    std::unique_ptr<lyr::os::ScopedClock> scopedClock;
     std::unique_ptr<Game> game;
     MainMenu* menu = nullptr;
 };
 
-TEST_F(MainMenuTest, KeysWaitForTheGateThenTheFirstEntryOpens)
+TEST_F(MainMenuTest, DrawsTheTitleAndTheEntriesWithAHighlightOnTheSelectedOne)
 {
-    game->progressStatus().m_valid = false;
     menu->populate();
-    ASSERT_EQ(menu->entries().size(), 7u);
-    for (game::menu::ButtonMenuNode* entry : menu->entries()) {
-        EXPECT_FALSE(entry->active());
+    ASSERT_NE(menu->backgroundScene(), nullptr);
+    ASSERT_NE(menu->menuScene(), nullptr);
+    ASSERT_EQ(renderer->scenes().size(), 2u);
+    EXPECT_EQ(renderer->scenes()[0], menu->backgroundScene());
+    EXPECT_EQ(renderer->scenes()[1], menu->menuScene());
+    ASSERT_NE(menu->titleLabel(), nullptr);
+    EXPECT_EQ(std::string(menu->titleLabel()->string()), "Zelt");
+    const char* texts[] = {"New game", "Continue", "Quit"};
+    for (unsigned int item = 0; item < MainMenu::ItemCount; ++item) {
+        ASSERT_NE(menu->entryLabel(item), nullptr);
+        EXPECT_EQ(std::string(menu->entryLabel(item)->string()), texts[item]);
     }
-    menu->start();
-    EXPECT_EQ(calls(), std::vector<std::string>{"Game::playTheme Title Theme"});
-    after(0);
-    after(600);
-    screenshot("title_gate_fading");
-    press(binding(game::KMCE_Down));
-    press(binding(game::KMCE_Shoot));
-    EXPECT_EQ(calls().size(), 1u) << "keys during the fade play nothing and do nothing";
-    EXPECT_FALSE(menu->isReady());
-
-    after(700);
-    EXPECT_TRUE(menu->isReady());
-    for (unsigned int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(menu->entries()[i]->active()) << i;
-    }
-    EXPECT_FALSE(menu->entries()[6]->active()) << "Continue left out: the seventh entry stays inactive";
-    EXPECT_EQ(menu->currentIndex(), 0u);
-    EXPECT_TRUE(menu->entries()[0]->isOpening());
-    after(300);
+    frame();
     screenshot("title_menu");
-    EXPECT_EQ(text(0), "New game");
-    EXPECT_EQ(text(5), "Quit");
 
-    // The first entry's bar is grown: the underlay colour across it; the second's is not.
-    const lyr::Rect2D bar = menu->entries()[0]->underlay()->area();
-    const auto gold = [](const Rgb& c) { return c.r > 170 && c.g > 120 && c.b < 120; };
-    EXPECT_GT(count(bar, gold), static_cast<int>(bar.width() * bar.height() / 3));
-    EXPECT_EQ(count(menu->entries()[1]->underlay()->area(), gold), 0);
-    // The background colour over the window.
+    // The title's pink ink inside its area, none of it on the backdrop beside it.
+    const auto pink = [](const Rgb& c) { return c.r > 200 && c.g > 150 && c.b > 180; };
+    const lyr::Rect2D title = menu->titleLabel()->area();
+    EXPECT_GT(count(title, pink), 500);
+    EXPECT_EQ(count(lyr::Rect2D(10, title[0].y(), 150, title[2].y()), pink), 0);
+    // The backdrop is the dark purple it was given.
     const Rgb corner = pixel(5, 5);
-    EXPECT_NEAR(corner.r, 38, 4);
-    EXPECT_NEAR(corner.b, 66, 4);
+    EXPECT_NEAR(corner.r, 22, 3);
+    EXPECT_NEAR(corner.b, 44, 3);
 
-    press(binding(game::KMCE_Down));
-    EXPECT_EQ(menu->currentIndex(), 1u);
-    EXPECT_EQ(clicks(), 1);
+    // Each entry has white ink; the greyed "Continue" (no saved game) has none.
+    const auto white = [](const Rgb& c) { return c.sum() > 600; };
+    EXPECT_EQ(menu->currentItem(), MainMenu::NewGame);
+    EXPECT_GT(count(menu->entryLabel(MainMenu::Quit)->area(), white), 30);
+    EXPECT_EQ(count(menu->entryLabel(MainMenu::Continue)->area(), white), 0);
+    // The highlight lights the selected row only.
+    EXPECT_GT(besideEntry(MainMenu::NewGame), besideEntry(MainMenu::Quit) + 60);
+    EXPECT_GT(besideEntry(MainMenu::NewGame), besideEntry(MainMenu::Continue) + 60);
 }
 
-TEST_F(MainMenuTest, NavigationStopsAtTheEndsUnderTheContinueRule)
+TEST_F(MainMenuTest, UpAndDownMoveWithoutWrappingAndSkipContinueWithoutASavedGame)
 {
+    menu->populate();
+    struct Step
+    {
+        const char* name;
+        bool saved;
+        bool pressDown;
+        unsigned int expected;
+    };
+    const Step steps[] = {
+        {"down skips Continue", false, true, MainMenu::Quit},
+        {"down at the end stays", false, true, MainMenu::Quit},
+        {"up skips Continue", false, false, MainMenu::NewGame},
+        {"up at the top stays", false, false, MainMenu::NewGame},
+        {"with a saved game down reaches Continue", true, true, MainMenu::Continue},
+        {"then Quit", true, true, MainMenu::Quit},
+        {"and back to Continue", true, false, MainMenu::Continue},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        game->progressStatus().m_valid = step.saved;
+        menu->keyPressed(key(step.pressDown ? down() : up()));
+        EXPECT_EQ(menu->currentItem(), step.expected);
+    }
+    EXPECT_EQ(gametesting::screenCalls().count("Game::playSound sounds/click2"), 7) << "every move clicks";
+    EXPECT_EQ(gametesting::screenCalls().count("Game::enter"), 0) << "moving activates nothing";
+
+    // The highlight follows: drawn behind Continue now.
+    frame();
+    EXPECT_GT(besideEntry(MainMenu::Continue), besideEntry(MainMenu::NewGame) + 60);
+
+    // "down" wins over "up" when one key has both.
+    game->config().m_key_mapping.setValue(game::KMCE_Up, static_cast<lyr::KeyboardKey>(down()));
+    menu->keyPressed(key(down()));
+    EXPECT_EQ(menu->currentItem(), MainMenu::Quit);
+}
+
+TEST_F(MainMenuTest, AnyOtherKeyActivatesTheSelectedEntryButNeverAContinueWithoutASavedGame)
+{
+    menu->populate();
     struct Case
     {
         const char* name;
         bool saved;
         unsigned int downs;
-        unsigned int expected;
-        const char* lastText;
+        int activation;
+        const char* expected;
     };
     const Case cases[] = {
-        {"with a saved game six downs reach Quit", true, 7, 6, "Quit"},
-        {"without one five downs reach Quit", false, 6, 5, "Quit"},
+        {"New game with shoot", false, 0, shoot(), "Game::enterGameplayScreen"},
+        {"New game with Escape", false, 0, lyr::Esc, "Game::enterGameplayScreen"},
+        {"Continue with a saved game", true, 1, shoot(), "Game::enterContinueScreen"},
+        {"Quit", false, 1, shoot(), "Game::quit"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (menu->isFirstStart()) {
-            ASSERT_NO_FATAL_FAILURE(firstVisit(c.saved));
-        } else {
-            game->progressStatus().m_valid = c.saved;
-            revisit();
-        }
-        while (menu->currentIndex() > 0) {
-            press(binding(game::KMCE_Up));
-        }
-        gametesting::screenCalls().calls.clear();
-        for (unsigned int i = 0; i < c.downs; ++i) {
-            press(binding(game::KMCE_Down));
-        }
-        EXPECT_EQ(menu->currentIndex(), c.expected);
-        EXPECT_EQ(clicks(), static_cast<int>(c.downs)) << "the press past the end only clicks";
-        EXPECT_EQ(text(c.expected), c.lastText);
-        EXPECT_EQ(menu->entries()[6]->active(), c.saved);
-    }
-    // Quit runs Game::quit without a saved game too.
-    gametesting::screenCalls().calls.clear();
-    press(binding(game::KMCE_Shoot));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::playSound sounds/click", "Game::quit"}));
-
-    // "up" at the top only clicks.
-    while (menu->currentIndex() > 0) {
-        press(binding(game::KMCE_Up));
-    }
-    gametesting::screenCalls().calls.clear();
-    press(binding(game::KMCE_Up));
-    EXPECT_EQ(menu->currentIndex(), 0u);
-    EXPECT_EQ(calls(), std::vector<std::string>{"Game::playSound sounds/click2"});
-}
-
-TEST_F(MainMenuTest, OtherKeysRunTheActionOfTheSelectedEntry)
-{
-    struct Case
-    {
-        const char* name;
-        bool saved;
-        unsigned int entry;
-        int key;
-        const char* action;
-    };
-    const int escape = lyr::Esc;
-    const Case cases[] = {
-        {"Continue", true, 0, 0, "Game::enterContinueScreen"},
-        {"New game without a saved game", false, 0, 0, "Game::enterGameplayScreen"},
-        {"New game", true, 1, 0, "Game::enterGameplayScreen"},
-        {"Story", true, 2, 0, "Game::enterStoryScreen"},
-        {"Highscores", false, 2, 0, "Game::enterHighscoreScreen"},
-        {"Options with Escape", true, 4, escape, "Game::enterOptionsScreen"},
-        {"Credits", false, 4, 0, "Game::enterCreditsScreen"},
-        {"Quit", true, 6, 0, "Game::quit"},
-    };
-    ASSERT_NO_FATAL_FAILURE(firstVisit(true));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->progressStatus().m_valid = c.saved;
-        revisit();
-        while (menu->currentIndex() > 0) {
-            press(binding(game::KMCE_Up));
+        menu->storeCurrentItem();
+        menu->start();
+        for (unsigned int i = 0; i < 2; ++i) {
+            menu->keyPressed(key(up()));
         }
-        for (unsigned int i = 0; i < c.entry; ++i) {
-            press(binding(game::KMCE_Down));
+        for (unsigned int i = 0; i < c.downs; ++i) {
+            menu->keyPressed(key(down()));
         }
         gametesting::screenCalls().calls.clear();
-        press(c.key ? c.key : binding(game::KMCE_Shoot));
-        EXPECT_EQ(calls(), (std::vector<std::string>{"Game::playSound sounds/click", c.action}));
+        menu->keyPressed(key(c.activation));
+        ASSERT_EQ(gametesting::screenCalls().calls.size(), 2u);
+        EXPECT_EQ(gametesting::screenCalls().calls[0], "Game::playSound sounds/click");
+        EXPECT_EQ(gametesting::screenCalls().calls[1], c.expected);
     }
-}
 
-TEST_F(MainMenuTest, LaterVisitsReselectTheStoredEntryUnderTheRuleOfNow)
-{
-    ASSERT_NO_FATAL_FAILURE(firstVisit(true));
-    for (int i = 0; i < 4; ++i) {
-        press(binding(game::KMCE_Down));
-    }
-    revisit();
-    EXPECT_EQ(menu->currentIndex(), 4u);
-    EXPECT_EQ(text(4), "Options");
-    EXPECT_TRUE(menu->entries()[4]->underlay()->visible());
-
-    // Left from Continue, the saved game went meanwhile.
-    while (menu->currentIndex() > 0) {
-        press(binding(game::KMCE_Up));
-    }
+    // Continue selected while the saved game existed, then gone: activation refused, silently.
+    game->progressStatus().m_valid = true;
+    menu->keyPressed(key(up()));
+    ASSERT_EQ(menu->currentItem(), MainMenu::Continue);
     game->progressStatus().m_valid = false;
-    revisit();
-    EXPECT_EQ(menu->currentIndex(), 0u);
-    EXPECT_EQ(text(0), "New game");
-    EXPECT_FALSE(menu->entries()[6]->active());
-    for (int i = 0; i < 7; ++i) {
-        press(binding(game::KMCE_Down));
-    }
-    EXPECT_EQ(menu->currentIndex(), 5u);
-    frame();
-    screenshot("title_menu_later_visit");
+    gametesting::screenCalls().calls.clear();
+    menu->keyPressed(key(shoot()));
+    EXPECT_TRUE(gametesting::screenCalls().calls.empty());
 }
 
-TEST_F(MainMenuTest, RussianTexts)
+TEST_F(MainMenuTest, StartReselectsTheStoredEntryAndPlaysTheTitleTheme)
 {
+    game->progressStatus().m_valid = true;
+    menu->populate();
+    menu->keyPressed(key(down()));
+    menu->keyPressed(key(down()));
+    menu->storeCurrentItem();
+    menu->keyPressed(key(up()));
+    ASSERT_EQ(menu->currentItem(), MainMenu::Continue);
+
+    gametesting::screenCalls().calls.clear();
+    menu->start();
+    EXPECT_EQ(menu->currentItem(), MainMenu::Quit);
+    EXPECT_EQ(gametesting::screenCalls().calls, std::vector<std::string>{"Game::playTheme sounds/themes/title"});
+
+    // A stored Continue whose saved game went away comes back as New game.
+    menu->keyPressed(key(up()));
+    menu->storeCurrentItem();
+    game->progressStatus().m_valid = false;
+    renderer->clear();
+    menu->populate();
+    EXPECT_EQ(menu->currentItem(), MainMenu::NewGame);
+    EXPECT_EQ(renderer->scenes().size(), 2u);
+    // A second populate without a clear in between does not list the scenes twice.
+    menu->populate();
+    EXPECT_EQ(renderer->scenes().size(), 2u);
+}
+
+TEST_F(MainMenuTest, TheEntriesFollowTheLanguageAndMissingContentDrawsNothing)
+{
+    menu->populate();
     game->config().m_language = 1;
-    ASSERT_NO_FATAL_FAILURE(firstVisit(false));
-    EXPECT_EQ(text(0), std::string(utf8_to_cp1251("Новая игра")));
-    EXPECT_EQ(text(5), std::string(utf8_to_cp1251("Выход")));
+    menu->onLanguageChanged();
+    ASSERT_NE(menu->entryLabel(MainMenu::NewGame), nullptr);
+    EXPECT_EQ(menu->entryLabel(MainMenu::NewGame)->string(), utf8_to_cp1251("Новая игра"));
+    EXPECT_EQ(menu->entryLabel(MainMenu::Quit)->string(), utf8_to_cp1251("Выход"));
+    frame();
     screenshot("title_menu_russian");
-    const lyr::Rect2D label = menu->entries()[1]->label()->area();
-    EXPECT_GT(count(label, [](const Rgb& c) { return c.sum() > 600; }), 20) << "Cyrillic letters are drawn";
+    EXPECT_GT(count(menu->entryLabel(MainMenu::Quit)->area(),
+                    [](const Rgb& c) { return c.sum() > 600; }),
+              30)
+        << "the code page 1251 letters are drawn";
+
+    // Without the default tree: no title, no entries, no highlight, and nothing fails.
+    renderer->clear();
+    renderer->removeTree("");
+    menu->populate();
+    EXPECT_EQ(menu->titleLabel(), nullptr);
+    EXPECT_EQ(menu->entryLabel(MainMenu::NewGame), nullptr);
+    EXPECT_EQ(menu->highlight(), nullptr);
+    EXPECT_EQ(menu->menuScene()->objectCount(), 0u);
+    frame();
+    menu->keyPressed(key(down()));
+    EXPECT_EQ(menu->currentItem(), MainMenu::Quit);
 }
 
-using MainMenuScript = MainMenuTest;
-
-TEST_F(MainMenuScript, MembersAreTheirNatives)
+TEST_F(MainMenuTest, AMenuWithoutAGameDoesNothing)
 {
-    const char* members[][2] = {
-        {"addShootEntryOptions", "_main_menu_add_shoot_entry_options"},
-        {"addUseEntryOptions", "_main_menu_add_use_entry_options"},
-        {"setLogoOptions", "_main_menu_set_logo_options"},
-        {"setDPadOptions", "_main_menu_set_dpad_options"},
-        {"setWhiteOptions", "_main_menu_set_white_options"},
-        {"setFontForSubtitle", "_main_menu_set_font_for_subtitle"},
-        {"setMenuTexts", "_main_menu_set_menu_texts"},
-        {"setColumnOffsets", "_main_menu_set_column_offsets"},
-        {"setMaxControlString", "_main_menu_set_max_control_string"},
-        {"setControlTableOffsetsAndPadding", "_main_menu_set_control_table_offsets_and_padding"},
-        {"setLeftControlTableOffset", "_main_menu_set_left_control_table_offset"},
-        {"setStarAnimationTime", "_main_menu_set_star_animation_time"},
-    };
-    for (const auto& member : members) {
-        EXPECT_TRUE(truth(std::string("game.MainMenu.") + member[0] + " === " + member[1])) << member[0];
-    }
-    EXPECT_TRUE(truth("Object.keys(game.MainMenu).length === 36"));
-    EXPECT_TRUE(truth("Object.keys(game.MainMenu).every(function(k) { return typeof game.MainMenu[k] === "
-                      "'function'; })"));
+    MainMenu alone;
+    alone.populate();
+    alone.start();
+    alone.keyPressed(key(lyr::Esc));
+    alone.onLanguageChanged();
+    EXPECT_EQ(alone.backgroundScene(), nullptr);
+    EXPECT_FALSE(alone.isSelectable(MainMenu::Continue));
+    EXPECT_FALSE(alone.isSelectable(MainMenu::ItemCount));
+    EXPECT_TRUE(gametesting::screenCalls().calls.empty());
 }
 
-TEST_F(MainMenuScript, ValuesAreStoredAsGiven)
+TEST_F(MainMenuTest, TheGameCanBeDestroyedWhileTheRendererStillListsTheMenusScenes)
 {
-    run("game.MainMenu.setStarAnimationTime(2000);"
-        "game.MainMenu.setControlTableOffsetsAndPadding(10, 8, 20, 4, 2);"
-        "game.MainMenu.setLeftControlTableOffset(1, 2, 3, 4);"
-        "game.MainMenu.setColumnOffsets(8, 32);"
-        "game.MainMenu.setColorAnimationTime(900);"
-        "game.MainMenu.setMaxControlString('Backspace');"
-        "game.MainMenu.setTitleTexts(['Zelt']);"
-        "game.MainMenu.setSubtitleTexts(['The Book', 'Книга']);");
-    EXPECT_DOUBLE_EQ(menu->starShrink()->time(), 1000);
-    EXPECT_DOUBLE_EQ(menu->starGrow()->time(), 1000);
-    EXPECT_DOUBLE_EQ(menu->starTwinkle()->time(), 2000);
-    EXPECT_DOUBLE_EQ(menu->gateFade()->time(), 900);
-    const MainMenu::Distances d = menu->distances();
-    EXPECT_EQ((std::vector<double>{d.tableGap, d.cellRightPadding, d.tableBottom, d.rowGap, d.labelTopPadding}),
-              (std::vector<double>{10, 8, 20, 4, 2}));
-    EXPECT_EQ((std::vector<double>{d.padGap, d.padBottom, d.padLabelSpacing, d.sideLabelOffset}),
-              (std::vector<double>{1, 2, 3, 4}));
-    EXPECT_EQ(d.leftColumnOffset, 8);
-    EXPECT_EQ(d.rightColumnOffset, 32);
-    EXPECT_EQ(menu->maxControlString(), lyr::String("Backspace"));
-    EXPECT_EQ(menu->titleTexts(), lyr::Vector<lyr::String>{"Zelt"});
-    EXPECT_EQ(menu->subtitleTexts(), (lyr::Vector<lyr::String>{"The Book", utf8_to_cp1251("Книга")}));
-    ASSERT_EQ(menu->menuTexts().size(), 7u);
-    EXPECT_EQ(menu->menuTexts()[6][1], utf8_to_cp1251("Выход"));
-    ASSERT_NE(menu->menuFont().font, nullptr);
-    EXPECT_EQ(menu->menuFont().size, 24u);
-
-    // A wrong argument count fails in the script and stores nothing.
-    EXPECT_NE(error("game.MainMenu.setStarAnimationTime(1, 2);"), "<no error>");
-    EXPECT_NE(error("game.MainMenu.setControlTableOffsetsAndPadding(1, 2, 3, 4);"), "<no error>");
-    EXPECT_DOUBLE_EQ(menu->starTwinkle()->time(), 2000);
-    EXPECT_EQ(menu->distances().tableGap, 10);
-}
-
-TEST_F(MainMenuScript, GraphicsAndIconsChangeOnlyWhenEveryNameResolves)
-{
-    lyr::resource::Folder* root = renderer->tree("")->root();
-    auto* orphan = new lyr::Sprite2D::Options();
-    orphan->Texture = "no such texture";
-    root->addResource("test/orphan", orphan, true);
-
-    run("game.MainMenu.setLogoOptions('white');");
-    const MainMenu::TextureAndOptions before = menu->logo();
-    ASSERT_NE(before.options, nullptr);
-    ASSERT_NE(before.texture, nullptr);
-    run("game.MainMenu.setLogoOptions('test/orphan');"
-        "game.MainMenu.setLogoOptions('no such options');");
-    EXPECT_EQ(menu->logo().options, before.options);
-    EXPECT_EQ(menu->logo().texture, before.texture);
-
-    run("game.MainMenu.addShootEntryOptions(['white', 'no such options']);");
-    EXPECT_TRUE(menu->entryIcons(game::KMCE_Shoot).empty());
-    run("game.MainMenu.addShootEntryOptions(['white', 'interface/panel']);");
-    const lyr::Vector<MainMenu::TextureAndOptions> icons = menu->entryIcons(game::KMCE_Shoot);
-    ASSERT_EQ(icons.size(), 2u);
-    EXPECT_EQ(icons[0].options, before.options);
-    EXPECT_NE(icons[1].options, before.options);
-    run("game.MainMenu.addShootEntryOptions(['white', 'test/orphan']);");
-    EXPECT_EQ(menu->entryIcons(game::KMCE_Shoot).size(), 2u);
-    run("game.MainMenu.addMeleeEntryOptions([]);");
-    EXPECT_TRUE(menu->entryIcons(game::KMCE_Melee).empty());
-
-    // An unknown font leaves the record.
-    run("game.MainMenu.setFontForMenu('no such font', 40, new lyr.AColor(1, 2, 3, 0));");
-    EXPECT_EQ(menu->menuFont().size, 24u);
-}
-
-TEST_F(MainMenuScript, SnippetFailsWithoutTheGameObject)
-{
-    run("game = undefined;");
-    std::string message;
-    EXPECT_FALSE(menu->tryInitContext(*game->context(), message));
-    EXPECT_FALSE(message.empty());
+    menu->populate();
+    frame();
+    game.reset();
+    // The renderer's own references keep the scenes drawable.
+    frame();
+    renderer->clear();
+    frame();
+    SUCCEED();
 }
 
 } // namespace

@@ -34,40 +34,16 @@ void record(const void* object, const std::string& call)
 
 } // namespace
 
-// The title menu takes the address of the wrapped activities, which the linker then points at the wrapper: its
-// lowest bit must be clear, as a member function's is (a set bit marks a virtual one).
-#define ZELT_MEMBER_WRAPPER __attribute__((aligned(16)))
-
 extern "C" {
 
 // Game
 
-ZELT_MEMBER_WRAPPER void __wrap__ZN4Game19enterGameplayScreenEv(Game* game)
+void __wrap__ZN4Game19enterGameplayScreenEv(Game* game)
 {
     record(game, "Game::enterGameplayScreen");
 }
 
-ZELT_MEMBER_WRAPPER void __wrap__ZN4Game16enterStoryScreenEv(Game* game)
-{
-    record(game, "Game::enterStoryScreen");
-}
-
-ZELT_MEMBER_WRAPPER void __wrap__ZN4Game20enterHighscoreScreenEv(Game* game)
-{
-    record(game, "Game::enterHighscoreScreen");
-}
-
-ZELT_MEMBER_WRAPPER void __wrap__ZN4Game18enterOptionsScreenEv(Game* game)
-{
-    record(game, "Game::enterOptionsScreen");
-}
-
-ZELT_MEMBER_WRAPPER void __wrap__ZN4Game18enterCreditsScreenEv(Game* game)
-{
-    record(game, "Game::enterCreditsScreen");
-}
-
-ZELT_MEMBER_WRAPPER void __wrap__ZNK4Game19enterContinueScreenEv(const Game* game)
+void __wrap__ZNK4Game19enterContinueScreenEv(const Game* game)
 {
     record(game, "Game::enterContinueScreen");
 }
@@ -82,7 +58,7 @@ void __wrap__ZN4Game12startNewGameEv(Game* game)
     record(game, "Game::startNewGame");
 }
 
-ZELT_MEMBER_WRAPPER void __wrap__ZNK4Game4quitEv(const Game* game)
+void __wrap__ZNK4Game4quitEv(const Game* game)
 {
     record(game, "Game::quit");
 }

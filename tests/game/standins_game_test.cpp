@@ -1,5 +1,6 @@
 // The stand-ins that read the game's scripts or resources: the pads' restitution, the graze tuning and the waving
 // action hint's pictures.
+#include "game/bullets/bulletsettings.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 #include "game/pads/pads.h"
@@ -69,6 +70,24 @@ TEST_F(StandInsWithAGame, PadsReadTheirRestitutionCoefficientOnInit)
     pads.init();
     EXPECT_EQ(pads.restitutionCoefficient(), 0.0);
     EXPECT_EQ(log.atLeast(lyr::log::CRITICAL).size(), 1u);
+}
+
+TEST_F(StandInsWithAGame, BulletSettingsReadTheThreeGrazeValues)
+{
+    script("var game = {GameplayProcess: {grazeMaxSounds: 3, grazeSound: 'sounds/graze', grazeScoreBonus: 120.5,"
+           " grazeMaxCount: 9}};");
+    game::bullets::BulletSettings settings;
+    settings.init(game->gameplayProcess());
+    EXPECT_EQ(settings.maxGrazeSounds(), 3u);
+    EXPECT_EQ(settings.grazeSound(), "sounds/graze");
+    EXPECT_EQ(settings.grazeSoundHoldTime(), 120.5);
+
+    // A value missing or of another kind keeps the one read before.
+    script("game.GameplayProcess = {grazeMaxSounds: 'many', grazeScoreBonus: 7};");
+    settings.init(game->gameplayProcess());
+    EXPECT_EQ(settings.maxGrazeSounds(), 3u);
+    EXPECT_EQ(settings.grazeSound(), "sounds/graze");
+    EXPECT_EQ(settings.grazeSoundHoldTime(), 7.0);
 }
 
 TEST_F(StandInsWithAGame, WavingActionHintRefusesOptionsItCannotFind)

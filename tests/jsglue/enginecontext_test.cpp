@@ -143,19 +143,6 @@ TEST_F(Library, NativeValuesWithoutALibraryTextAreDumpedWithTheirAddress)
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(lyr::jsglue::Context \*\(0x[0-9a-f]+\))"))) << text;
 }
 
-TEST_F(Library, WrappedNativeObjectsConvertToAStringLikePlainObjects)
-{
-    // Their prototype value is a function: Function.prototype.toString, which refuses them, was in their chain.
-    const char* const objects[] = {"new lyr.Sprite2D()", "lyr.Renderer.ref()", "new lyr.db.Database()", "context"};
-    for (const char* object : objects) {
-        SCOPED_TRACE(object);
-        const std::string code = std::string("var o = ") + object +
-                                 "; [String(o), '' + o, o + '', [o].join(), typeof o.toString].join('|')";
-        EXPECT_EQ(jsgluetesting::evalOrError(context, code),
-                  "[object Object]|[object Object]|[object Object]|[object Object]|function");
-    }
-}
-
 TEST_F(Library, EvalFromFileKeepsDeclarationsLocal)
 {
     writeFile(root / "bin" / "local.js", "var declared = 1; assigned = 2; declared + assigned");

@@ -6,7 +6,6 @@
 #include "plugins/jsglue/context.h"
 
 #include "animations/animationsanimations.h"
-#include "animations/animationsinstance.h"
 #include "p2d/world.h"
 #include "render/renderer.h"
 #include "threads/semaphore.h"
@@ -453,37 +452,6 @@ TEST_F(ScriptThreads, NativesWaitingForAFramesLockGiveTheHeapUp)
     run("anims.clear(); a.clearCallbacks(); w.clear();"
         "delete anims; delete inFrame; delete holding; delete armed; delete result; delete t; delete handshake;"
         "delete a; delete b; delete g; delete w; delete body; delete left;");
-}
-
-TEST_F(ScriptThreads, AThreadListingAnimationProcessesWhileFramesRunOnlyEverSeesLiveOnes)
-{
-    // Frames add, run and drop instances (the list holds their only reference) while a script thread lists them,
-    // looks them up and reads a group's member: the natives keep the list's (or the group's) lock until what they
-    // hand out is pushed, so the push's references never race with the frame's and never reach a freed process.
-    lyr::animations::Animations animations;
-    setGlobal("anims", &animations);
-    ASSERT_EQ(run("var g = new lyr.animations.Group(); g.add(new lyr.animations.Instance()); anims.add(g);"
-                  "var stop = false, rounds = 0;"
-                  "t = new lyr.Thread(context, function() {"
-                  "  while (!stop) {"
-                  "    var l = anims.list();"
-                  "    for (var i = 0; i < l.length; ++i) { anims.find(l[i]); }"
-                  "    anims.find(g); g.instances(); g.get(0); anims.queryProcessesByName('');"
-                  "    ++rounds;"
-                  "  }"
-                  "}); t.run()"),
-              "true");
-    // An instance without an animation ends at once: the walk drops it, and with it its last reference.
-    // At least 400 frames, and on until the thread has gone round 20 times.
-    for (int frame = 1; frame <= 100000; ++frame) {
-        animations.add(new lyr::animations::Instance());
-        animations.process();
-        if (frame >= 400 && frame % 50 == 0 && run("rounds >= 20") == "true") {
-            break;
-        }
-    }
-    EXPECT_EQ(run("stop = true; t.exitCode() + ':' + (rounds >= 20)"), "0:true");
-    run("anims.clear(); delete anims; delete g; delete stop; delete rounds; delete t;");
 }
 
 TEST_F(ScriptThreads, ANegativeOrEndlessSleepSleepsNothing)

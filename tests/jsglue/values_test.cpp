@@ -1,7 +1,6 @@
 #include "jsglue/values.h"
 
 #include "jsglue/callables.h"
-#include "jsglue/codepagetext.h"
 #include "jsgluetesting.h"
 #include "testclasses.h"
 
@@ -244,37 +243,6 @@ TEST(JsglueValues, RoundTrips)
     EXPECT_EQ(show(jsglue::GetValue<lyr::Color>::perform(&context, -1).valueOr(lyr::Color())), "0,0,0")
         << "no converter from AColor to Color in the script table";
     duk_pop(context.context());
-}
-
-// Code page text whose first byte Duktape would take for a hidden symbol's mark goes in as a string, and comes back
-// as the same bytes.
-TEST(JsglueValues, CodePageTextWithASymbolsFirstByteIsAString)
-{
-    jsglue::Context context;
-    duk_context* c = context.context();
-    const std::pair<std::string, const char*> cases[] = {
-        {"\xff\xe1\xeb\xee\xea\xee", "\xd1\x8f"},  // "яблоко"
-        {"\x80x", "\xd0\x82"},
-        {"\x81", "\xd0\x83"},
-        {"\x82 \x82", "\xe2\x80\x9a"},
-        {"\xc0\xff", nullptr},  // a mark byte after the first is no mark
-        {"", nullptr},
-    };
-    for (const auto& [text, lead] : cases) {
-        SCOPED_TRACE(text);
-        jsglue::pushCodePageText(c, text);
-        EXPECT_TRUE(duk_is_string(c, -1));
-        EXPECT_FALSE(duk_is_symbol(c, -1));
-        duk_size_t length = 0;
-        const char* bytes = duk_get_lstring(c, -1, &length);
-        if (lead != nullptr) {
-            EXPECT_EQ(std::string(bytes, length).rfind(lead, 0), 0u);
-        } else {
-            EXPECT_EQ(std::string(bytes, length), text);
-        }
-        EXPECT_EQ(jsglue::GetValue<lyr::String>::perform(&context, -1).value(), text);
-        duk_pop(c);
-    }
 }
 
 TEST(JsglueValues, PointerPushTakesAReferenceReleasedByCollection)

@@ -74,34 +74,6 @@ TEST_F(BallNativesTest, SpeedRulesReachTheBallWithTheirArguments)
     run("slow_down_ball_if_speed_greater(0, 2); speed_up_ball_if_speed_slower(1000, 2);");
 }
 
-// A number that is not finite, or a product that overflows, never reaches the ball: the call is refused with a
-// WARNING naming the native, and the ball keeps its speed.
-TEST_F(BallNativesTest, NumbersThatAreNotFiniteLeaveTheBallAsItIs)
-{
-    struct Case
-    {
-        const char* code;
-        const char* native;
-    };
-    const Case cases[] = {
-        {"slow_down_ball_if_speed_greater(300, NaN)", "slow_down_ball_if_speed_greater"},
-        {"slow_down_ball_if_speed_greater(NaN, 2)", "slow_down_ball_if_speed_greater"},
-        {"speed_up_ball_if_speed_slower(1000, Infinity)", "speed_up_ball_if_speed_slower"},
-        {"speed_up_ball_if_speed_slower(1e308, 1e308 * 1e308)", "speed_up_ball_if_speed_slower"},
-        {"speed_up_ball_if_speed_slower(1e308, 1e308)", "speed_up_ball_if_speed_slower"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        lyr::Ref<lyr::p2d::Body> body = ballBody(Point2D(300, 400));
-        gametesting::LogCapture log;
-        run(c.code);
-        EXPECT_EQ(body->tangentialVelocity(), Point2D(300, 400));
-        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].text.rfind(std::string(c.native) + ": ", 0), 0u) << warnings[0].text;
-    }
-}
-
 TEST_F(BallNativesTest, EffectsEraseAndRepelParameters)
 {
     run("_ball_play_effect('game::balleffects::HomingBallEffect'); _ball_play_effect('nonesuch');");

@@ -83,14 +83,14 @@ extern "C" {
 
 // The HUD.
 
-void __real__ZNK7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
-    const HUD*, lyr::Renderer*, const Point2D&, const lyr::Vector<int>&, const Texts&);
-void __wrap__ZNK7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
-    const HUD* self, lyr::Renderer* r, const Point2D& position, const lyr::Vector<int>& thresholds, const Texts& options)
+void __real__ZN7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
+    HUD*, lyr::Renderer*, const Point2D&, const lyr::Vector<int>&, const Texts&);
+void __wrap__ZN7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
+    HUD* self, lyr::Renderer* r, const Point2D& position, const lyr::Vector<int>& thresholds, const Texts& options)
 {
     note(fmt::format("HUD::setPortraitProperties {0} {1} {2} {3}", renderer(r), point(position), numbers(thresholds),
                      texts(options)));
-    __real__ZNK7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
+    __real__ZN7widgets3HUD21setPortraitPropertiesEPN3lyr8RendererERKNS1_6Point2IdEERKNS1_6VectorIiEERKNS8_INS1_6StringEEE(
         self, r, position, thresholds, options);
 }
 
@@ -105,43 +105,43 @@ void __wrap__ZN7widgets3HUD17setFontPropertiesEPN3lyr8RendererERKNS1_6StringEjdd
     __real__ZN7widgets3HUD17setFontPropertiesEPN3lyr8RendererERKNS1_6StringEjdd(self, r, font, size, s1, s2);
 }
 
-void __real__ZNK7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(const HUD*, double, const Texts&);
-void __wrap__ZNK7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(const HUD* self, double value,
+void __real__ZN7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(HUD*, double, const Texts&);
+void __wrap__ZN7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(HUD* self, double value,
                                                                                const Texts& labels)
 {
     note(fmt::format("HUD::setTimeProperties {0} {1}", value, texts(labels)));
-    __real__ZNK7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(self, value, labels);
+    __real__ZN7widgets3HUD17setTimePropertiesEdRKN3lyr6VectorINS1_6StringEEE(self, value, labels);
 }
 
-void __real__ZNK7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
-    const HUD*, lyr::Renderer*, const String&, const Point2D&, const Point2D&, const AColor&, const AColor&);
-void __wrap__ZNK7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
-    const HUD* self, lyr::Renderer* r, const String& font, const Point2D& o1, const Point2D& o2, const AColor& c1,
+void __real__ZN7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
+    HUD*, lyr::Renderer*, const String&, const Point2D&, const Point2D&, const AColor&, const AColor&);
+void __wrap__ZN7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
+    HUD* self, lyr::Renderer* r, const String& font, const Point2D& o1, const Point2D& o2, const AColor& c1,
     const AColor& c2)
 {
     note(fmt::format("HUD::setArtifactProperties {0} {1} {2} {3} {4} {5}", renderer(r), std::string(font), point(o1),
                      point(o2), color(c1), color(c2)));
-    __real__ZNK7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
+    __real__ZN7widgets3HUD21setArtifactPropertiesEPN3lyr8RendererERKNS1_6StringERKNS1_6Point2IdEESA_RKNS1_6AColorESD_(
         self, r, font, o1, o2, c1, c2);
 }
 
-void __real__ZNK7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
-    const HUD*, const Texts&, const String&, lyr::animations::Animation*);
-void __wrap__ZNK7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
-    const HUD* self, const Texts& labels, const String& option, lyr::animations::Animation* a)
+void __real__ZN7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    HUD*, const Texts&, const String&, lyr::animations::Animation*);
+void __wrap__ZN7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    HUD* self, const Texts& labels, const String& option, lyr::animations::Animation* a)
 {
     note(fmt::format("HUD::setLifeProperties {0} {1} {2}", texts(labels), std::string(option), animation(a)));
-    __real__ZNK7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    __real__ZN7widgets3HUD17setLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
         self, labels, option, a);
 }
 
-void __real__ZNK7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
-    const HUD*, const Texts&, const String&, lyr::animations::Animation*);
-void __wrap__ZNK7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
-    const HUD* self, const Texts& labels, const String& option, lyr::animations::Animation* a)
+void __real__ZN7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    HUD*, const Texts&, const String&, lyr::animations::Animation*);
+void __wrap__ZN7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    HUD* self, const Texts& labels, const String& option, lyr::animations::Animation* a)
 {
     note(fmt::format("HUD::setEnemyLifeProperties {0} {1} {2}", texts(labels), std::string(option), animation(a)));
-    __real__ZNK7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
+    __real__ZN7widgets3HUD22setEnemyLifePropertiesERKN3lyr6VectorINS1_6StringEEERKS3_PNS1_10animations9AnimationE(
         self, labels, option, a);
 }
 
@@ -169,23 +169,23 @@ void __wrap__ZN7widgets3HUD22setTextColorPropertiesERKN3lyr6AColorES4_(HUD* self
     __real__ZN7widgets3HUD22setTextColorPropertiesERKN3lyr6AColorES4_(self, c1, c2);
 }
 
-void __real__ZNK7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
-    const HUD*, const Texts&, const String&, const String&, lyr::animations::Animation*, const lyr::Vector<AColor>&);
-void __wrap__ZNK7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
-    const HUD* self, const Texts& labels, const String& o1, const String& o2, lyr::animations::Animation* a,
+void __real__ZN7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
+    HUD*, const Texts&, const String&, const String&, lyr::animations::Animation*, const lyr::Vector<AColor>&);
+void __wrap__ZN7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
+    HUD* self, const Texts& labels, const String& o1, const String& o2, lyr::animations::Animation* a,
     const lyr::Vector<AColor>& list)
 {
     note(fmt::format("HUD::setBombProperties {0} {1} {2} {3} {4}", texts(labels), std::string(o1), std::string(o2),
                      animation(a), colors(list)));
-    __real__ZNK7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
+    __real__ZN7widgets3HUD17setBombPropertiesERKN3lyr6VectorINS1_6StringEEERKS3_S8_PNS1_10animations9AnimationERKNS2_INS1_6AColorEEE(
         self, labels, o1, o2, a, list);
 }
 
-void __real__ZNK7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(const HUD*, const Texts&);
-void __wrap__ZNK7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(const HUD* self, const Texts& labels)
+void __real__ZN7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(HUD*, const Texts&);
+void __wrap__ZN7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(HUD* self, const Texts& labels)
 {
     note("HUD::setScoreProperties " + texts(labels));
-    __real__ZNK7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(self, labels);
+    __real__ZN7widgets3HUD18setScorePropertiesERKN3lyr6VectorINS1_6StringEEE(self, labels);
 }
 
 // The HUD style registry.

@@ -278,22 +278,21 @@ TEST_F(LevelObjectNatives, ARepeatedBulletTypeIsLoggedAndKeepsItsFirstLook)
         }
     }
 
-    // Both forms register under the next index with their first look; names the renderer's trees lack stay null.
+    // Both forms register under the next index, with the game's renderer and their first look.
     ASSERT_EQ(bullets()->typeCount(), 2u);
     ASSERT_EQ(bullets()->typeNumber("star"), 0);
     ASSERT_EQ(bullets()->typeNumber("comet"), 1);
     const game::bullets::BulletTypeSettings* star = bullets()->typeSettings(0);
-    EXPECT_FALSE(star->three_part);
-    EXPECT_EQ(star->main_options, nullptr);
-    EXPECT_EQ(color(star->colour), "rgba(1,2,3,4)");
-    EXPECT_TRUE(star->deflectable);
-    EXPECT_EQ(star->width, 0.0);
+    EXPECT_EQ(list(star->options()), "[bullets/star]");
+    EXPECT_EQ(color(star->color()), "rgba(1,2,3,4)");
+    EXPECT_TRUE(star->isDeflectable());
+    EXPECT_EQ(star->renderer(), &renderer);
     const game::bullets::BulletTypeSettings* comet = bullets()->typeSettings(1);
-    EXPECT_TRUE(comet->three_part);
-    EXPECT_EQ(color(comet->colour), "rgba(5,6,7,8)");
-    EXPECT_EQ(comet->width, 12.0);
-    EXPECT_EQ(comet->length, 4.5);
-    EXPECT_FALSE(comet->deflectable);
+    EXPECT_EQ(list(comet->options()), "[head,body,tail]");
+    EXPECT_EQ(color(comet->color()), "rgba(5,6,7,8)");
+    EXPECT_EQ(comet->firstSize(), 12.0);
+    EXPECT_EQ(comet->secondSize(), 4.5);
+    EXPECT_FALSE(comet->isDeflectable());
 }
 
 TEST_F(LevelObjectNatives, BonusAnimationsComeFromTheDefaultTreeAndAreHeld)

@@ -1,7 +1,5 @@
 // The natives for the level, the score, lives and bombs and the level flow, called from script.
 #include "gameplayapicalls.h"
-
-#include "tests/widgets/hudshown.h"
 #include "gameplaynativetesting.h"
 
 #include "widgets/hud.h"
@@ -31,7 +29,7 @@ protected:
         gametesting::gameplayApiAnswers() = {};
     }
 
-    widgets::HUD::PlayerInfo shown() const { return hudtesting::shown(process->hud()); }
+    const widgets::HUD::PlayerInfo& shown() const { return process->hud()->shown(); }
 
     game::player::Status* status = nullptr;
 };

@@ -1,8 +1,6 @@
 // The gameplay natives for the popup-menu, HUD and dialogue styles, the HUD and the dialogue widget, called from
 // script on a Game's context.
 #include "describe.h"
-
-#include "tests/widgets/hudshown.h"
 #include "gameplaynativetesting.h"
 
 #include "game/menu/bpmenustyleregistry.h"
@@ -117,7 +115,7 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
          "HUDStyleRegistry::setStylePortraitColors eyes [rgba(255,0,0,10),rgba(0,0,255,20)]"},
 
         // The HUD: label lists arrive as the script gave them, the renderer-first forms get the game's renderer.
-        {"_hud_set_style('portal')", [this] { return std::string(process->game()->hudStyleRegistry()->style()); }, "portal"},
+        {"_hud_set_style('portal')", [this] { return std::string(process->hud()->style()); }, "portal"},
         {"_hud_set_portrait_properties({x: 8, y: 136}, [1000, 500], ['player/portrait', 'player/hurt'])",
          [this] { return calls(); },
          "HUD::setPortraitProperties game renderer (8,136) [1000,500] [player/portrait,player/hurt]"},
@@ -275,7 +273,7 @@ TEST_F(StyleNatives, HudVisibilityHidesWithoutChangingTheValues)
     hud->onScoreUpdated(1200);
     hud->onBombsUpdated(2);
     const auto values = [hud] {
-        const widgets::HUD::PlayerInfo shown = hudtesting::shown(hud);
+        const widgets::HUD::PlayerInfo& shown = hud->shown();
         return fmt::format("{0} {1} {2}", shown.life, shown.score, shown.bombs);
     };
     ASSERT_TRUE(hud->visible());

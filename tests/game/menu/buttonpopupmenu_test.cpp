@@ -12,7 +12,6 @@
 #include "game/gameplayprocess.h"
 #include "utils/cp1251.h"
 #include "widgets/hud.h"
-#include "widgets/hudscorewidget.h"
 
 #include "plugins/jsglue/context.h"
 #include "scene/label.h"
@@ -28,6 +27,17 @@
 namespace
 {
 
+struct HUDCaptions
+{
+    using type = lyr::Label* (widgets::HUD::*)[widgets::HUD::PartCount];
+};
+
+} // namespace
+
+template struct gametesting::Expose<HUDCaptions, &widgets::HUD::m_captions>;
+
+namespace
+{
 
 using game::menu::ButtonPopupMenu;
 using screentesting::Rgb;
@@ -309,7 +319,6 @@ TEST_F(PopupTest, TheContinueMenuCountsItsContinuesInBothLanguages)
 TEST_F(PopupTest, ALanguageChangeRelabelsThePopupsAndInPlayTheHUD)
 {
     widgets::HUD* hud = process->hud();
-    hud->setScoreProperties({"Score", "Счёт"});
     hud->run(renderer, widgets::HUD::PlayerInfo{3, 2, 100, 5, 60000});
     level->add(hud);
     const std::vector<ButtonPopupMenu*> menus = {process->pauseMenu(), process->resolutionConfirmMenu(),
@@ -319,7 +328,8 @@ TEST_F(PopupTest, ALanguageChangeRelabelsThePopupsAndInPlayTheHUD)
         menu->updateLayout();
     }
     const auto scoreCaption = [hud]() -> std::string {
-        return std::string(hud->scoreWidget()->captionLabel()->string());
+        lyr::Label* label = (hud->*gametesting::Exposed<HUDCaptions>::member)[widgets::HUD::ScorePart];
+        return label ? std::string(label->string()) : "<none>";
     };
     ASSERT_EQ(scoreCaption(), "Score");
 

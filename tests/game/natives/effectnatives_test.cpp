@@ -638,27 +638,6 @@ TEST_F(EffectNatives, WhiteRingsEvaluateTheirTextOnceAtTheEndAndLeave)
     EXPECT_EQ(text("'' + rings"), "1");
 }
 
-// A duration that is not a finite number is taken as 0, with a WARNING: the rings end at once and their text runs.
-TEST_F(EffectNatives, AWhiteRingWithoutAFiniteDurationEndsAtOnce)
-{
-    for (const char* duration : {"NaN", "Infinity", "-Infinity"}) {
-        SCOPED_TRACE(duration);
-        run("var ended = false;");
-        LogCapture log;
-        run(std::string("run_white_ring_animation(") + duration + ", 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 'ended = true;');");
-        ASSERT_NE(whiteRing(), nullptr);
-        EXPECT_EQ(whiteRing()->duration(), 0);
-        frame(1);
-        frame(1);
-        EXPECT_EQ(whiteRing(), nullptr);
-        EXPECT_EQ(text("'' + ended"), "true");
-        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].text,
-                  "run_white_ring_animation: a duration that is not a finite number (argument 1) is taken as 0");
-    }
-}
-
 TEST_F(EffectNatives, WhiteRingsLeaveWithTheirGame)
 {
     run("run_white_ring_animation(100, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 'ended = true;');");

@@ -4,7 +4,6 @@
 #include "game/keymapping.h"
 #include "game/maintheme.h"
 #include "game/natives/gamenatives.h"
-#include "utils/cp1251.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "../gametesting.h"
@@ -27,7 +26,6 @@
 #include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
-#include "render/settings.h"
 #include "resource/folder.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
@@ -235,105 +233,6 @@ TEST_F(GeneralNatives, LanguageStrings)
         setGlobal<lyr::Vector<lyr::String>>("texts", texts);
         EXPECT_EQ(text("get_lang_string(texts)"), c.expected);
     }
-}
-
-// A Russian text whose first letter is "я" (0xFF in the code page, Duktape's mark of a hidden symbol) reaches the
-// script as a string: it concatenates, compares and indexes as one, and handed back to a native it is the same
-// code page text.
-TEST_F(GeneralNatives, CodePageTextsStartingWithTheSymbolMarkAreStrings)
-{
-    game->config().m_language = 1;
-    struct Case
-    {
-        const char* name;
-        std::string russian;  // UTF-8
-        const char* length;
-        bool marked;
-    };
-    const Case cases[] = {
-        {"a word", "\xd1\x8f\xd0\xb1\xd0\xbb\xd0\xbe\xd0\xba\xd0\xbe", "6", true},  // "яблоко"
-        {"the letter alone", "\xd1\x8f", "1", true},
-        {"with Latin after it", "\xd1\x8f ok", "4", true},
-        {"a capital", "\xd0\xaf\xd0\xba", "2", false},  // "Як": 0xDF, never a mark
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        setGlobal<lyr::Vector<lyr::String>>("texts", lyr::Vector<lyr::String>{"apple", c.russian});
-        EXPECT_EQ(text("typeof get_lang_string(texts)"), "string");
-        EXPECT_EQ(error("var label = 'Label: ' + get_lang_string(texts);"), "<no error>");
-        EXPECT_EQ(text("'' + (get_lang_string(texts) === get_lang_string(texts))"), "true");
-        EXPECT_EQ(text("'' + get_lang_string(texts).length"), c.length);
-        if (c.marked) {
-            EXPECT_EQ(text("'' + (get_lang_string(texts).charAt(0) === texts[1].charAt(0))"), "true");
-        }
-        EXPECT_EQ(text("'' + ({}[get_lang_string(texts)] === undefined)"), "true");
-        // Handed back to a native: the code page bytes.
-        EXPECT_EQ(value<lyr::String>("get_lang_string(texts)"), utf8_to_cp1251(c.russian));
-        EXPECT_EQ(value<lyr::String>("'' + get_lang_string(texts)"), utf8_to_cp1251(c.russian));
-    }
-}
-
-// The game's natives that take numbers refuse one that is not finite with a WARNING naming the native and change
-// nothing (a delay is taken as 0 instead); a font size outside 1 to 4 times the window's height is refused too. The
-// maths natives give NaN for NaN.
-TEST_F(GeneralNatives, NumbersThatAreNotFiniteAreRefusedWithAWarningNamingTheNative)
-{
-    lyr::Ref<MeasuringFont> font(new MeasuringFont());
-    font->setSize(10);
-    ASSERT_TRUE(defaultRoot()->addResource("Mono", font.get(), true));
-    const double height = renderer.settings()->height();
-    const std::string largest = std::to_string(static_cast<int>(4 * height));
-    struct Case
-    {
-        std::string code;
-        const char* result;
-        std::string warning;  // empty: none
-    };
-    const Case cases[] = {
-        {"'' + rand_double(NaN, 1)", "undefined", "rand_double: a number that is not finite (argument 1) is refused"},
-        {"'' + rand_int(0, Infinity)", "undefined", "rand_int: a number that is not finite (argument 2) is refused"},
-        {"'' + get_text_size('Mono', NaN, 'abc')", "undefined",
-         "get_text_size: a font size of nan (argument 2) is outside 1 to " + largest + ": refused"},
-        {"'' + get_text_size('Mono', 0, 'abc')", "undefined",
-         "get_text_size: a font size of 0 (argument 2) is outside 1 to " + largest + ": refused"},
-        {"'' + get_text_size('Mono', -1, 'abc')", "undefined",
-         "get_text_size: a font size of -1 (argument 2) is outside 1 to " + largest + ": refused"},
-        {"'' + get_text_size('Mono', " + largest + " + 1, 'abc')", "undefined",
-         "get_text_size: a font size of " + std::to_string(static_cast<int>(4 * height) + 1) +
-             " (argument 2) is outside 1 to " + largest + ": refused"},
-        {"add_panning_sprite(null, 'x', new lyr.Rect2D(0, 0, 1, 1), {x: NaN, y: 0}, 100); 'done'", "done",
-         "add_panning_sprite: a number that is not finite (argument 4) is refused"},
-        {"add_panning_sprite(null, 'x', new lyr.Rect2D(0, 0, 1, 1), new lyr.Point2D(0, Infinity), 100); 'done'",
-         "done", "add_panning_sprite: a number that is not finite (argument 4) is refused"},
-        {"add_panning_sprite(null, 'x', new lyr.Rect2D(0, NaN, 1, 1), {x: 1, y: 0}, 100); 'done'", "done",
-         "add_panning_sprite: a number that is not finite (argument 3) is refused"},
-        {"'' + floor(NaN) + ',' + atan2(NaN, 1)", "NaN,NaN", ""},
-        {"var p = middle_point_between([{x: NaN, y: 1}]); '' + p.y", "1", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        LogCapture log;
-        EXPECT_EQ(text(c.code), c.result);
-        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
-        if (c.warning.empty()) {
-            EXPECT_TRUE(warnings.empty());
-        } else {
-            ASSERT_EQ(warnings.size(), 1u);
-            EXPECT_EQ(warnings[0].text, c.warning);
-        }
-        EXPECT_EQ(font->fontSize(), 10u) << "the shared font keeps its size";
-    }
-    // The largest size is taken.
-    EXPECT_EQ(text("'' + get_text_size('Mono', " + largest + ", 'a').height"), largest);
-
-    // A delay that is not a number fires at the next frame.
-    LogCapture log;
-    run("var fired = 0; _add_delayed_task(NaN, function() { fired += 1; });"
-        "_add_delayed_task(-Infinity, function() { fired += 1; });");
-    frame(1);
-    frame(1);
-    EXPECT_EQ(text("'' + fired"), "2");
-    EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), 2u);
 }
 
 TEST_F(GeneralNatives, ResourceLookUps)

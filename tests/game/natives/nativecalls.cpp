@@ -307,11 +307,11 @@ bool __wrap__ZNK4game7console12DebugConsole4saveEv(const game::console::DebugCon
 }
 
 // widgets::HUD::onScoreUpdated(unsigned int)
-void __real__ZNK7widgets3HUD14onScoreUpdatedEj(const widgets::HUD*, unsigned int);
-void __wrap__ZNK7widgets3HUD14onScoreUpdatedEj(const widgets::HUD* self, unsigned int score)
+void __real__ZN7widgets3HUD14onScoreUpdatedEj(widgets::HUD*, unsigned int);
+void __wrap__ZN7widgets3HUD14onScoreUpdatedEj(widgets::HUD* self, unsigned int score)
 {
     note(fmt::format("HUD::onScoreUpdated {0}", score));
-    __real__ZNK7widgets3HUD14onScoreUpdatedEj(self, score);
+    __real__ZN7widgets3HUD14onScoreUpdatedEj(self, score);
 }
 
 } // extern "C"

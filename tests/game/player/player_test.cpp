@@ -4,14 +4,7 @@
 #include "game/player/omamorispritestack.h"
 #include "game/player/player.h"
 
-#include "animations/animationsanimations.h"
-#include "animations/animationsinstance.h"
-#include "animations/animationstexture.h"
-#include "db/dbdatabase.h"
-#include "db/dbtable.h"
 #include "gl/primitiverenderer.h"
-#include "pipeline/delegate.h"
-#include "pipeline/pipeline.h"
 #include "input/events.h"
 #include "jsglue/compiledfunction.h"
 #include "p2d/body.h"
@@ -19,8 +12,6 @@
 #include "p2d/forces.h"
 #include "p2d/vectorgeometry.h"
 #include "p2d/world.h"
-#include "resource/folder.h"
-#include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 
@@ -62,8 +53,7 @@ protected:
     {
         ActorTest::SetUp();
         // Part of the game's tuning: a window 600 high against 768 scales 384 px/s to 300.
-        script("var game = {GameplayProcess: {defaultScreenHeight: 768, defaultHorizontalSpeed: 384,"
-               " maxDamageFrameTime: 250, maxInvincibilityTimeAfterDamage: 1500}};");
+        script("var game = {GameplayProcess: {defaultScreenHeight: 768, defaultHorizontalSpeed: 384}};");
         player = game->player();
         world.reset(new lyr::p2d::World());
         place();
@@ -110,7 +100,7 @@ protected:
 
 TEST_F(PlayerTest, WalksAtTheScaledSpeedWhileABoundKeyIsHeld)
 {
-    EXPECT_DOUBLE_EQ(player->state()->walking_speed, 300.0);
+    EXPECT_DOUBLE_EQ(player->walkingSpeed(), 300.0);
 
     enum Kind { Press, Release, Frames, Pause };
     struct Step
@@ -170,8 +160,6 @@ TEST_F(PlayerTest, WalksAtTheScaledSpeedWhileABoundKeyIsHeld)
 
 TEST_F(PlayerTest, StopsOnReleaseAndAtTheWindowEdges)
 {
-    // The moving box spans the whole sprite: its edges stop at the walls.
-    Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D(0, 0, 64, 96));
     press(game::KMCE_Left);
     EXPECT_TRUE(player->isMoving());
     EXPECT_TRUE(player->isMovingOnlyHorizontally());
@@ -188,29 +176,55 @@ TEST_F(PlayerTest, StopsOnReleaseAndAtTheWindowEdges)
     EXPECT_FALSE(player->isMoving());
     frames(5);
     EXPECT_DOUBLE_EQ(left(sprite.get()) + 64.0, 805.0);
-    Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D());
 }
 
-// The temporary moves play the walk while walking, the punch within its window, the standing animation otherwise.
-TEST_F(PlayerTest, TheMovesPlayTheirAnimations)
+TEST_F(PlayerTest, WalkingSpeedFollowsTheTuning)
 {
-    game::player::PlayerAnimations* animations = player->animations();
-    EXPECT_EQ(animations->current, animations->standing);
+    struct Case
+    {
+        const char* name;
+        const char* tuning;
+        double speed;
+    };
+    const Case cases[] = {
+        {"scaled", "game.GameplayProcess = {defaultScreenHeight: 768, defaultHorizontalSpeed: 384};", 300},
+        {"same height", "game.GameplayProcess = {defaultScreenHeight: 600, defaultHorizontalSpeed: 384};", 384},
+        // Without a usable height the speed is taken unscaled rather than infinite.
+        {"no height", "game.GameplayProcess = {defaultHorizontalSpeed: 384};", 384},
+        {"zero height", "game.GameplayProcess = {defaultScreenHeight: 0, defaultHorizontalSpeed: 384};", 384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.tuning);
+        place();
+        EXPECT_DOUBLE_EQ(player->walkingSpeed(), c.speed);
+    }
+}
+
+TEST_F(PlayerTest, ShowsTheFramesOfItsMoves)
+{
+    EXPECT_EQ(sprite->optionsName(), "player/idle");
     press(game::KMCE_Right);
-    EXPECT_EQ(animations->current, animations->walk);
-    EXPECT_EQ(player->state()->pose, game::player::PlayerState::Walking);
+    const char* walk[] = {"player/walk_1", "player/walk_2", "player/walk_3", "player/walk_4", "player/walk_1"};
+    for (const char* expected : walk) {
+        frame();
+        EXPECT_EQ(sprite->optionsName(), expected);
+        clock.advance(100);
+    }
     EXPECT_FALSE(sprite->flipX());
     press(game::KMCE_Left);
-    EXPECT_TRUE(sprite->flipX());
-    EXPECT_TRUE(player->tryPerformPunch(true));
-    EXPECT_EQ(animations->current, animations->punch);
-    clock.advance(251);
     frame();
-    EXPECT_EQ(animations->current, animations->walk);
+    EXPECT_TRUE(sprite->flipX());
+
+    EXPECT_TRUE(player->tryPerformPunch(true));
+    EXPECT_EQ(sprite->optionsName(), "player/punch");
+    clock.advance(Player::StrikeWindowTime + 1);
+    frame();
+    EXPECT_EQ(sprite->optionsName().substr(0, 12), "player/walk_");
     release(game::KMCE_Left);
-    EXPECT_EQ(animations->current, animations->standing);
-    EXPECT_EQ(player->state()->pose, game::player::PlayerState::Standing);
-    EXPECT_TRUE(sprite->flipX()) << "the facing of the last walk stays";
+    EXPECT_EQ(sprite->optionsName(), "player/idle");
+    // The facing of the last walk stays.
+    EXPECT_TRUE(sprite->flipX());
 }
 
 TEST_F(PlayerTest, KeysOtherThanLeftAndRight)
@@ -239,10 +253,9 @@ TEST_F(PlayerTest, AStrikeWindowDeflectsAFallingBallUpAtTheMaximumSpeed)
     const Case cases[] = {
         {"no strike", false, 0, 0, false},
         {"just opened", true, 0, 0, true},
-        {"its last moment", true, 250, 0, true},
-        {"expired", true, 251, 0, false},
-        {"paused within the window", true, 200, 40, true},
-        {"closed by a longer pause", true, 200, 5000, false},
+        {"its last moment", true, Player::StrikeWindowTime, 0, true},
+        {"expired", true, Player::StrikeWindowTime + 1, 0, false},
+        {"held by a pause", true, 200, 5000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,16 +337,15 @@ TEST_F(PlayerTest, HitsCountAtMostOncePerCooldown)
         std::vector<Step> steps;
         size_t lives;
     };
-    const double cooldown = 1500;
+    const double cooldown = Player::HurtCooldownTime;
     const Case cases[] = {
         {"two hits within the cool-down", false, {{Hit, 0}, {Wait, cooldown - 1}, {Hit, 0}}, 1},
-        {"two hits just past a cool-down apart", false, {{Hit, 0}, {Wait, cooldown + 1}, {Hit, 0}}, 2},
-        {"the cool-down's last moment", false, {{Hit, 0}, {Wait, cooldown}, {Hit, 0}}, 1},
+        {"two hits a cool-down apart", false, {{Hit, 0}, {Wait, cooldown}, {Hit, 0}}, 2},
         {"from the ball", false, {{BallHit, 0}, {Wait, 10}, {BallHit, 0}}, 1},
-        {"with no life left", true, {{Hit, 0}, {Wait, cooldown - 1}, {Hit, 0}, {Wait, 2}, {Hit, 0}}, 2},
-        {"a pause counts toward the cool-down",
+        {"with no life left", true, {{Hit, 0}, {Wait, cooldown - 1}, {Hit, 0}, {Wait, 1}, {Hit, 0}}, 2},
+        {"a pause holds the cool-down",
          false,
-         {{Hit, 0}, {Wait, 1000}, {Pause, 0}, {Wait, 600}, {Resume, 0}, {Hit, 0}, {Wait, 100}, {Hit, 0}},
+         {{Hit, 0}, {Wait, 1000}, {Pause, 0}, {Wait, 5000}, {Resume, 0}, {Hit, 0}, {Wait, 500}, {Hit, 0}},
          2},
         {"a continue starts it without a life", false, {{Continued, 0}, {Wait, 100}, {Hit, 0}}, 0},
     };
@@ -392,7 +404,7 @@ TEST_F(PlayerTest, ABallFallingThroughTheHurtBodyCostsOneLifePerCooldown)
     EXPECT_GT(contacts, 10);
     EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1});
 
-    clock.advance(1501);
+    clock.advance(Player::HurtCooldownTime);
     ball->setCurrentPosition(Point2D(400, 120));
     for (int i = 0; i < 60; ++i) {
         world->step(1.0 / 60.0);
@@ -401,15 +413,21 @@ TEST_F(PlayerTest, ABallFallingThroughTheHurtBodyCostsOneLifePerCooldown)
     process->ball()->set(nullptr, nullptr, nullptr);
 }
 
-TEST_F(PlayerTest, AHitStopsTheWalk)
+TEST_F(PlayerTest, AHitStopsTheWalkAndBlinksTheSprite)
 {
     press(game::KMCE_Right);
     player->tryTakeDamageFromBody(nullptr);
     EXPECT_FALSE(player->isMoving());
     EXPECT_TRUE(player->isInvincible());
-    clock.advance(1501);
+    frame();
+    EXPECT_EQ(sprite->color().a(), 0);
+    clock.advance(150);
+    frame();
+    EXPECT_NE(sprite->color().a(), 0);
+    clock.advance(Player::HurtCooldownTime);
+    frame();
     EXPECT_FALSE(player->isInvincible());
-    EXPECT_FALSE(player->state()->invincible) << "a window found over is closed";
+    EXPECT_EQ(sprite->color().a(), 0);
 }
 
 TEST_F(PlayerTest, APausableTaskRunsOnceAfterItsUnpausedTime)
@@ -435,14 +453,12 @@ TEST_F(PlayerTest, APausableTaskRunsOnceAfterItsUnpausedTime)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(renderer->pipeline()->userSteps().size(), steps);
 
-    // Made while the game is paused, it waits for the resume.
-    game->pause();
+    // Made while paused, it waits for the resume.
     player->pause();
     player->startPausableTask([&]() { ++runs; }, 100);
     clock.advance(500);
     frame();
     EXPECT_EQ(runs, 1);
-    game->unpause();
     player->resume();
     clock.advance(100);
     frame();
@@ -560,9 +576,6 @@ TEST_F(PlayerTest, ClassWideBodySettings)
     Player::setGameplayBodyProperties(30, 40, 20, 10);
     Player::setGameplayBoundingBoxOffset(lyr::Rect2D(10, 5, 40, 65));
     Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(1, 1, 2, 2), lyr::Rect2D(3, 3, 4, 4), lyr::Rect2D(5, 5, 6, 6));
-    EXPECT_EQ(Player::idleBoundingBoxOffset(), lyr::Rect2D(1, 1, 2, 2));
-    EXPECT_EQ(Player::turnBoundingBoxOffset(), lyr::Rect2D(3, 3, 4, 4));
-    EXPECT_EQ(Player::moveBoundingBoxOffset(), lyr::Rect2D(5, 5, 6, 6));
     EXPECT_DOUBLE_EQ(Player::getGoheiCollisionBodyRadius(), 30.0);
     EXPECT_DOUBLE_EQ(Player::getGoheiCollisionBodyOffset(), 40.0);
     EXPECT_DOUBLE_EQ(Player::getHurtCollisionBodyRadius(), 20.0);
@@ -572,7 +585,6 @@ TEST_F(PlayerTest, ClassWideBodySettings)
     // Process-wide: back to the defaults for the other tests.
     Player::setGameplayBodyProperties(47, 47, 47, 20);
     Player::setGameplayBoundingBoxOffset(lyr::Rect2D(0, 0, 0, 0));
-    Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D());
 }
 
 /// Records the circles drawn.
@@ -586,17 +598,7 @@ public:
         double radius;
         lyr::AColor color;
     };
-    explicit RecordingPrimitives(std::vector<Circle>* circles, std::vector<lyr::Rect2D>* rectangles = nullptr)
-        : m_circles(circles), m_rectangles(rectangles)
-    {
-    }
-    void rectangle(lyr::SceneBase*, const lyr::Rect2D& rect, const lyr::AColor& color, lyr::ShaderFunction*) override
-    {
-        if (m_rectangles) {
-            m_rectangles->push_back(rect);
-        }
-        EXPECT_EQ(color, lyr::AColor(255, 0, 0, 0));
-    }
+    explicit RecordingPrimitives(std::vector<Circle>* circles) : m_circles(circles) {}
     void circle(lyr::SceneBase* scene, const Point2D& centre, double radius, const lyr::AColor& color, unsigned int,
                 lyr::ShaderFunction*) override
     {
@@ -605,14 +607,12 @@ public:
 
 private:
     std::vector<Circle>* m_circles;
-    std::vector<lyr::Rect2D>* m_rectangles;
 };
 
 TEST_F(PlayerTest, TheDebugOverlayDrawsBothBodiesOnTheTopmostScene)
 {
     std::vector<RecordingPrimitives::Circle> circles;
-    std::vector<lyr::Rect2D> rectangles;
-    renderer->setPrimitiveRenderer(new RecordingPrimitives(&circles, &rectangles));
+    renderer->setPrimitiveRenderer(new RecordingPrimitives(&circles));
     player->tryRenderDebugPlayerOverlay();
     EXPECT_TRUE(circles.empty()) << "no scene to draw on";
 
@@ -621,8 +621,6 @@ TEST_F(PlayerTest, TheDebugOverlayDrawsBothBodiesOnTheTopmostScene)
     renderer->add(bottom.get());
     renderer->add(top.get());
     player->tryRenderDebugPlayerOverlay();
-    ASSERT_EQ(rectangles.size(), 1u);
-    EXPECT_EQ(rectangles[0], player->getWallCollideArea(false));
     ASSERT_EQ(circles.size(), 2u);
     EXPECT_EQ(circles[0].scene, top.get());
     EXPECT_EQ(circles[0].centre, Point2D(400, 20));
@@ -657,284 +655,45 @@ TEST_F(PlayerTest, ForceReachPointRunsItsFunctionAtOnce)
     EXPECT_EQ(game->evalAndGet<double>("reached").valueOr(-1), 1.0);
 }
 
-TEST_F(PlayerTest, KillingAllShotsTakesThemOutOfTheirScenesAndTheWorld)
+TEST_F(PlayerTest, ShotsArePooledAndReturned)
 {
-    gametesting::addShotLooks(renderer);
-    place();
     game::player::OmamoriSpriteStack* shots = player->omamoriSpriteStack();
+    const auto first = shots->take();
+    const auto second = shots->take();
+    ASSERT_NE(first.first, nullptr);
+    EXPECT_NE(first.first, second.first);
+    EXPECT_EQ(first.second->userObject(), first.first);
+    EXPECT_TRUE(first.first->active());
+    ASSERT_EQ(shots->activeEntries().size(), 2u);
+
+    lyr::Sprite2D* burst = shots->hitSpriteFor(first.first);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_NE(burst, shots->hitSpriteFor(second.first));
+    EXPECT_EQ(shots->hitSpriteFor(burst), nullptr);
+    EXPECT_EQ(shots->hitSpriteFor(nullptr), nullptr);
+
+    shots->placeIntoStack(first.first);
+    shots->placeIntoStack(first.first);
+    shots->placeIntoStack(burst);
+    ASSERT_EQ(shots->activeEntries().size(), 1u);
+    EXPECT_EQ(shots->activeEntries()[0].first, second.first);
+    // The freed shot is fired again; placed back twice, it is still handed out once.
+    EXPECT_EQ(shots->take().first, first.first);
+    EXPECT_NE(shots->take().first, first.first);
+    EXPECT_EQ(shots->size(), 3u);
+
+    // Every shot in flight leaves its scene and the world.
     lyr::Ref<lyr::Scene> scene(new lyr::Scene());
-    for (int i = 0; i < 2; ++i) {
-        const game::player::OmamoriStackEntry* shot = shots->take();
-        scene->addNode(shot->shot_sprite);
-        world->addBodyToGroup("omamori", shot->body);
+    for (const auto& shot : shots->activeEntries()) {
+        scene->addNode(shot.first);
+        world->addBodyToGroup("omamori", shot.second);
     }
-    const lyr::p2d::Body* second = shots->activeEntries()[1].body;
     player->killAllOmamories(world.get());
     EXPECT_TRUE(shots->activeEntries().empty());
     EXPECT_EQ(scene->objectCount(), 0u);
     EXPECT_EQ(world->amountOfBodiesInGroup("omamori"), 0u);
-    EXPECT_FALSE(world->isBodyInWorld(const_cast<lyr::p2d::Body*>(second)));
-    EXPECT_EQ(shots->freeStack().size(), game::player::OmamoriSpriteStack::InitialSize);
+    EXPECT_FALSE(world->isBodyInWorld(second.second));
     player->killAllOmamories(nullptr);
-}
-
-// The collide box: its first point offsets it from the sprite's left edge (right edge when flipped) and down from
-// its top; the extent of its points sizes it. The pose picks the box.
-TEST_F(PlayerTest, TheWallCollideAreaFollowsThePoseAndTheFlip)
-{
-    const lyr::Rect2D box(10, 5, 40, 65);
-    const lyr::Rect2D zero;
-    sprite->setArea(lyr::Rect2D(100, 200, 200, 300));
-    struct Row
-    {
-        const char* name;
-        lyr::Rect2D idle, turn, moving, gameplay;
-        bool story;
-        game::player::PlayerState::Pose pose;
-        bool useMoving;
-        bool flipped;
-        double left, right;
-    };
-    using Pose = game::player::PlayerState;
-    const Row rows[] = {
-        {"unflipped", box, zero, zero, zero, true, Pose::Standing, false, false, 110, 140},
-        {"flipped: from the right edge", box, zero, zero, zero, true, Pose::Standing, false, true, 160, 190},
-        {"standing in a level", zero, zero, zero, box, false, Pose::Standing, false, false, 110, 140},
-        {"turning", zero, box, zero, zero, false, Pose::Turning, false, false, 110, 140},
-        {"walking", zero, zero, box, zero, true, Pose::Walking, false, false, 110, 140},
-        {"the moving box asked for", zero, zero, box, zero, false, Pose::Standing, true, false, 110, 140},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Player::setPlayerBoundingBoxOffsets(row.idle, row.turn, row.moving);
-        Player::setGameplayBoundingBoxOffset(row.gameplay);
-        player->setIsStoryMode(row.story);
-        player->state()->pose = row.pose;
-        sprite->setFlipX(row.flipped);
-        const lyr::Rect2D area = player->getWallCollideArea(row.useMoving);
-        EXPECT_EQ(area[0], Point2D(row.left, 235));
-        EXPECT_EQ(area[1], Point2D(row.right, 235));
-        EXPECT_EQ(area[2], Point2D(row.right, 295));
-        EXPECT_EQ(area[3], Point2D(row.left, 295));
-    }
-    Player::setPlayerBoundingBoxOffsets(zero, zero, zero);
-    Player::setGameplayBoundingBoxOffset(zero);
-    player->setIsStoryMode(false);
-
-    Player unbound;
-    unbound.setGame(game.get());
-    EXPECT_EQ(unbound.getWallCollideArea(true), zero);
-}
-
-TEST_F(PlayerTest, IsMovingIgnoresAMillionthOfAPixel)
-{
-    const struct
-    {
-        Point2D velocity;
-        bool moving, horizontal, leftward, rightward;
-    } rows[] = {
-        {Point2D(0.0000005, 0), false, false, false, false},
-        {Point2D(0.000001, 0), true, true, false, true},
-        {Point2D(-3, 0), true, true, true, false},
-        {Point2D(3, 2), true, false, false, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.velocity.x());
-        player->setVelocity(row.velocity);
-        EXPECT_EQ(player->isMoving(), row.moving);
-        EXPECT_EQ(player->isMovingOnlyHorizontally(), row.horizontal);
-        EXPECT_EQ(player->isMovingLeft(), row.leftward);
-        EXPECT_EQ(player->isMovingRight(), row.rightward);
-    }
-    player->setVelocity(Point2D());
-}
-
-TEST_F(PlayerTest, EveryBindingLeavesOneMovementStepAndTheStandingAnimation)
-{
-    lyr::pipeline::Pipeline* pipeline = renderer->pipeline();
-    place();
-    const size_t steps = pipeline->userSteps().size();
-    place();
-    EXPECT_EQ(pipeline->userSteps().size(), steps);
-    EXPECT_EQ(pipeline->userSteps().back(), player->movementStep());
-    EXPECT_DOUBLE_EQ(Player::wallLeft(), -5.0);
-    EXPECT_DOUBLE_EQ(Player::wallRight(), 805.0);
-    game::player::PlayerAnimations* animations = player->animations();
-    EXPECT_EQ(animations->current, animations->standing);
-    EXPECT_EQ(animations->standing->animationName(), "tavri_main/idle_back");
-    EXPECT_GE(renderer->animations()->find(animations->standing), 0);
-    EXPECT_EQ(player->bodyCenter(), hurt->position());
-    EXPECT_EQ(player->hurtCollisionBody(), hurt.get());
-
-    // No sprite: the step is installed all the same and does nothing.
-    player->init(nullptr, false);
-    EXPECT_EQ(pipeline->userSteps().size(), steps);
-    EXPECT_NE(player->movementStep(), nullptr);
-    EXPECT_EQ(player->sprite(), nullptr);
-    frame();
-}
-
-// Story screens bind the sprite the story database names; an unknown database changes nothing.
-TEST_F(PlayerTest, AStoryScreenBindsItsPawnByName)
-{
-    lyr::Ref<lyr::db::Database> story(new lyr::db::Database());
-    auto* nodes = new lyr::db::Table();
-    story->addTable("scenenodes", nodes);
-    auto* pawn = new lyr::Sprite2D();
-    pawn->setObjectName("Tavri");
-    pawn->setArea(lyr::Rect2D(100, 0, 164, 96));
-    nodes->add(pawn);
-    ASSERT_TRUE(renderer->addDatabase("story", story.get()));
-
-    player->levelStarted("no such story");
-    EXPECT_EQ(player->sprite(), sprite.get());
-
-    player->setIsStoryMode(true);
-    player->setSpriteName("Tavri");
-    player->setCurrentStoryLevel("story");
-    player->levelStarted("story");
-    player->setBodies(nullptr, nullptr);
-    EXPECT_EQ(player->sprite(), pawn);
-    EXPECT_EQ(pawn->optionsName(), "tavri_main/tavri_idle1");
-    game::player::PlayerAnimations* animations = player->animations();
-    EXPECT_EQ(animations->current, animations->standing);
-    EXPECT_EQ(animations->standing->animationName(), "tavri_main/idle");
-    EXPECT_EQ(animations->walk->object(), pawn);
-    EXPECT_EQ(player->hurtCollisionBody(), nullptr);
-    EXPECT_EQ(player->bodyCenter(), pawn->middle()) << "no hurt body: the sprite's middle";
-
-    player->levelStarted("no such story");
-    EXPECT_EQ(player->sprite(), pawn);
-    player->setIsStoryMode(false);
-    renderer->removeDatabase("story");
-}
-
-TEST_F(PlayerTest, StoppingTheAnimationTakesTheTurnStepAndTheTasksAlong)
-{
-    lyr::pipeline::Pipeline* pipeline = renderer->pipeline();
-    game::player::PlayerAnimations* animations = player->animations();
-    ASSERT_NE(animations->current, nullptr);
-    lyr::animations::Instance* standing = animations->current;
-    int turns = 0;
-    const auto turnStep = [&turns]() {
-        auto* step = new lyr::pipeline::Process(lyr::pipeline::makeFunction([&turns]() { ++turns; }));
-        step->mark("tavri_turn");
-        return step;
-    };
-    pipeline->insertStep(lyr::pipeline::PIT_End, turnStep());
-    player->startPausableTask([] {}, 1000);
-    const size_t steps = pipeline->userSteps().size();
-    player->stopPlayerAnimation();
-    EXPECT_EQ(animations->current, nullptr);
-    EXPECT_LT(renderer->animations()->find(standing), 0);
-    frame();
-    EXPECT_EQ(turns, 0);
-    EXPECT_EQ(pipeline->userSteps().size(), steps - 1) << "the turn step went, the task stays in the pipeline";
-
-    // Without a current animation nothing happens.
-    lyr::pipeline::Step* kept = pipeline->insertStep(lyr::pipeline::PIT_End, turnStep());
-    player->stopPlayerAnimation();
-    frame();
-    EXPECT_EQ(turns, 1);
-    pipeline->removeFromPipeline(kept, true);
-}
-
-TEST_F(PlayerTest, TheRepelFieldFollowsItsToggle)
-{
-    lyr::animations::Animations* animations = renderer->animations();
-    lyr::animations::Instance* field = player->animations()->field_instance.get();
-    lyr::Sprite2D* fieldSprite = player->animations()->field_sprite.get();
-    lyr::Ref<lyr::Scene> scene(new lyr::Scene());
-    player->runFields(renderer, nullptr);
-    EXPECT_EQ(fieldSprite->scene(), nullptr);
-    player->runFields(renderer, scene.get());
-    EXPECT_GE(scene->findLayer(fieldSprite), 0);
-    EXPECT_FALSE(fieldSprite->visible());
-    EXPECT_EQ(fieldSprite->middle(), sprite->middle());
-
-    const unsigned before = animations->count();
-    player->toggleHasRepelBallField(true);
-    player->toggleHasRepelBallField(true);
-    EXPECT_TRUE(fieldSprite->visible());
-    EXPECT_TRUE(process->getPlayerStatus()->has_repel_field);
-    EXPECT_EQ(animations->count(), before + 1);
-    EXPECT_GE(animations->find(field), 0);
-    player->toggleHasRepelBallField(false);
-    EXPECT_FALSE(fieldSprite->visible());
-    EXPECT_FALSE(process->getPlayerStatus()->has_repel_field);
-    EXPECT_LT(animations->find(field), 0);
-
-    // A level built with the field on shows it at once.
-    process->getPlayerStatus()->has_repel_field = true;
-    lyr::Ref<lyr::Scene> next(new lyr::Scene());
-    player->runFields(renderer, next.get());
-    EXPECT_TRUE(fieldSprite->visible());
-    EXPECT_GE(animations->find(field), 0);
-    process->getPlayerStatus()->has_repel_field = false;
-
-    player->setBallRepelFieldAnimation("field/0", {"field/1", "field/2"}, 320);
-    EXPECT_EQ(fieldSprite->optionsName(), "field/0");
-    EXPECT_EQ(player->animations()->field_frames->list(), (lyr::Vector<lyr::String>{"field/1", "field/2"}));
-    EXPECT_DOUBLE_EQ(player->animations()->field_frames->time(), 320.0);
-}
-
-TEST_F(PlayerTest, PauseHoldsTheTasksAndTheCurrentAnimation)
-{
-    // The standing animation, so that the binding starts it.
-    auto* standing = new lyr::animations::OptionList();
-    standing->setList({"a"});
-    standing->setTime(900);
-    standing->setLooped(true);
-    gametesting::addShotLooks(renderer);
-    ASSERT_TRUE(renderer->tree("")->root()->addResource("tavri_main/idle_back", standing, true));
-    place();
-    frame();
-    ASSERT_TRUE(player->animations()->current->started());
-    int runs = 0;
-    player->startPausableTask([&]() { ++runs; }, 100);
-    game::player::PlayerAnimations* animations = player->animations();
-    player->pause();
-    EXPECT_TRUE(animations->current->paused());
-    clock.advance(200);
-    frame();
-    EXPECT_EQ(runs, 0);
-    player->resume();
-    EXPECT_FALSE(animations->current->paused());
-    clock.advance(100);
-    frame();
-    EXPECT_EQ(runs, 1);
-}
-
-// The footsteps by screen, and a pause that stops them and a resume that starts them again from the beginning.
-TEST_F(PlayerTest, FootstepsFollowTheScreenAndThePause)
-{
-    gameplayCalls().clear();
-    press(game::KMCE_Right);
-    EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/footstep_slow"});
-    EXPECT_TRUE(player->isFootstepSoundPlaying());
-    player->pause();
-    EXPECT_EQ(player->playerSound(), nullptr);
-    EXPECT_TRUE(player->isFootstepSoundPlaying()) << "kept for the resume";
-    player->resume();
-    EXPECT_EQ(gameplayCalls().sounds, (std::vector<std::string>{"sounds/footstep_slow", "sounds/footstep_slow"}));
-    release(game::KMCE_Right);
-
-    // Standing: nothing starts at the resume.
-    gameplayCalls().clear();
-    place();
-    player->pause();
-    player->resume();
-    EXPECT_TRUE(gameplayCalls().sounds.empty());
-
-    player->setIsStoryMode(true);
-    player->startPlayingFootstepSound();
-    EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/footstep"});
-    player->setIsStoryMode(false);
-    // An unknown sound plays nothing and leaves no handle.
-    player->playPlayerSound("sounds/none", false);
-    EXPECT_EQ(player->playerSound(), nullptr);
-    EXPECT_FALSE(player->isFootstepSoundPlaying());
-    player->stopPlayerSound();
 }
 
 } // namespace

@@ -1,8 +1,0 @@
-#include "widgets/hudstyle.h"
-
-namespace widgets
-{
-
-HUDStyle::~HUDStyle() = default;
-
-} // namespace widgets
