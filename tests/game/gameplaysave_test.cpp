@@ -977,6 +977,9 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
 {
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<int> delay(0, 20000);
+    // A loaded machine can take longer than that window for one save: the last rounds wait up to 200 ms until a
+    // child has got to B.
+    std::uniform_int_distribution<int> longDelay(0, 200000);
     int endedAsB = 0;
     size_t mostLeftovers = 0;
     for (int round = 0; round < 200; ++round) {
@@ -1003,7 +1006,8 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
         close(ready[0]);
         if (started) {
             // The moment of the kill is the point of the test.
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            const int wait = round >= 150 && endedAsB == 0 ? longDelay(random) : delay(random);
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
         }
         kill(child, SIGKILL);
         int status = 0;
