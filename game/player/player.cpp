@@ -113,9 +113,14 @@ Player::Player()
 
 Player::~Player()
 {
-    // The game's teardown leaves the player's step and tasks to the player: they would call into it.
+    // The game's teardown leaves the player's step and tasks to the player: they would call into it. Tasks the list
+    // forgot stay in their pipeline and find the player gone.
+    *m_alive = false;
     removeStepFromPipeline();
-    clearPipelineTasks();
+    dropListedTasks();
+    for (PositionCallback* callback : m_retired_callbacks) {
+        delete callback;
+    }
     for (auto& [level, callbacks] : m_position_callbacks) {
         for (const lyr::Pair<double, PositionCallback*>& callback : callbacks) {
             delete callback.second;
@@ -361,10 +366,11 @@ void Player::playPlayerSound(const lyr::String& name, bool looped)
 
 void Player::stopPlayerSound()
 {
+    // Footsteps that found no sound end too: a resume must not start them for a standing player.
+    m_footsteps = false;
     if (!m_player_sound) {
         return;
     }
-    m_footsteps = false;
     m_player_sound->stop();
     m_player_sound = nullptr;
 }

@@ -177,7 +177,8 @@ public:
     virtual void keyPressed(const lyr::input::KeyPressEvent& event);
     /// Releasing the key of the direction walked stops the walk.
     virtual void keyReleased(const lyr::input::KeyReleaseEvent& event);
-    /// The movement step's action: one frame's move of the sprite, the field sprite and both bodies.
+    /// The movement step's action: one frame's move of the sprite, the field sprite and both bodies, clamped at the
+    /// walls, on the ground line of the height way when there is one; then the position callbacks and the reach point.
     void tryMove();
     /// Opens a punch window; false when one is open and force is set.
     bool tryPerformPunch(bool force);
@@ -186,14 +187,22 @@ public:
     /// Whether the invincibility after a hit lasts; a window found over is closed.
     bool isInvincible() const;
     void tryShoot();
-    /// Stops a player that moves only horizontally.
+    /// Stops a player that moves only horizontally; keepAnimation leaves no standing animation current.
     void stop(bool keepAnimation);
     /// Takes the movement step out of the pipeline.
     void removeStepFromPipeline();
-    /// Drops the pending delayed tasks: none of them runs.
+    /// Asks the pipeline to remove the first step marked "tavri_shoot" and the first marked "tavri_turn" (at its next
+    /// application of queued changes) and forgets the delayed-task list: its other tasks still run, unpaused.
     void clearPipelineTasks();
-    /// Runs the function once after that many milliseconds of unpaused time.
+    /// Runs the function once after that many milliseconds of unpaused time (paused and resumed with the player).
     void startPausableTask(const std::function<void()>& task, double milliseconds);
+    /// Story screens: the callbacks run, with the player, on every moving frame in which the player stands at or past
+    /// their x while that story level is current. The player owns them; a new list for a level deletes the old one.
+    void insertPositionCallbacks(const lyr::String& level,
+                                 const lyr::Vector<lyr::Pair<double, PositionCallback*>>& callbacks);
+    /// The height way's ground height at x: its points joined by straight lines, the end points' heights beyond them;
+    /// 0 without points or when no pair of neighbours encloses x.
+    double recomputePlayerElevation(double x) const;
     void tryTakeDamageFromBody(lyr::p2d::Body* body);
     void tryTakeDamageFromBall();
     /// Damage without a source body, unless invincible.
@@ -204,6 +213,8 @@ public:
     /// Removes every live shot from its scene and the world and returns it to the pool.
     void killAllOmamories(lyr::p2d::World* world);
     void shootArtifactRocket(const lyr::String& className);
+    /// Walks to x as if the key of that direction were pressed, then calls the function (at once when x is closer than
+    /// one frame's step). A function stored before is dropped.
     void forceReachPoint(double x, const jsglue::CompiledFunction& function);
     void playFrontKickAnimation();
     void playFlyUpAnimation(bool value);
@@ -213,8 +224,24 @@ private:
 
     /// The renderer's animations process, or null.
     lyr::animations::Animations* animationsProcess() const;
-    /// The temporary moves' walk in a direction (-1 left, 1 right).
-    void walk(double direction);
+    /// A left or right press: the turn, then the walk 100 ms later. False when the press must be ignored whole.
+    bool startTurn(bool right);
+    /// What the turn task runs after its 100 ms.
+    void startWalk(bool right, bool punchCarriedOver);
+    /// The frame rate's divisor of a velocity: 31 below 30 frames per second, else the rate + 1.
+    double stepDivisor() const;
+    /// Whether the slide kick's window is open (elapsed read only).
+    bool isSlideKickWindowOpen() const;
+    /// Calls a reach function in the game's script context; an error is logged.
+    void callReachFunction(const jsglue::CompiledFunction& function);
+    /// Runs the position callbacks of the current story level whose x the middle has reached.
+    void runPositionCallbacks(double x);
+    /// The front kick and the fly up: the move made current, its end back to standing when asked.
+    void playStoryMove(lyr::animations::Instance* move, const char* firstFrame, bool backToStanding);
+    /// Remove tasks still listed from their pipeline (teardown).
+    void dropListedTasks();
+    void cancelSlideOrFlipKickAnimation();
+    void tryPerformFlipKick();
 
     lyr::Point2D m_velocity;
     bool m_story_mode = false;
@@ -237,8 +264,13 @@ private:
     lyr::pipeline::PausableDelayedTaskList m_tasks;
     /// The pipeline the delayed tasks went into.
     lyr::pipeline::Pipeline* m_task_pipeline = nullptr;
-    /// Tasks run only while this still holds the value they were made with.
-    std::shared_ptr<uint64_t> m_task_generation = std::make_shared<uint64_t>(0);
+    /// Cleared by the destructor: the player's tasks and animation callbacks left behind do nothing then.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    /// Callbacks replaced while the callbacks run, deleted once they have run.
+    lyr::Vector<PositionCallback*> m_retired_callbacks;
+    bool m_running_position_callbacks = false;
+    /// Told apart from the list running: a replacement ends the walk through the old one.
+    uint64_t m_position_callbacks_generation = 0;
     bool m_footsteps = false;
     lyr::Maybe<double> m_reach_point;
     std::unique_ptr<jsglue::CompiledFunction> m_reach_callback;

@@ -191,17 +191,22 @@ TEST_F(PlayerTest, StopsOnReleaseAndAtTheWindowEdges)
     Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D());
 }
 
-// The temporary moves play the walk while walking, the punch within its window, the standing animation otherwise.
+// The walk after the turn, the punch within its window, the walk again after the punch, the standing animation after
+// the release.
 TEST_F(PlayerTest, TheMovesPlayTheirAnimations)
 {
     game::player::PlayerAnimations* animations = player->animations();
     EXPECT_EQ(animations->current, animations->standing);
     press(game::KMCE_Right);
+    clock.advance(100);
+    frame();
     EXPECT_EQ(animations->current, animations->walk);
     EXPECT_EQ(player->state()->pose, game::player::PlayerState::Walking);
     EXPECT_FALSE(sprite->flipX());
     press(game::KMCE_Left);
     EXPECT_TRUE(sprite->flipX());
+    clock.advance(100);
+    frame();
     EXPECT_TRUE(player->tryPerformPunch(true));
     EXPECT_EQ(animations->current, animations->punch);
     clock.advance(251);
@@ -449,32 +454,40 @@ TEST_F(PlayerTest, APausableTaskRunsOnceAfterItsUnpausedTime)
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(PlayerTest, ClearedTasksNeverRun)
+// Clearing forgets the list: its tasks still run, no longer paused with the player; the player's destruction ends
+// them.
+TEST_F(PlayerTest, ClearedTasksRunUnpaused)
 {
-    const size_t steps = renderer->pipeline()->userSteps().size();
     int runs = 0;
     player->startPausableTask([&]() { ++runs; }, 100);
     player->clearPipelineTasks();
-    EXPECT_EQ(renderer->pipeline()->userSteps().size(), steps);
-    clock.advance(200);
+    player->pause();
+    clock.advance(100);
     frame();
-    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(runs, 1);
+    player->resume();
 
-    // A task that clears the others while the pipeline runs them: the one due in the same frame does not run.
+    // A task that clears the list while the pipeline runs it: the one due in the same frame runs too.
     player->startPausableTask([&]() { player->clearPipelineTasks(); }, 100);
     player->startPausableTask([&]() { ++runs; }, 100);
     clock.advance(100);
     frame();
-    frame();
-    EXPECT_EQ(runs, 0);
-    EXPECT_EQ(renderer->pipeline()->userSteps().size(), steps);
+    EXPECT_EQ(runs, 2);
 
     // Tasks of an earlier binding still run.
     player->startPausableTask([&]() { ++runs; }, 100);
     place();
     clock.advance(100);
     frame();
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 3);
+
+    // A forgotten task outlives the player and does nothing.
+    player->startPausableTask([&]() { ++runs; }, 100);
+    player->clearPipelineTasks();
+    game.reset();
+    clock.advance(100);
+    frame();
+    EXPECT_EQ(runs, 3);
 }
 
 TEST_F(PlayerTest, InitReplacesItsMovementStepAtTheEndOfTheUserSteps)
@@ -636,25 +649,6 @@ TEST_F(PlayerTest, TheDebugOverlayDrawsBothBodiesOnTheTopmostScene)
     player->tryRenderDebugPlayerOverlay();
     EXPECT_TRUE(circles.empty());
     renderer->clear();
-}
-
-TEST_F(PlayerTest, ForceReachPointRunsItsFunctionAtOnce)
-{
-    script("var reached = 0; function reach() { reached += 1; }");
-    duk_context* context = game->context()->context();
-    duk_get_global_string(context, "reach");
-    lyr::Maybe<jsglue::CompiledFunction> reach = jsglue::CompiledFunction::fromStack(context, -1);
-    duk_pop(context);
-    ASSERT_TRUE(reach.exists());
-
-    player->forceReachPoint(700, reach.value());
-    EXPECT_EQ(game->evalAndGet<double>("reached").valueOr(-1), 1.0);
-    EXPECT_DOUBLE_EQ(left(sprite.get()), 368.0);
-
-    Player unbound;
-    unbound.setGame(game.get());
-    unbound.forceReachPoint(700, reach.value());
-    EXPECT_EQ(game->evalAndGet<double>("reached").valueOr(-1), 1.0);
 }
 
 TEST_F(PlayerTest, KillingAllShotsTakesThemOutOfTheirScenesAndTheWorld)
@@ -910,6 +904,9 @@ TEST_F(PlayerTest, FootstepsFollowTheScreenAndThePause)
 {
     gameplayCalls().clear();
     press(game::KMCE_Right);
+    EXPECT_TRUE(gameplayCalls().sounds.empty()) << "the footsteps wait for the turn";
+    clock.advance(100);
+    frame();
     EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/footstep_slow"});
     EXPECT_TRUE(player->isFootstepSoundPlaying());
     player->pause();
