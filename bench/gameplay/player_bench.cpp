@@ -1,21 +1,30 @@
 // The player's per-shot and per-level work: taking and placing back 25 shots of the pool (nanoseconds per pair; the
 // allocations per pair are reported and should be 0 after init), reading the 24 tuning values at a level's start
-// (microseconds per reset, for the record), and the wall collide area the movement step reads every frame.
+// (microseconds per reset, for the record), the wall collide area the movement step reads every frame, and the
+// movement step itself: a walking player in a level (sprite, field sprite, two bodies), and on a story screen with 50
+// position callbacks (all reached, the worst case) and a height way of 200 points (nanoseconds per frame; allocations
+// per frame after the first, the goal is none).
 
 #include "tests/support/countingallocator.h"
 
 #include "game/game.h"
+#include "game/keymapping.h"
 #include "game/player/omamorispritestack.h"
 #include "game/player/player.h"
 #include "game/player/playerstate.h"
 
+#include "gl/fpsinterpolation.h"
+#include "input/events.h"
 #include "jsglue/context.h"
+#include "p2d/body.h"
+#include "p2d/collisionshapes.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "scene/sprite2d.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
 #include "scene/sprite2doptions.h"
+#include "scene/way.h"
 #include "texture/texture.h"
 
 #include <benchmark/benchmark.h>
@@ -125,5 +134,102 @@ void wallCollideArea(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(wallCollideArea);
+
+class FixedFPS : public lyr::FPSInterpolation
+{
+public:
+    double fps() override { return 59.0; }
+};
+
+class CountingCallback : public game::player::Player::PositionCallback
+{
+public:
+    explicit CountingCallback(long* calls) : m_calls(calls) {}
+    void call(game::player::Player*) override { ++*m_calls; }
+    game::player::Player::PositionCallback* copy() const override { return new CountingCallback(m_calls); }
+
+private:
+    long* m_calls;
+};
+
+/// Frames of a player walking right from x 100 (back to 100 past 700, untimed); story: the callbacks and the way.
+void walk(benchmark::State& state, bool story)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    renderer->setFPSInterpolation(new FixedFPS());
+    long calls = 0;
+    {
+        Game game(renderer);
+        lyr::String error;
+        game.context()->eval("var game = {GameplayProcess: {defaultScreenHeight: 768, defaultHorizontalSpeed: 384}};",
+                             true, &error);
+        game::player::Player* player = game.player();
+        lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(68, 0, 132, 96));
+        lyr::Ref<lyr::p2d::Body> gohei(new lyr::p2d::Body());
+        gohei->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 47));
+        gohei->setCurrentPosition(lyr::Point2D(100, 47));
+        lyr::Ref<lyr::p2d::Body> hurt(new lyr::p2d::Body());
+        hurt->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 47));
+        hurt->setCurrentPosition(lyr::Point2D(100, 20));
+        lyr::Ref<lyr::Way> way(new lyr::Way());
+        if (story) {
+            player->setBodies(nullptr, nullptr);
+            player->setIsStoryMode(true);
+            player->setCurrentStoryLevel("L");
+            lyr::Vector<lyr::Pair<double, game::player::Player::PositionCallback*>> callbacks;
+            for (int i = 0; i < 50; ++i) {
+                callbacks.push_back({0.0, new CountingCallback(&calls)});
+            }
+            player->insertPositionCallbacks("L", callbacks);
+            for (int i = 0; i < 200; ++i) {
+                way->addPoint(lyr::Point2D(i * 4.0, 10.0 + (i % 7)));
+            }
+        } else {
+            player->setBodies(gohei.get(), hurt.get());
+        }
+        player->init(sprite.get(), story);
+        if (story) {
+            player->setHeightWay(way.get());
+        }
+        lyr::input::KeyPressEvent right;
+        right.Key = game.config().m_key_mapping.value(game::KMCE_Right);
+        player->keyPressed(right);
+        player->tryMove();
+
+        long allocations = 0;
+        for (auto _ : state) {
+            const long before = lyrtest::allocationCount();
+            player->tryMove();
+            allocations += lyrtest::allocationCount() - before;
+            if (sprite->middle().x() > 700) {
+                state.PauseTiming();
+                sprite->setMiddle(lyr::Point2D(100, sprite->middle().y()));
+                state.ResumeTiming();
+            }
+        }
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        player->setIsStoryMode(false);
+        player->setHeightWay(nullptr);
+        player->setBodies(nullptr, nullptr);
+        player->init(nullptr, false);
+    }
+    state.counters["callback_calls"] = static_cast<double>(calls);
+    renderer->reset();
+}
+
+void walkInALevel(benchmark::State& state)
+{
+    walk(state, false);
+}
+BENCHMARK(walkInALevel);
+
+void walkOnAStoryScreen(benchmark::State& state)
+{
+    walk(state, true);
+}
+BENCHMARK(walkOnAStoryScreen);
 
 } // namespace

@@ -620,7 +620,11 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         battleStarted() = row.battle;
         if (row.walking) {
             process->keyPressed(press(Left));
+            // The walk and its footsteps begin after the turn.
+            clock.advance(100);
+            frame();
             ASSERT_TRUE(player->isMovingOnlyHorizontally());
+            ASSERT_TRUE(player->isFootstepSoundPlaying());
         }
         gameplayCalls().clear();
         process->forcePause();

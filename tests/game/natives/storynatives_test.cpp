@@ -215,6 +215,8 @@ TEST_F(StoryNatives, PlayerMovesOfStoryScenes)
 TEST_F(StoryNatives, ForceReachPointRunsTheFunctionOnTheGamesContext)
 {
     placePlayer();
+    // The point is the player's middle: reached at once, within a step.
+    player()->state()->walking_speed = 300;
     // The function is a bytecode copy: it sees globals, never the variables around the place that made it.
     run("var reached = [];"
         "(function() { var local = 'local';"

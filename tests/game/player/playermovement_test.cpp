@@ -521,6 +521,9 @@ TEST_F(MovementTest, PositionCallbacksRunOnEveryMovingFrameAtOrPastTheirX)
     frames(2);
     EXPECT_EQ(first.size(), expected.size());
     EXPECT_EQ(replaced.size(), 2u);
+    // Deleted while what they record into lives.
+    player->insertPositionCallbacks("L", Callbacks());
+    EXPECT_EQ(deleted, 3);
     player->setIsStoryMode(false);
 }
 
@@ -557,6 +560,7 @@ TEST_F(MovementTest, ACallbackMayReplaceItsOwnList)
     EXPECT_EQ(runs, 11);
     EXPECT_TRUE(later.empty()) << "the replaced list stops";
     EXPECT_EQ(deleted, 1);
+    player->insertPositionCallbacks("L", Callbacks());
     player->setIsStoryMode(false);
 }
 
