@@ -10,12 +10,16 @@
 #include "p2d/world.h"
 #include "render/renderer.h"
 #include "render/settings.h"
+#include "resource/folder.h"
+#include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "texture/texture.h"
+#include "scene/sprite2doptions.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace game
@@ -24,28 +28,78 @@ namespace game
 namespace
 {
 
+constexpr double FullTurn = 6.283185307179586;
+constexpr double HalfTurn = 3.141592653589793;
+// Where the ball's warnings are logged from.
+constexpr const char* LogSource = "game\\ball";
+
 // A factor this close to 0 counts as 1.
 double usableFactor(double factor)
 {
     return std::fabs(factor) < 1e-6 ? 1.0 : factor;
 }
 
-void leaveScene(lyr::Sprite2D* sprite)
+void leaveScene(lyr::SceneNode* node)
+{
+    lyr::Scene* scene = node ? node->scene() : nullptr;
+    if (scene && scene->findLayer(node) >= 0) {
+        scene->removeNode(node);
+    }
+}
+
+/// The scene the sprite is listed in, or null.
+lyr::Scene* listingScene(lyr::Sprite2D* sprite)
 {
     lyr::Scene* scene = sprite ? sprite->scene() : nullptr;
-    if (scene && scene->findLayer(sprite) >= 0) {
-        scene->removeNode(sprite);
-    }
+    return scene && scene->findLayer(sprite) >= 0 ? scene : nullptr;
 }
 
 } // namespace
 
 Ball::Ball()
 {
-    m_effects.insert(balleffects::HomingBallEffect::className(), &m_homing);
+    registerEffect(new balleffects::HomingBallEffect());
+    // Room for every effect class: the frame step never allocates.
+    m_active.reserve(8);
+    m_finished.reserve(8);
 }
 
-Ball::~Ball() = default;
+Ball::~Ball()
+{
+    m_active.clear();
+    for (auto& [name, effect] : m_effects) {
+        effect->delRef();
+    }
+    m_effects.clear();
+}
+
+void Ball::registerEffect(balleffects::BallEffect* effect)
+{
+    if (effect == nullptr) {
+        return;
+    }
+    effect->addRef();
+    const lyr::String& name = effect->metaData()->name();
+    auto found = m_effects.find(name);
+    if (found != m_effects.end()) {
+        balleffects::BallEffect* old = found->second;
+        m_active.erase(std::remove(m_active.begin(), m_active.end(), old), m_active.end());
+        old->delRef();
+    }
+    m_effects.insert(name, effect);
+}
+
+balleffects::BallEffect* Ball::effect(const lyr::String& className) const
+{
+    auto found = m_effects.find(className);
+    return found != m_effects.end() ? found->second : nullptr;
+}
+
+balleffects::HomingBallEffect* Ball::homingEffect() const
+{
+    return dynamic_cast<balleffects::HomingBallEffect*>(
+        effect(balleffects::HomingBallEffect::globalMetaData()->name()));
+}
 
 void Ball::setParameters(double width, double height, const lyr::String& texture, const lyr::String& overlay)
 {
@@ -54,20 +108,58 @@ void Ball::setParameters(double width, double height, const lyr::String& texture
     m_overlay = overlay;
 }
 
-void Ball::buildCache(const lyr::String&, const lyr::String&)
+void Ball::buildCache(const lyr::String& folderPath, const lyr::String& prefix)
 {
+    m_lowest_frame = INT_MAX;
+    m_highest_frame = INT_MIN;
+    Game* game = m_process ? m_process->game() : nullptr;
+    lyr::resource::Tree* tree = game ? game->renderer()->tree("") : nullptr;
+    lyr::resource::Folder* folder = tree ? tree->root()->folder(folderPath) : nullptr;
+    if (folder == nullptr) {
+        return;
+    }
+    for (auto it = folder->resourceListBegin(); it != folder->resourceListEnd(); ++it) {
+        const lyr::String& name = it->first;
+        const auto* options = dynamic_cast<const lyr::Sprite2D::Options*>(it->second);
+        if (options == nullptr || name.size() < prefix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const int frame = lyr::String::toInt(lyr::String(name.substr(prefix.size()).c_str()));
+        m_frames.insert(frame, options->TextureRectangle);
+        m_lowest_frame = std::min(m_lowest_frame, frame);
+        m_highest_frame = std::max(m_highest_frame, frame);
+    }
 }
 
-Ball::FrameSettings Ball::settingsForAngle(double) const
+Ball::FrameSettings Ball::settingsForAngle(double angle) const
 {
-    lyr::Rect2D whole(0.0, 0.0, 0.0, 0.0);
-    Game* game = m_process ? m_process->game() : nullptr;
-    if (game && !m_texture.empty()) {
-        if (lyr::Texture* texture = game->renderer()->texture(m_texture, "")) {
-            whole = lyr::Rect2D(0.0, 0.0, texture->m_width, texture->m_height);
-        }
+    const double turned = std::isfinite(angle) ? angle - std::floor(angle / FullTurn) * FullTurn : 0.0;
+    // Rounding may leave a hair above a full turn: at most 360 whole degrees.
+    int degrees = static_cast<int>(std::min(360.0, std::floor(turned / HalfTurn * 180.0)));
+    bool flipped = false;
+    if (degrees > 179) {
+        flipped = true;
+        degrees -= 180;
     }
-    return FrameSettings(whole, false, false);
+    degrees = std::max(m_lowest_frame, degrees);
+    degrees = std::min(m_highest_frame, degrees);
+    return FrameSettings{m_frames[degrees], flipped, flipped};
+}
+
+void Ball::synchronizeBodyWithSprite()
+{
+    if (!m_sprite || !m_overlay_sprite || !m_body) {
+        return;
+    }
+    const lyr::Point2D centre = m_body->currentShape()->center();
+    m_sprite->moveTo(centre);
+    m_overlay_sprite->moveTo(centre);
+    const FrameSettings frame = settingsForAngle(m_body->angle());
+    // Each flip renormalises the texture coordinates: the rectangle goes last.
+    m_sprite->setFlipX(frame.second);
+    m_sprite->setFlipY(frame.third);
+    m_sprite->setTextureCoordinates(frame.first);
 }
 
 void Ball::set(lyr::Sprite2D* sprite, lyr::Sprite2D* overlay, lyr::p2d::Body* body)
@@ -75,38 +167,61 @@ void Ball::set(lyr::Sprite2D* sprite, lyr::Sprite2D* overlay, lyr::p2d::Body* bo
     m_sprite.reset(sprite);
     m_overlay_sprite.reset(overlay);
     m_body.reset(body);
+    m_teleported = false;
 }
 
 void Ball::process(const lyr::Settings& settings)
 {
+    m_finished.clear();
+    // By index: an effect may start another.
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        balleffects::BallEffect* running = m_active[i];
+        running->process(m_process, this);
+        if (running->isFinished()) {
+            running->clear();
+            m_finished.push_back(running);
+        }
+    }
+    for (balleffects::BallEffect* finished : m_finished) {
+        auto at = std::find(m_active.begin(), m_active.end(), finished);
+        if (at != m_active.end()) {
+            m_active.erase(at);
+        }
+    }
+    m_finished.clear();
+    checkOutOfBounds(m_process ? m_process->gameplaySettings() : nullptr, settings);
+    synchronizeBodyWithSprite();
+}
+
+void Ball::checkOutOfBounds(const GameplaySettings* gameplaySettings, const lyr::Settings& settings)
+{
     if (!m_body) {
         return;
     }
-    lyr::p2d::CollisionShape* shape = m_body->currentShape();
+    const lyr::p2d::CollisionShape* shape = m_body->currentShape();
     const lyr::Point2D centre = shape->center();
     const auto* circle = dynamic_cast<const lyr::p2d::Circle*>(shape);
     const double radius = circle ? circle->radius() : std::max(m_size.width, m_size.height) / 2.0;
     const double width = settings.width();
     const double height = settings.height();
     const double margin = 2.0 * radius;
-    if (centre.x() < -margin || centre.y() < -margin || centre.x() > width + margin || centre.y() > height + margin) {
-        lyr::log::Log::ref()->warning("Ball is out of bounds, returning it to center...", __FILE__, __LINE__);
-        m_body->setCurrentPosition(lyr::Point2D(width / 2.0, height / 2.0));
-        const double maximum = m_process ? m_process->gameplaySettings()->max_ball_speed : 0.0;
-        const lyr::Point2D velocity = m_body->tangentialVelocity();
-        if (m_process && lyr::p2d::modulo(velocity) > maximum) {
-            m_body->sheduleTangentialVelocity(lyr::p2d::unit(velocity) * maximum);
-        }
+    if (!(centre.x() < -margin || centre.y() < -margin || centre.x() > width + margin ||
+          centre.y() > height + margin)) {
+        return;
     }
-    const lyr::Point2D at = m_body->currentShape()->center();
-    const FrameSettings frame = settingsForAngle(m_body->angle());
-    for (lyr::Sprite2D* sprite : {m_sprite.get(), m_overlay_sprite.get()}) {
-        if (sprite) {
-            sprite->moveTo(at);
-        }
+    lyr::log::Log::ref()->warning("Ball is out of bounds, returning it to center...", LogSource, __LINE__);
+    const lyr::Point2D middle(width / 2.0, height / 2.0);
+    m_body->setCurrentPosition(middle);
+    if (m_sprite) {
+        m_sprite->moveTo(middle);
     }
-    if (m_sprite && !(m_sprite->textureCoordinates() == frame.first)) {
-        m_sprite->setTextureCoordinates(frame.first);
+    if (gameplaySettings == nullptr) {
+        return;
+    }
+    const double maximum = gameplaySettings->max_ball_speed;
+    const lyr::Point2D velocity = m_body->tangentialVelocity();
+    if (lyr::p2d::modulo(velocity) > maximum) {
+        m_body->sheduleTangentialVelocity(lyr::p2d::unit(velocity) * maximum);
     }
 }
 
@@ -157,58 +272,179 @@ void Ball::setSpeedIfFinite(const lyr::Point2D& velocity, double speed, const ch
     m_body->setCurrentTangentialVelocity(next);
 }
 
-bool Ball::canBeTeleported(double) const
+double Ball::diameterSize() const
 {
-    return true;
+    if (!m_sprite) {
+        return 0.0;
+    }
+    const lyr::Rect2D area = m_sprite->area();
+    double left = area[0].x(), right = area[0].x(), bottom = area[0].y(), top = area[0].y();
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, area[i].x());
+        right = std::max(right, area[i].x());
+        bottom = std::min(bottom, area[i].y());
+        top = std::max(top, area[i].y());
+    }
+    return std::max(right - left, top - bottom);
+}
+
+void Ball::setDiameterSize(double diameter)
+{
+    if (!m_sprite) {
+        return;
+    }
+    const lyr::Point2D middle = m_sprite->middle();
+    const double half = diameter / 2.0;
+    const lyr::Rect2D square(middle.x() - half, middle.y() - half, middle.x() + half, middle.y() + half);
+    m_sprite->setArea(square);
+    if (m_overlay_sprite) {
+        m_overlay_sprite->setArea(square);
+    }
+}
+
+void Ball::moveTo(const lyr::Point2D& point)
+{
+    if (!m_body) {
+        return;
+    }
+    m_body->setCurrentPosition(point);
+    m_body->shedulePosition(point);
+    synchronizeBodyWithSprite();
+}
+
+void Ball::markAsTeleported()
+{
+    m_teleported = true;
+    m_teleport_timer.start();
+}
+
+bool Ball::canBeTeleported(double milliseconds) const
+{
+    return !m_teleported || m_teleport_timer.elapsed() >= milliseconds;
 }
 
 void Ball::erase()
 {
     leaveScene(m_sprite.get());
+    m_sprite = nullptr;
     leaveScene(m_overlay_sprite.get());
+    m_overlay_sprite = nullptr;
     if (m_body && m_body->world()) {
         // Queued while the world steps.
         m_body->world()->removeBody(m_body.get());
     }
-    m_sprite = nullptr;
-    m_overlay_sprite = nullptr;
     m_body = nullptr;
+    // Copied: clearing an effect may reach the ball.
+    const lyr::Vector<balleffects::BallEffect*> active = m_active;
+    m_active.clear();
+    for (balleffects::BallEffect* running : active) {
+        running->clear();
+    }
 }
 
 void Ball::reset()
 {
+    m_active.clear();
 }
 
 void Ball::start()
 {
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->start();
+    }
 }
 
 void Ball::pause()
 {
     m_paused = true;
+    m_teleport_timer.pause();
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->pause();
+    }
 }
 
 void Ball::resume()
 {
     m_paused = false;
+    m_teleport_timer.resume();
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->resume();
+    }
 }
 
-void Ball::playEffect(const lyr::String&)
+void Ball::logUnbound(const char* what)
 {
+    lyr::log::Log::ref()->debug(fmt::format("game::Ball::{0}: no ball in play; nothing is started", what));
+}
+
+void Ball::activate(balleffects::BallEffect* effect)
+{
+    if (std::find(m_active.begin(), m_active.end(), effect) != m_active.end()) {
+        return;
+    }
+    m_active.push_back(effect);
+    if (lyr::Scene* scene = listingScene(m_sprite.get())) {
+        // Queued while the scene draws.
+        scene->addNode(effect);
+    }
+}
+
+void Ball::playEffect(const lyr::String& name)
+{
+    balleffects::BallEffect* found = effect(name);
+    if (found == nullptr) {
+        return;
+    }
+    if (!m_sprite) {
+        logUnbound("playEffect");
+        return;
+    }
+    found->resetEffect();
+    found->start();
+    activate(found);
 }
 
 picojson::value Ball::serializeActiveEffects() const
 {
-    return picojson::value(picojson::array());
+    picojson::array saved;
+    for (const balleffects::BallEffect* running : m_active) {
+        picojson::value record = running->serialize();
+        if (!record.is<picojson::object>()) {
+            record = picojson::value(picojson::object());
+        }
+        // insert keeps a "name" the effect wrote itself.
+        record.get<picojson::object>().insert({"name", picojson::value(running->metaData()->name())});
+        saved.push_back(record);
+    }
+    return picojson::value(saved);
 }
 
-void Ball::deserializeActiveEffects(const picojson::value& effects, const lyr::Size2D&)
+void Ball::deserializeActiveEffects(const picojson::value& effects, const lyr::Size2D& savedScreenSize)
 {
-    const bool empty = effects.is<picojson::null>() ||
-                       (effects.is<picojson::array>() && effects.get<picojson::array>().empty());
-    if (!empty) {
-        lyr::log::Log::ref()->debug("game::Ball: the ball effects are not built yet; the saved ones are not restored",
-                                    __FILE__, __LINE__);
+    if (!effects.is<picojson::array>()) {
+        return;
+    }
+    if (!m_sprite) {
+        logUnbound("deserializeActiveEffects");
+        return;
+    }
+    m_active.clear();
+    for (const picojson::value& element : effects.get<picojson::array>()) {
+        lyr::String name;
+        if (element.is<picojson::object>()) {
+            const picojson::object& record = element.get<picojson::object>();
+            auto found = record.find("name");
+            if (found != record.end() && found->second.is<std::string>()) {
+                name = found->second.get<std::string>().c_str();
+            }
+        }
+        balleffects::BallEffect* restored = effect(name);
+        if (restored == nullptr) {
+            continue;
+        }
+        restored->resetEffect();
+        restored->deserialize(element, m_process, savedScreenSize);
+        activate(restored);
     }
 }
 

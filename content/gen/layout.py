@@ -91,6 +91,8 @@ BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
 BALL_SIZE = 24
+BALL_FRAMES = 180
+BALL_COLUMNS = 15
 GRAZE_FRAMES = 4
 GRAZE_SIZE = 24
 
@@ -159,6 +161,10 @@ ATLASES = (
         Entry("player/portrait", 0, 0, 128, 128),
         Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),
     )),
+    # The ball turned by 0 to 179 degrees, one frame a degree; the other half turn shows them flipped.
+    Atlas("ball", BALL_COLUMNS * BALL_SIZE, (BALL_FRAMES // BALL_COLUMNS) * BALL_SIZE, "textures/ball",
+          entries=tuple(Entry(f"ball_frames/frame_{d}", (d % BALL_COLUMNS) * BALL_SIZE, (d // BALL_COLUMNS) * BALL_SIZE,
+                              BALL_SIZE, BALL_SIZE) for d in range(BALL_FRAMES))),
     # Tavri's own frames and looks.
     Atlas("tavri_main", 1024, 512, "textures/tavri_main", entries=_frame_entries("tavri_main", TAVRI_MAIN_FRAMES) + (
         Entry("tavri_main/omamori", 2, 302, 8, 12),
@@ -183,9 +189,7 @@ ATLASES = (
     )),
 )
 
-PICTURES = (
-    Picture("ball", BALL_SIZE, BALL_SIZE, "textures/ball"),
-)
+PICTURES = ()
 
 
 def atlas(name):

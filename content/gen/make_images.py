@@ -511,6 +511,32 @@ def paint_ball(w, h):
     return shrink(big, w, h)
 
 
+def ball_frame(degrees):
+    """The ball turned by that many degrees: its band and an off-centre mark turn with it."""
+    def paint(w, h):
+        s = 8
+        r = (w / 2 - 0.6) * s
+        cx, cy = w * s / 2, h * s / 2
+        turn = math.radians(degrees)
+        shade = sphere_shade(cx, cy, r, (255, 240, 248), (200, 70, 136))
+        c, si = math.cos(turn), math.sin(turn)
+        mx, my = cx + 0.5 * r * c, cy - 0.5 * r * si
+
+        def turned(x, y):
+            colour = shade(x, y)
+            if colour[3] == 0:
+                return colour
+            # The band: a line through the centre along the turn's direction.
+            across = abs((x - cx) * si + (y - cy) * c) / r
+            if across < 0.09:
+                colour = rgba(mix(colour[:3], (236, 84, 150), 0.75 * (1 - across / 0.09)), colour[3])
+            if math.hypot(x - mx, y - my) < 0.22 * r:
+                colour = rgba((120, 30, 90), colour[3])
+            return colour
+        return shrink(pixels(w * s, h * s, turned), w, h)
+    return paint
+
+
 def paint_ball_overlay(w, h):
     def shade(x, y):
         cx, cy = w * 0.37, h * 0.33
@@ -1012,11 +1038,12 @@ PAINTERS = {
     "bullets/beam_bottom": beam_part("bottom"),
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
+PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 
-PICTURE_PAINTERS = {"ball": paint_ball}
+PICTURE_PAINTERS = {}
 
 # Plain white entries are painted this many pixels wider on every side, so that filtering at their edges
 # never reaches a neighbour.

@@ -25,7 +25,7 @@ PROPERTIES = {
     "theme": ("lyr::String", "sounds/themes/level1"),
     "completion_bonus": ("int", 1000),
     "ball_initial_velocity": ("lyr::Point2D", {"x": 0, "y": 0}),
-    "ball_initial_angular_velocity": ("double", 0),
+    "ball_initial_angular_velocity": ("double", 1.5),
 }
 
 # Card columns of the rows: three cards 60 apart on each side of a lane 60 wide down the screen's middle, through

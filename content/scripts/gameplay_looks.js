@@ -124,3 +124,6 @@ widgets.CompletionBonusPopup.initForActCompletion = function(chapter) {
 };
 
 widgets.CompletionBonusPopup.restore();
+
+// The ball's turning frames: "ball_frames/frame_0" to "ball_frames/frame_179", a degree apart.
+build_ball_caches("ball_frames", "frame_");

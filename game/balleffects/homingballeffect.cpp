@@ -7,12 +7,6 @@ HomingBallEffect::HomingBallEffect() = default;
 
 HomingBallEffect::~HomingBallEffect() = default;
 
-const lyr::String& HomingBallEffect::className()
-{
-    static const lyr::String name("game::balleffects::HomingBallEffect");
-    return name;
-}
-
 void HomingBallEffect::initAnimationProperties(const lyr::Vector<lyr::String>& frames, double time)
 {
     m_frames = frames;
@@ -32,6 +26,49 @@ void HomingBallEffect::initParticleProperties(double value1, double value2, doub
 {
     m_particle_values = lyr::Vector<double>{value1, value2, value3, value4, value5};
     m_particle_count = count;
+}
+
+void HomingBallEffect::render()
+{
+}
+
+void HomingBallEffect::process(GameplayProcess*, game::Ball*)
+{
+}
+
+void HomingBallEffect::start()
+{
+}
+
+void HomingBallEffect::pause()
+{
+}
+
+void HomingBallEffect::resume()
+{
+}
+
+void HomingBallEffect::resetEffect()
+{
+}
+
+bool HomingBallEffect::isFinished() const
+{
+    return true;
+}
+
+void HomingBallEffect::clear()
+{
+    leaveScene();
+}
+
+picojson::value HomingBallEffect::serialize() const
+{
+    return picojson::value(picojson::object());
+}
+
+void HomingBallEffect::deserialize(const picojson::value&, GameplayProcess*, const lyr::Size2D&)
+{
 }
 
 } // namespace game::balleffects

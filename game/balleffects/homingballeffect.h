@@ -1,5 +1,7 @@
-// Stand-in until subsystem 12: the homing ball effect's settings, kept as scripts give them; it leaves out the effect (the ball never homes).
+// Stand-in until subsystem 12: the homing ball effect's settings, kept as scripts give them, on the real effect base; it leaves out the effect itself: finished at once, nothing saved, restored or drawn.
 #pragma once
+
+#include "game/balleffects/balleffect.h"
 
 #include "core/lyrstring.h"
 #include "core/vector.h"
@@ -8,16 +10,13 @@ namespace game::balleffects
 {
 
 /// Steers the ball toward the nearest target for a while.
-class HomingBallEffect
+class HomingBallEffect : public BallEffect
 {
 public:
     HomingBallEffect();
-    HomingBallEffect(const HomingBallEffect&) = delete;
-    HomingBallEffect& operator=(const HomingBallEffect&) = delete;
-    ~HomingBallEffect();
+    ~HomingBallEffect() override;
 
-    /// The effect's class name, under which the ball registers it.
-    static const lyr::String& className();
+    LYR_CLASS_METADATA("game::balleffects::HomingBallEffect", game::balleffects::BallEffect)
 
     void initAnimationProperties(const lyr::Vector<lyr::String>& frames, double time);
     void initImpulseProperties(double value1, double value2, unsigned int count, const lyr::String& name);
@@ -32,6 +31,20 @@ public:
     const lyr::Vector<double>& particleValues() const { return m_particle_values; }
     unsigned int particleCount() const { return m_particle_count; }
 
+    void render() override;
+    void process(GameplayProcess* process, game::Ball* ball) override;
+    void start() override;
+    void pause() override;
+    void resume() override;
+    void resetEffect() override;
+    /// True at once.
+    bool isFinished() const override;
+    void clear() override;
+    /// An empty object.
+    picojson::value serialize() const override;
+    void deserialize(const picojson::value& saved, GameplayProcess* process,
+                     const lyr::Size2D& savedScreenSize) override;
+
 private:
     lyr::Vector<lyr::String> m_frames;
     double m_frame_time = 0.0;
@@ -43,3 +56,5 @@ private:
 };
 
 } // namespace game::balleffects
+
+LYR_DB_TYPENAME("game::balleffects::HomingBallEffect", true, game::balleffects::HomingBallEffect);

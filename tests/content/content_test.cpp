@@ -144,7 +144,9 @@ std::vector<TreeCase> treeCases()
                     {"hud/bomb_mark", Kind::Options},
                     {"hud/artifact_frame", Kind::Options},
                     {"player/portrait", Kind::Options},
-                    {"textures/ball", Kind::Texture, 24, 24},
+                    {"textures/ball", Kind::Texture, 360, 288},
+                    {"ball_frames/frame_0", Kind::Options, 24, 24},
+                    {"ball_frames/frame_179", Kind::Options, 24, 24},
                     {"ball/overlay", Kind::Options, 24, 24},
                     {"tavri_main/omamori", Kind::Options, 8, 12},
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
@@ -617,6 +619,7 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.CardGlobalOptions.setDeathAnimationProperties", "_card_global_options_set_death_animation_properties",
          3},
         {"", "_cards_set_card_hit_sounds", 2},
+        {"", "build_ball_caches", 2},
         {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
         {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
         {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
@@ -931,6 +934,10 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
     }
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
+    // The ball's turning frames: one a degree over half a turn, in the folder and with the prefix the cache reads.
+    EXPECT_EQ(value("calls.build_ball_caches.join('|')"), "ball_frames,frame_");
+    for (int degree : {0, 90, 179})
+        EXPECT_NE(core.get<lyr::Sprite2D::Options>("ball_frames/frame_" + std::to_string(degree)), nullptr) << degree;
 
     // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
     // new ones only at the end. Every look resolves in the core tree with its texture.

@@ -217,8 +217,8 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
         "  new lyr.Rect2D(1, 2, 3, 4), {x: 5, y: 6}, 'lightning', {x: 0, y: 300});");
     collectGarbage();
 
-    game::balleffects::HomingBallEffect* homing =
-        process->ball()->effect(game::balleffects::HomingBallEffect::className());
+    auto* homing = dynamic_cast<game::balleffects::HomingBallEffect*>(
+        process->ball()->effect(game::balleffects::HomingBallEffect::globalMetaData()->name()));
     ASSERT_NE(homing, nullptr);
     EXPECT_EQ(homing, process->ball()->homingEffect());
     EXPECT_EQ(homing->frames(), (lyr::Vector<lyr::String>{"homing/1", "homing/2"}));
