@@ -173,6 +173,10 @@ void MainMenu::start()
 
 void MainMenu::onOpeningEnd()
 {
+    // A fade whose last frame jumps past its end applies nothing in that frame: the gate is set to the end colour.
+    for (lyr::Sprite2D* part : {m_gate_top.get(), m_left_pillar.get(), m_right_pillar.get()}) {
+        part->setColor(m_gate_fade->maxColor());
+    }
     const unsigned int selectable = selectableCount();
     for (unsigned int i = 0; i < selectable; ++i) {
         m_entries[i]->setActive(true);

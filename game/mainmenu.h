@@ -154,6 +154,27 @@ public:
     lyr::animations::Resize* starShrink() const { return m_star_shrink.get(); }
     lyr::animations::Resize* starGrow() const { return m_star_grow.get(); }
     lyr::animations::Sequential* starTwinkle() const { return m_star_twinkle.get(); }
+    lyr::Sprite2D* backgroundSprite() const { return m_background.get(); }
+    lyr::Sprite2D* logoSprite() const { return m_logo_sprite.get(); }
+    lyr::Sprite2D* logoTextSprite() const { return m_logo_text_sprite.get(); }
+    lyr::Label* titleLabel() const { return m_title.get(); }
+    lyr::Label* subtitleLabel() const { return m_subtitle.get(); }
+    lyr::Sprite2D* gateTopSprite() const { return m_gate_top.get(); }
+    lyr::Sprite2D* leftPillar() const { return m_left_pillar.get(); }
+    lyr::Sprite2D* rightPillar() const { return m_right_pillar.get(); }
+    lyr::layouts::Grid* actionTable() const { return m_action_table.get(); }
+    /// Rows 0..4: shoot, melee, bomb, select artefact, apply artefact.
+    lyr::Sprite2D* actionIcon(unsigned int row) const { return m_action_icons[row].get(); }
+    lyr::Label* actionLabel(unsigned int row) const { return m_action_labels[row].get(); }
+    lyr::Sprite2D* directionPadSprite() const { return m_direction_pad.get(); }
+    lyr::Label* upLabel() const { return m_up_label.get(); }
+    lyr::Label* downLabel() const { return m_down_label.get(); }
+    lyr::Label* leftLabel() const { return m_left_label.get(); }
+    lyr::Label* rightLabel() const { return m_right_label.get(); }
+    const lyr::Vector<lyr::Sprite2D*>& stars() const { return m_stars; }
+    const lyr::Vector<lyr::animations::Instance*>& starInstances() const { return m_star_instances; }
+    /// The stars' generator (tests seed it).
+    std::mt19937& generator() { return m_generator; }
 
     /// The layout distances, in the order the scripts' natives give them.
     struct Distances
@@ -173,7 +194,12 @@ private:
     void playEntryOpening(unsigned int index);
     void playEntryClosing(unsigned int index);
 
+    /// Builds the picture (the first populate).
+    void build(const lyr::Rect2D& logoRect, double width, double height);
+
     bool m_first_start = true;
+    /// Whether the picture has been built: a second populate before the first start builds nothing again.
+    bool m_built = false;
     unsigned int m_stored_index = 0;
     lyr::Hash<KeyMappingConfigEntry, lyr::Vector<TextureAndOptions>> m_entry_icons;
     TextureAndOptions m_logo;

@@ -138,6 +138,21 @@ def _actor_entries():
     return bullets + graze
 
 
+TITLE_KEYS = ("shoot", "melee", "bomb", "select", "use")
+
+
+def _title_entries():
+    """The title screen's emblem, ribbon, gate, star, direction pad and one key picture per action binding."""
+    return (
+        Entry("title/logo", 2, 2, 360, 200),
+        Entry("title/logo_text", 2, 208, 280, 44),
+        Entry("title/gate_top", 2, 258, 440, 40),
+        Entry("title/gate_middle", 370, 2, 24, 32),
+        Entry("title/star", 400, 2, 16, 16),
+        Entry("title/dpad", 370, 40, 64, 64),
+    ) + tuple(Entry(f"title/key_{key}", 440, 2 + i * 36, 32, 32) for i, key in enumerate(TITLE_KEYS))
+
+
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -172,6 +187,7 @@ ATLASES = (
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
     Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
+    Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

@@ -1002,6 +1002,119 @@ def paint_artifact_select(w, h):
     return finish_scene(image, w, h)
 
 
+# The title screen: an emblem and its ribbon, a gate of a lintel on pillars, a star, the direction pad and key caps.
+
+TITLE_GOLD = (236, 196, 104)
+TITLE_DEEP = (92, 44, 110)
+
+
+def paint_title_logo(w, h):
+    big = layer((w * SS, h * SS))
+    over(big, glow(big.size, w / 2 * SS, h / 2 * SS, w / 2 * SS, h / 2 * SS, (255, 214, 150), 120))
+    d = ImageDraw.Draw(big)
+    r = h / 2 - 8
+    ellipse(d, w / 2, h / 2, r, r, (60, 28, 84, 255), SS, outline_colour=rgba(TITLE_GOLD), width=5)
+    ellipse(d, w / 2, h / 2, r - 14, r - 14, None, SS, outline_colour=(255, 236, 190, 160), width=2)
+    d.polygon(scaled(star_points(w / 2, h / 2, r - 24, (r - 24) * 0.42, 8), SS), fill=(255, 222, 140, 255))
+    ellipse(d, w / 2, h / 2, 14, 14, (120, 50, 130, 255), SS, outline_colour=(255, 244, 214, 255), width=2)
+    for side in (-1, 1):
+        wing = [(w / 2 + side * (r + 4), h / 2 - 10), (w / 2 + side * (w / 2 - 6), h / 2 - 28),
+                (w / 2 + side * (w / 2 - 20), h / 2), (w / 2 + side * (w / 2 - 6), h / 2 + 28),
+                (w / 2 + side * (r + 4), h / 2 + 10)]
+        d.polygon(scaled(wing, SS), fill=rgba(TITLE_GOLD, 220))
+    return shrink(big, w, h)
+
+
+def paint_title_logo_text(w, h):
+    big = layer((w * SS, h * SS))
+    ribbon = [(0, 6), (w, 6), (w - 16, h / 2), (w, h - 6), (0, h - 6), (16, h / 2)]
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).polygon(scaled(ribbon, SS), fill=255)
+    big.paste(vertical_gradient(*big.size, [(0.0, (170, 60, 90)), (1.0, (96, 24, 58))]), (0, 0), mask)
+    d = ImageDraw.Draw(big)
+    d.line(scaled([(22, 11), (w - 22, 11)], SS), fill=rgba(TITLE_GOLD), width=SS)
+    d.line(scaled([(22, h - 11), (w - 22, h - 11)], SS), fill=rgba(TITLE_GOLD), width=SS)
+    return shrink(big, w, h)
+
+
+def paint_title_gate_top(w, h):
+    big = layer((w * SS, h * SS))
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).polygon(scaled([(0, 4), (w, 4), (w - 10, h), (10, h)], SS), fill=255)
+    big.paste(vertical_gradient(*big.size, [(0.0, (150, 90, 60)), (1.0, (70, 34, 30))]), (0, 0), mask)
+    d = ImageDraw.Draw(big)
+    d.rectangle([0, 0, w * SS, 8 * SS], fill=rgba(TITLE_GOLD))
+    for i in range(7):
+        x = 40 + i * (w - 80) / 6
+        d.polygon(scaled(star_points(x, h / 2 + 4, 7, 3, 4, turn=0), SS), fill=(255, 230, 170, 230))
+    return shrink(big, w, h)
+
+
+def paint_title_gate_middle(w, h):
+    image = vertical_gradient(w, h, [(0.0, (120, 66, 48)), (1.0, (120, 66, 48))])
+    d = ImageDraw.Draw(image)
+    d.rectangle([0, 0, 2, h], fill=(70, 34, 30, 255))
+    d.rectangle([w - 3, 0, w, h], fill=(70, 34, 30, 255))
+    d.rectangle([w // 2 - 2, 0, w // 2 + 1, h], fill=(170, 104, 70, 255))
+    return image
+
+
+def paint_title_star(w, h):
+    big = layer((w * SS, h * SS))
+    over(big, glow(big.size, w / 2 * SS, h / 2 * SS, w / 2 * SS, h / 2 * SS, (255, 246, 210), 160))
+    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w / 2 - 1, w / 7, 4, turn=0), SS),
+                                fill=(255, 250, 230, 255))
+    return shrink(big, w, h)
+
+
+def paint_title_dpad(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    arm = w / 3
+    for box in ((arm, 2, 2 * arm, h - 2), (2, arm, w - 2, 2 * arm)):
+        d.rounded_rectangle(scaled([box[:2], box[2:]], SS), radius=4 * SS, fill=(40, 30, 64, 255),
+                            outline=rgba(TITLE_GOLD), width=2 * SS)
+    d.rectangle(scaled([(arm + 2, arm + 2), (2 * arm - 2, 2 * arm - 2)], SS), fill=(40, 30, 64, 255))
+    c = w / 2
+    for tip, base in (((c, 6), (0, 1)), ((c, h - 6), (0, -1)), ((6, c), (1, 0)), ((w - 6, c), (-1, 0))):
+        (tx, ty), (bx, by) = tip, base
+        points = [(tx, ty), (tx + bx * 9 + by * 6, ty + by * 9 + bx * 6), (tx + bx * 9 - by * 6, ty + by * 9 - bx * 6)]
+        d.polygon(scaled(points, SS), fill=(255, 236, 190, 255))
+    return shrink(big, w, h)
+
+
+TITLE_KEY_LOOKS = {"shoot": "star", "melee": "fist", "bomb": "bomb", "select": "arrows", "use": "spark"}
+
+
+def title_key(kind):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        d.rounded_rectangle([SS, SS, (w - 1) * SS, (h - 1) * SS], radius=6 * SS, fill=(40, 30, 64, 255),
+                            outline=rgba(TITLE_GOLD), width=2 * SS)
+        c = w / 2
+        ink = (255, 236, 190, 255)
+        look = TITLE_KEY_LOOKS[kind]
+        if look == "star":
+            d.polygon(scaled(star_points(c, c, 10, 4, 5), SS), fill=ink)
+        elif look == "fist":
+            d.rounded_rectangle(scaled([(c - 8, c - 6), (c + 8, c + 8)], SS), radius=3 * SS, fill=ink)
+            for i in range(4):
+                ellipse(d, c - 6 + i * 4, c - 7, 2.2, 2.2, ink, SS)
+        elif look == "bomb":
+            ellipse(d, c, c + 2, 8, 8, ink, SS)
+            capsule(d, (c + 4, c - 5), (c + 8, c - 10), 2, ink, SS)
+        elif look == "arrows":
+            d.polygon(scaled([(c - 10, c), (c - 3, c - 7), (c - 3, c + 7)], SS), fill=ink)
+            d.polygon(scaled([(c + 10, c), (c + 3, c - 7), (c + 3, c + 7)], SS), fill=ink)
+        else:
+            for a in range(6):
+                t = a * math.pi / 3
+                capsule(d, (c, c), (c + 9 * math.cos(t), c + 9 * math.sin(t)), 2, ink, SS)
+        return shrink(big, w, h)
+    return paint
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1036,11 +1149,18 @@ PAINTERS = {
     "bullets/beam_top": beam_part("top"),
     "bullets/beam_middle": beam_part("middle"),
     "bullets/beam_bottom": beam_part("bottom"),
+    "title/logo": paint_title_logo,
+    "title/logo_text": paint_title_logo_text,
+    "title/gate_top": paint_title_gate_top,
+    "title/gate_middle": paint_title_gate_middle,
+    "title/star": paint_title_star,
+    "title/dpad": paint_title_dpad,
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
+PAINTERS.update({f"title/key_{key}": title_key(key) for key in layout.TITLE_KEYS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 
 PICTURE_PAINTERS = {}

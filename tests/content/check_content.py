@@ -8,7 +8,9 @@
 3. Every file of the staged folder is a copy of a file of content/, a generated file as the generators write it now
    (the fonts from the Debian font files given), the executable, or a file the game writes next to it at run time;
    every file of content/ and every generated file is staged; each Debian font file belongs to an installed package.
-4. Each staged font differs from its Debian file only in its head table's bounding box and checksum, and the box is
+4. The texel at the origin of the atlas "interface" is opaque white: bars drawn with the white picture's four
+   (0, 0) corners sample it.
+5. Each staged font differs from its Debian file only in its head table's bounding box and checksum, and the box is
    as wide as tall and holds, from top to bottom, the glyphs the game draws.
 """
 
@@ -22,6 +24,7 @@ import tempfile
 import wave
 from pathlib import Path
 
+from PIL import Image
 from fontTools.pens.boundsPen import ControlBoundsPen
 from fontTools.ttLib import TTFont
 
@@ -155,6 +158,17 @@ def check_staged(content, runtime, generated, fonts, failures):
             failures.append(f"{source} belongs to no installed Debian package")
 
 
+def check_white_origin(runtime, failures):
+    path = runtime / "bin/resources/images/interface.png"
+    if not path.is_file():
+        failures.append(f"{path} is missing")
+        return
+    with Image.open(path) as image:
+        origin = image.convert("RGBA").getpixel((0, 0))
+    if origin != (255, 255, 255, 255):
+        failures.append(f"the texel at (0, 0) of the interface atlas is {origin}, not opaque white")
+
+
 def tables(data):
     """{tag: table bytes} of a font file."""
     (count,) = struct.unpack_from(">H", data, 4)
@@ -223,6 +237,7 @@ def main():
         generated = check_generators(args.content / "gen", Path(work), args.fonts, failures)
         check_sounds(generated, failures)
         check_staged(args.content, args.runtime, generated, args.fonts, failures)
+        check_white_origin(args.runtime, failures)
         check_fonts(args.runtime, args.fonts, failures)
     for failure in failures:
         print("FAILED:", failure)

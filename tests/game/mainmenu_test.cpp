@@ -169,6 +169,12 @@ TEST_F(MainMenuTest, KeysWaitForTheGateThenTheFirstEntryOpens)
     EXPECT_TRUE(menu->entries()[0]->isOpening());
     after(300);
     screenshot("title_menu");
+    // The gate stays opaque after its fade, however late the last frame of the fade came.
+    const lyr::Rect2D pillar = menu->leftPillar()->area();
+    EXPECT_EQ(menu->leftPillar()->color(), lyr::AColor(255, 255, 255, 0));
+    EXPECT_GT(count(pillar, [](const Rgb& c) { return c.r > 90 && c.r > c.b + 30; }),
+              static_cast<int>(pillar.width() * pillar.height() / 2))
+        << "the pillar's wood is drawn";
     EXPECT_EQ(text(0), "New game");
     EXPECT_EQ(text(5), "Quit");
 
@@ -309,8 +315,76 @@ TEST_F(MainMenuTest, RussianTexts)
     EXPECT_EQ(text(0), std::string(utf8_to_cp1251("Новая игра")));
     EXPECT_EQ(text(5), std::string(utf8_to_cp1251("Выход")));
     screenshot("title_menu_russian");
+    EXPECT_EQ(menu->titleLabel()->string(), utf8_to_cp1251("Зельт"));
+    EXPECT_EQ(menu->actionLabel(0)->string(), lyr::String("Z"));
     const lyr::Rect2D label = menu->entries()[1]->label()->area();
     EXPECT_GT(count(label, [](const Rgb& c) { return c.sum() > 600; }), 20) << "Cyrillic letters are drawn";
+}
+
+/// Every sprite and label of the title lies inside a window of that size after the first visit.
+void expectEverythingInside(MainMenu* menu, double width, double height)
+{
+    std::vector<std::pair<std::string, lyr::Rect2D>> pieces = {
+        {"logo", menu->logoSprite()->area()},
+        {"logo text", menu->logoTextSprite()->area()},
+        {"title", menu->titleLabel()->area()},
+        {"subtitle", menu->subtitleLabel()->area()},
+        {"gate top", menu->gateTopSprite()->area()},
+        {"left pillar", menu->leftPillar()->area()},
+        {"right pillar", menu->rightPillar()->area()},
+        {"direction pad", menu->directionPadSprite()->area()},
+        {"up", menu->upLabel()->area()},
+        {"down", menu->downLabel()->area()},
+        {"left", menu->leftLabel()->area()},
+        {"right", menu->rightLabel()->area()},
+    };
+    for (unsigned int r = 0; r < 5; ++r) {
+        pieces.push_back({"icon " + std::to_string(r), menu->actionIcon(r)->area()});
+        pieces.push_back({"key " + std::to_string(r), menu->actionLabel(r)->area()});
+    }
+    for (size_t i = 0; i < menu->entries().size(); ++i) {
+        pieces.push_back({"entry " + std::to_string(i), menu->entries()[i]->labelArea()});
+        pieces.push_back({"bar " + std::to_string(i), menu->entries()[i]->underlay()->area()});
+    }
+    for (size_t i = 0; i < menu->stars().size(); ++i) {
+        pieces.push_back({"star " + std::to_string(i), menu->stars()[i]->area()});
+    }
+    for (const auto& [name, area] : pieces) {
+        EXPECT_GT(area.width(), 0) << name;
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_GE(area[corner].x(), 0) << name;
+            EXPECT_LE(area[corner].x(), width) << name;
+            EXPECT_GE(area[corner].y(), 0) << name;
+            EXPECT_LE(area[corner].y(), height) << name;
+        }
+    }
+    EXPECT_FALSE(menu->stars().empty());
+}
+
+TEST_F(MainMenuTest, ThePictureLiesInsideTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(firstVisit(true));
+    expectEverythingInside(menu, 800, 600);
+    // The gate spans x 180 to 620 with its top at 326; the key table starts right of it, the pad left of it.
+    const lyr::Rect2D gate = menu->gateTopSprite()->area();
+    EXPECT_DOUBLE_EQ(gate[0].x(), 180);
+    EXPECT_DOUBLE_EQ(gate[2].x(), 620);
+    EXPECT_GT(menu->actionIcon(0)->area()[0].x(), 620);
+    EXPECT_LT(menu->directionPadSprite()->area()[1].x(), 180);
+    screenshot("title_picture");
+    after(900);
+    screenshot("title_picture_stars_later");
+}
+
+TEST_F(MainMenuTest, ThePictureLiesInsideALargerWindow)
+{
+    renderer->settings()->setScreenWidth(1024);
+    renderer->settings()->setScreenHeight(768);
+    game->progressStatus().m_valid = true;
+    menu->populate();
+    expectEverythingInside(menu, 1024, 768);
+    renderer->settings()->setScreenWidth(800);
+    renderer->settings()->setScreenHeight(600);
 }
 
 using MainMenuScript = MainMenuTest;
@@ -391,8 +465,11 @@ TEST_F(MainMenuScript, GraphicsAndIconsChangeOnlyWhenEveryNameResolves)
     EXPECT_EQ(menu->logo().options, before.options);
     EXPECT_EQ(menu->logo().texture, before.texture);
 
+    const lyr::Vector<MainMenu::TextureAndOptions> scripted = menu->entryIcons(game::KMCE_Shoot);
+    ASSERT_EQ(scripted.size(), 2u) << "menus.js gives one icon per language";
     run("game.MainMenu.addShootEntryOptions(['white', 'no such options']);");
-    EXPECT_TRUE(menu->entryIcons(game::KMCE_Shoot).empty());
+    ASSERT_EQ(menu->entryIcons(game::KMCE_Shoot).size(), 2u);
+    EXPECT_EQ(menu->entryIcons(game::KMCE_Shoot)[0].options, scripted[0].options) << "a missing name changes nothing";
     run("game.MainMenu.addShootEntryOptions(['white', 'interface/panel']);");
     const lyr::Vector<MainMenu::TextureAndOptions> icons = menu->entryIcons(game::KMCE_Shoot);
     ASSERT_EQ(icons.size(), 2u);
