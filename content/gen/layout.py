@@ -153,6 +153,27 @@ def _title_entries():
     ) + tuple(Entry(f"title/key_{key}", 440, 2 + i * 36, 32, 32) for i, key in enumerate(TITLE_KEYS))
 
 
+def _menu_entries():
+    """The popup menus' frames: the carved "redwood" bars and columns and the "eyes" bars, lashes and columns."""
+    return (
+        Entry("menu/redwood_bar_left", 2, 2, 24, 24),
+        Entry("menu/redwood_bar_middle", 30, 2, 16, 12),
+        Entry("menu/redwood_bar_right", 50, 2, 24, 24),
+        Entry("menu/redwood_column_top", 78, 2, 12, 20),
+        Entry("menu/redwood_column_middle", 94, 2, 12, 16),
+        Entry("menu/redwood_column_bottom", 110, 2, 12, 20),
+        Entry("menu/eyes_top_left", 2, 30, 28, 28),
+        Entry("menu/eyes_top_middle", 34, 30, 16, 14),
+        Entry("menu/eyes_top_right", 54, 30, 28, 28),
+        Entry("menu/eyes_column_top", 86, 30, 14, 22),
+        Entry("menu/eyes_column_middle", 104, 30, 14, 16),
+        Entry("menu/eyes_bottom_left", 2, 62, 28, 28),
+        Entry("menu/eyes_bottom_middle", 34, 62, 16, 14),
+        Entry("menu/eyes_bottom_right", 54, 62, 28, 28),
+        Entry("menu/eyes_column_bottom", 86, 62, 14, 22),
+    )
+
+
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -188,6 +209,7 @@ ATLASES = (
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
     Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
+    Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

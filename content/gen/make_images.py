@@ -1115,6 +1115,69 @@ def title_key(kind):
     return paint
 
 
+# The popup menus' frames: carved redwood and a row of watching eyes.
+
+REDWOOD = ((150, 70, 46), (92, 38, 28), (206, 124, 78))
+
+
+def redwood(part):
+    light, dark, edge = REDWOOD
+
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        if part in ("bar_left", "bar_right"):
+            d.rounded_rectangle([SS, SS, (w - 1) * SS, (h - 1) * SS], radius=5 * SS, fill=rgba(dark),
+                                outline=rgba(edge), width=2 * SS)
+            ellipse(d, w / 2, h / 2, w / 4, h / 4, rgba(light), SS, outline_colour=rgba(edge), width=1.5)
+            ellipse(d, w / 2, h / 2, w / 10, h / 10, rgba(edge), SS)
+        elif part == "bar_middle":
+            big.paste(vertical_gradient(*big.size, [(0.0, edge), (0.25, light), (0.75, dark), (1.0, edge)]), (0, 0))
+            for x in range(2, w, 5):
+                d.line(scaled([(x, 2), (x + 3, h - 2)], SS), fill=rgba(dark, 160), width=SS)
+        elif part in ("column_top", "column_bottom"):
+            d.rounded_rectangle([SS, SS, (w - 1) * SS, (h - 1) * SS], radius=3 * SS, fill=rgba(dark),
+                                outline=rgba(edge), width=SS)
+            ellipse(d, w / 2, h / 2, w / 4, w / 4, rgba(edge), SS)
+        else:
+            for x in range(w):
+                t = abs(x - (w - 1) / 2) / (w / 2)
+                d.rectangle([x * SS, 0, (x + 1) * SS - 1, h * SS], fill=rgba(mix(light, dark, t)))
+            d.line(scaled([(w / 2, 0), (w / 2, h)], SS), fill=rgba(edge, 120), width=SS)
+        return shrink(big, w, h)
+    return paint
+
+
+EYE_WHITE, EYE_IRIS, EYE_LID, EYE_LASH = (246, 240, 226), (96, 60, 150), (58, 26, 70), (214, 180, 236)
+
+
+def eyes(part):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        if part.endswith("_left") or part.endswith("_right"):
+            d.ellipse([SS, h * 0.22 * SS, (w - 1) * SS, h * 0.78 * SS], fill=rgba(EYE_WHITE),
+                      outline=rgba(EYE_LID), width=2 * SS)
+            ellipse(d, w / 2, h / 2, w / 5, w / 5, rgba(EYE_IRIS), SS)
+            ellipse(d, w / 2, h / 2, w / 12, w / 12, (10, 6, 16, 255), SS)
+            ellipse(d, w / 2 - 2, h / 2 - 2, 1.5, 1.5, (255, 255, 255, 255), SS)
+        elif part.endswith("_middle") and not part.startswith("column"):
+            d.rectangle([0, (h / 2 - 2) * SS, w * SS, (h / 2 + 2) * SS], fill=rgba(EYE_LASH))
+            down = 1 if part.startswith("top") else -1
+            for x in range(2, w, 4):
+                d.line(scaled([(x, h / 2), (x + 1, h / 2 + down * (h / 2 - 1))], SS), fill=rgba(EYE_LASH), width=SS)
+        elif part == "column_middle":
+            d.rectangle([(w / 2 - 2) * SS, 0, (w / 2 + 2) * SS, h * SS], fill=rgba(EYE_LASH))
+            for y in range(2, h, 4):
+                d.line(scaled([(w / 2, y), (1, y + 1)], SS), fill=rgba(EYE_LASH), width=SS)
+                d.line(scaled([(w / 2, y), (w - 1, y + 1)], SS), fill=rgba(EYE_LASH), width=SS)
+        else:
+            d.ellipse([SS, SS, (w - 1) * SS, (h - 1) * SS], fill=rgba(EYE_WHITE), outline=rgba(EYE_LID), width=SS)
+            ellipse(d, w / 2, h / 2, w / 5, w / 5, rgba(EYE_IRIS), SS)
+        return shrink(big, w, h)
+    return paint
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1160,6 +1223,11 @@ PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
+PAINTERS.update({f"menu/redwood_{part}": redwood(part) for part in (
+    "bar_left", "bar_middle", "bar_right", "column_top", "column_middle", "column_bottom")})
+PAINTERS.update({f"menu/eyes_{part}": eyes(part) for part in (
+    "top_left", "top_middle", "top_right", "bottom_left", "bottom_middle", "bottom_right", "column_top",
+    "column_middle", "column_bottom")})
 PAINTERS.update({f"title/key_{key}": title_key(key) for key in layout.TITLE_KEYS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 

@@ -1,0 +1,172 @@
+// The column looks of the popup menus on the staged content, in a window: "redwood" (short form) and "eyes" (long
+// form) framing a rectangle, their opening and closing groups played on a manual clock.
+#include "game/menu/bpmenuappearance.h"
+#include "game/menu/columnbpmenuappearance.h"
+#include "game/menu/columnbpstyle.h"
+
+#include "tests/game/screentesting.h"
+
+#include "animations/animationsanimations.h"
+#include "animations/animationsgroup.h"
+#include "gl/camera.h"
+#include "os/clock.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using game::menu::BPMenuAppearance;
+using game::menu::ColumnBPMenuAppearance;
+using game::menu::ColumnBPStyle;
+using screentesting::Rgb;
+
+/// A scene node drawing an appearance, as a popup does.
+class LookNode : public lyr::SceneNode
+{
+public:
+    explicit LookNode(BPMenuAppearance* look) : m_look(look) {}
+    void render() override { m_look->render(); }
+    void setScene(lyr::Scene* scene) override
+    {
+        lyr::SceneNode::setScene(scene);
+        m_look->setScene(scene);
+    }
+    void rendererChanged() override
+    {
+        lyr::SceneNode::rendererChanged();
+        m_look->rendererChanged();
+    }
+    void onAddedToScene() override
+    {
+        lyr::SceneNode::onAddedToScene();
+        m_look->onAddedToScene();
+    }
+
+private:
+    BPMenuAppearance* m_look;
+};
+
+class PopupLooksScreen : public screentesting::ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        scopedClock = std::make_unique<lyr::os::ScopedClock>(&clock);
+    }
+    void TearDown() override
+    {
+        renderer->animations()->clear();
+        renderer->clear();
+        frame();
+        scene.reset();
+        scopedClock.reset();
+        ScreenTest::TearDown();
+    }
+    /// The look in its own scene over rect(250, 200, 550, 400), laid out.
+    std::unique_ptr<BPMenuAppearance> show(const ColumnBPStyle& style)
+    {
+        std::unique_ptr<BPMenuAppearance> made(style.toAppearance(renderer));
+        EXPECT_NE(made, nullptr);
+        if (!made) {
+            return made;
+        }
+        std::unique_ptr<BPMenuAppearance> look(made->clone());
+        scene = lyr::makeRef<lyr::Scene>();
+        scene->setCamera(new lyr::OrthographicCamera());
+        scene->add(new LookNode(look.get()));
+        renderer->add(scene.get());
+        look->updateLayout(lyr::Rect2D(250, 200, 550, 400));
+        return look;
+    }
+    /// The second frame draws what the first one's animations set.
+    void after(double ms)
+    {
+        clock.advance(ms);
+        frame();
+        frame();
+    }
+    int framePixels() const
+    {
+        // Neither the black window nor anything near it: the frame's wood or eyes.
+        return count(lyr::Rect2D(200, 150, 600, 450), [](const Rgb& c) { return c.sum() > 120; });
+    }
+
+    lyr::os::ManualClock clock;
+    std::unique_ptr<lyr::os::ScopedClock> scopedClock;
+    lyr::Ref<lyr::Scene> scene;
+};
+
+TEST_F(PopupLooksScreen, RedwoodAndEyesOpenAndClose)
+{
+    struct Case
+    {
+        const char* name;
+        std::string prefix;
+        bool longForm;
+    };
+    const Case cases[] = {{"redwood", "menu/redwood_", false}, {"eyes", "menu/eyes_", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColumnBPStyle style;
+        const std::string& p = c.prefix;
+        if (c.longForm) {
+            style.setColumnOptions(p + "top_left", p + "top_middle", p + "top_right", p + "bottom_left",
+                                   p + "bottom_middle", p + "bottom_right", p + "column_top", p + "column_middle",
+                                   p + "column_bottom");
+        } else {
+            style.setColumnOptions(p + "bar_left", p + "bar_middle", p + "bar_right", p + "column_top",
+                                   p + "column_middle", p + "column_bottom");
+        }
+        style.setTime(300);
+        std::unique_ptr<BPMenuAppearance> look = show(style);
+        ASSERT_NE(look, nullptr);
+        renderer->animations()->add(look->openingGroup());
+        const auto* column = static_cast<ColumnBPMenuAppearance*>(look.get());
+        const double topBarY = column->topBar()->middle()->middle().y();
+        for (int i = 0; i < 3; ++i) {
+            after(0);
+        }
+        EXPECT_NEAR(column->topBar()->middle()->middle().y(), 300, 1) << "the bars start on the centre line";
+        EXPECT_NEAR(column->leftColumn()->middle()->area().height(), 0, 1);
+        screenshot(std::string(c.name) + "_opening_0");
+        after(150);
+        screenshot(std::string(c.name) + "_opening_150");
+        const double halfway = column->topBar()->middle()->middle().y();
+        EXPECT_GT(halfway, 300 + 10);
+        EXPECT_LT(halfway, topBarY - 10);
+        after(150);
+        after(10);
+        screenshot(std::string(c.name) + "_open");
+        EXPECT_NEAR(column->topBar()->middle()->middle().y(), topBarY, 1);
+        EXPECT_NEAR(column->leftColumn()->middle()->area().height(), 200 - 2 * column->leftColumn()->topLeft()->area().height(), 1);
+        EXPECT_GT(framePixels(), 5000) << "the frame is drawn";
+        EXPECT_GT(count(column->leftColumn()->middle()->area(), [](const Rgb& x) { return x.sum() > 120; }),
+                  static_cast<int>(column->leftColumn()->middle()->area().height()))
+            << "the left column is drawn";
+
+        renderer->animations()->clear();
+        renderer->animations()->add(look->closingGroup());
+        for (int i = 0; i < 3; ++i) {
+            after(0);
+        }
+        after(150);
+        screenshot(std::string(c.name) + "_closing_150");
+        EXPECT_GT(column->topBar()->middle()->middle().y(), 300 + 10) << "closing halfway";
+        EXPECT_LT(column->topBar()->middle()->middle().y(), topBarY - 10);
+        EXPECT_LT(column->leftColumn()->middle()->area().height(), 150);
+        after(145);
+        screenshot(std::string(c.name) + "_closed");
+        renderer->animations()->clear();
+        renderer->clear();
+        frame();
+    }
+}
+
+} // namespace
