@@ -154,7 +154,8 @@ def _title_entries():
 
 
 def _menu_entries():
-    """The popup menus' frames: the carved "redwood" bars and columns and the "eyes" bars, lashes and columns."""
+    """The popup menus' frames: the carved "redwood" and riveted slate "vesk" bars and columns, and the "eyes" bars,
+    lashes and columns."""
     return (
         Entry("menu/redwood_bar_left", 2, 2, 24, 24),
         Entry("menu/redwood_bar_middle", 30, 2, 16, 12),
@@ -171,6 +172,12 @@ def _menu_entries():
         Entry("menu/eyes_bottom_middle", 34, 62, 16, 14),
         Entry("menu/eyes_bottom_right", 54, 62, 28, 28),
         Entry("menu/eyes_column_bottom", 86, 62, 14, 22),
+        Entry("menu/vesk_bar_left", 2, 94, 20, 20),
+        Entry("menu/vesk_bar_middle", 26, 94, 16, 10),
+        Entry("menu/vesk_bar_right", 46, 94, 20, 20),
+        Entry("menu/vesk_column_top", 70, 94, 10, 18),
+        Entry("menu/vesk_column_middle", 84, 94, 10, 16),
+        Entry("menu/vesk_column_bottom", 98, 94, 10, 18),
     )
 
 

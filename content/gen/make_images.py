@@ -1118,10 +1118,11 @@ def title_key(kind):
 # The popup menus' frames: carved redwood and a row of watching eyes.
 
 REDWOOD = ((150, 70, 46), (92, 38, 28), (206, 124, 78))
+VESK = ((104, 120, 136), (52, 62, 76), (170, 196, 206))
 
 
-def redwood(part):
-    light, dark, edge = REDWOOD
+def redwood(part, palette=REDWOOD):
+    light, dark, edge = palette
 
     def paint(w, h):
         big = layer((w * SS, h * SS))
@@ -1224,6 +1225,8 @@ PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.B
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 PAINTERS.update({f"menu/redwood_{part}": redwood(part) for part in (
+    "bar_left", "bar_middle", "bar_right", "column_top", "column_middle", "column_bottom")})
+PAINTERS.update({f"menu/vesk_{part}": redwood(part, VESK) for part in (
     "bar_left", "bar_middle", "bar_right", "column_top", "column_middle", "column_bottom")})
 PAINTERS.update({f"menu/eyes_{part}": eyes(part) for part in (
     "top_left", "top_middle", "top_right", "bottom_left", "bottom_middle", "bottom_right", "column_top",

@@ -2,8 +2,8 @@
 
 #include "game/menu/bpmenuappearance.h"
 #include "game/menu/buttonmenucolumn.h"
+#include "game/menu/fourbarframe.h"
 
-#include "core/arcuptr.h"
 #include "core/lyrstring.h"
 
 namespace lyr
@@ -42,23 +42,16 @@ public:
                           const lyr::String& o9) const;
     void setHorizontalOffsets(double first, double second);
 
-    ButtonMenuColumn* topBar() const { return m_top_bar.get(); }
-    ButtonMenuColumn* bottomBar() const { return m_bottom_bar.get(); }
-    ButtonMenuColumn* leftColumn() const { return m_left_column.get(); }
-    ButtonMenuColumn* rightColumn() const { return m_right_column.get(); }
+    const FourBarFrame& frame() const { return m_frame; }
+    ButtonMenuColumn* topBar() const { return m_frame.topBar(); }
+    ButtonMenuColumn* bottomBar() const { return m_frame.bottomBar(); }
+    ButtonMenuColumn* leftColumn() const { return m_frame.leftColumn(); }
+    ButtonMenuColumn* rightColumn() const { return m_frame.rightColumn(); }
     double firstOffset() const { return m_first_offset; }
     double secondOffset() const { return m_second_offset; }
 
 private:
-    /// The columns in the order their instances join the groups: top, bottom, left, right.
-    ButtonMenuColumn* columns(int index) const;
-    void fillGroups();
-
-    // Scene nodes live on the heap: each column is held by a reference of the appearance's.
-    lyr::ARCUPtr<ButtonMenuColumn> m_top_bar;
-    lyr::ARCUPtr<ButtonMenuColumn> m_bottom_bar;
-    lyr::ARCUPtr<ButtonMenuColumn> m_left_column;
-    lyr::ARCUPtr<ButtonMenuColumn> m_right_column;
+    FourBarFrame m_frame;
     double m_first_offset = 0;
     double m_second_offset = 0;
 };

@@ -3,6 +3,8 @@
 #include "game/menu/bpmenuappearance.h"
 #include "game/menu/columnbpmenuappearance.h"
 #include "game/menu/columnbpstyle.h"
+#include "game/menu/veskbpmenuappearance.h"
+#include "game/menu/veskbpstyle.h"
 
 #include "tests/game/screentesting.h"
 
@@ -70,7 +72,7 @@ protected:
         ScreenTest::TearDown();
     }
     /// The look in its own scene over rect(250, 200, 550, 400), laid out.
-    std::unique_ptr<BPMenuAppearance> show(const ColumnBPStyle& style)
+    std::unique_ptr<BPMenuAppearance> show(const game::menu::BPMenuStyle& style)
     {
         std::unique_ptr<BPMenuAppearance> made(style.toAppearance(renderer));
         EXPECT_NE(made, nullptr);
@@ -111,24 +113,33 @@ TEST_F(PopupLooksScreen, RedwoodAndEyesOpenAndClose)
         std::string prefix;
         bool longForm;
     };
-    const Case cases[] = {{"redwood", "menu/redwood_", false}, {"eyes", "menu/eyes_", true}};
+    const Case cases[] = {
+        {"redwood", "menu/redwood_", false}, {"eyes", "menu/eyes_", true}, {"vesk", "menu/vesk_", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ColumnBPStyle style;
+        ColumnBPStyle columnStyle;
+        game::menu::VeskBPStyle vesk;
+        game::menu::BPMenuStyle& style = c.prefix == "menu/vesk_" ? static_cast<game::menu::BPMenuStyle&>(vesk)
+                                                                  : static_cast<game::menu::BPMenuStyle&>(columnStyle);
         const std::string& p = c.prefix;
-        if (c.longForm) {
-            style.setColumnOptions(p + "top_left", p + "top_middle", p + "top_right", p + "bottom_left",
-                                   p + "bottom_middle", p + "bottom_right", p + "column_top", p + "column_middle",
-                                   p + "column_bottom");
+        if (&style == &vesk) {
+            vesk.setColumnOptions(p + "bar_left", p + "bar_middle", p + "bar_right", p + "column_top",
+                                  p + "column_middle", p + "column_bottom");
+        } else if (c.longForm) {
+            columnStyle.setColumnOptions(p + "top_left", p + "top_middle", p + "top_right", p + "bottom_left",
+                                         p + "bottom_middle", p + "bottom_right", p + "column_top", p + "column_middle",
+                                         p + "column_bottom");
         } else {
-            style.setColumnOptions(p + "bar_left", p + "bar_middle", p + "bar_right", p + "column_top",
-                                   p + "column_middle", p + "column_bottom");
+            columnStyle.setColumnOptions(p + "bar_left", p + "bar_middle", p + "bar_right", p + "column_top",
+                                         p + "column_middle", p + "column_bottom");
         }
         style.setTime(300);
         std::unique_ptr<BPMenuAppearance> look = show(style);
         ASSERT_NE(look, nullptr);
         renderer->animations()->add(look->openingGroup());
-        const auto* column = static_cast<ColumnBPMenuAppearance*>(look.get());
+        const auto* columnLook = dynamic_cast<ColumnBPMenuAppearance*>(look.get());
+        const auto* veskLook = dynamic_cast<game::menu::VeskBPMenuAppearance*>(look.get());
+        const game::menu::FourBarFrame* column = columnLook ? &columnLook->frame() : &veskLook->frame();
         const double topBarY = column->topBar()->middle()->middle().y();
         for (int i = 0; i < 3; ++i) {
             after(0);

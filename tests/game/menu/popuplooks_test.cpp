@@ -5,6 +5,8 @@
 #include "game/menu/buttonmenucolumn.h"
 #include "game/menu/columnbpmenuappearance.h"
 #include "game/menu/columnbpstyle.h"
+#include "game/menu/veskbpmenuappearance.h"
+#include "game/menu/veskbpstyle.h"
 
 #include "animations/animationsgeometry.h"
 #include "animations/animationsgroup.h"
@@ -30,6 +32,8 @@ using game::menu::BPMenuAppearance;
 using game::menu::ButtonMenuColumn;
 using game::menu::ColumnBPMenuAppearance;
 using game::menu::ColumnBPStyle;
+using game::menu::VeskBPMenuAppearance;
+using game::menu::VeskBPStyle;
 
 lyr::Point2D centre(const lyr::Sprite2D* sprite)
 {
@@ -436,6 +440,67 @@ TEST_F(PopupLooks, ACloneMatchesItsSourceAndHoldsItsOwnInstances)
     EXPECT_EQ(clone->topBar()->animations()->topLeftOpening()->startingPoint().y(), 300);
     made.reset();
     EXPECT_EQ(clone->leftColumn()->animations()->middleOpeningInstance()->object(), clone->leftColumn()->middle());
+}
+
+TEST_F(PopupLooks, TheVeskLookRunsItsBarsAcrossTheFrame)
+{
+    options("cap30", 30, 10, "fixture/texture");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::string>> names;
+        Placement top, bottom, left;
+    };
+    const Placement columnTop{{-15, 105}, {215, 105}, lyr::Rect2D(-10, 100, 210, 110)};
+    const Placement columnBottom{{-15, -5}, {215, -5}, lyr::Rect2D(-10, -10, 210, 0)};
+    const Placement columnLeft{{-5, 95}, {-5, 5}, lyr::Rect2D(-10, 10, 0, 90)};
+    const Case cases[] = {
+        {"the worked example, as the column look with zero offsets",
+         {{"n1", "n2", "n3", "n4", "n5", "n6"}},
+         columnTop,
+         columnBottom,
+         columnLeft},
+        {"names set twice: only the second set shows",
+         {{"cap30", "n2", "cap30", "n4", "n5", "n6"}, {"n1", "n2", "n3", "n4", "n5", "n6"}},
+         columnTop,
+         columnBottom,
+         columnLeft},
+        {"caps 30 wide: the middles still run from L - WL to R + WR",
+         {{"cap30", "n2", "cap30", "n4", "n5", "n6"}},
+         {{-25, 105}, {225, 105}, lyr::Rect2D(-10, 100, 210, 110)},
+         {{-25, -5}, {225, -5}, lyr::Rect2D(-10, -10, 210, 0)},
+         columnLeft},
+        {"names never set: laid out around the sprites' own areas",
+         {},
+         {{-0, 100}, {200, 100}, lyr::Rect2D(0, 100, 200, 100)},
+         {{0, 0}, {200, 0}, lyr::Rect2D(0, 0, 200, 0)},
+         {{0, 100}, {0, 0}, lyr::Rect2D(0, 0, 0, 100)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VeskBPStyle style;
+        for (const std::vector<std::string>& n : c.names) {
+            style.setColumnOptions(n[0], n[1], n[2], n[3], n[4], n[5]);
+        }
+        style.setTime(250);
+        std::unique_ptr<BPMenuAppearance> made(style.toAppearance(&renderer));
+        auto* look = dynamic_cast<VeskBPMenuAppearance*>(made.get());
+        ASSERT_NE(look, nullptr);
+        look->updateLayout(lyr::Rect2D(0, 0, 200, 100));
+        expectPlaced(look->topBar(), c.top);
+        expectPlaced(look->bottomBar(), c.bottom);
+        expectPlaced(look->leftColumn(), c.left);
+        EXPECT_EQ(look->time(), 250);
+        EXPECT_EQ(look->topBar()->animations()->middleOpening()->time(), 250);
+
+        std::unique_ptr<BPMenuAppearance> copied(made->clone());
+        auto* clone = dynamic_cast<VeskBPMenuAppearance*>(copied.get());
+        ASSERT_NE(clone, nullptr);
+        clone->updateLayout(lyr::Rect2D(0, 0, 200, 100));
+        expectPlaced(clone->topBar(), c.top);
+        EXPECT_EQ(members(clone->openingGroup()).size(), 12u);
+        EXPECT_EQ(members(clone->openingGroup())[0], clone->topBar()->animations()->topLeftOpeningInstance());
+    }
 }
 
 } // namespace
