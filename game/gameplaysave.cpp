@@ -97,13 +97,13 @@ void GameplayProcess::saveProgress()
     saved.m_snow = m_snow->currentState();
 
     saved.m_bullets.clear();
-    for (const game::bullets::BulletRegistry::LiveBullet& live : m_bullet_registry->liveBullets()) {
-        const game::bullets::Bullet* bullet = live.first;
+    for (const game::bullets::BulletRegistry::ActiveBullet& active : m_bullet_registry->activeBullets()) {
+        const game::bullets::Bullet* bullet = active.second;
         if (bullet == nullptr || bullet->isDead()) {
             continue;
         }
         game::BulletState record = bullet->currentState();
-        record.type = live.second;
+        record.type = active.first;
         record.state = bullet->serializeInnerState();
         record.angle = bullet->angle();
         saved.m_bullets.push_back(record);

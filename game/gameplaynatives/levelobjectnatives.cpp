@@ -45,7 +45,7 @@ using Texts = lyr::Vector<lyr::String>;
 using TextLists = lyr::Vector<lyr::Vector<lyr::String>>;
 
 /// Registers the type on the process's bullet registry; a name registered already is logged at WARNING after
-/// the prefix and keeps its first look, and the script sees no error.
+/// the prefix and keeps its first look, the refused settings are deleted, and the script sees no error.
 void addBulletType(GameplayProcess* process, const String& name, bullets::BulletTypeSettings* settings,
                    const char* failurePrefix)
 {
@@ -53,6 +53,8 @@ void addBulletType(GameplayProcess* process, const String& name, bullets::Bullet
         process->bulletRegistry()->addBulletType(name, settings);
     } catch (const std::logic_error& error) {
         lyr::log::Log::ref()->warning(std::string(failurePrefix) + std::string(name) + ": " + error.what());
+        // The registry takes only what it accepts.
+        delete settings;
     }
 }
 

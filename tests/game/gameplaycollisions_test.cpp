@@ -10,6 +10,8 @@
 #include "game/player/player.h"
 #include "game/portals/portal.h"
 #include "game/bullets/bullet.h"
+#include "game/bullets/bulletregistry.h"
+#include "game/bullets/bullettypesettings.h"
 
 #include "p2d/body.h"
 #include "p2d/collisiondetector.h"
@@ -693,6 +695,89 @@ TEST_F(CollisionTest, ABulletDiesOnlyOnceItLiesWhollyBeyondTheWall)
         step();
         EXPECT_EQ(gameplayCalls().killed_bullets, row.killed ? std::vector<Body*>{bullet} : std::vector<Body*>{});
     }
+}
+
+// The registry's own bullets (8 x 12 looks: circles of radius 4) under the level's handlers and a real world step.
+TEST_F(CollisionTest, RegistryBulletsMeetTheBallTheWallsAndThePlayersHurtBody)
+{
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    const int star = static_cast<int>(registry->addBulletType(
+        "star", new game::bullets::BulletTypeSettings(renderer, "tavri_main/omamori", lyr::AColor(1, 1, 1, 1), true)));
+    const int orb = static_cast<int>(registry->addBulletType(
+        "orb", new game::bullets::BulletTypeSettings(renderer, "tavri_main/omamori", lyr::AColor(1, 0, 0, 1), false)));
+    struct Row
+    {
+        const char* name;
+        int type;
+        Point2D centre;
+        Point2D velocity;
+        const char* other;  // "ball", "player_damage" or none
+        bool coolingDown;   // the player was hurt just before
+        bool killedByHandler;
+        bool dies;
+        unsigned int hurts;
+    };
+    const Point2D down(0, -300);
+    const Row rows[] = {
+        {"a deflectable bullet meeting the ball dies", star, Point2D(400, 280), Point2D(0, 300), "ball", false, true,
+         true, 0},
+        {"a bullet that is not deflectable passes the ball", orb, Point2D(400, 280), Point2D(0, 300), "ball", false,
+         false, false, 0},
+        {"wholly beyond the left wall it dies", orb, Point2D(-6, 300), Point2D(-60, 0), nullptr, false, true, true, 0},
+        {"overlapping the left wall it stays", orb, Point2D(2, 300), Point2D(0, 0), nullptr, false, false, false, 0},
+        // The hit itself clears every live bullet (the time to finish is reset); the handler kills none.
+        {"on the player's hurt body it hurts", star, Point2D(400, 76), down, "player_damage", false, false, true, 1},
+        {"on the hurt body of a player cooling down it flies on", star, Point2D(400, 76), down, "player_damage", true,
+         false, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        registry->reset();
+        freshLevel();
+        Body* ball = nullptr;
+        if (row.other != nullptr && std::string(row.other) == "ball") {
+            ball = makeBall(Point2D(400, 300), Point2D(0, -300));
+        } else if (row.other != nullptr) {
+            circle(row.other, Point2D(400, 50), 20);
+        }
+        if (row.coolingDown) {
+            player->tryTakeAbstractDamage();
+            gameplayCalls().clear();
+        }
+        game::bullets::Bullet* bullet = registry->spawnBullet(row.type, row.centre, row.velocity);
+        ASSERT_NE(bullet, nullptr);
+        Body* body = bullet->body();
+        registry->process();
+        step();
+        EXPECT_EQ(gameplayCalls().killed_bullets, row.killedByHandler ? std::vector<Body*>{body} : std::vector<Body*>{});
+        EXPECT_EQ(bullet->isDead(), row.dies);
+        EXPECT_EQ(registry->bulletByBody(body), row.dies ? nullptr : bullet);
+        EXPECT_EQ(world->isBodyInWorld(body), !row.dies);
+        EXPECT_EQ(registry->activeBullets().size(), row.dies ? 0u : 1u);
+        EXPECT_EQ(gameplayCalls().decrement_life.size(), row.hurts);
+        if (!row.dies) {
+            EXPECT_EQ(body->tangentialVelocity(), row.velocity) << "flies on";
+        }
+        if (ball != nullptr) {
+            EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, -300)) << "the ball is not bounced";
+        }
+    }
+
+    // A bomb leaves no live bullet; what it killed is in the pools again.
+    registry->reset();
+    freshLevel();
+    registry->spawnBulletSpreadPointedToPoint(star, 5, Point2D(400, 300), 1.0, 100, Point2D(400, 0));
+    registry->spawnBullet(orb, Point2D(100, 100), Point2D(10, 0));
+    lyr::Vector<game::bullets::BulletRegistry::ActiveBullet> fired = registry->activeBullets();
+    ASSERT_EQ(fired.size(), 6u);
+    process->onBombApplied();
+    EXPECT_TRUE(registry->activeBullets().empty());
+    for (const auto& [type, bullet] : fired) {
+        EXPECT_TRUE(bullet->isDead());
+        EXPECT_FALSE(world->isBodyInWorld(bullet->body()));
+    }
+    EXPECT_EQ(registry->pool(star).size(), 40u);
+    registry->reset();
 }
 
 // After a bounce the solver refused (no relative motion), the ball may still have a position scheduled earlier in

@@ -78,7 +78,7 @@ struct Running
 };
 struct LiveBullets
 {
-    using type = lyr::Vector<game::bullets::BulletRegistry::LiveBullet> game::bullets::BulletRegistry::*;
+    using type = lyr::Vector<game::bullets::BulletRegistry::ActiveBullet> game::bullets::BulletRegistry::*;
 };
 struct BulletDead
 {
@@ -98,7 +98,7 @@ struct BonusDying
 template struct gametesting::Expose<Chapter, &GameplayProcess::m_chapter>;
 template struct gametesting::Expose<BattleStarted, &GameplayProcess::m_battle_started>;
 template struct gametesting::Expose<Running, &GameplayProcess::m_running>;
-template struct gametesting::Expose<LiveBullets, &game::bullets::BulletRegistry::m_live>;
+template struct gametesting::Expose<LiveBullets, &game::bullets::BulletRegistry::m_active>;
 template struct gametesting::Expose<BulletDead, &game::bullets::Bullet::m_dead>;
 template struct gametesting::Expose<ActiveBonuses, &game::bonus::Bonuses::m_bonuses>;
 template struct gametesting::Expose<BonusDying, &game::bonus::Bonus::m_dying>;
@@ -452,7 +452,7 @@ protected:
 
     fs::path savedFile() const { return bin() / "progressstatus.json"; }
 
-    lyr::Vector<game::bullets::BulletRegistry::LiveBullet>& liveBullets()
+    lyr::Vector<game::bullets::BulletRegistry::ActiveBullet>& liveBullets()
     {
         return process->bulletRegistry()->*Exposed<LiveBullets>::member;
     }
@@ -464,7 +464,7 @@ protected:
         bullet->initFromSettings(&beam);
         bullet->init(process, Point2D(), game::bullets::BulletSpeed(), angle);
         bullet->*Exposed<BulletDead>::member = dead;
-        liveBullets().push_back({bullet, type});
+        liveBullets().push_back({type, bullet});
         return bullet;
     }
     /// A falling bonus of the bonus manager (which owns it).
@@ -502,10 +502,25 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     ASSERT_TRUE(game->progressStatus().load(savedFile().string(), game->book()));
     ASSERT_TRUE(game->canBeContinued());
     EXPECT_EQ(game->progressStatus().m_save_resolution, lyr::Size2D(800, 600));
-    game::BulletState bullet;
-    bullet.position = Point2D(10, 10);
-    bullet.type = 7;
-    game->progressStatus().m_bullets.push_back(bullet);
+    // Around a saved bullet of a type that the registry does not know, two that it knows: a wobbling star and a
+    // homing beam.
+    game::BulletState star;
+    star.position = Point2D(100, 150);
+    star.type = 0;
+    star.constant_part = Point2D(0, -80);
+    star.amplitude = Point2D(20, 0);
+    star.period_part = Point2D(1000, 1);
+    star.initial_time = 2000;
+    game::BulletState unknown;
+    unknown.position = Point2D(10, 10);
+    unknown.type = 7;
+    game::BulletState beam;
+    beam.position = Point2D(400, 300);
+    beam.type = 2;
+    beam.constant_part = Point2D(0, -50);
+    beam.angle = 0.25;
+    ASSERT_TRUE(picojson::parse(beam.state, R"({"name":"HomingBehaviour","speed_x":15})").empty());
+    game->progressStatus().m_bullets = {star, unknown, beam};
     ASSERT_TRUE(staged->continueSavedGame());
     ASSERT_EQ(process->getCurrentLevel(), 1);
 
@@ -532,8 +547,18 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     EXPECT_EQ(process->ballBody()->tangentialVelocity(), Point2D(30, -40));
     EXPECT_DOUBLE_EQ(process->ballBody()->angle(), 0.5);
 
-    // The bullet is skipped; nothing of it reaches the level.
-    EXPECT_TRUE(liveBullets().empty());
+    // The unknown type is skipped; the others come back in order, rescaled, and wait for the battle.
+    const lyr::Vector<game::bullets::BulletRegistry::ActiveBullet>& bullets = process->bulletRegistry()->activeBullets();
+    ASSERT_EQ(bullets.size(), 2u);
+    EXPECT_EQ(bullets[0].first, 0);
+    EXPECT_EQ(bullets[0].second->position(), Point2D(128, 192));
+    EXPECT_EQ(bullets[0].second->speed().amplitude, Point2D(20, 0));
+    EXPECT_EQ(bullets[0].second->currentState().initial_time, 2000.0);
+    EXPECT_EQ(bullets[1].first, 2);
+    EXPECT_EQ(bullets[1].second->position(), Point2D(512, 384));
+    EXPECT_DOUBLE_EQ(bullets[1].second->angle(), 0.25);
+    ASSERT_NE(bullets[1].second->behaviour(), nullptr);
+    EXPECT_EQ(bullets[1].second->serializeInnerState().serialize(), R"({"name":"HomingBehaviour","speed_x":15})");
     EXPECT_TRUE(process->isRunning());
 }
 

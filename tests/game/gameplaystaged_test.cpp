@@ -117,7 +117,7 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     ASSERT_EQ(bullets->typeCount(), 4u);
     const char* const types[] = {"star", "orb", "beam", "flake"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(bullets->typeNumber(types[i]), i) << types[i];
+        EXPECT_EQ(bullets->bulletHash(types[i]), i) << types[i];
         const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
         EXPECT_NE(type->main_texture, nullptr) << types[i];
         EXPECT_EQ(type->three_part, i == 2) << types[i];

@@ -89,34 +89,6 @@ bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* er
     return context.eval(code, true, error ? error : &ignored);
 }
 
-TEST(BulletRegistryStandIn, RegistersNamesUnderTheNextIndexAndRefusesARepeatedOne)
-{
-    game::bullets::BulletRegistry registry;
-    EXPECT_EQ(registry.addBulletType("small", new game::bullets::BulletTypeSettings(nullptr, "a", {}, false)), 0u);
-    EXPECT_EQ(registry.addBulletType("big", new game::bullets::BulletTypeSettings(nullptr, "b", {}, true)), 1u);
-    // The refused settings are deleted (the leak checker would see them otherwise).
-    try {
-        registry.addBulletType("small", new game::bullets::BulletTypeSettings(nullptr, "c", {}, false));
-        ADD_FAILURE() << "a repeated name was accepted";
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "small is already registered");
-    }
-    EXPECT_EQ(registry.typeCount(), 2u);
-    EXPECT_EQ(registry.typeNumber("small"), 0);
-    EXPECT_EQ(registry.typeNumber("big"), 1);
-    EXPECT_EQ(registry.typeNumber("none"), -1);
-    // A name differing only in case is another name.
-    EXPECT_EQ(registry.addBulletType("Small", new game::bullets::BulletTypeSettings(nullptr, "d", {}, false)), 2u);
-
-    EXPECT_EQ(registry.takeBullet(0), nullptr);
-    EXPECT_EQ(registry.takeBullet(-1), nullptr);
-    EXPECT_TRUE(registry.liveBullets().empty());
-    registry.disableBulletSpawn();
-    EXPECT_TRUE(registry.isBulletSpawnDisabled());
-    registry.reset();
-    EXPECT_FALSE(registry.isBulletSpawnDisabled());
-}
-
 TEST(ArtifactRegistryStandIn, HoldsTestArtifactsOnceAndAnswersNullOutOfRange)
 {
     game::artifacts::Registry registry;

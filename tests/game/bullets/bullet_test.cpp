@@ -4,6 +4,7 @@
 
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletbehaviour.h"
+#include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
 #include "game/gamehelpers.h"
 #include "game/player/player.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -475,6 +479,149 @@ TEST_F(BulletTest, RestoredBehavioursRescaleSpawnPointsOnlyAndWaitForTheBattle)
     homing.restore(picojson::value(picojson::object()), lyr::Size2D(800, 600));
     EXPECT_EQ(homing.sidewaysSpeed(), 0.0);
     ScreenResolution::setActualResolution(800, 600);
+}
+
+/// The registry of the gameplay process with the look of the tests' types.
+class RegistryTest : public BulletTest
+{
+protected:
+    void SetUp() override
+    {
+        BulletTest::SetUp();
+        registry = process->bulletRegistry();
+        star = static_cast<int>(registry->addBulletType("star", new BulletTypeSettings(*simple)));
+        ray = static_cast<int>(registry->addBulletType("ray", new BulletTypeSettings(*beam)));
+    }
+    game::bullets::BulletRegistry* registry = nullptr;
+    int star = -1;
+    int ray = -1;
+};
+
+TEST_F(RegistryTest, TypesGetIndicesInOrderAndPoolsThatOnlyGrow)
+{
+    EXPECT_EQ(star, 0);
+    EXPECT_EQ(ray, 1);
+    EXPECT_EQ(registry->addBulletType("orb", new BulletTypeSettings()), 2u);
+    auto* refused = new BulletTypeSettings();
+    try {
+        registry->addBulletType("star", refused);
+        ADD_FAILURE() << "a repeated name is refused";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "star is already registered");
+    }
+    delete refused;
+    EXPECT_EQ(registry->bulletHash("star"), 0);
+    EXPECT_EQ(registry->bulletHash("orb"), 2);
+    EXPECT_EQ(registry->bulletHash("none"), -2147483648);
+    EXPECT_EQ(registry->typeCount(), 3u);
+    EXPECT_EQ(registry->pool(star).size(), 40u);
+    EXPECT_EQ(registry->takeBullet(INT_MIN), nullptr);
+    EXPECT_EQ(registry->takeBullet(3), nullptr);
+    EXPECT_EQ(registry->spawnBullet(-1, Point2D(), Point2D()), nullptr);
+
+    // 41 takes make one new bullet; 41 kills leave 41 in the pool.
+    std::vector<lyr::p2d::Body*> bodies;
+    for (int i = 0; i < 41; ++i) {
+        Bullet* bullet = registry->takeBullet(star);
+        ASSERT_NE(bullet, nullptr);
+        EXPECT_TRUE(bullet->isDead()) << "taken, not yet placed";
+        EXPECT_EQ(registry->bulletByBody(bullet->body()), bullet);
+        bullet->init(process, Point2D(10 * i, 300), constantSpeed(Point2D(0, -10)), 0);
+        bodies.push_back(bullet->body());
+    }
+    EXPECT_TRUE(registry->pool(star).empty());
+    EXPECT_EQ(registry->activeBullets().size(), 41u);
+    for (lyr::p2d::Body* body : bodies) {
+        registry->killByBody(body);
+        EXPECT_EQ(registry->bulletByBody(body), nullptr);
+    }
+    EXPECT_EQ(registry->pool(star).size(), 41u);
+    EXPECT_TRUE(registry->activeBullets().empty());
+    registry->killByBody(bodies[0]);
+    EXPECT_EQ(registry->pool(star).size(), 41u) << "a second kill changes nothing";
+    registry->killByBody(gohei.get());
+    registry->killAllBullets();
+    registry->process();
+    EXPECT_EQ(registry->pool(star).size(), 41u);
+}
+
+TEST_F(RegistryTest, SpawnsAndSpreadsFlyAtTheirAnglesUntilSpawningIsDisabled)
+{
+    Bullet* single = registry->spawnBullet(ray, Point2D(100, 200), Point2D(0, -50));
+    ASSERT_NE(single, nullptr);
+    EXPECT_FALSE(single->isDead());
+    single->process();
+    EXPECT_EQ(single->body()->tangentialVelocity(), Point2D(0, -50));
+
+    struct Row
+    {
+        const char* name;
+        unsigned int count;
+        double spread;
+        std::vector<double> angles;
+    };
+    const Point2D source(100, 100);
+    const Point2D target(200, 100);  // aimed along +x: a = 0
+    const Row rows[] = {
+        {"one ignores the spread", 1, 2.0, {0}},
+        {"two at the edges", 2, kPi / 2, {-kPi / 4, kPi / 4}},
+        {"three evenly", 3, 1.0, {-0.5, 0, 0.5}},
+        {"none", 0, 1.0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t before = registry->activeBullets().size();
+        registry->spawnBulletSpreadPointedToPoint(star, row.count, source, row.spread, 100, target);
+        ASSERT_EQ(registry->activeBullets().size(), before + row.angles.size());
+        for (size_t i = 0; i < row.angles.size(); ++i) {
+            Bullet* bullet = registry->activeBullets()[before + i].second;
+            expectPointNear(bullet->speed().constant_part,
+                       Point2D(100 * std::cos(row.angles[i]), 100 * std::sin(row.angles[i])));
+            EXPECT_EQ(bullet->position(), source);
+        }
+    }
+
+    // Fired 50 ms late at (0, -200): 10 units on; early: behind.
+    registry->spawnBulletSpreadPointedToPointWithCorrection(star, 1, Point2D(50, 50), 0, 200, Point2D(50, 0), 150, 100);
+    expectPointNear(registry->activeBullets().back().second->position(), Point2D(50, 40));
+    registry->spawnBulletSpreadPointedToPointWithCorrection(star, 1, Point2D(50, 50), 0, 200, Point2D(50, 0), 100, 150);
+    expectPointNear(registry->activeBullets().back().second->position(), Point2D(50, 60));
+
+    registry->disableBulletSpawn();
+    const size_t live = registry->activeBullets().size();
+    EXPECT_EQ(registry->spawnBullet(star, source, Point2D()), nullptr);
+    registry->spawnBulletSpreadPointedToPoint(star, 3, source, 1, 100, target);
+    EXPECT_EQ(registry->activeBullets().size(), live);
+    EXPECT_NE(registry->takeBullet(star), nullptr) << "taking ignores the flag";
+    registry->reset();
+    EXPECT_NE(registry->spawnBullet(star, source, Point2D()), nullptr);
+}
+
+TEST_F(RegistryTest, KillDetachesAResetLeavesInPlaceAndTheFramesReachEveryLiveBullet)
+{
+    Bullet* a = registry->spawnBullet(star, Point2D(100, 300), Point2D(0, -60));
+    Bullet* b = registry->spawnBullet(ray, Point2D(200, 300), Point2D(0, -60));
+    Bullet* c = registry->spawnBullet(star, Point2D(300, 300), Point2D(0, -60));
+    registry->killByBody(b->body());
+    ASSERT_EQ(registry->activeBullets().size(), 2u);
+    EXPECT_EQ(registry->activeBullets()[0].second, a) << "the others keep their order";
+    EXPECT_EQ(registry->activeBullets()[1].second, c);
+    EXPECT_LT(layer(b->mainSprite()), 0);
+
+    registry->pause();
+    clock.advance(1000);
+    registry->resume();
+    clock.advance(500);
+    registry->process();
+    EXPECT_EQ(a->currentState().initial_time, 500.0);
+
+    registry->reset();
+    EXPECT_TRUE(registry->activeBullets().empty());
+    EXPECT_TRUE(a->isDead());
+    EXPECT_GE(layer(a->mainSprite()), 0) << "a reset leaves the sprites";
+    EXPECT_TRUE(process->world()->isInGroup("bullet", a->body()));
+    EXPECT_EQ(registry->bulletByBody(a->body()), nullptr);
+    EXPECT_EQ(registry->pool(star).size(), 40u);
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
         // Bullets and tasks.
         {"disable_bullet_spawn()", [this] { return fmt::format("{0}", bullets()->isBulletSpawnDisabled()); },
          "true"},
-        {"kill_all_bullets()", [this] { return fmt::format("{0}", bullets()->liveBullets().size()); }, "0"},
+        {"kill_all_bullets()", [this] { return fmt::format("{0}", bullets()->activeBullets().size()); }, "0"},
         {"_task_list_set_lightning_strike_properties(2, ['s1'], 10, ['l1', 'l2'], 20, ['e1'], 30, "
          "['sounds/zap'], 400, 5)",
          [this] {
@@ -280,8 +280,8 @@ TEST_F(LevelObjectNatives, ARepeatedBulletTypeIsLoggedAndKeepsItsFirstLook)
 
     // Both forms register under the next index with their first look; names the renderer's trees lack stay null.
     ASSERT_EQ(bullets()->typeCount(), 2u);
-    ASSERT_EQ(bullets()->typeNumber("star"), 0);
-    ASSERT_EQ(bullets()->typeNumber("comet"), 1);
+    ASSERT_EQ(bullets()->bulletHash("star"), 0);
+    ASSERT_EQ(bullets()->bulletHash("comet"), 1);
     const game::bullets::BulletTypeSettings* star = bullets()->typeSettings(0);
     EXPECT_FALSE(star->three_part);
     EXPECT_EQ(star->main_options, nullptr);
