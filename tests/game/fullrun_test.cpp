@@ -6,11 +6,15 @@
 #include "tests/support/buildpaths.h"
 
 #include "game/game.h"
+#include "game/bullets/bullet.h"
+#include "game/bullets/bulletregistry.h"
 #include "game/gameplayprocess.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
 
+#include "db/json.h"
 #include "hfsm/machine.h"
+#include "imageformats/decoders.h"
 #include "os/executablepath.h"
 #include "p2d/body.h"
 #include "os/sdl/windowimpl.h"
@@ -21,6 +25,7 @@
 #include "render/window.h"
 #include "sound/updatestep.h"
 
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -427,6 +433,159 @@ TEST_F(FullRun, LeavingWhileAStartUpScriptRunsForeverEndsTheGameAtOnce)
         EXPECT_FALSE(run.exitOnError);
         expectNoCriticalLine(run);
     }
+}
+
+picojson::value jsonPoint(double x, double y)
+{
+    picojson::object point;
+    point["x"] = picojson::value(x);
+    point["y"] = picojson::value(y);
+    return picojson::value(point);
+}
+
+/// A game saved at 800 x 600 in the first level with 300 bullets of the four types in rows over the field, falling
+/// at several speeds: every third wobbling, and of every ten one homing, one crossing and one circling.
+std::string savedGameFullOfBullets()
+{
+    picojson::array bullets;
+    for (int i = 0; i < 300; ++i) {
+        picojson::object bullet;
+        const double x = 30 + (i % 20) * 37.5;
+        const double y = 590 - (i / 20) * 20;
+        bullet["type"] = picojson::value(static_cast<double>(i % 4));
+        bullet["position"] = jsonPoint(x, y);
+        bullet["initial_time"] = picojson::value(static_cast<double>(i * 7 % 1000));
+        bullet["constant_part"] = jsonPoint(i % 7 - 3, -(50 + i % 5 * 10));
+        bullet["amplitude"] = i % 3 == 0 ? jsonPoint(40, 0) : jsonPoint(0, 0);
+        bullet["period_part"] = jsonPoint(1200, 1);
+        bullet["initial_phase_part"] = jsonPoint(0, 0);
+        bullet["angle"] = picojson::value(0.0);
+        picojson::object state;
+        if (i % 10 == 1) {
+            state["name"] = picojson::value("HomingBehaviour");
+            state["speed_x"] = picojson::value(15.0);
+        } else if (i % 10 == 5) {
+            state["name"] = picojson::value("CrossedBehaviour");
+            state["x_range"] = picojson::value(80.0);
+            state["spawn_x"] = picojson::value(x);
+            state["spawn_y"] = picojson::value(y);
+        } else if (i % 10 == 7) {
+            state["name"] = picojson::value("CircleAndLatchBehaviour");
+            state["spawn_point"] = jsonPoint(x, y);
+            state["time"] = picojson::value(0.0);
+            state["radius"] = picojson::value(30.0);
+            state["time_limit"] = picojson::value(1500.0);
+            state["latched"] = picojson::value(false);
+            state["speed"] = picojson::value(150.0);
+        }
+        bullet["state"] = state.empty() ? picojson::value() : picojson::value(state);
+        bullets.emplace_back(bullet);
+    }
+    picojson::object saved;
+    saved["valid"] = picojson::value(true);
+    saved["has_played_story"] = picojson::value(true);
+    saved["level"] = picojson::value(0.0);
+    saved["life_count"] = picojson::value(5.0);
+    saved["bomb_count"] = picojson::value(3.0);
+    saved["score"] = picojson::value(0.0);
+    picojson::object resolution;
+    resolution["width"] = picojson::value(800.0);
+    resolution["height"] = picojson::value(600.0);
+    saved["save_resolution"] = picojson::value(resolution);
+    saved["player_position"] = jsonPoint(400, 48);
+    picojson::object ball;
+    ball["position"] = jsonPoint(150, 200);
+    ball["speed"] = jsonPoint(120, 160);
+    ball["angle"] = picojson::value(0.0);
+    ball["angle_speed"] = picojson::value(0.0);
+    saved["ball"] = picojson::value(ball);
+    saved["bullets"] = picojson::value(bullets);
+    return picojson::value(saved).serialize();
+}
+
+TEST_F(FullRun, AContinuedLevelFullOfBulletsHoldsThemUntilTheBattleThenTheyFlyAndGraze)
+{
+    stage();
+    writeFile(bin() / "progressstatus.json", savedGameFullOfBullets());
+    GameplayProcess* process = nullptr;
+    std::vector<lyr::Point2D> restored;
+    size_t restoredCount = 0;
+    size_t flying = 0;
+    size_t moved = 0;
+    uint32_t lives = 0;
+    uint32_t score = 0;
+    int framesInBattle = 0;
+    const auto positions = [&] {
+        std::vector<lyr::Point2D> all;
+        for (const auto& [type, bullet] : process->bulletRegistry()->activeBullets()) {
+            all.push_back(bullet->position());
+        }
+        return all;
+    };
+    const Outcome run = runGame(
+        {}, {
+                {"the title with Continue",
+                 [&] {
+                     return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
+                            settled() && current->canBeContinued();
+                 },
+                 [&] {
+                     process = current->gameplayProcess();
+                     pressKey(SDL_SCANCODE_Z); // "shoot" on "Continue"
+                 }},
+                {"the continued level running", [&] { return process->isRunning() && settled(); },
+                 [&] {
+                     restored = positions();
+                     restoredCount = restored.size();
+                 }},
+                {"the bullets still before the battle", [&] { return true; },
+                 [&] {
+                     EXPECT_EQ(positions(), restored) << "restored bullets wait for the battle";
+                     lives = process->getPlayerStatus()->lives;
+                     pressKey(SDL_SCANCODE_X); // "melee" starts the battle
+                 }},
+                {"a second of battle",
+                 [&] { return process->isStartedLevelBattle() && ++framesInBattle > 20; },
+                 [&] {
+                     const std::vector<lyr::Point2D> now = positions();
+                     flying = now.size();
+                     for (size_t i = 0; i < std::min(now.size(), restored.size()); ++i) {
+                         moved += now[i] != restored[i] ? 1 : 0;
+                     }
+                     // The picture of this moment, for review, when ZELT_TEST_SCREENSHOTS names a folder: read
+                     // from the frame drawn, before it is shown.
+                     if (const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS")) {
+                         const std::string path = std::string(folder) + "/bullets_in_play.bmp";
+                         renderer->pipeline()->insertStep(
+                             lyr::pipeline::PIT_BeforeMarkedStep, "lyr::Renderer::finishRendering",
+                             new lyr::pipeline::Task(lyr::pipeline::makeFunction([path] {
+                                 std::vector<unsigned char> pixels(800 * 600 * 3);
+                                 glFinish();
+                                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                                 glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                                 lyr::imageformats::dumpToBMP(path, 800, 600, 3, pixels.data());
+                             })));
+                     }
+                 }},
+                {"a graze or a hit",
+                 [&] {
+                     const game::player::Status* status = process->getPlayerStatus();
+                     return status->score > 0 || status->lives < lives;
+                 },
+                 [&] {
+                     score = process->getPlayerStatus()->score;
+                     renderer->quit();
+                 }},
+            });
+
+    EXPECT_EQ(run.reached.size(), 5u);
+    EXPECT_EQ(score % 5, 0u) << "5 points a graze";
+    EXPECT_EQ(restoredCount, 300u);
+    EXPECT_GT(flying, 200u) << "most bullets still fly after a second";
+    EXPECT_GT(moved, flying / 2) << "the battle set them flying";
+    EXPECT_EQ(run.boxes, "");
+    EXPECT_FALSE(run.exitOnError);
+    expectNoCriticalLine(run);
 }
 
 /// The first half of the file in its place.
