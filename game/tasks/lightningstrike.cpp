@@ -7,4 +7,25 @@ LightningStrike::LightningStrike() = default;
 
 LightningStrike::~LightningStrike() = default;
 
+void LightningStrike::init(const lyr::Point2D&)
+{
+}
+
+void LightningStrike::toggleStartOnResume()
+{
+}
+
+void LightningStrike::initAnimations()
+{
+}
+
+void LightningStrike::start()
+{
+}
+
+bool LightningStrike::finished()
+{
+    return true;
+}
+
 } // namespace game::tasks

@@ -1,4 +1,4 @@
-// Stand-in until subsystem 14: a lightning strike's centre and its start on resume; it strikes nothing.
+// Stand-in until subsystem 14: a lightning strike task, pooled and spawned by the task list, that strikes nothing and finishes at its first frame.
 #pragma once
 
 #include "game/tasks/task.h"
@@ -15,18 +15,16 @@ class LightningStrike : public Task
 public:
     LightningStrike();
     ~LightningStrike() override;
+    LYR_CLASS_METADATA("game::tasks::LightningStrike", game::tasks::Task)
 
-    void init(const lyr::Point2D& centre) { m_centre = centre; }
+    void init(const lyr::Point2D& centre);
     /// The strike starts when the game resumes.
-    void toggleStartOnResume() { m_start_on_resume = true; }
-    bool startsOnResume() const { return m_start_on_resume; }
-    const lyr::Point2D& centre() const { return m_centre; }
-
-private:
-    lyr::Point2D m_centre;
-    bool m_start_on_resume = false;
+    void toggleStartOnResume();
+    void initAnimations();
+    void start() override;
+    bool finished() override;
 };
 
 } // namespace game::tasks
 
-LYR_DB_TYPENAME("game::tasks::LightningStrike", false, game::tasks::LightningStrike);
+LYR_DB_TYPENAME("game::tasks::LightningStrike", true, game::tasks::LightningStrike);

@@ -1,46 +1,72 @@
 #include "game/tasks/tasklist.h"
 
+#include "game/tasks/bulletburst.h"
+#include "game/tasks/lightningstrike.h"
+
+#include "animations/animationstexture.h"
+
 namespace game::tasks
 {
 
-TaskList::TaskList() = default;
+namespace
+{
+
+TaskList::AnimationPointer makeAnimation()
+{
+    auto* animation = new lyr::animations::OptionList();
+    animation->addRef();
+    return TaskList::AnimationPointer(animation, [](lyr::RefCountable* held) { held->delRef(); });
+}
+
+} // namespace
+
+TaskList::TaskList()
+    : m_lightning_start(makeAnimation()), m_lightning_main(makeAnimation()), m_lightning_finish(makeAnimation())
+{
+    registerTaskType<BulletBurst>();
+    registerTaskType<LightningStrike>();
+}
 
 TaskList::~TaskList()
 {
     for (Task* task : m_active) {
         delete task;
     }
-    for (auto& pool : m_pools) {
-        for (Task* task : pool.second) {
+    m_active.clear();
+    for (auto& [name, pool] : m_pools) {
+        for (Task* task : pool) {
             delete task;
         }
     }
+    m_pools.clear();
+    m_lightning_sounds.clear();
 }
 
-void TaskList::initOnStart()
+void TaskList::setSceneAndWorld(lyr::Scene* scene, lyr::p2d::World* world)
 {
+    m_scene = scene;
+    m_world = world;
 }
 
-void TaskList::reset()
+Task* TaskList::spawnTask(const lyr::String& className, double interval)
 {
-    for (size_t i = 0; i < m_active.size(); ++i) {
-        auto pool = m_pools.find(m_active_classes[i]);
-        if (pool == m_pools.end()) {
-            m_pools.insert(m_active_classes[i], lyr::Vector<Task*>{m_active[i]});
-        } else {
-            pool->second.push_back(m_active[i]);
-        }
+    const auto factory = m_factories.find(className);
+    const auto pool = m_pools.find(className);
+    if (factory == m_factories.end() || pool == m_pools.end()) {
+        return nullptr;
     }
-    m_active.clear();
-    m_active_classes.clear();
-}
-
-void TaskList::setSceneAndWorld(lyr::Scene*, lyr::p2d::World*)
-{
-}
-
-void TaskList::process()
-{
+    Task* task = nullptr;
+    if (pool->second.empty()) {
+        task = factory->second();
+    } else {
+        task = pool->second.back();
+        pool->second.pop_back();
+    }
+    m_active.push_back(task);
+    task->setParent(this);
+    task->setInterval(interval);
+    task->setStartOffset(0.0);
+    return task;
 }
 
 void TaskList::start()
@@ -66,63 +92,99 @@ void TaskList::resume()
     }
 }
 
+void TaskList::process()
+{
+    // By index: a task spawned while processing is appended and processed in this pass.
+    size_t i = 0;
+    while (i < m_active.size()) {
+        Task* task = m_active[i];
+        task->process();
+        if (!task->finished()) {
+            ++i;
+            continue;
+        }
+        m_pools.find(task->metaData()->name())->second.push_back(task);
+        m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void TaskList::reset()
+{
+    for (Task* task : m_active) {
+        task->cancel();
+        m_pools.find(task->metaData()->name())->second.push_back(task);
+    }
+    m_active.clear();
+}
+
 picojson::value TaskList::serialize() const
 {
-    return picojson::value(picojson::array());
-}
-
-void TaskList::deserialize(const picojson::value&, const lyr::Size2D&)
-{
-}
-
-Task* TaskList::spawnTask(const lyr::String& className, double interval)
-{
-    auto maker = m_makers.find(className);
-    if (maker == m_makers.end() || !maker->second) {
-        return nullptr;
+    picojson::array records;
+    records.reserve(m_active.size());
+    for (Task* task : m_active) {
+        records.push_back(task->serialize());
     }
-    Task* task = nullptr;
-    auto pool = m_pools.find(className);
-    if (pool != m_pools.end() && !pool->second.empty()) {
-        task = pool->second.back();
-        pool->second.pop_back();
-    } else {
-        task = maker->second();
-        if (!task) {
-            return nullptr;
+    return picojson::value(std::move(records));
+}
+
+void TaskList::deserialize(const picojson::value& record, const lyr::Size2D& savedScreenSize)
+{
+    if (!record.is<picojson::array>()) {
+        return;
+    }
+    reset();
+    for (const picojson::value& element : record.get<picojson::array>()) {
+        lyr::String name;
+        if (element.is<picojson::object>()) {
+            const picojson::object& object = element.get<picojson::object>();
+            const auto found = object.find("name");
+            if (found != object.end() && found->second.is<std::string>()) {
+                name = found->second.get<std::string>();
+            }
+        }
+        if (Task* task = spawnTask(name, 0)) {
+            task->deserialize(element, savedScreenSize);
         }
     }
-    m_active.push_back(task);
-    m_active_classes.push_back(className);
-    task->setParent(m_parent);
-    task->setInterval(interval);
-    return task;
 }
 
-void TaskList::registerTaskClass(const lyr::String& className, Maker maker)
+void TaskList::initOnStart()
 {
-    m_makers.insert(className, std::move(maker));
+    for (Task* task : pool(LightningStrike::globalMetaData()->name())) {
+        static_cast<LightningStrike*>(task)->initAnimations();
+    }
 }
 
-size_t TaskList::pooledCount(const lyr::String& className) const
+const lyr::Vector<Task*>& TaskList::pool(const lyr::String& className) const
 {
-    auto pool = m_pools.find(className);
-    return pool == m_pools.end() ? 0 : pool->second.size();
+    static const lyr::Vector<Task*> none;
+    const auto found = m_pools.find(className);
+    return found == m_pools.end() ? none : found->second;
 }
 
-void TaskList::setLightningStrikeProperties(unsigned int count, const lyr::Vector<lyr::String>& frames1, double time1,
-                                            const lyr::Vector<lyr::String>& frames2, double time2,
-                                            const lyr::Vector<lyr::String>& frames3, double time3,
-                                            const lyr::Vector<lyr::String>& sounds, double speed,
+void TaskList::setLightningStrikeProperties(unsigned int count, const lyr::Vector<lyr::String>& startFrames,
+                                            double startTime, const lyr::Vector<lyr::String>& mainFrames,
+                                            double mainTime, const lyr::Vector<lyr::String>& finishFrames,
+                                            double finishTime, const lyr::Vector<lyr::String>& sounds, double speed,
                                             unsigned int damageCount)
 {
     m_lightning_count = count;
-    m_lightning_frames[0] = frames1;
-    m_lightning_frames[1] = frames2;
-    m_lightning_frames[2] = frames3;
-    m_lightning_times[0] = time1;
-    m_lightning_times[1] = time2;
-    m_lightning_times[2] = time3;
+    const struct
+    {
+        lyr::animations::OptionList* animation;
+        const lyr::Vector<lyr::String>& frames;
+        double time;
+        bool looped;
+    } parts[] = {
+        {m_lightning_start.get(), startFrames, startTime, false},
+        {m_lightning_main.get(), mainFrames, mainTime, true},
+        {m_lightning_finish.get(), finishFrames, finishTime, false},
+    };
+    for (const auto& part : parts) {
+        part.animation->setList(part.frames);
+        part.animation->setTime(part.time);
+        part.animation->setLooped(part.looped);
+    }
     m_lightning_sounds = sounds;
     m_lightning_speed = speed;
     m_lightning_damage_count = damageCount;

@@ -10,8 +10,6 @@
 #include "game/bosses/oculmorthsynceyes.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/pads/pads.h"
-#include "game/tasks/bulletburst.h"
-#include "game/tasks/tasklist.h"
 
 #include "core/refcountable.h"
 #include "plugins/jsglue/context.h"
@@ -24,43 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace test
-{
-
-// A task class registered by the tests; records what is done to it.
-class RecordingTask : public game::tasks::Task
-{
-public:
-    explicit RecordingTask(std::vector<std::string>* log) : m_log(log) {}
-    ~RecordingTask() override { m_log->push_back("deleted"); }
-    void init(const lyr::String& name, double value)
-    {
-        m_log->push_back("init " + std::string(name) + " " + std::to_string(static_cast<int>(value)));
-    }
-    void start() override
-    {
-        Task::start();
-        m_log->push_back("start");
-    }
-    void pause() override
-    {
-        Task::pause();
-        m_log->push_back("pause");
-    }
-    void resume() override
-    {
-        Task::resume();
-        m_log->push_back("resume");
-    }
-
-private:
-    std::vector<std::string>* m_log;
-};
-
-} // namespace test
-
-LYR_DB_TYPENAME("test::RecordingTask", false, test::RecordingTask);
 
 namespace
 {
@@ -148,101 +109,6 @@ TEST(ArtifactRegistryStandIn, DrawsDistinctIdsFromWhatIsNotOwnedAndAllowedAtTheL
         // Over forty seeds every allowed id turns up.
         EXPECT_EQ(seen, c.allowed);
     }
-}
-
-class TaskListStandIn : public ::testing::Test
-{
-protected:
-    void registerRecordingTask()
-    {
-        list.registerTaskClass("test::RecordingTask", [this] { return new test::RecordingTask(&log); });
-    }
-
-    std::vector<std::string> log;
-    game::tasks::TaskList list;
-};
-
-TEST_F(TaskListStandIn, SpawnsNothingOfItsOwn)
-{
-    EXPECT_EQ(list.spawnTask("game::tasks::BulletBurst", 100), nullptr);
-    EXPECT_EQ(list.spawnTask("game::tasks::LightningStrike", 100), nullptr);
-    EXPECT_EQ(list.spawnTask("", 0), nullptr);
-    EXPECT_TRUE(list.activeTasks().empty());
-    EXPECT_EQ(list.serialize().serialize(), "[]");
-}
-
-TEST_F(TaskListStandIn, SpawnsPoolsAndDrivesARegisteredTestClass)
-{
-    registerRecordingTask();
-    game::tasks::Task* task = list.spawnTask("test::RecordingTask", 250);
-    ASSERT_NE(task, nullptr);
-    EXPECT_EQ(task->interval(), 250);
-    EXPECT_FALSE(task->isStarted());
-    ASSERT_EQ(list.activeTasks().size(), 1u);
-    EXPECT_EQ(list.activeTasks()[0], task);
-
-    list.start();
-    list.pause();
-    list.resume();
-    EXPECT_EQ(log, (std::vector<std::string>{"start", "pause", "resume"}));
-    EXPECT_TRUE(task->isStarted());
-
-    // Reset pools the task; the next spawn takes it again, with the new interval.
-    list.reset();
-    EXPECT_TRUE(list.activeTasks().empty());
-    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 1u);
-    EXPECT_EQ(list.spawnTask("test::RecordingTask", 40), task);
-    EXPECT_EQ(task->interval(), 40);
-    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 0u);
-    EXPECT_NE(list.spawnTask("test::RecordingTask", 40), task);
-    list.reset();
-    EXPECT_EQ(list.pooledCount("test::RecordingTask"), 2u);
-    // Nothing was deleted while the list lives.
-    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted"), 0);
-}
-
-TEST(TaskListStandInLifetime, DeletesActiveAndPooledTasks)
-{
-    std::vector<std::string> log;
-    {
-        game::tasks::TaskList list;
-        list.registerTaskClass("test::RecordingTask", [&log] { return new test::RecordingTask(&log); });
-        list.spawnTask("test::RecordingTask", 1);
-        list.reset();
-        list.spawnTask("test::RecordingTask", 1);
-        list.spawnTask("test::RecordingTask", 1);
-        list.reset();
-        list.spawnTask("test::RecordingTask", 1);
-    }
-    EXPECT_EQ(std::count(log.begin(), log.end(), "deleted"), 2);
-}
-
-TEST_F(TaskListStandIn, TheSpawnCallableInitialisesAndStartsOnlyWhatWasSpawned)
-{
-    lyr::jsglue::Context context;
-    context.addRef();
-    context.registerCallable("spawnBurst", list.makeCallableSpawnTask(&game::tasks::BulletBurst::init), true);
-    context.registerCallable("spawnRecording", list.makeCallableSpawnTask(&test::RecordingTask::init), true);
-
-    // No class registered: the calls do nothing, and raise nothing.
-    lyr::String error;
-    EXPECT_TRUE(run(context, "spawnRecording(100, 'first', 7);", &error)) << error;
-    EXPECT_TRUE(run(context, "spawnBurst(100, new LyrPoint2D(1, 2), 8, 0, 2, 'small', 'shot');", &error))
-        << error;
-    EXPECT_TRUE(list.activeTasks().empty());
-    EXPECT_TRUE(log.empty());
-
-    registerRecordingTask();
-    EXPECT_TRUE(run(context, "spawnRecording(100, 'second', 8);", &error)) << error;
-    ASSERT_EQ(list.activeTasks().size(), 1u);
-    EXPECT_EQ(list.activeTasks()[0]->interval(), 100);
-    EXPECT_TRUE(list.activeTasks()[0]->isStarted());
-    EXPECT_EQ(log, (std::vector<std::string>{"init second 8", "start"}));
-
-    // Wrong arguments are a script error and spawn nothing.
-    EXPECT_FALSE(run(context, "spawnRecording('soon', 'third', 9);"));
-    EXPECT_FALSE(run(context, "spawnRecording(100);"));
-    EXPECT_EQ(list.activeTasks().size(), 1u);
 }
 
 TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)

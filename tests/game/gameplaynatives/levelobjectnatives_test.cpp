@@ -15,6 +15,7 @@
 #include "game/tasks/tasklist.h"
 
 #include "animations/animationsgeometry.h"
+#include "animations/animationstexture.h"
 #include "core/refcountable.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
@@ -201,12 +202,13 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
         {"_task_list_set_lightning_strike_properties(2, ['s1'], 10, ['l1', 'l2'], 20, ['e1'], 30, "
          "['sounds/zap'], 400, 5)",
          [this] {
+             const lyr::animations::OptionList* start = tasks()->lightningStrikeStartAnimation();
+             const lyr::animations::OptionList* main = tasks()->lightningStrikeMainAnimation();
+             const lyr::animations::OptionList* finish = tasks()->lightningStrikeFinishAnimation();
              return fmt::format("{0} {1} {2} {3} {4} {5} {6} {7} {8} {9}", tasks()->lightningStrikeCount(),
-                                list(tasks()->lightningStrikeFrames(0)), tasks()->lightningStrikeTime(0),
-                                list(tasks()->lightningStrikeFrames(1)), tasks()->lightningStrikeTime(1),
-                                list(tasks()->lightningStrikeFrames(2)), tasks()->lightningStrikeTime(2),
-                                list(tasks()->lightningStrikeSounds()), tasks()->lightningStrikeSpeed(),
-                                tasks()->lightningStrikeDamageCount());
+                                list(start->list()), start->time(), list(main->list()), main->time(),
+                                list(finish->list()), finish->time(), list(tasks()->lightningStrikeSounds()),
+                                tasks()->lightningStrikeSpeed(), tasks()->lightningStrikeDamageCount());
          },
          "2 [s1] 10 [l1,l2] 20 [e1] 30 [sounds/zap] 400 5"},
     };
@@ -358,11 +360,6 @@ TEST_F(LevelObjectNatives, BonusAnimationsComeFromTheDefaultTreeAndAreHeld)
 
 TEST_F(LevelObjectNatives, EachBulletBurstCallSpawnsAndStartsItsOwnBurst)
 {
-    // Without the class registered with the task list nothing is spawned.
-    run("_task_list_add_bullet_burst(100, {x: 1, y: 2}, 3, 0, 50, 'spark', '')");
-    EXPECT_TRUE(tasks()->activeTasks().empty());
-
-    tasks()->registerTaskClass("game::tasks::BulletBurst", [] { return new game::tasks::BulletBurst(); });
     run("_task_list_add_bullet_burst(100, {x: 1, y: 2}, 12, 0.5, 240, 'spark', 'sounds/burst');"
         "_task_list_add_bullet_burst(250, new lyr.Point2D(30, 40), 6, 1, 120, 'snow', '')");
     ASSERT_EQ(tasks()->activeTasks().size(), 2u);
@@ -380,7 +377,7 @@ TEST_F(LevelObjectNatives, EachBulletBurstCallSpawnsAndStartsItsOwnBurst)
 
     // A pooled burst is given out again with the new call's settings.
     tasks()->reset();
-    ASSERT_EQ(tasks()->pooledCount("game::tasks::BulletBurst"), 2u);
+    ASSERT_EQ(tasks()->pool("game::tasks::BulletBurst").size(), 8u);
     run("_task_list_add_bullet_burst(10, {x: 7, y: 8}, 1, 0, 1, 'snow', '')");
     ASSERT_EQ(tasks()->activeTasks().size(), 1u);
     auto* reused = dynamic_cast<game::tasks::BulletBurst*>(tasks()->activeTasks()[0]);
