@@ -166,6 +166,13 @@ def card_hit(rng):
     return normalise(track, 0.65)
 
 
+def burst(rng):
+    """A short whoosh under a falling chirp: a ring of bullets leaving a card."""
+    track = noise(0.3, rng, attack=0.004, release=0.12, decay=0.09, smooth=0.3)
+    add(track, 0, tone(0.22, 1800, ROUND, attack=0.002, decay=0.07, glide_to=600), 0.6)
+    return normalise(track, 0.6)
+
+
 def footsteps(seconds):
     """A loop of two soft steps, one at the start and one half way."""
     def make(rng):
@@ -296,6 +303,7 @@ SOUNDS = (
     ("broken_glass", broken_glass, 8),
     ("graze", graze, 9),
     ("card_hit", card_hit, 10),
+    ("burst", burst, 19),
     ("footstep", footsteps(0.6), 16),
     ("footstep_slow", footsteps(0.9), 17),
     ("themes/title", title, 11),

@@ -59,6 +59,12 @@ _bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/b
                                           {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
 _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
 
+// Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
+// of bullets from its first angle (radians) at its speed, with its sound.
+game.CardGlobalOptions.addBulletBurst("ring8", 0, 8, 0, 150, "star", "sounds/burst");
+game.CardGlobalOptions.addBulletBurst("double_ring", 0, 12, 0, 120, "orb", "sounds/burst");
+game.CardGlobalOptions.addBulletBurst("double_ring", 400, 12, 0.2618, 160, "orb", "");
+
 // The level's time limit: after three minutes a warning blinks and snow falls from the top edge.
 game.Snow.setLabelProperties(1500, 6, game.Looks.warning, ["Time is up!", "Время вышло!"], game.Looks.font, 29);
 game.Snow.setMinSpeed({x: -20, y: -160}, {x: 0, y: 0}, {x: 0, y: 0}, {x: 0, y: 0});

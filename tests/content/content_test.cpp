@@ -184,7 +184,7 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
                    join(tavriFrames(), tavriAnimations())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
+                      "graze", "card_hit", "burst", "footstep", "footstep_slow", "themes/act1", "themes/act2",
                       "themes/level1", "themes/act_complete"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
@@ -652,6 +652,7 @@ std::vector<GameplayNative> gameplayNatives()
          3},
         {"", "_cards_set_card_hit_sounds", 2},
         {"", "build_ball_caches", 2},
+        {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
         {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
         {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
@@ -1015,6 +1016,21 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         for (int part = 1; part <= 3; ++part)
             looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_three_part_type[" + std::to_string(i) +
                                               "][" + std::to_string(part) + "]"));
+    // Every bullet burst of a template fires a registered type, and its sound, when it has one, resolves.
+    const int bursts = read<int>("calls._card_global_options_add_bullet_burst.length");
+    EXPECT_GE(bursts, 1);
+    for (int i = 0; i < bursts; ++i)
+    {
+        const std::string call = "calls._card_global_options_add_bullet_burst[" + std::to_string(i) + "]";
+        SCOPED_TRACE(value(call + "[0]"));
+        const std::string type = read<lyr::String>(call + "[5]");
+        EXPECT_NE(std::find(bulletTypes.begin(), bulletTypes.end(), type), bulletTypes.end()) << type;
+        const lyr::String sound = read<lyr::String>(call + "[6]");
+        if (!sound.empty())
+        {
+            EXPECT_NE(core.get<lyr::irrklang::Sound>(sound), nullptr) << sound;
+        }
+    }
     looks.push_back(read<lyr::String>("game.GameplayProcess.grazeDefaultSprite"));
     for (const lyr::String& frame : lyr::String(value("game.GameplayProcess.grazeAnimation.list().join()")).split(','))
         looks.push_back(frame);
