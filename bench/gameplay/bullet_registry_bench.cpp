@@ -187,13 +187,18 @@ public:
         }
         for (int i = 0; i < 200; ++i) {
             const Point2D at(100 + x(random) * 0.75, 100 + y(random) * 0.6);
-            Bullet* bullet = registry->spawnBullet(i % 2 == 0 ? star : beam, at, velocity());
+            const int type = i % 2 == 0 ? star : beam;
+            if (i % 3 == 1) {
+                // Crossing from near the top edge straight down: its line stays inside the field when it wraps.
+                const Point2D top(at.x(), Height - 20);
+                registry->spawnBullet(type, top, Point2D(0, -speeds(random)))
+                    ->setBehaviour(new game::bullets::CrossedBehaviour(process, top, 40));
+                continue;
+            }
+            Bullet* bullet = registry->spawnBullet(type, at, velocity());
             switch (i % 3) {
             case 0:
                 bullet->setBehaviour(new game::bullets::HomingBehaviour(process, 15));
-                break;
-            case 1:
-                bullet->setBehaviour(new game::bullets::CrossedBehaviour(process, at, 40));
                 break;
             default:
                 // Circling for the whole run: it never latches.
@@ -203,9 +208,12 @@ public:
         }
     }
 
-    /// Puts a bullet whose centre left the field back at the opposite side.
+    /// Puts a bullet whose centre left the field back at the opposite side, and the ball, which the walls bounce,
+    /// back where it waits.
     void wrap()
     {
+        ball->setCurrentPosition(Point2D(-500, -300));
+        ball->setCurrentTangentialVelocity(Point2D());
         for (const BulletRegistry::ActiveBullet& active : registry->activeBullets()) {
             const Point2D p = active.second->position();
             double px = p.x();
@@ -286,21 +294,25 @@ void flight(benchmark::State& state, Timed timed)
     if (!field.intact(state)) {
         return;
     }
-    const long before = lyrtest::allocationCount();
+    long allocations = 0;
     for (auto _ : state) {
+        const long before = lyrtest::allocationCount();
         switch (timed) {
         case Timed::Process:
             field.frame(true, false);
             state.PauseTiming();
+            allocations += lyrtest::allocationCount() - before;
             field.world->step(FrameMs / 1000.0);
             break;
         case Timed::ProcessAndStep:
             field.frame(true, true);
             state.PauseTiming();
+            allocations += lyrtest::allocationCount() - before;
             break;
         case Timed::BareStep:
             field.frame(false, true);
             state.PauseTiming();
+            allocations += lyrtest::allocationCount() - before;
             break;
         }
         field.wrap();
@@ -309,8 +321,8 @@ void flight(benchmark::State& state, Timed timed)
         }
         state.ResumeTiming();
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(lyrtest::allocationCount() - before) / static_cast<double>(state.iterations());
+    // Of the timed part only.
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["bullets"] = static_cast<double>(field.registry->activeBullets().size());
 }
 
