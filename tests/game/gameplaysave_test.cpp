@@ -251,7 +251,8 @@ public:
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        ok = game::natives::registerNatives(game.get(), context, {"set_ball_parameters", "enqueueJSFiles"});
+        ok = game::natives::registerNatives(game.get(), context,
+                                            {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches"});
         if (!ok) {
             evalError = "a native of main.js is missing";
             return;

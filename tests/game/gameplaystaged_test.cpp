@@ -406,7 +406,8 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
         ASSERT_GE(lives, 3u);
         game::player::Player* player = game->player();
         player->tryTakeDamageFromBall();
-        steps(2000);
+        // One frame past the 2,000 ms cool-down, which still holds at its last millisecond.
+        steps(2050);
         player->tryTakeDamageFromBall();
         EXPECT_EQ(process->getPlayerStatus()->lives, lives - 2) << "the hurt cool-down ends";
         press(lyr::Home);
