@@ -87,6 +87,14 @@ TAVRI_PUNCH_FRAMES = ("tavri_punch_1", "tavri_punch_2", "tavri_punch_3", "tavri_
 FRAMES_PER_ROW = 8
 CARD_SIZE = (40, 56)
 CARD_KINDS = ("red", "blue", "gold")
+CARD_STAGES = 3
+CARD_FRAMES = 3
+
+
+def card_face(kind, stage, frame):
+    """The name of one frame of a card kind's face at a damage stage."""
+    return f"cards/{kind}_{stage}_{frame}"
+
 BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
@@ -118,7 +126,12 @@ def _chapter1_entries():
     )
     cw, ch = CARD_SIZE
     cards = tuple(Entry(f"cards/{kind}", w + 4 + i * (cw + 8), h + 4, cw, ch) for i, kind in enumerate(CARD_KINDS))
-    return backgrounds + cards
+    # Under them, one row per kind: its faces by damage stage, three shimmer frames each.
+    faces = tuple(
+        Entry(card_face(kind, stage, frame), w + 4 + (stage * CARD_FRAMES + frame - 1) * (cw + 8),
+              h + 4 + (1 + i) * (ch + 8), cw, ch)
+        for i, kind in enumerate(CARD_KINDS) for stage in range(CARD_STAGES) for frame in range(1, CARD_FRAMES + 1))
+    return backgrounds + cards + faces
 
 
 def _actor_entries():

@@ -694,7 +694,19 @@ def emblem(draw, kind, cx, cy, r, fill, line, s):
                      width=max(1, int(0.8 * s)))
 
 
-def card(kind):
+def cracks(d, w, h, stage, s):
+    """Cracks that grow with the damage stage: none at 0, one branch at 1, three at 2."""
+    lines = [
+        [(w * 0.62, 2), (w * 0.52, h * 0.2), (w * 0.6, h * 0.34), (w * 0.46, h * 0.5)],
+        [(w - 2, h * 0.64), (w * 0.74, h * 0.6), (w * 0.66, h * 0.74), (w * 0.5, h * 0.78)],
+        [(2, h * 0.3), (w * 0.22, h * 0.36), (w * 0.3, h * 0.5), (w * 0.24, h * 0.66)],
+    ]
+    for points in lines[:{0: 0, 1: 1, 2: 3}[stage]]:
+        d.line(scaled(points, s), fill=(40, 24, 36, 230), width=max(1, int(1.1 * s)), joint="curve")
+        d.line(scaled([(x + 0.6, y + 0.4) for x, y in points], s), fill=(255, 255, 255, 110), width=max(1, s // 2))
+
+
+def card(kind, stage=None, frame=None):
     top, bottom, light, shape = CARD_LOOKS[kind]
 
     def paint(w, h):
@@ -711,7 +723,14 @@ def card(kind):
         emblem(d, shape, w - 8.5, h - 10, 2.6, rgba(light), None, SS)
         sheen = layer(big.size)
         ImageDraw.Draw(sheen).polygon(scaled([(4, 4), (20, 4), (4, 26)], SS), fill=(255, 255, 255, 54))
+        if frame is not None:
+            # A band of light that crosses the face from the top-left over the frames.
+            o = (frame - 1) * 14 - 6
+            band = [(o, 0), (o + 8, 0), (o + 8 - h * 0.5, h), (o - h * 0.5, h)]
+            ImageDraw.Draw(sheen).polygon(scaled([(x + h * 0.25, y) for x, y in band], SS), fill=(255, 255, 255, 70))
         over(big, masked(sheen, mask))
+        if stage:
+            cracks(ImageDraw.Draw(big), w, h, stage, SS)
         return shrink(outline(big, (56, 36, 52), SS // 2), w, h)
     return paint
 
@@ -1015,6 +1034,8 @@ PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
+PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) for kind in layout.CARD_KINDS
+                 for stage in range(layout.CARD_STAGES) for frame in range(1, layout.CARD_FRAMES + 1)})
 
 PICTURE_PAINTERS = {"ball": paint_ball}
 

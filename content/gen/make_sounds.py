@@ -178,6 +178,12 @@ def footsteps(seconds):
     return make
 
 
+def card_hit2(rng):
+    track = noise(0.12, rng, smooth=0.35, decay=0.025)
+    add(track, 0, tone(0.12, 1250, ROUND, attack=0.001, decay=0.03, glide_to=980), 0.75)
+    return normalise(track, 0.6)
+
+
 # Themes: a small step sequencer. A part is a list of (step, length in steps, note) with MIDI note numbers.
 
 def midi(note):
@@ -298,6 +304,7 @@ SOUNDS = (
     ("card_hit", card_hit, 10),
     ("footstep", footsteps(0.6), 16),
     ("footstep_slow", footsteps(0.9), 17),
+    ("card_hit2", card_hit2, 18),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

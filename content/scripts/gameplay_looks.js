@@ -34,15 +34,24 @@ game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
 game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 2}, {r: 0, g: 0, b: 0, a: 128},
                                {r: 255, g: 200, b: 64, a: 96});
 
-// Cards: one kind per card picture, one face each (one life); the picture's own name is the kind's name.
-game.CardGlobalOptions.setCardAnimationTime(600);
-game.CardGlobalOptions.setCardProperties([["cards/red"]], ["cards/red"]);
-game.CardGlobalOptions.setCardProperties([["cards/blue"]], ["cards/blue"]);
-game.CardGlobalOptions.setCardProperties([["cards/gold"]], ["cards/gold"]);
-game.CardGlobalOptions.setRotationProperties(4000, 2500, 4, 3);
-game.CardGlobalOptions.setHitProperties(300, 6);
-game.CardGlobalOptions.setDeathAnimationProperties(600, 10, 3);
-_cards_set_card_hit_sounds(["sounds/card_hit"], [60]);
+// Cards: one kind per colour, a face per damage stage with three shimmer frames each; the level's sprites select a
+// kind by its plain picture's name.
+game.CardGlobalOptions.setCardAnimationTime(450);
+["red", "blue", "gold"].forEach(function (kind) {
+    var stages = [];
+    for (var stage = 0; stage < 3; ++stage) {
+        var frames = [];
+        for (var frame = 1; frame <= 3; ++frame) {
+            frames.push("cards/" + kind + "_" + stage + "_" + frame);
+        }
+        stages.push(frames);
+    }
+    game.CardGlobalOptions.setCardProperties(stages, ["cards/" + kind]);
+});
+game.CardGlobalOptions.setRotationProperties(4000, 2500, 6, 4);
+game.CardGlobalOptions.setHitProperties(350, 8);
+game.CardGlobalOptions.setDeathAnimationProperties(700, 16, 3);
+_cards_set_card_hit_sounds(["sounds/card_hit", "sounds/card_hit2"], [120, 120]);
 
 // Bonuses: how caught bonuses bounce and score (no bonus kind is drawn yet).
 game.BonusGlobalOptions.setBouncingSpeed(200);

@@ -1,5 +1,7 @@
 #include "game/cards/cards.h"
 
+#include "game/cards/nearestwaypoint.h"
+
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/progressstatus.h"
@@ -210,6 +212,11 @@ void Cards::save(game::ProgressStatus& status) const
             status.m_cards.insert(card->name(), game::CardState{card->time(), card->damageTaken()});
         }
     }
+}
+
+lyr::Point2D Cards::findNearestWayPoint(const lyr::Point2D& point, lyr::Way* way)
+{
+    return game::cards::findNearestWayPoint(point, way);
 }
 
 Card* Cards::cardByName(const lyr::String& name) const

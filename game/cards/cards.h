@@ -18,6 +18,7 @@ namespace lyr
 {
 class Scene;
 class Sprite2D;
+class Way;
 namespace db
 {
 class Database;
@@ -66,6 +67,9 @@ public:
     void renderDebugShapes();
     /// Replaces the saved game's card table with the cards that are neither dead nor dying.
     void save(game::ProgressStatus& status) const;
+
+    /// The way point nearest to the point; the point itself without a way or way points.
+    static lyr::Point2D findNearestWayPoint(const lyr::Point2D& point, lyr::Way* way);
 
     Card* cardByName(const lyr::String& name) const;
     Card* cardByBody(lyr::p2d::Body* body) const;

@@ -150,7 +150,7 @@ std::vector<TreeCase> treeCases()
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
                    join(tavriFrames(), tavriAnimations())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
+                      "graze", "card_hit", "card_hit2", "footstep", "footstep_slow", "themes/act1", "themes/act2",
                       "themes/level1", "themes/act_complete"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
@@ -929,8 +929,22 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String kind =
             read<lyr::String>("calls._card_global_options_set_card_properties[" + std::to_string(i) + "][1][0]");
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
+        // Every frame of every face.
+        const std::string lists = "calls._card_global_options_set_card_properties[" + std::to_string(i) + "][0]";
+        const int faces = read<int>(lists + ".length");
+        EXPECT_EQ(faces, 3) << kind;
+        for (int face = 0; face < faces; ++face) {
+            const std::string frames = lists + "[" + std::to_string(face) + "]";
+            for (int frame = 0; frame < read<int>(frames + ".length"); ++frame) {
+                const lyr::String name = read<lyr::String>(frames + "[" + std::to_string(frame) + "]");
+                EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(name), nullptr) << name;
+            }
+        }
     }
-    EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
+    for (int i = 0; i < read<int>("calls._cards_set_card_hit_sounds[0][0].length"); ++i) {
+        const lyr::String sound = read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][" + std::to_string(i) + "]");
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(sound), nullptr) << sound;
+    }
 
     // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
     // new ones only at the end. Every look resolves in the core tree with its texture.

@@ -101,9 +101,10 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
     EXPECT_EQ(hud->topOffset(), 2);
     EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
-    EXPECT_EQ(process->cardGlobalOptions()->kinds(),
-              (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
-    EXPECT_EQ(process->cardGlobalOptions()->time(), 600);
+    for (const char* kind : {"cards/red", "cards/blue", "cards/gold"}) {
+        EXPECT_TRUE(process->cardGlobalOptions()->containsCardInfo(kind)) << kind;
+    }
+    EXPECT_EQ(process->cardGlobalOptions()->time(), 450);
     EXPECT_EQ(process->snow()->timeToFinishLevel(), 180000);
     EXPECT_EQ(process->snow()->bulletType(), "flake");
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
