@@ -6,6 +6,9 @@
 #include "animations/animationstexture.h"
 #include "animations/registration.h"
 #include "core/refcountable.h"
+#include "custom/customclasses.h"
+#include "custom/customobject.h"
+#include "custom/customschema.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
 #include "font/font.h"
@@ -14,6 +17,7 @@
 #include "game/gamehelpers.h"
 #include "jsglue/compiledfunction.h"
 #include "plugins/jsglue/context.h"
+#include "render/renderer.h"
 #include "resource/errors.h"
 #include "resource/factory.h"
 #include "resource/folder.h"
@@ -35,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -324,6 +329,7 @@ protected:
         lyr::resource::registerTextureAtlasFileType();
         lyr::registerSceneGraphClasses();
         lyr::animations::registerDefaultClasses();
+        lyr::db::custom::registerCustomClasses();
         lyr::freetype::Font::setMinCacheFontSize(25);
         lyr::freetype::Font::setMaxCacheFontSize(30);
     }
@@ -394,8 +400,30 @@ lyr::Vector<lyr::db::Object*> objectsOf(const lyr::db::Database& db, const std::
     return objects;
 }
 
+// While alive, the core tree is the renderer's default tree, where custom objects find their schemas as in the game.
+class CoreTreeAsDefault
+{
+public:
+    CoreTreeAsDefault() : m_renderer(lyr::Renderer::ref()), m_saved(m_renderer->tree(""))
+    {
+        m_renderer->addTree("", loadedTree(*treeCase("")).tree.get());
+    }
+    ~CoreTreeAsDefault()
+    {
+        m_renderer->removeTree("");
+        if (m_saved)
+            m_renderer->addTree("", m_saved.get());
+    }
+
+private:
+    lyr::Renderer* m_renderer;
+    lyr::Ref<lyr::resource::Tree> m_saved;
+};
+
 TEST_F(ContentTest, DatabaseFilesSaveBackByteForByteAndTheirNodesFindTheirScene)
 {
+    const CoreTreeAsDefault core;
+    ASSERT_NE(loadedTree(*treeCase("")).tree->get<lyr::db::custom::Schema>("card"), nullptr);
     for (const DatabaseCase& c : databaseCases())
     {
         SCOPED_TRACE(c.path);
@@ -451,6 +479,7 @@ void checkCard(const lyr::Sprite2D& card, lyr::resource::Tree& tree)
 
 TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 {
+    const CoreTreeAsDefault customSchemas;
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
     ASSERT_EQ(book.value().m_chapters.size(), 2u);
@@ -496,6 +525,15 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                 if (sprite && sprite->objectName().rfind("card_", 0) == 0)
                 {
                     checkCard(*sprite, tree);
+                    ++cards;
+                }
+                auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+                if (custom && custom->objectName().rfind("card_", 0) == 0)
+                {
+                    SCOPED_TRACE(custom->objectName());
+                    EXPECT_EQ(custom->schemaName(), "card");
+                    EXPECT_NE(tree.get<lyr::Sprite2D::Options>(custom->options()), nullptr) << custom->options();
+                    EXPECT_GE(custom->getProperty<unsigned int>("life").valueOr(0), 1u);
                     ++cards;
                 }
             }
@@ -924,10 +962,12 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
     const int kinds = read<int>("calls._card_global_options_set_card_properties.length");
     EXPECT_EQ(kinds, 3);
+    std::set<std::string> kindNames;
     for (int i = 0; i < kinds; ++i)
     {
         const lyr::String kind =
             read<lyr::String>("calls._card_global_options_set_card_properties[" + std::to_string(i) + "][1][0]");
+        kindNames.insert(kind);
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
         // Every frame of every face.
         const std::string lists = "calls._card_global_options_set_card_properties[" + std::to_string(i) + "][0]";
@@ -938,6 +978,29 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
             for (int frame = 0; frame < read<int>(frames + ".length"); ++frame) {
                 const lyr::String name = read<lyr::String>(frames + "[" + std::to_string(frame) + "]");
                 EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(name), nullptr) << name;
+            }
+        }
+    }
+    // Every card of every level is of a registered kind: the game skips a card of an unknown kind.
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                if (object->objectName().rfind("card_", 0) != 0)
+                    continue;
+                lyr::String kind;
+                if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object))
+                    kind = sprite->optionsName();
+                else if (auto* custom = dynamic_cast<lyr::db::custom::Object*>(object))
+                    kind = custom->options();
+                EXPECT_EQ(kindNames.count(kind), 1u) << object->objectName() << " of kind " << kind;
             }
         }
     }

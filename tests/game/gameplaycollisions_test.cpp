@@ -304,7 +304,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              ball = makeBall(Point2D(100, 300), Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_EQ(gameplayCalls().decrement_enemy_life, (std::vector<std::pair<unsigned int, bool>>{{1, true}}));
              EXPECT_EQ(ball->tangentialVelocity(), Point2D(600, 0));
              EXPECT_TRUE(gameplayCalls().bounces.empty());
@@ -315,7 +315,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              other = circle("artifact_rocket", Point2D(100, 300), 5, Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_EQ(gameplayCalls().rocket_damage, std::vector<Body*>{other});
          }},
         {"7 artifact_rocket, cards: a dead card stops nothing",
@@ -444,7 +444,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              other = circle("rocket", Point2D(100, 300), 5, Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_TRUE(gameplayCalls().killed_rockets.empty());
          }},
         {"19 ball, pad: bounced with the pads' coefficient and no friction, the pad pushed towards itself",
@@ -538,7 +538,7 @@ TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
     game::cards::Card* card = makeCard(lyr::Rect2D(2, 290, 12, 310));
     Body* ball = makeBall(Point2D(15, 300), Point2D(-600, 0));
     step();
-    EXPECT_TRUE(card->isDead());
+    EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
     ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
     EXPECT_EQ(gameplayCalls().bounces[0].first, wall(lyr::p2d::BT_LEFT));
     EXPECT_GT(ball->tangentialVelocity().x(), 0.0);

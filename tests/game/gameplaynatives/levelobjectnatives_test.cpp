@@ -96,7 +96,13 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
          "100 12 0.5 240 spark sounds/burst;200 6 1 120 snow ;"},
         {"_cards_set_card_hit_sounds(['sounds/hit_1', 'sounds/hit_2'], [60, 80.5])",
          [this] {
-             return list(process->cards()->cardHitSounds()) + " " + list(process->cards()->cardHitSoundIntervals());
+             lyr::Vector<lyr::String> names;
+             lyr::Vector<double> intervals;
+             for (const game::cards::Cards::CardSound& sound : process->cards()->cardHitSounds()) {
+                 names.push_back(sound.name);
+                 intervals.push_back(sound.minimumInterval);
+             }
+             return list(names) + " " + list(intervals);
          },
          "[sounds/hit_1,sounds/hit_2] [60,80.5]"},
 
