@@ -1,6 +1,7 @@
 // Saving the running level into the saved game and continuing it from there as the title menu does (through the
 // level transition), on the staged game's levels, book and tuning, with a Game on a renderer without a window and a
 // manual clock; saves go to a temporary folder. The kill test forks children that save in a loop and kills them.
+#include "cardkinds.h"
 #include "gametesting.h"
 #include "tests/support/buildpaths.h"
 
@@ -248,6 +249,8 @@ public:
             addOptions(tree, "tavri_main/omamori_hit", lyr::Rect2D(8, 96, 32, 120), "textures/shots");
         }
         game = std::make_unique<Game>(renderer);
+        // The kinds the staged levels' cards name, with faces that resolve.
+        gametesting::registerCardKinds(*game);
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
