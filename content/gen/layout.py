@@ -136,6 +136,34 @@ def _actor_entries():
     return bullets + graze
 
 
+def _hud_look_entries():
+    """The four HUD looks' bands, columns and animated pieces; each look names its pictures "hud/<look>_<piece>"."""
+    row1 = (
+        Entry("hud/redwood_left", 2, 2, 100, 44),
+        Entry("hud/redwood_right", 106, 2, 96, 44),
+        Entry("hud/redwood_middle", 206, 2, 32, 40),
+        Entry("hud/redwood_column", 242, 2, 4, 44),
+    ) + tuple(Entry(f"hud/redwood_gem_{i + 1}", 250 + 20 * i, 2, 16, 16) for i in range(4)) + tuple(
+        Entry(f"hud/eyes_overlay_{i + 1}", 250 + 18 * i, 22, 14, 14) for i in range(4)) + (
+        Entry("hud/eyes_middle", 330, 2, 32, 40),
+        Entry("hud/eyes_column", 366, 2, 4, 44),
+        Entry("hud/portal_column", 374, 2, 4, 44),
+        Entry("hud/vesk_inner", 382, 2, 40, 40),
+        Entry("hud/vesk_strip_top", 426, 2, 16, 12),
+        Entry("hud/vesk_strip_low", 426, 18, 16, 6),
+        Entry("hud/portal_strip_low", 446, 2, 32, 8),
+    )
+    row2 = tuple(Entry(f"hud/eyes_left_{i + 1}", 2 + 104 * i, 50, 100, 44) for i in range(3)) + tuple(
+        Entry(f"hud/eyes_right_{i + 1}", 314 + 100 * i, 50, 96, 44) for i in range(2))
+    row3 = (
+        Entry("hud/portal_left", 2, 98, 100, 44),
+        Entry("hud/portal_right", 106, 98, 96, 44),
+    ) + tuple(Entry(f"hud/portal_strip_{i + 1}", 206 + 36 * i, 98, 32, 14) for i in range(4)) + tuple(
+        Entry(f"hud/vesk_left_{i + 1}", 2 + 64 * i, 146, 60, 44) for i in range(3)) + tuple(
+        Entry(f"hud/vesk_right_{i + 1}", 194 + 100 * i, 146, 96, 44) for i in range(3))
+    return row1 + row2 + row3
+
+
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -155,6 +183,8 @@ ATLASES = (
         Entry("hud/bomb_mark", 42, 34, 10, 10),
         Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
+    # Drawn at their own size: no mipmaps.
+    Atlas("hudlooks", 512, 256, "textures/hudlooks", mipmaps=False, entries=_hud_look_entries()),
     Atlas("player", 256, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),
         Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),

@@ -976,6 +976,245 @@ def paint_artifact_select(w, h):
     return finish_scene(image, w, h)
 
 
+# The HUD looks: bands, columns and their animated pieces. Bands are 44 high with a 40-high middle tile that repeats
+# without a seam; the portrait stands in the left part's niche at x 4 to 48.
+
+REDWOOD = ((150, 84, 50), (96, 50, 30), (62, 30, 18))
+EYES = ((92, 64, 140), (52, 34, 92), (28, 18, 54))
+PORTAL = ((70, 92, 130), (40, 54, 86), (20, 28, 50))
+VESK = ((60, 120, 96), (30, 76, 60), (14, 40, 32))
+
+
+def wood_grain(w, h, palette, phase=0.0):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        wave = math.sin(y * 0.9 + math.sin(x * 2 * math.pi / 32 + phase) * 1.4)
+        t = 0.5 + 0.5 * wave
+        colour = mix(mid, light, 0.35 * t)
+        if y < 2:
+            colour = mix(colour, (255, 226, 180), 0.35)
+        if y > h - 2:
+            colour = dark
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def band_end(w, h, palette, niche, grain):
+    """A band end: the look's surface, a dark lower rim and, on the left part, a niche for the portrait."""
+    image = grain(w, h, palette)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    light, mid, dark = palette
+    d.rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=6 * SS, outline=rgba(dark), width=SS)
+    if niche:
+        d.rounded_rectangle([3 * SS, 3 * SS, 49 * SS, (h - 1) * SS], radius=6 * SS, fill=rgba(dark),
+                            outline=rgba(light), width=SS)
+    over(image, shrink(big, w, h))
+    return image
+
+
+def wood(w, h, palette):
+    return wood_grain(w, h, palette)
+
+
+def redwood_left(w, h):
+    image = band_end(w, h, REDWOOD, True, wood)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    for i in range(3):
+        ellipse(d, 64 + 12 * i, h / 2, 3, 3, (226, 168, 96, 255), SS, outline_colour=(62, 30, 18, 255), width=1)
+    over(image, shrink(big, w, h))
+    return image
+
+
+def redwood_right(w, h):
+    image = band_end(w, h, REDWOOD, False, wood)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.polygon(scaled([(12, h / 2), (20, h / 2 - 8), (28, h / 2), (20, h / 2 + 8)], SS), fill=(226, 168, 96, 255))
+    over(image, shrink(big, w, h))
+    return image
+
+
+def redwood_middle(w, h):
+    return wood_grain(w, h, REDWOOD)
+
+
+def plain_column(palette):
+    def paint(w, h):
+        light, mid, dark = palette
+        return pixels(w, h, lambda x, y: rgba(light if x < 1 else mid if x < w - 1 else dark))
+    return paint
+
+
+def redwood_gem(index):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        d.polygon(scaled([(w / 2, 1), (w - 1, h / 2), (w / 2, h - 1), (1, h / 2)], SS), fill=(196, 24, 48, 255),
+                  outline=(255, 200, 200, 255))
+        d.polygon(scaled([(w / 2, 3), (w - 4, h / 2), (w / 2, h / 2)], SS), fill=(240, 90, 110, 255))
+        a = 2 * math.pi * index / 4
+        over(big, glow(big.size, (w / 2 + 3 * math.cos(a)) * SS, (h / 2 + 3 * math.sin(a)) * SS, 4 * SS, 4 * SS,
+                       (255, 255, 255), 230))
+        return shrink(big, w, h)
+    return paint
+
+
+def violet(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        t = 0.5 + 0.5 * math.sin(x * 2 * math.pi / 16) * math.cos(y * 0.4)
+        colour = mix(dark, mid, 0.6 + 0.4 * t)
+        if y < 2:
+            colour = mix(colour, (220, 200, 255), 0.4)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def eye(draw, cx, cy, rx, open_share, look, s):
+    """An almond eye opened by open_share (0 shut, 1 wide), its pupil shifted by look = (dx, dy)."""
+    ry = max(0.4, rx * 0.55 * open_share)
+    ellipse(draw, cx, cy, rx, ry, (240, 232, 255, 255), s, outline_colour=(20, 10, 40, 255), width=1)
+    if open_share > 0.2:
+        pr = min(ry, rx * 0.45)
+        ellipse(draw, cx + look[0], cy + look[1] * open_share, pr, pr, (150, 60, 200, 255), s)
+        ellipse(draw, cx + look[0], cy + look[1] * open_share, pr * 0.45, pr * 0.45, (16, 6, 30, 255), s)
+
+
+def eyes_end(side, open_share):
+    def paint(w, h):
+        image = band_end(w, h, EYES, side == "left", violet)
+        big = layer((w * SS, h * SS))
+        cx = 74 if side == "left" else 48
+        eye(ImageDraw.Draw(big), cx, h / 2, 14, open_share, (0, 0), SS)
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def eyes_middle(w, h):
+    return violet(w, h, EYES)
+
+
+def eyes_overlay(index):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        a = 2 * math.pi * index / 4
+        eye(ImageDraw.Draw(big), w / 2, h / 2, 6, 1.0, (2 * math.cos(a), 2 * math.sin(a)), SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def stone(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        n = math.sin(x * 1.7 + y * 0.6) * math.sin(y * 1.3 - x * 0.4)
+        colour = mix(dark, mid, 0.7 + 0.3 * n)
+        if y < 2:
+            colour = mix(colour, (190, 220, 255), 0.35)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def portal_end(side):
+    def paint(w, h):
+        image = band_end(w, h, PORTAL, side == "left", stone)
+        big = layer((w * SS, h * SS))
+        cx = 74 if side == "left" else 30
+        over(big, glow(big.size, cx * SS, h / 2 * SS, 14 * SS, 14 * SS, (120, 200, 255), 200))
+        ellipse(ImageDraw.Draw(big), cx, h / 2, 9, 9, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def portal_strip(index):
+    def paint(w, h):
+        glow_share = (index + 1) / 4
+        image = stone(w, h, PORTAL)
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        colour = mix((60, 110, 170), (190, 240, 255), glow_share) + (255,)
+        for k, x in enumerate((5, 16, 27)):
+            if k % 2 == 0:
+                d.line(scaled([(x - 3, 3), (x, h - 3), (x + 3, 3)], SS), fill=colour, width=SS)
+            else:
+                ellipse(d, x, h / 2, 3, 3, None, SS, outline_colour=colour, width=1)
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def portal_strip_low(w, h):
+    return pixels(w, h, lambda x, y: rgba(mix(PORTAL[2], PORTAL[0], 0.5 + 0.5 * math.sin(x * 2 * math.pi / 16)))
+                  if y < h - 1 else rgba((10, 14, 30)))
+
+
+def crystal(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        t = abs(((x + y * 0.5) % 16) - 8) / 8
+        colour = mix(dark, mid, 0.5 + 0.5 * t)
+        if y < 2:
+            colour = mix(colour, (200, 255, 220), 0.35)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def vesk_end(side, index):
+    def paint(w, h):
+        image = band_end(w, h, VESK, False, crystal)
+        big = layer((w * SS, h * SS))
+        cx = w / 2 if side == "left" else 30
+        over(big, glow(big.size, cx * SS, h / 2 * SS, (8 + 4 * index) * SS, (8 + 4 * index) * SS, (140, 255, 180),
+                       120 + 60 * index))
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def vesk_inner(w, h):
+    image = crystal(w, h, VESK)
+    big = layer((w * SS, h * SS))
+    ImageDraw.Draw(big).polygon(scaled([(w / 2, 4), (w - 6, h / 2), (w / 2, h - 4), (6, h / 2)], SS),
+                                fill=(170, 255, 200, 200))
+    over(image, shrink(big, w, h))
+    return image
+
+
+def vesk_strip(w, h):
+    return crystal(w, h, VESK)
+
+
+HUD_LOOK_PAINTERS = {
+    "hud/redwood_left": redwood_left,
+    "hud/redwood_right": redwood_right,
+    "hud/redwood_middle": redwood_middle,
+    "hud/redwood_column": plain_column(REDWOOD),
+    "hud/eyes_middle": eyes_middle,
+    "hud/eyes_column": plain_column(EYES),
+    "hud/portal_left": portal_end("left"),
+    "hud/portal_right": portal_end("right"),
+    "hud/portal_strip_low": portal_strip_low,
+    "hud/portal_column": plain_column(PORTAL),
+    "hud/vesk_inner": vesk_inner,
+    "hud/vesk_strip_top": vesk_strip,
+    "hud/vesk_strip_low": vesk_strip,
+}
+HUD_LOOK_PAINTERS.update({f"hud/redwood_gem_{i + 1}": redwood_gem(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_left_{i + 1}": eyes_end("left", (0.15, 0.55, 1.0)[i]) for i in range(3)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_right_{i + 1}": eyes_end("right", (1.0, 0.0)[i]) for i in range(2)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_overlay_{i + 1}": eyes_overlay(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/portal_strip_{i + 1}": portal_strip(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/vesk_left_{i + 1}": vesk_end("left", i) for i in range(3)})
+HUD_LOOK_PAINTERS.update({f"hud/vesk_right_{i + 1}": vesk_end("right", i) for i in range(3)})
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1015,6 +1254,7 @@ PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
+PAINTERS.update(HUD_LOOK_PAINTERS)
 
 PICTURE_PAINTERS = {"ball": paint_ball}
 

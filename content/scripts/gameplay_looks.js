@@ -9,10 +9,18 @@ game.Looks = {
     shade: {r: 0, g: 0, b: 0, a: 96}
 };
 
-// HUD: the portrait at the top-left corner, a thin column right of it, the counters right of the column, over a band
-// along the top edge.
-redwood_style_set_background_properties("interface/highlight", "interface/highlight", "interface/highlight");
-redwood_style_set_column_properties("white", {x: 140, y: 136});
+// HUD: the portrait at the top-left corner in the band's niche, a thin column right of it, the counters right of the
+// column, over a band along the top edge; each look has its own band, column and animated pieces.
+redwood_style_set_background_properties("hud/redwood_left", "hud/redwood_right", "hud/redwood_middle");
+redwood_style_set_column_properties("hud/redwood_column", {x: 52, y: 48});
+redwood_style_set_blinking_properties("hud/redwood_gem_1", {x: 24, y: 22},
+                                      ["hud/redwood_gem_1", "hud/redwood_gem_2", "hud/redwood_gem_3",
+                                       "hud/redwood_gem_4"], 1200);
+eyes_style_set_background_properties(["hud/eyes_left_1", "hud/eyes_left_2", "hud/eyes_left_3"], 1500,
+                                     ["hud/eyes_right_1", "hud/eyes_right_2"], 900, "hud/eyes_middle");
+eyes_style_set_column_properties("hud/eyes_column", {x: 52, y: 48});
+eyes_style_set_portrait_overlay_properties(["hud/eyes_overlay_1", "hud/eyes_overlay_2", "hud/eyes_overlay_3",
+                                            "hud/eyes_overlay_4"], 1600);
 game.HUD.setStyle("redwood");
 // The rows: 11-unit text, icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the values
 // start after the widest caption. Tavri's face worries below 2 lives and smiles from 4.

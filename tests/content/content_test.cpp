@@ -123,6 +123,15 @@ std::vector<Name> tavriAnimations()
     return names;
 }
 
+// The HUD looks' animated pieces.
+std::vector<Name> hudLookPictures()
+{
+    std::vector<Name> names = numbered("hud/redwood_gem_", 4, Kind::Options, 16, 16);
+    names = join(names, numbered("hud/eyes_left_", 3, Kind::Options, 100, 44));
+    names = join(names, numbered("hud/eyes_right_", 2, Kind::Options, 96, 44));
+    return join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
+}
+
 // The trees and names of the first playable set. Extend a row's lists and names for new content.
 std::vector<TreeCase> treeCases()
 {
@@ -143,12 +152,18 @@ std::vector<TreeCase> treeCases()
                     {"hud/bomb_small", Kind::Options},
                     {"hud/bomb_mark", Kind::Options},
                     {"hud/artifact_frame", Kind::Options},
+                    {"hud/redwood_left", Kind::Options, 100, 44},
+                    {"hud/redwood_right", Kind::Options, 96, 44},
+                    {"hud/redwood_middle", Kind::Options, 32, 40},
+                    {"hud/redwood_column", Kind::Options, 4, 44},
+                    {"hud/eyes_middle", Kind::Options, 32, 40},
+                    {"hud/eyes_column", Kind::Options, 4, 44},
                     {"player/portrait", Kind::Options},
                     {"textures/ball", Kind::Texture, 24, 24},
                     {"ball/overlay", Kind::Options, 24, 24},
                     {"tavri_main/omamori", Kind::Options, 8, 12},
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
-                   join(tavriFrames(), tavriAnimations())),
+                   join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
                       "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
                       "themes/level1", "themes/act_complete"})),
@@ -598,6 +613,10 @@ std::vector<GameplayNative> gameplayNatives()
     return {
         {"", "redwood_style_set_background_properties", 3},
         {"", "redwood_style_set_column_properties", 2},
+        {"", "redwood_style_set_blinking_properties", 4},
+        {"", "eyes_style_set_background_properties", 5},
+        {"", "eyes_style_set_column_properties", 2},
+        {"", "eyes_style_set_portrait_overlay_properties", 2},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -986,6 +1005,22 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
         EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
     }
+    // Every picture the HUD looks name, in names and in lists of names.
+    const std::string lookNames = value(
+        "['redwood_style_set_background_properties', 'redwood_style_set_column_properties',"
+        " 'redwood_style_set_blinking_properties', 'eyes_style_set_background_properties',"
+        " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties']"
+        ".map(function(n) { return calls[n].length === 1 ? calls[n][0] : ['missing call ' + n]; })"
+        ".map(function(args) { return [].concat.apply([], args).filter(function(a) {"
+        " return typeof a === 'string'; }).join(); }).join()");
+    for (const lyr::String& look : lyr::String(lookNames).split(','))
+    {
+        SCOPED_TRACE(look.c_str());
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
+        ASSERT_NE(options, nullptr);
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
+    }
+    EXPECT_EQ(value("calls.redwood_style_set_blinking_properties[0][3]"), "1200");
     // The artifact slots name their frame's picture, not a font.
     const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
     EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
