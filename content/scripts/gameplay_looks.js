@@ -21,6 +21,25 @@ eyes_style_set_background_properties(["hud/eyes_left_1", "hud/eyes_left_2", "hud
 eyes_style_set_column_properties("hud/eyes_column", {x: 52, y: 48});
 eyes_style_set_portrait_overlay_properties(["hud/eyes_overlay_1", "hud/eyes_overlay_2", "hud/eyes_overlay_3",
                                             "hud/eyes_overlay_4"], 1600);
+portal_style_set_background_properties("hud/portal_left", "hud/portal_right", "hud/portal_strip_1",
+                                       "hud/portal_strip_low", 4000);
+portal_style_set_column_properties("hud/portal_column", {x: 52, y: 48});
+portal_style_set_options(["hud/portal_strip_1", "hud/portal_strip_2", "hud/portal_strip_3", "hud/portal_strip_4"],
+                         2000);
+vesk_style_set_background_properties("hud/vesk_left_1", "hud/vesk_right_1", "hud/vesk_inner", "hud/vesk_strip_top",
+                                     "hud/vesk_strip_low");
+vesk_style_set_column_properties({x: 4, y: 44}, {x: 100, y: 48});
+vesk_style_set_animations(["hud/vesk_left_1", "hud/vesk_left_2", "hud/vesk_left_3"], 1200,
+                          ["hud/vesk_right_1", "hud/vesk_right_2", "hud/vesk_right_3"], 900);
+// The portrait's background per portrait (worried, calm, beaming), dark to light.
+style_set_portrait_colors("redwood", [{r: 92, g: 40, b: 24, a: 0}, {r: 150, g: 84, b: 50, a: 0},
+                                      {r: 214, g: 150, b: 96, a: 0}]);
+style_set_portrait_colors("portal", [{r: 24, g: 34, b: 64, a: 0}, {r: 60, g: 90, b: 140, a: 0},
+                                     {r: 130, g: 180, b: 230, a: 0}]);
+style_set_portrait_colors("vesk", [{r: 14, g: 48, b: 36, a: 0}, {r: 40, g: 110, b: 84, a: 0},
+                                   {r: 120, g: 210, b: 160, a: 0}]);
+style_set_portrait_colors("eyes", [{r: 36, g: 20, b: 64, a: 0}, {r: 84, g: 56, b: 130, a: 0},
+                                   {r: 170, g: 140, b: 230, a: 0}]);
 game.HUD.setStyle("redwood");
 // The rows: 11-unit text, icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the values
 // start after the widest caption. Tavri's face worries below 2 lives and smiles from 4.

@@ -8,8 +8,14 @@ game.GameplayProcess.init = function() {
 
 // Around every level build, in this order: before the level objects are placed, once everything is placed,
 // when the level starts running, and when the player leaves the level after winning it.
+// The HUD's look per level ("chapter-level"); a level not listed keeps the look it has.
+game.GameplayProcess.hudLooks = {"1-1": "redwood", "1-2": "portal", "1-3": "vesk", "2-1": "redwood", "2-2": "eyes"};
 game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
     game.GameplayProcess.currentLevel = {chapter: chapter, level: level};
+    var look = game.GameplayProcess.hudLooks[chapter + "-" + level];
+    if (look) {
+        game.HUD.setStyle(look);
+    }
 };
 game.GameplayProcess.onLevelPopulated = function(chapter, level) {
 };

@@ -129,7 +129,10 @@ std::vector<Name> hudLookPictures()
     std::vector<Name> names = numbered("hud/redwood_gem_", 4, Kind::Options, 16, 16);
     names = join(names, numbered("hud/eyes_left_", 3, Kind::Options, 100, 44));
     names = join(names, numbered("hud/eyes_right_", 2, Kind::Options, 96, 44));
-    return join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
+    names = join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
+    names = join(names, numbered("hud/portal_strip_", 4, Kind::Options, 32, 14));
+    names = join(names, numbered("hud/vesk_left_", 3, Kind::Options, 60, 44));
+    return join(names, numbered("hud/vesk_right_", 3, Kind::Options, 96, 44));
 }
 
 // The trees and names of the first playable set. Extend a row's lists and names for new content.
@@ -158,6 +161,13 @@ std::vector<TreeCase> treeCases()
                     {"hud/redwood_column", Kind::Options, 4, 44},
                     {"hud/eyes_middle", Kind::Options, 32, 40},
                     {"hud/eyes_column", Kind::Options, 4, 44},
+                    {"hud/portal_left", Kind::Options, 100, 44},
+                    {"hud/portal_right", Kind::Options, 96, 44},
+                    {"hud/portal_strip_low", Kind::Options, 32, 8},
+                    {"hud/portal_column", Kind::Options, 4, 44},
+                    {"hud/vesk_inner", Kind::Options, 40, 40},
+                    {"hud/vesk_strip_top", Kind::Options, 16, 12},
+                    {"hud/vesk_strip_low", Kind::Options, 16, 6},
                     {"player/portrait", Kind::Options},
                     {"textures/ball", Kind::Texture, 24, 24},
                     {"ball/overlay", Kind::Options, 24, 24},
@@ -617,6 +627,13 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "eyes_style_set_background_properties", 5},
         {"", "eyes_style_set_column_properties", 2},
         {"", "eyes_style_set_portrait_overlay_properties", 2},
+        {"", "portal_style_set_background_properties", 5},
+        {"", "portal_style_set_column_properties", 2},
+        {"", "portal_style_set_options", 2},
+        {"", "vesk_style_set_background_properties", 5},
+        {"", "vesk_style_set_column_properties", 2},
+        {"", "vesk_style_set_animations", 4},
+        {"", "style_set_portrait_colors", 2},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -841,6 +858,10 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.Backgrounds.init(1,1);", "*"},
         {"game.GameplayProcess.onBeforeLevelPopulated(1,1);", "*"},
         {"game.Backgrounds.onLevelPopulated(1,1);game.GameplayProcess.onLevelPopulated(1,1);", "*"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(1,2); calls._hud_set_style.slice(-1)[0][0]", "portal"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(2,2); calls._hud_set_style.slice(-1)[0][0]", "eyes"},
+        {"var before = calls._hud_set_style.length; game.GameplayProcess.onBeforeLevelPopulated(3,9);"
+         " calls._hud_set_style.length - before", "0"},
         {"game.GameplayProcess.onLevelStart(1,1);", "*"},
         {"game.GameplayProcess.onLevelLeave(1,1);", "*"},
         {"game.ActCompleteScreen.init(1)", "*"},
@@ -1009,7 +1030,9 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     const std::string lookNames = value(
         "['redwood_style_set_background_properties', 'redwood_style_set_column_properties',"
         " 'redwood_style_set_blinking_properties', 'eyes_style_set_background_properties',"
-        " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties']"
+        " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties',"
+        " 'portal_style_set_background_properties', 'portal_style_set_column_properties', 'portal_style_set_options',"
+        " 'vesk_style_set_background_properties', 'vesk_style_set_animations']"
         ".map(function(n) { return calls[n].length === 1 ? calls[n][0] : ['missing call ' + n]; })"
         ".map(function(args) { return [].concat.apply([], args).filter(function(a) {"
         " return typeof a === 'string'; }).join(); }).join()");
@@ -1021,6 +1044,10 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
     }
     EXPECT_EQ(value("calls.redwood_style_set_blinking_properties[0][3]"), "1200");
+    // Three opaque portrait colours for each of the four looks.
+    EXPECT_EQ(value("calls.style_set_portrait_colors.map(function(c) {"
+                    " return c[0] + ':' + c[1].filter(function(k) { return k.a === 0; }).length; }).join()"),
+              "redwood:3,portal:3,vesk:3,eyes:3");
     // The artifact slots name their frame's picture, not a font.
     const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
     EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;

@@ -94,7 +94,7 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
 
     // What "gameplay_looks.js" sets, a few values of each object.
     const widgets::HUD* hud = process->hud();
-    EXPECT_EQ(game->hudStyleRegistry()->style(), "redwood");
+    EXPECT_EQ(game->hudStyleRegistry()->styleName(), "redwood");
     ASSERT_NE(hud->layoutSettings().font, nullptr);
     EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
     EXPECT_EQ(hud->layoutSettings().font_size, 11u);

@@ -2,7 +2,6 @@
 #include "game/console/debugconsole.h"
 #include "game/menu/bpmenustyleregistry.h"
 #include "widgets/dialoguestyleregistry.h"
-#include "widgets/hudstyleregistry.h"
 #include "widgets/virtualkeyboard.h"
 
 #include "gametesting.h"
@@ -47,14 +46,6 @@ TEST(QuietStandIns, TheStyleRegistriesKeepTheSettingsOfTheirStylesAndGiveNoLooks
     EXPECT_TRUE(dialogues.style("eyes")->render_common_decorations);
     EXPECT_EQ(dialogues.style("nope"), nullptr);
     EXPECT_EQ(dialogues.appearance("portal", nullptr), nullptr);
-
-    widgets::HUDStyleRegistry huds;
-    huds.setStyle("vesk");
-    huds.setRedWoodBackgroundProperties("a", "b", "c");
-    huds.setRedWoodColumnProperties("d", lyr::Point2D(1, 2));
-    EXPECT_EQ(std::string(huds.style()), "vesk");
-    EXPECT_EQ(huds.styleOptions("redwood").size(), 4u);
-    EXPECT_EQ(huds.appearance(nullptr), nullptr);
 }
 
 class QuietFiles : public gametesting::TemporaryFolder

@@ -117,7 +117,7 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
          "HUDStyleRegistry::setStylePortraitColors eyes [rgba(255,0,0,10),rgba(0,0,255,20)]"},
 
         // The HUD: label lists arrive as the script gave them, the renderer-first forms get the game's renderer.
-        {"_hud_set_style('portal')", [this] { return std::string(process->game()->hudStyleRegistry()->style()); }, "portal"},
+        {"_hud_set_style('portal')", [this] { return std::string(process->game()->hudStyleRegistry()->styleName()); }, "portal"},
         {"_hud_set_portrait_properties({x: 8, y: 136}, [1000, 500], ['player/portrait', 'player/hurt'])",
          [this] { return calls(); },
          "HUD::setPortraitProperties game renderer (8,136) [1000,500] [player/portrait,player/hurt]"},
