@@ -183,8 +183,7 @@ ATLASES = (
         Entry("hud/bomb_mark", 42, 34, 10, 10),
         Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
-    # Drawn at their own size: no mipmaps.
-    Atlas("hudlooks", 512, 256, "textures/hudlooks", mipmaps=False, entries=_hud_look_entries()),
+    Atlas("hudlooks", 512, 256, "textures/hudlooks", entries=_hud_look_entries()),
     Atlas("player", 256, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),
         Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),

@@ -1019,13 +1019,15 @@ def wood(w, h, palette):
 
 
 def redwood_left(w, h):
-    image = band_end(w, h, REDWOOD, True, wood)
-    big = layer((w * SS, h * SS))
-    d = ImageDraw.Draw(big)
-    for i in range(3):
-        ellipse(d, 64 + 12 * i, h / 2, 3, 3, (226, 168, 96, 255), SS, outline_colour=(62, 30, 18, 255), width=1)
-    over(image, shrink(big, w, h))
-    return image
+    # Plain right of the niche: the HUD's rows stand there.
+    return band_end(w, h, REDWOOD, True, wood)
+
+
+def faint(image, share):
+    """image with its alpha scaled by share, for marks the HUD's rows are drawn over."""
+    faded = image.copy()
+    faded.putalpha(image.getchannel("A").point(lambda v: int(v * share)))
+    return faded
 
 
 def redwood_right(w, h):
@@ -1088,9 +1090,10 @@ def eyes_end(side, open_share):
     def paint(w, h):
         image = band_end(w, h, EYES, side == "left", violet)
         big = layer((w * SS, h * SS))
-        cx = 74 if side == "left" else 48
-        eye(ImageDraw.Draw(big), cx, h / 2, 14, open_share, (0, 0), SS)
-        over(image, shrink(big, w, h))
+        # The left eye sits under the HUD's rows: smaller and faint.
+        cx, rx, share = (86, 10, 0.6) if side == "left" else (48, 14, 1.0)
+        eye(ImageDraw.Draw(big), cx, h / 2, rx, open_share, (0, 0), SS)
+        over(image, faint(shrink(big, w, h), share))
         return image
     return paint
 
@@ -1124,10 +1127,10 @@ def portal_end(side):
     def paint(w, h):
         image = band_end(w, h, PORTAL, side == "left", stone)
         big = layer((w * SS, h * SS))
-        cx = 74 if side == "left" else 30
-        over(big, glow(big.size, cx * SS, h / 2 * SS, 14 * SS, 14 * SS, (120, 200, 255), 200))
-        ellipse(ImageDraw.Draw(big), cx, h / 2, 9, 9, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
-        over(image, shrink(big, w, h))
+        cx, r, share = (88, 7, 0.5) if side == "left" else (30, 9, 1.0)
+        over(big, glow(big.size, cx * SS, h / 2 * SS, (r + 5) * SS, (r + 5) * SS, (120, 200, 255), 200))
+        ellipse(ImageDraw.Draw(big), cx, h / 2, r, r, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
+        over(image, faint(shrink(big, w, h), share))
         return image
     return paint
 
