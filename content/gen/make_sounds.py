@@ -178,6 +178,16 @@ def footsteps(seconds):
     return make
 
 
+def typing(rng):
+    """A seamless 0.4 s loop of soft key clicks at uneven spacing, each ending well before the loop does."""
+    track = silence(0.4)
+    for start in (0.0, 0.07, 0.15, 0.21, 0.3):
+        key = noise(0.025, rng, attack=0.0005, decay=0.006, smooth=0.5)
+        add(key, 0, tone(0.025, rng.uniform(1500, 1900), attack=0.0005, decay=0.005), 0.5)
+        add(track, samples(start), key, rng.uniform(0.6, 1.0))
+    return normalise(track, 0.35)
+
+
 # Themes: a small step sequencer. A part is a list of (step, length in steps, note) with MIDI note numbers.
 
 def midi(note):
@@ -298,6 +308,7 @@ SOUNDS = (
     ("card_hit", card_hit, 10),
     ("footstep", footsteps(0.6), 16),
     ("footstep_slow", footsteps(0.9), 17),
+    ("typing", typing, 18),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

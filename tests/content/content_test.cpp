@@ -175,7 +175,7 @@ std::vector<TreeCase> treeCases()
                     {"tavri_main/omamori_hit", Kind::Options, 24, 24}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "footstep", "footstep_slow", "themes/act1", "themes/act2",
+                      "graze", "card_hit", "footstep", "footstep_slow", "typing", "themes/act1", "themes/act2",
                       "themes/level1", "themes/act_complete"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
