@@ -246,7 +246,10 @@ void CommonDialogueState::setFontProperties(lyr::Renderer* renderer, const lyr::
     m_phraseLabel->setColor(phraseColor);
     m_phraseLabel->setSize(phraseSize);
     m_phraseLabel->setLineSpacingRatio(1.2f);
-    m_widestPhraseCharacter = widestCharacter(phrase, phraseSize);
+    // Measured at the next layout, on the thread that draws.
+    m_measuredFont = phrase;
+    m_measuredSize = phraseSize;
+    m_widestPhraseCharacter = 0.0;
 }
 
 void CommonDialogueState::setTriangleProperties(lyr::Renderer* renderer, const lyr::Point2D& offset,
@@ -344,6 +347,9 @@ void CommonDialogueState::moveTo(const lyr::Point2D& P)
                                        lyr::Point2D(X, Y2)));
     m_phraseLabel->setBreakText(lyr::Label::BreakAtSpaces);
     // The label breaks at spaces only within a line length in characters: the width over the widest character.
+    if (m_measuredFont && m_widestPhraseCharacter <= 0.0) {
+        m_widestPhraseCharacter = widestCharacter(m_measuredFont, m_measuredSize);
+    }
     const double span = W - 2.0 * X;
     const double characters = span > 0.0 && m_widestPhraseCharacter > 0.0
                                   ? std::floor(span / m_widestPhraseCharacter)

@@ -16,6 +16,7 @@ class ISound;
 
 namespace lyr
 {
+class Font;
 class Label;
 class Sprite2D;
 namespace animations
@@ -57,7 +58,8 @@ public:
                                  const lyr::String& lowerRight);
     void setPortraitProperties(lyr::Renderer* renderer, const lyr::Size2D& size, double padding,
                                const lyr::AColor& color, const lyr::String& frame);
-    /// Also measures the phrase font's widest character, which turns the phrase's width into a line length.
+    /// The phrase font's widest character, measured at the next layout, turns the phrase's width into a line
+    /// length.
     void setFontProperties(lyr::Renderer* renderer, const lyr::Point2D& offset, const lyr::AColor& nameColor,
                            const lyr::AColor& phraseColor, const lyr::String& nameFont, const lyr::String& phraseFont,
                            unsigned int nameSize, unsigned int phraseSize);
@@ -98,7 +100,7 @@ public:
     bool phrasePlaying() const { return m_phrasePlaying; }
     bool phraseCancelled() const { return m_phraseCancelled; }
     irrklang::ISound* typingSound() const { return m_typingSound; }
-    /// The widest character of the phrase font at its size; 0 before the fonts are set.
+    /// The widest character of the phrase font at its size; 0 until a layout after the fonts were set.
     double widestPhraseCharacter() const { return m_widestPhraseCharacter; }
 
 private:
@@ -144,6 +146,8 @@ private:
     irrklang::ISound* m_typingSound = nullptr;
     lyr::AColor m_phraseColor = lyr::AColor(0, 0, 0, 0);
     double m_widestPhraseCharacter = 0.0;
+    lyr::Font* m_measuredFont = nullptr;
+    unsigned int m_measuredSize = 0;
     // Callbacks left in the animations process hold it weakly: gone with the state, they do nothing.
     std::shared_ptr<CommonDialogueState*> m_alive;
 };

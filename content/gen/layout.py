@@ -170,6 +170,7 @@ ATLASES = (
         Entry("interface/highlight", 16, 2, 128, 32),
         Entry("interface/panel", 2, 40, 96, 96),
         Entry("interface/transparency", 128, 128, 128, 128),
+        Entry("interface/dialoguecursor", 150, 2, 16, 10),
     )),
     Atlas("hud", 256, 64, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
@@ -184,6 +185,14 @@ ATLASES = (
         Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
     Atlas("hudlooks", 512, 256, "textures/hudlooks", entries=_hud_look_entries()),
+    # The speech boxes: band tiles, corner ornaments, the portrait frame and the speakers' pictures.
+    Atlas("dialogue", 256, 256, "textures/dialogue", entries=tuple(
+        Entry(f"dialogue/band_{i + 1}", 2 + 36 * i, 2, 32, 110) for i in range(3)) + tuple(
+        Entry(f"dialogue/corner_{corner}", 110 + 28 * i, 2, 24, 24) for i, corner in enumerate(("ul", "ur", "ll", "lr"))) + (
+        Entry("dialogue/portrait_frame", 2, 116, 80, 80),
+        Entry("dialogue/tavri", 86, 116, 72, 72),
+        Entry("dialogue/keeper", 162, 116, 72, 72),
+    )),
     Atlas("player", 256, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),
         Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),

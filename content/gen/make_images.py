@@ -1218,6 +1218,78 @@ HUD_LOOK_PAINTERS.update({f"hud/vesk_left_{i + 1}": vesk_end("left", i) for i in
 HUD_LOOK_PAINTERS.update({f"hud/vesk_right_{i + 1}": vesk_end("right", i) for i in range(3)})
 
 
+# The speech boxes.
+
+KEEPER = dict(NORMAL, **{
+    "skin": (236, 214, 196), "skin_shade": (206, 178, 160), "hair": (210, 214, 226), "hair_light": (240, 242, 250),
+    "band": (120, 96, 180), "flower": (180, 160, 255), "flower_heart": (110, 80, 200),
+})
+
+
+def dialogue_band(step):
+    """A band tile: a dark glass strip with bright edges, glowing more at each step of the opening."""
+    def paint(w, h):
+        glow_share = (step + 1) / 3
+        core = mix((16, 12, 34), (40, 30, 84), glow_share)
+
+        def shade(x, y):
+            edge = min(y, h - 1 - y)
+            if edge < 2:
+                return rgba(mix((120, 100, 200), (255, 236, 190), glow_share), 235)
+            t = 0.5 + 0.5 * math.sin(x * 2 * math.pi / w)
+            return rgba(mix(core, (60, 48, 110), 0.25 * t), int(150 + 70 * glow_share))
+        return pixels(w, h, shade)
+    return paint
+
+
+def dialogue_corner(corner):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        gold = (255, 214, 140, 255)
+        d.arc([2 * SS, 2 * SS, (2 * w - 2) * SS, (2 * h - 2) * SS], 180, 270, fill=gold, width=2 * SS)
+        ellipse(d, 5, 5, 3, 3, gold, SS)
+        image = shrink(big, w, h)
+        flips = {"ul": (), "ur": (Image.FLIP_LEFT_RIGHT,), "ll": (Image.FLIP_TOP_BOTTOM,),
+                 "lr": (Image.FLIP_LEFT_RIGHT, Image.FLIP_TOP_BOTTOM)}
+        for flip in flips[corner]:
+            image = image.transpose(flip)
+        return image
+    return paint
+
+
+def dialogue_portrait_frame(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([2 * SS, 2 * SS, (w - 2) * SS - 1, (h - 2) * SS - 1], radius=10 * SS,
+                        outline=(255, 214, 140, 255), width=3 * SS)
+    d.rounded_rectangle([6 * SS, 6 * SS, (w - 6) * SS - 1, (h - 6) * SS - 1], radius=7 * SS,
+                        outline=(120, 96, 180, 200), width=SS)
+    return shrink(big, w, h)
+
+
+def dialogue_speaker(palette, inner, edge, mood):
+    def paint(w, h):
+        return medallion(w, h, palette, inner, edge, (86, 66, 120), 1.2, 30, mood)
+    return paint
+
+
+def dialogue_cursor(w, h):
+    big = layer((w * SS, h * SS))
+    ImageDraw.Draw(big).polygon(scaled([(1, 1), (w - 1, 1), (w / 2, h - 1)], SS), fill=(255, 236, 190, 255))
+    return shrink(big, w, h)
+
+
+DIALOGUE_PAINTERS = {
+    "interface/dialoguecursor": dialogue_cursor,
+    "dialogue/portrait_frame": dialogue_portrait_frame,
+    "dialogue/tavri": dialogue_speaker(NORMAL, (226, 238, 255), (150, 178, 236), "smile"),
+    "dialogue/keeper": dialogue_speaker(KEEPER, (236, 230, 255), (150, 130, 210), "calm"),
+}
+DIALOGUE_PAINTERS.update({f"dialogue/band_{i + 1}": dialogue_band(i) for i in range(3)})
+DIALOGUE_PAINTERS.update({f"dialogue/corner_{c}": dialogue_corner(c) for c in ("ul", "ur", "ll", "lr")})
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1258,6 +1330,7 @@ PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_C
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 PAINTERS.update(HUD_LOOK_PAINTERS)
+PAINTERS.update(DIALOGUE_PAINTERS)
 
 PICTURE_PAINTERS = {"ball": paint_ball}
 

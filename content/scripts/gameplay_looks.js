@@ -61,6 +61,28 @@ game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
 game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 2}, {r: 0, g: 0, b: 0, a: 128},
                                {r: 255, g: 200, b: 64, a: 96});
 
+// Speech boxes: the plain default look, then "portal" with gold corner ornaments and "eyes" without them.
+dialogue_style_registry_init_default_appearance();
+["portal", "eyes"].forEach(function(style) {
+    dialogue_style_registry_set_common_style_decoration_properties(style, {x: 14, y: 12}, "dialogue/corner_ul",
+                                                                   "dialogue/corner_ur", "dialogue/corner_ll",
+                                                                   "dialogue/corner_lr");
+    dialogue_style_registry_set_common_style_opening_and_closing_animation_properties(
+        style, ["dialogue/band_1", "dialogue/band_2", "dialogue/band_3"], 300);
+    dialogue_style_registry_set_common_style_underlay_options(style, "dialogue/band_3");
+    dialogue_style_registry_set_common_style_portrait_properties(
+        style, {width: 72, height: 72}, 24, style === "portal" ? {r: 40, g: 30, b: 70, a: 0} : {r: 30, g: 70, b: 50, a: 0},
+        "dialogue/portrait_frame");
+    dialogue_style_registry_set_common_style_font_properties(style, {x: 16, y: 6}, {r: 255, g: 210, b: 120, a: 0},
+                                                             game.Looks.white, "Barcade Brawl Regular",
+                                                             game.Looks.font, 18, 16);
+    dialogue_style_registry_set_common_style_triangle_properties(style, {x: 24, y: 18}, "interface/dialoguecursor", 4,
+                                                                 1200);
+});
+dialogue_style_registry_toggle_common_style_should_render_common_decorations("portal", true);
+dialogue_style_registry_toggle_common_style_should_render_common_decorations("eyes", false);
+dialogue_set_size(120, 120);
+
 // Cards: one kind per card picture, one face each (one life); the picture's own name is the kind's name.
 game.CardGlobalOptions.setCardAnimationTime(600);
 game.CardGlobalOptions.setCardProperties([["cards/red"]], ["cards/red"]);

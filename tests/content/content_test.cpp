@@ -131,6 +131,15 @@ std::vector<Name> hudLookPictures()
     names = join(names, numbered("hud/eyes_right_", 2, Kind::Options, 96, 44));
     names = join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
     names = join(names, numbered("hud/portal_strip_", 4, Kind::Options, 32, 14));
+    names = join(names, numbered("dialogue/band_", 3, Kind::Options, 32, 110));
+    names = join(names, {{"dialogue/corner_ul", Kind::Options, 24, 24},
+                         {"dialogue/corner_ur", Kind::Options, 24, 24},
+                         {"dialogue/corner_ll", Kind::Options, 24, 24},
+                         {"dialogue/corner_lr", Kind::Options, 24, 24},
+                         {"dialogue/portrait_frame", Kind::Options, 80, 80},
+                         {"dialogue/tavri", Kind::Options, 72, 72},
+                         {"dialogue/keeper", Kind::Options, 72, 72},
+                         {"interface/dialoguecursor", Kind::Options, 16, 10}});
     names = join(names, numbered("hud/vesk_left_", 3, Kind::Options, 60, 44));
     return join(names, numbered("hud/vesk_right_", 3, Kind::Options, 96, 44));
 }
@@ -634,6 +643,15 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "vesk_style_set_column_properties", 2},
         {"", "vesk_style_set_animations", 4},
         {"", "style_set_portrait_colors", 2},
+        {"", "dialogue_style_registry_init_default_appearance", 0},
+        {"", "dialogue_style_registry_set_common_style_decoration_properties", 6},
+        {"", "dialogue_style_registry_set_common_style_opening_and_closing_animation_properties", 3},
+        {"", "dialogue_style_registry_set_common_style_underlay_options", 2},
+        {"", "dialogue_style_registry_set_common_style_portrait_properties", 5},
+        {"", "dialogue_style_registry_set_common_style_font_properties", 8},
+        {"", "dialogue_style_registry_set_common_style_triangle_properties", 5},
+        {"", "dialogue_style_registry_toggle_common_style_should_render_common_decorations", 2},
+        {"", "dialogue_set_size", 2},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -1026,17 +1044,30 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
         EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
     }
-    // Every picture the HUD looks name, in names and in lists of names.
-    const std::string lookNames = value(
-        "['redwood_style_set_background_properties', 'redwood_style_set_column_properties',"
-        " 'redwood_style_set_blinking_properties', 'eyes_style_set_background_properties',"
-        " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties',"
-        " 'portal_style_set_background_properties', 'portal_style_set_column_properties', 'portal_style_set_options',"
-        " 'vesk_style_set_background_properties', 'vesk_style_set_animations']"
-        ".map(function(n) { return calls[n].length === 1 ? calls[n][0] : ['missing call ' + n]; })"
-        ".map(function(args) { return [].concat.apply([], args).filter(function(a) {"
-        " return typeof a === 'string'; }).join(); }).join()");
-    for (const lyr::String& look : lyr::String(lookNames).split(','))
+    // Every picture the HUD looks and the speech box styles name, in names and in lists of names; each native is
+    // called that many times, its first arguments skipped (a speech box setter's style name).
+    const auto pictureArguments = [this](const std::string& natives, int count, int skip) {
+        return value("[" + natives + "].map(function(n) { return calls[n].length === " + std::to_string(count) +
+                     " ? calls[n] : [[]]; }).map(function(all) { return all.map(function(args) {"
+                     " return [].concat.apply([], args.slice(" + std::to_string(skip) +
+                     ")).filter(function(a) { return typeof a === 'string'; }).join(); }).join(); }).join()");
+    };
+    const std::string pictures =
+        pictureArguments("'redwood_style_set_background_properties', 'redwood_style_set_column_properties',"
+                         " 'redwood_style_set_blinking_properties', 'eyes_style_set_background_properties',"
+                         " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties',"
+                         " 'portal_style_set_background_properties', 'portal_style_set_column_properties',"
+                         " 'portal_style_set_options', 'vesk_style_set_background_properties',"
+                         " 'vesk_style_set_animations'",
+                         1, 0) +
+        "," +
+        pictureArguments("'dialogue_style_registry_set_common_style_decoration_properties',"
+                         " 'dialogue_style_registry_set_common_style_opening_and_closing_animation_properties',"
+                         " 'dialogue_style_registry_set_common_style_underlay_options',"
+                         " 'dialogue_style_registry_set_common_style_portrait_properties',"
+                         " 'dialogue_style_registry_set_common_style_triangle_properties'",
+                         2, 1);
+    for (const lyr::String& look : lyr::String(pictures).split(','))
     {
         SCOPED_TRACE(look.c_str());
         const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
@@ -1048,6 +1079,16 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     EXPECT_EQ(value("calls.style_set_portrait_colors.map(function(c) {"
                     " return c[0] + ':' + c[1].filter(function(k) { return k.a === 0; }).length; }).join()"),
               "redwood:3,portal:3,vesk:3,eyes:3");
+    // The speech box styles name their fonts.
+    for (int i = 0; i < 2; ++i)
+        for (int font : {4, 5})
+            EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>(
+                          "calls.dialogue_style_registry_set_common_style_font_properties[" + std::to_string(i) +
+                          "][" + std::to_string(font) + "]")),
+                      nullptr);
+    EXPECT_EQ(value("calls.dialogue_style_registry_toggle_common_style_should_render_common_decorations"
+                    ".map(function(c) { return c.join(':'); }).join()"),
+              "portal:true,eyes:false");
     // The artifact slots name their frame's picture, not a font.
     const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
     EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;

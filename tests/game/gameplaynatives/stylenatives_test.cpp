@@ -7,6 +7,7 @@
 
 #include "game/menu/bpmenustyleregistry.h"
 #include "widgets/dialogue.h"
+#include "widgets/commondialoguestyle.h"
 #include "widgets/dialoguestyleregistry.h"
 #include "widgets/hud.h"
 #include "widgets/hudstyleregistry.h"
@@ -50,7 +51,7 @@ protected:
     {
         return *game->bpMenuStyleRegistry()->style(name);
     }
-    const widgets::DialogueStyleRegistry::CommonStyleSettings& dialogueStyle(const char* name)
+    const widgets::CommonDialogueStyle& dialogueStyle(const char* name)
     {
         return *game->dialogueStyleRegistry()->style(name);
     }
@@ -149,46 +150,46 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
         {"dialogue_style_registry_init_default_appearance()", [this] { return calls(); }, ""},
         {"dialogue_style_registry_set_common_style_opening_and_closing_animation_properties('portal', ['a', 'b'], 150)",
          [this] {
-             return list(dialogueStyle("portal").opening_options) + " " +
-                    fmt::format("{0}", dialogueStyle("portal").opening_time);
+             return list(dialogueStyle("portal").openingFrames()) + " " +
+                    fmt::format("{0}", dialogueStyle("portal").openingAndClosingTime());
          },
          "[a,b] 150"},
         {"dialogue_style_registry_set_common_style_underlay_options('eyes', 'underlay')",
-         [this] { return std::string(dialogueStyle("eyes").underlay_option); }, "underlay"},
+         [this] { return std::string(dialogueStyle("eyes").underlay()); }, "underlay"},
         {"dialogue_style_registry_set_common_style_decoration_properties('portal', {x: 2, y: 3}, 'ul', 'ur', 'll', "
          "'lr')",
          [this] {
-             return point(dialogueStyle("portal").decoration_offset) + " " + list(dialogueStyle("portal").decorations);
+             return point(dialogueStyle("portal").decorationOffset()) + " " + list(dialogueStyle("portal").decorations());
          },
          "(2,3) [ul,ur,ll,lr]"},
         {"dialogue_style_registry_set_common_style_portrait_properties('eyes', {width: 64, height: 48}, 4, red, "
          "'frame')",
          [this] {
              const auto& s = dialogueStyle("eyes");
-             return fmt::format("{0}x{1} {2} {3} {4}", s.portrait_size.width, s.portrait_size.height,
-                                s.portrait_padding, color(s.portrait_color), std::string(s.portrait_frame));
+             return fmt::format("{0}x{1} {2} {3} {4}", s.portraitSize().width, s.portraitSize().height,
+                                s.portraitPadding(), color(s.portraitColor()), std::string(s.portraitFrame()));
          },
          "64x48 4 rgba(255,0,0,10) frame"},
         {"dialogue_style_registry_set_common_style_font_properties('portal', {x: 5, y: 6}, red, blue, 'Name', "
          "'Phrase', 20, 16)",
          [this] {
              const auto& s = dialogueStyle("portal");
-             return fmt::format("{0} {1} {2} {3} {4} {5} {6}", point(s.text_offset), color(s.name_color),
-                                color(s.phrase_color), std::string(s.name_font), std::string(s.phrase_font),
-                                s.name_size, s.phrase_size);
+             return fmt::format("{0} {1} {2} {3} {4} {5} {6}", point(s.textOffset()), color(s.nameColor()),
+                                color(s.phraseColor()), std::string(s.nameFont()), std::string(s.phraseFont()),
+                                s.nameSize(), s.phraseSize());
          },
          "(5,6) rgba(255,0,0,10) rgba(0,0,255,20) Name Phrase 20 16"},
         {"dialogue_style_registry_set_common_style_triangle_properties('eyes', {x: 7, y: 8}, 'tri', 3, 450)",
          [this] {
              const auto& s = dialogueStyle("eyes");
-             return fmt::format("{0} {1} {2} {3}", point(s.triangle_offset), std::string(s.triangle_option),
-                                s.triangle_count, s.triangle_time);
+             return fmt::format("{0} {1} {2} {3}", point(s.cursorOffset()), std::string(s.cursorOptions()),
+                                s.cursorFrequency(), s.cursorTime());
          },
          "(7,8) tri 3 450"},
         // Sets, does not flip: twice true stays true.
         {"dialogue_style_registry_toggle_common_style_should_render_common_decorations('portal', true);"
          "dialogue_style_registry_toggle_common_style_should_render_common_decorations('portal', true)",
-         [this] { return std::string(dialogueStyle("portal").render_common_decorations ? "drawn" : "not drawn"); },
+         [this] { return std::string(dialogueStyle("portal").renderCommonDecorations() ? "drawn" : "not drawn"); },
          "drawn"},
     };
     for (const Case& c : cases) {
