@@ -231,6 +231,10 @@ void GameplayProcess::runGameplayPipeline()
 {
     if (m_running) {
         m_pipeline.run();
+    } else if (m_completion_popup_shown && !m_game->isPaused()) {
+        // The fatal hit on the last card completes the level as its death starts: the cards alone go on, so that
+        // it spins away and vanishes under the completion popup instead of freezing at its first frame.
+        m_cards->process();
     }
 }
 

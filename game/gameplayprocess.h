@@ -217,7 +217,8 @@ public:
     void setGame(Game* game);
     /// The one-time initialisation on the first frame.
     void init() const;
-    /// Runs the gameplay pipeline once, only while a level is running.
+    /// Runs the gameplay pipeline once, only while a level is running; once it is complete, only the cards, while
+    /// the completion popup shows and the game is not paused.
     void runGameplayPipeline();
     /// Game::evalInContext.
     void evalInGameContext(const lyr::String& text) const;

@@ -76,12 +76,12 @@ void GameplayProcess::setBonusOnCardDeath(const lyr::String& cardName, const lyr
 void GameplayProcess::addBulletBurstTasksByTemplate(const lyr::String& templateName, const lyr::Point2D& point)
 {
     const lyr::String className = lyr::db::TypeName<game::tasks::BulletBurst>::name();
-    for (const game::cards::BulletBurstEntry& entry : m_card_options->getBulletBurstTemplate(templateName)) {
+    for (const game::cards::BulletBurstSettings& entry : m_card_options->getBulletBurstTemplate(templateName)) {
         auto* burst = dynamic_cast<game::tasks::BulletBurst*>(m_task_list->spawnTask(className, entry.interval));
         if (burst == nullptr) {
             continue;
         }
-        burst->init(point, entry.count, entry.initial_angle, entry.speed, entry.bullet_type, entry.sound);
+        burst->init(point, entry.bulletCount, entry.initialAngle, entry.speed, entry.bulletType, entry.sound);
         burst->start();
         if (m_game->isPaused()) {
             burst->pause();

@@ -5,6 +5,7 @@
 #include "widgets/virtualkeyboard.h"
 
 #include "io/files.h"
+#include "scene/label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,33 @@ const lyr::String& HighscoreTable::DEFAULT_TABLE_NAME()
     return name;
 }
 
-HighscoreTable::HighscoreTable() : m_keyboard(std::make_unique<widgets::VirtualKeyboard>())
+HighscoreTable::HighscoreTable()
+    : m_measuring_label(new lyr::Label()), m_bottom_label(new lyr::Label()), m_keyboard(new widgets::VirtualKeyboard())
 {
     initTable();
+    m_measuring_label->addRef();
+    m_bottom_label->addRef();
+    m_keyboard->addRef();
+    // The keyboard plays its own click: these play none.
+    m_keyboard->bindOnEntered([this](const lyr::String& text) { tryInsertText(text); });
+    m_keyboard->bindOnArrowLeft([this] { tryMoveLeft(false); });
+    m_keyboard->bindOnArrowRight([this] { tryMoveRight(false); });
+    m_keyboard->bindOnBackspace([this] { tryPerformBackspace(false); });
+    m_keyboard->bindOnSubmit([this] { finishEditing(); });
 }
 
-HighscoreTable::~HighscoreTable() = default;
+HighscoreTable::~HighscoreTable()
+{
+    m_keyboard->delRef();
+    m_bottom_label->delRef();
+    m_measuring_label->delRef();
+}
+
+void HighscoreTable::setGame(Game* game)
+{
+    m_game = game;
+    m_keyboard->setGame(game);
+}
 
 void HighscoreTable::initTable()
 {
@@ -109,60 +131,23 @@ bool HighscoreTable::save(const lyr::String& path)
     return saveFile(path, lyr::String(picojson::value(rows).serialize(true)));
 }
 
-void HighscoreTable::submitHighscore(unsigned int)
+void HighscoreTable::submitHighscore(unsigned int score)
 {
-}
-
-void HighscoreTable::init()
-{
-}
-
-void HighscoreTable::start()
-{
-}
-
-void HighscoreTable::keyPressed(const lyr::input::KeyPressEvent&)
-{
-    if (m_game) {
-        m_game->enterMainMenuScreen();
+    m_editing = false;
+    // A larger score would make the whole file unreadable at the next start.
+    const uint32_t entered = std::min(score, MAXIMAL_SCORE);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].score <= entered) {
+            m_edited_row = static_cast<unsigned int>(i);
+            m_editing = true;
+            Entry entry;
+            entry.name = lyr::String();
+            entry.score = entered;
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(i), entry);
+            m_rows.pop_back();
+            return;
+        }
     }
-}
-
-void HighscoreTable::keyReleased(const lyr::input::KeyReleaseEvent&)
-{
-}
-
-void HighscoreTable::setPaddings(double p1, double p2, double p3, double p4, double p5)
-{
-    m_paddings = lyr::Vector<double>{p1, p2, p3, p4, p5};
-}
-
-void HighscoreTable::setTitles(const lyr::String& english, const lyr::String& russian)
-{
-    m_titles = lyr::Vector<lyr::String>{english, russian};
-}
-
-void HighscoreTable::setTypingHints(const lyr::String& english, const lyr::String& russian)
-{
-    m_typing_hints = lyr::Vector<lyr::String>{english, russian};
-}
-
-void HighscoreTable::setScreenLeavingHints(const lyr::String& english, const lyr::String& russian)
-{
-    m_screen_leaving_hints = lyr::Vector<lyr::String>{english, russian};
-}
-
-void HighscoreTable::setBottomLabelProperties(const lyr::String& font, unsigned int size, const lyr::AColor& color)
-{
-    m_bottom_font = font;
-    m_bottom_size = size;
-    m_bottom_color = color;
-}
-
-void HighscoreTable::setInnerPaddings(double p1, double p2, double p3, const lyr::String& s1, const lyr::String& s2)
-{
-    m_inner_paddings = lyr::Vector<double>{p1, p2, p3};
-    m_inner_strings = lyr::Vector<lyr::String>{s1, s2};
 }
 
 } // namespace game

@@ -1,21 +1,24 @@
-// Stand-in until subsystem 18: the highscore table with the ten default rows, read from and written to "highscores.json" as the real table does (an array of rows with "name" and "score", the default rows when it is malformed), the screen's settings kept and any key on the screen returning to the title menu; it leaves out the highscore screen, the submission of scores and the name entry.
 #pragma once
 
 #include "core/color.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "db/json.h"
+#include "os/sdl/clipboard.h"
 
 #include <cstdint>
-#include <memory>
 
 class Game;
 
-namespace lyr::input
+namespace lyr
+{
+class Label;
+namespace input
 {
 class KeyPressEvent;
 class KeyReleaseEvent;
-} // namespace lyr::input
+} // namespace input
+} // namespace lyr
 
 namespace widgets
 {
@@ -25,7 +28,7 @@ class VirtualKeyboard;
 namespace game
 {
 
-/// The best scores, best first, and the screen that shows them.
+/// The best scores, best first, and the screen that shows them with the name entry of a new row.
 class HighscoreTable
 {
 public:
@@ -47,14 +50,18 @@ public:
     static const lyr::String& DEFAULT_TABLE_NAME();
     static constexpr unsigned int STARTING_HIGHSCORE_VALUE = 10;
     static constexpr unsigned int STARTING_HIGHSCORE_STEP = 10;
+    /// The largest score the file holds; a larger submitted score enters as this.
+    static constexpr unsigned int MAXIMAL_SCORE = 99999;
 
-    /// The default table.
+    /// The default table, the measuring and bottom labels and the on-screen keyboard with its callbacks bound.
     HighscoreTable();
     HighscoreTable(const HighscoreTable&) = delete;
     HighscoreTable& operator=(const HighscoreTable&) = delete;
+    /// Releases the keyboard and both labels.
     ~HighscoreTable();
 
-    void setGame(Game* game) { m_game = game; }
+    /// Stores the game and hands it to the keyboard.
+    void setGame(Game* game);
     /// Ten rows "Unnamed" with 110, 100, ... 20.
     void initTable();
     /// Reads the table from a JSON array of rows (the path, else the same name next to the executable). False,
@@ -64,50 +71,93 @@ public:
     /// Writes the rows, in order, as an indented JSON array through a temporary file (a relative path goes next
     /// to the executable); false when it was not written.
     bool save(const lyr::String& path);
-    /// Nothing: the stand-in takes no scores.
+    /// Inserts an unnamed row with the score (capped at MAXIMAL_SCORE) above the first row whose score is not
+    /// larger, drops the last row and makes the new row the edited one; nothing when no row is low enough.
     void submitHighscore(unsigned int score);
-    const lyr::Vector<Entry>& rows() const { return m_rows; }
 
-    /// The highscore screen's populate and ready steps: nothing.
+    // The screen: the populate step lays it out, the ready step starts the caret's blinking while editing.
     void init();
     void start();
-    /// Any key: Game::enterMainMenuScreen.
     void keyPressed(const lyr::input::KeyPressEvent& event);
     void keyReleased(const lyr::input::KeyReleaseEvent& event);
     /// The on-screen keyboard of the name entry.
-    widgets::VirtualKeyboard* keyboard() const { return m_keyboard.get(); }
+    widgets::VirtualKeyboard* keyboard() const { return m_keyboard; }
 
+    // Settings the scripts give.
     void setMaxEditableLength(unsigned int length) { m_max_editable_length = length; }
-    void setPaddings(double p1, double p2, double p3, double p4, double p5);
-    /// English, then Russian (converted to code page 1251).
-    void setTitles(const lyr::String& english, const lyr::String& russian);
-    void setTypingHints(const lyr::String& english, const lyr::String& russian);
-    void setScreenLeavingHints(const lyr::String& english, const lyr::String& russian);
-    void setBottomLabelProperties(const lyr::String& font, unsigned int size, const lyr::AColor& color);
-    void setInnerPaddings(double p1, double p2, double p3, const lyr::String& s1, const lyr::String& s2);
+    void setPaddings(double top, double titleGap, double left, double right, double bottom);
+    /// First language as given, the second converted to code page 1251.
+    void setTitles(const lyr::String& first, const lyr::String& second);
+    void setTypingHints(const lyr::String& first, const lyr::String& second);
+    void setScreenLeavingHints(const lyr::String& first, const lyr::String& second);
+    /// The bottom label's font (from the default tree), size and colour; nothing without that font.
+    void setBottomLabelProperties(const lyr::String& fontName, unsigned int size, const lyr::AColor& color);
+    void setInnerPaddings(double rowPadding, double innerLeft, double innerRight, const lyr::String& nameSample,
+                          const lyr::String& scoreSample);
 
+    // Name entry.
+    /// Enter, the configured left and right, Delete, Ctrl+V, then any other key as typed text.
+    void handleDirectInput(const lyr::input::KeyPressEvent& event);
+    /// Inserts a text of exactly one byte at the caret unless the name is at the maximal length.
+    void tryInsertText(const lyr::String& text);
+    void tryPerformBackspace(bool playSound);
+    void tryMoveLeft(bool playSound);
+    void tryMoveRight(bool playSound);
+    /// Shows the edited name and puts the caret after the text before it.
+    void updateEditedLabel();
+    /// Ends the name entry of a non-empty name and saves "highscores.json".
+    void finishEditing();
+
+    // Read by tests.
+    const lyr::Vector<Entry>& rows() const { return m_rows; }
+    bool isEditing() const { return m_editing; }
+    unsigned int editedRow() const { return m_edited_row; }
+    unsigned int caretPosition() const { return m_caret_position; }
+    lyr::Label* bottomLabel() const { return m_bottom_label; }
     unsigned int maxEditableLength() const { return m_max_editable_length; }
-    const lyr::Vector<double>& paddings() const { return m_paddings; }
+    /// Top, title gap, left, right, bottom.
+    lyr::Vector<double> paddings() const;
     const lyr::Vector<lyr::String>& titles() const { return m_titles; }
     const lyr::Vector<lyr::String>& typingHints() const { return m_typing_hints; }
     const lyr::Vector<lyr::String>& screenLeavingHints() const { return m_screen_leaving_hints; }
 
 private:
+    /// The text of the configured language from a pair; empty when the pair was never set.
+    const lyr::String& inLanguage(const lyr::Vector<lyr::String>& texts) const;
+    void playClick() const;
+    /// Inserts the text at the caret, the caret moving by advance.
+    void insertAtCaret(const lyr::String& text);
+    lyr::String* editedName();
+    /// Moves the bottom label to (left, ceil(its height)).
+    void placeBottomLabel();
+    /// Adds the named process of the database "highscores" to the renderer's animations (or removes it).
+    void switchAnimation(const char* name, bool instance, bool add);
+
     lyr::Vector<Entry> m_rows;
     bool m_editing = false;
     unsigned int m_edited_row = 0;
     Game* m_game = nullptr;
-    std::unique_ptr<widgets::VirtualKeyboard> m_keyboard;
+    lyr::Label* m_edited_name_label = nullptr;
+    lyr::Label* m_caret = nullptr;
+    lyr::Label* m_measuring_label = nullptr;
+    lyr::Label* m_bottom_label = nullptr;
     unsigned int m_max_editable_length = 0;
-    lyr::Vector<double> m_paddings;
+    double m_top_padding = 0;
+    double m_title_gap = 0;
+    double m_left_padding = 0;
+    double m_right_padding = 0;
+    double m_bottom_padding = 0;
     lyr::Vector<lyr::String> m_titles;
     lyr::Vector<lyr::String> m_typing_hints;
     lyr::Vector<lyr::String> m_screen_leaving_hints;
-    lyr::String m_bottom_font;
-    unsigned int m_bottom_size = 0;
-    lyr::AColor m_bottom_color;
-    lyr::Vector<double> m_inner_paddings;
-    lyr::Vector<lyr::String> m_inner_strings;
+    double m_inner_left_padding = 0;
+    double m_inner_right_padding = 0;
+    double m_row_padding = 0;
+    unsigned int m_caret_position = 0;
+    lyr::String m_name_sample;
+    lyr::String m_score_sample;
+    lyr::Clipboard m_clipboard;
+    widgets::VirtualKeyboard* m_keyboard = nullptr;
 };
 
 } // namespace game

@@ -26,17 +26,22 @@ constexpr Lead Leads[] = {
 
 void pushCodePageText(duk_context* context, const std::string& text)
 {
-    if (!text.empty()) {
+    pushCodePageText(context, text.data(), text.size());
+}
+
+void pushCodePageText(duk_context* context, const char* bytes, size_t size)
+{
+    if (size > 0) {
         for (const Lead& lead : Leads) {
-            if (static_cast<unsigned char>(text[0]) == lead.byte) {
+            if (static_cast<unsigned char>(bytes[0]) == lead.byte) {
                 std::string converted(lead.utf8);
-                converted.append(text, 1, std::string::npos);
+                converted.append(bytes + 1, size - 1);
                 duk_push_lstring(context, converted.data(), converted.size());
                 return;
             }
         }
     }
-    duk_push_lstring(context, text.data(), text.size());
+    duk_push_lstring(context, bytes, size);
 }
 
 std::string codePageTextOf(const char* bytes, size_t size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jsglue/codepagetext.h"
 #include "jsglue/compiledfunction.h"
 #include "jsglue/context.h"
 
@@ -18,6 +19,7 @@
 #include "db/dbvariant.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -656,8 +658,8 @@ struct PushValue<unsigned char>
 {
     static void perform(jsglue::Context* context, unsigned char value)
     {
-        const char text[2] = {static_cast<char>(value), 0};
-        duk_push_string(context->handle(), text);
+        const char text = static_cast<char>(value);
+        pushCodePageText(context->handle(), &text, value == 0 ? 0 : 1);
     }
 };
 
@@ -666,7 +668,8 @@ struct PushValue<std::string>
 {
     static void perform(jsglue::Context* context, const std::string& value)
     {
-        duk_push_string(context->handle(), value.c_str());
+        // Up to the first zero byte, as a C string goes.
+        pushCodePageText(context->handle(), value.c_str(), std::strlen(value.c_str()));
     }
 };
 
@@ -675,14 +678,21 @@ struct PushValue<lyr::String>
 {
     static void perform(jsglue::Context* context, const lyr::String& value)
     {
-        duk_push_lstring(context->handle(), value.data(), value.size());
+        pushCodePageText(context->handle(), value.data(), value.size());
     }
 };
 
 template <>
 struct PushValue<const char*>
 {
-    static void perform(jsglue::Context* context, const char* value) { duk_push_string(context->handle(), value); }
+    static void perform(jsglue::Context* context, const char* value)
+    {
+        if (value == nullptr) {
+            duk_push_string(context->handle(), nullptr);
+            return;
+        }
+        pushCodePageText(context->handle(), value, std::strlen(value));
+    }
 };
 
 template <>

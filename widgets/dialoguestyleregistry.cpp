@@ -1,42 +1,90 @@
 #include "widgets/dialoguestyleregistry.h"
 
+#include "widgets/commondialogueappearance.h"
+#include "widgets/commondialoguestyle.h"
+
 namespace widgets
 {
 
-DialogueStyleRegistry::DialogueStyleRegistry()
+DialogueStyleRegistry::DialogueStyleRegistry() : m_default_appearance(new CommonDialogueAppearance())
 {
-    m_styles.insert("portal", CommonStyleSettings());
-    m_styles.insert("eyes", CommonStyleSettings());
+    addStyle("portal", new CommonDialogueStyle());
+    addStyle("eyes", new CommonDialogueStyle());
 }
 
-DialogueStyleRegistry::~DialogueStyleRegistry() = default;
-
-DialogueAppearance* DialogueStyleRegistry::appearance(const lyr::String&, lyr::Renderer*)
+DialogueStyleRegistry::~DialogueStyleRegistry()
 {
-    return nullptr;
+    for (auto& entry : m_styles) {
+        delete entry.second;
+    }
+    m_styles.clear();
+    delete m_default_appearance;
+    delete m_current_appearance;
 }
 
-void DialogueStyleRegistry::initDefaultAppearance(lyr::Renderer*)
+void DialogueStyleRegistry::addStyle(const lyr::String& name, DialogueStyle* style)
 {
+    auto found = m_styles.find(name);
+    if (found != m_styles.end()) {
+        delete found->second;
+    }
+    m_styles.insert(name, style);
+}
+
+DialogueAppearance* DialogueStyleRegistry::appearance(const lyr::String& name, lyr::Renderer* renderer)
+{
+    if (name == m_current_name) {
+        return m_current_appearance ? m_current_appearance : m_default_appearance;
+    }
+    resetAppearance();
+    const auto found = m_styles.find(name);
+    if (found == m_styles.end() || !found->second) {
+        return m_default_appearance;
+    }
+    m_current_name = name;
+    m_current_appearance = found->second->toAppearance(renderer);
+    return m_current_appearance;
+}
+
+void DialogueStyleRegistry::initDefaultAppearance(lyr::Renderer* renderer)
+{
+    delete m_default_appearance;
+    m_default_appearance = new CommonDialogueAppearance();
+    const lyr::AColor white(255, 255, 255, 255);
+    m_default_appearance->setDecorationProperties(renderer, lyr::Point2D(0, 0), "white", "white", "white", "white");
+    m_default_appearance->setOpeningAndClosingAnimationProperties({"white", "white"}, 200);
+    m_default_appearance->setUnderlayOptions(renderer, "white");
+    m_default_appearance->setPortraitProperties(renderer, lyr::Size2D(0, 0), 0, white, "white");
+    m_default_appearance->setFontProperties(renderer, lyr::Point2D(0, 0), white, white, "Barcade Brawl Regular",
+                                            "Barcade Brawl Regular", 20, 20);
+    m_default_appearance->setTriangleProperties(renderer, lyr::Point2D(0, 0), "interface/dialoguecursor", 4, 2000);
 }
 
 void DialogueStyleRegistry::resetAppearance()
 {
+    delete m_current_appearance;
+    m_current_appearance = nullptr;
+    m_current_name.clear();
+}
+
+CommonDialogueStyle* DialogueStyleRegistry::common(const lyr::String& name) const
+{
+    const auto found = m_styles.find(name);
+    return found == m_styles.end() ? nullptr : dynamic_cast<CommonDialogueStyle*>(found->second);
 }
 
 void DialogueStyleRegistry::setCommonStyleOpeningAndClosingAnimationProperties(
-    const lyr::String& style, const lyr::Vector<lyr::String>& options, double time)
+    const lyr::String& style, const lyr::Vector<lyr::String>& options, double time) const
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->opening_options = options;
-        s->opening_time = time;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setOpeningAndClosingAnimationProperties(options, time);
     }
 }
 
-void DialogueStyleRegistry::setCommonStyleUnderlayOptions(const lyr::String& style, const lyr::String& option)
+void DialogueStyleRegistry::setCommonStyleUnderlayOptions(const lyr::String& style, const lyr::String& option) const
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->underlay_option = option;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setUnderlayOptions(option);
     }
 }
 
@@ -46,9 +94,8 @@ void DialogueStyleRegistry::setCommonStyleDecorationProperties(const lyr::String
                                                                const lyr::String& lowerLeft,
                                                                const lyr::String& lowerRight)
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->decoration_offset = offset;
-        s->decorations = lyr::Vector<lyr::String>{upperLeft, upperRight, lowerLeft, lowerRight};
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setDecorationProperties(offset, upperLeft, upperRight, lowerLeft, lowerRight);
     }
 }
 
@@ -56,28 +103,19 @@ void DialogueStyleRegistry::setCommonStylePortraitProperties(const lyr::String& 
                                                              double padding, const lyr::AColor& color,
                                                              const lyr::String& frame)
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->portrait_size = size;
-        s->portrait_padding = padding;
-        s->portrait_color = color;
-        s->portrait_frame = frame;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setPortraitProperties(size, padding, color, frame);
     }
 }
 
 void DialogueStyleRegistry::setCommonStyleFontProperties(const lyr::String& style, const lyr::Point2D& textOffset,
                                                          const lyr::AColor& nameColor,
-                                                         const lyr::AColor& phraseColor,
-                                                         const lyr::String& nameFont, const lyr::String& phraseFont,
-                                                         unsigned int nameSize, unsigned int phraseSize)
+                                                         const lyr::AColor& phraseColor, const lyr::String& nameFont,
+                                                         const lyr::String& phraseFont, unsigned int nameSize,
+                                                         unsigned int phraseSize)
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->text_offset = textOffset;
-        s->name_color = nameColor;
-        s->phrase_color = phraseColor;
-        s->name_font = nameFont;
-        s->phrase_font = phraseFont;
-        s->name_size = nameSize;
-        s->phrase_size = phraseSize;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setFontProperties(textOffset, nameColor, phraseColor, nameFont, phraseFont, nameSize, phraseSize);
     }
 }
 
@@ -85,31 +123,16 @@ void DialogueStyleRegistry::setCommonStyleTriangleProperties(const lyr::String& 
                                                              const lyr::String& option, unsigned int count,
                                                              double time)
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->triangle_offset = offset;
-        s->triangle_option = option;
-        s->triangle_count = count;
-        s->triangle_time = time;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setTriangleProperties(offset, option, count, time);
     }
 }
 
 void DialogueStyleRegistry::toggleShouldRenderCommonDecorationsForCommonStyle(const lyr::String& style, bool render)
 {
-    if (CommonStyleSettings* s = find(style)) {
-        s->render_common_decorations = render;
+    if (CommonDialogueStyle* found = common(style)) {
+        found->setRenderCommonDecorations(render);
     }
-}
-
-const DialogueStyleRegistry::CommonStyleSettings* DialogueStyleRegistry::style(const lyr::String& name) const
-{
-    auto it = m_styles.find(name);
-    return it == m_styles.end() ? nullptr : &it->second;
-}
-
-DialogueStyleRegistry::CommonStyleSettings* DialogueStyleRegistry::find(const lyr::String& name)
-{
-    auto it = m_styles.find(name);
-    return it == m_styles.end() ? nullptr : &it->second;
 }
 
 } // namespace widgets

@@ -1,4 +1,3 @@
-// Stand-in until subsystem 19: keeps the settings scripts give the common dialogue styles "portal" and "eyes" (other names ignored); it makes no look, so appearance gives none.
 #pragma once
 
 #include "core/color.h"
@@ -15,53 +14,37 @@ class Renderer;
 namespace widgets
 {
 
+class CommonDialogueAppearance;
+class CommonDialogueStyle;
 class DialogueAppearance;
+class DialogueStyle;
 
-/// The looks of the dialogue boxes, by style name.
+/// The looks of the speech boxes by style name ("portal" and "eyes"): keeps the appearance of the name asked last
+/// and a default appearance for any other name. Main thread only.
 class DialogueStyleRegistry
 {
 public:
-    /// What the stand-in keeps of one common style.
-    struct CommonStyleSettings
-    {
-        lyr::Vector<lyr::String> opening_options;
-        double opening_time = 0.0;
-        lyr::String underlay_option;
-        lyr::Point2D decoration_offset;
-        lyr::Vector<lyr::String> decorations;
-        lyr::Size2D portrait_size;
-        double portrait_padding = 0.0;
-        lyr::AColor portrait_color;
-        lyr::String portrait_frame;
-        lyr::Point2D text_offset;
-        lyr::AColor name_color;
-        lyr::AColor phrase_color;
-        lyr::String name_font;
-        lyr::String phrase_font;
-        unsigned int name_size = 0;
-        unsigned int phrase_size = 0;
-        lyr::Point2D triangle_offset;
-        lyr::String triangle_option;
-        unsigned int triangle_count = 0;
-        double triangle_time = 0.0;
-        bool render_common_decorations = false;
-    };
-
     DialogueStyleRegistry();
     DialogueStyleRegistry(const DialogueStyleRegistry&) = delete;
     DialogueStyleRegistry& operator=(const DialogueStyleRegistry&) = delete;
     ~DialogueStyleRegistry();
 
-    /// The look of the style (owned by the registry); a default look for names not registered.
+    /// Takes the style, deleting one of the same name.
+    void addStyle(const lyr::String& name, DialogueStyle* style);
+    /// The same name as last time: the current look (the default when there is none). Another name deletes the
+    /// current look first, then makes and keeps the look of a registered style, else gives the default.
     DialogueAppearance* appearance(const lyr::String& name, lyr::Renderer* renderer);
-    /// Rebuilds the fallback look.
+    /// Replaces the default look with one in the game's plain pictures and font.
     void initDefaultAppearance(lyr::Renderer* renderer);
-    /// Deletes the current look and forgets its style name.
+    /// Deletes the current look and forgets its name. The boxes drop its states first.
     void resetAppearance();
+    const lyr::String& currentName() const { return m_current_name; }
 
+    // Stored in the common style of that name (nothing for another name); a look already made keeps its settings.
     void setCommonStyleOpeningAndClosingAnimationProperties(const lyr::String& style,
-                                                            const lyr::Vector<lyr::String>& options, double time);
-    void setCommonStyleUnderlayOptions(const lyr::String& style, const lyr::String& option);
+                                                            const lyr::Vector<lyr::String>& options,
+                                                            double time) const;
+    void setCommonStyleUnderlayOptions(const lyr::String& style, const lyr::String& option) const;
     void setCommonStyleDecorationProperties(const lyr::String& style, const lyr::Point2D& offset,
                                             const lyr::String& upperLeft, const lyr::String& upperRight,
                                             const lyr::String& lowerLeft, const lyr::String& lowerRight);
@@ -73,16 +56,21 @@ public:
                                       unsigned int nameSize, unsigned int phraseSize);
     void setCommonStyleTriangleProperties(const lyr::String& style, const lyr::Point2D& offset,
                                           const lyr::String& option, unsigned int count, double time);
-    /// Sets (does not flip) whether the style draws its common decorations.
+    /// Sets (does not flip) whether the style draws its corner ornaments.
     void toggleShouldRenderCommonDecorationsForCommonStyle(const lyr::String& style, bool render);
 
-    /// What the registry keeps of a style; null for a name it does not hold.
-    const CommonStyleSettings* style(const lyr::String& name) const;
+    /// The common style of that name; null for a name it does not hold.
+    const CommonDialogueStyle* style(const lyr::String& name) const { return common(name); }
+    /// The default look (tests).
+    CommonDialogueAppearance* defaultAppearance() const { return m_default_appearance; }
 
 private:
-    CommonStyleSettings* find(const lyr::String& name);
+    CommonDialogueStyle* common(const lyr::String& name) const;
 
-    lyr::Hash<lyr::String, CommonStyleSettings> m_styles;
+    lyr::Hash<lyr::String, DialogueStyle*> m_styles;
+    lyr::String m_current_name;
+    DialogueAppearance* m_current_appearance = nullptr;
+    CommonDialogueAppearance* m_default_appearance = nullptr;
 };
 
 } // namespace widgets

@@ -2,25 +2,11 @@
 
 #include "widgets/hudlayoutsettings.h"
 #include "widgets/hudrowparts.h"
-#include "widgets/renderchild.h"
 
-#include "core/refcountable.h"
 #include "scene/label.h"
-#include "scene/scene.h"
 
 namespace widgets
 {
-
-HUDScoreWidget::HUDScoreWidget(HUDLayoutSettings* settings)
-    : m_settings(settings), m_caption(makeHUDLabel()), m_value(makeHUDLabel())
-{
-}
-
-HUDScoreWidget::~HUDScoreWidget()
-{
-    lyr::RefCountable::delRefInstance(m_caption);
-    lyr::RefCountable::delRefInstance(m_value);
-}
 
 void HUDScoreWidget::setProperties(const lyr::Vector<lyr::String>& captions)
 {
@@ -49,33 +35,6 @@ void HUDScoreWidget::onUpdated(uint32_t score) const
 {
     m_value->setString(hudDecimal(static_cast<uint64_t>(score)));
     m_value->setPoint(m_settings->value_x, m_value->point().y());
-}
-
-void HUDScoreWidget::render()
-{
-    renderChild(scene(), m_caption);
-    renderChild(scene(), m_value);
-}
-
-void HUDScoreWidget::setScene(lyr::Scene* scene)
-{
-    lyr::SceneNode::setScene(scene);
-    m_caption->setScene(scene);
-    m_value->setScene(scene);
-}
-
-void HUDScoreWidget::rendererChanged()
-{
-    lyr::SceneNode::rendererChanged();
-    m_caption->rendererChanged();
-    m_value->rendererChanged();
-}
-
-void HUDScoreWidget::onRemovedFromScene()
-{
-    lyr::SceneNode::onRemovedFromScene();
-    m_caption->onRemovedFromScene();
-    m_value->onRemovedFromScene();
 }
 
 } // namespace widgets

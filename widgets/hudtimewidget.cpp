@@ -2,12 +2,9 @@
 
 #include "widgets/hudlayoutsettings.h"
 #include "widgets/hudrowparts.h"
-#include "widgets/renderchild.h"
 
-#include "core/refcountable.h"
 #include "font/font.h"
 #include "scene/label.h"
-#include "scene/scene.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,17 +26,6 @@ std::string_view secondsText(double milliseconds, char (&buffer)[24])
 }
 
 } // namespace
-
-HUDTimeWidget::HUDTimeWidget(HUDLayoutSettings* settings)
-    : m_settings(settings), m_caption(makeHUDLabel()), m_seconds(makeHUDLabel())
-{
-}
-
-HUDTimeWidget::~HUDTimeWidget()
-{
-    lyr::RefCountable::delRefInstance(m_caption);
-    lyr::RefCountable::delRefInstance(m_seconds);
-}
 
 int64_t HUDTimeWidget::wholeSeconds(double milliseconds)
 {
@@ -81,9 +67,9 @@ void HUDTimeWidget::run(lyr::Renderer*, double time, const lyr::Point2D& point, 
     char buffer[24];
     const lyr::String seconds(secondsText(time, buffer));
     const lyr::Size2D secondsSize = measure(seconds);
-    styleHUDLabel(m_seconds, *m_settings);
-    m_seconds->setString(seconds);
-    m_seconds->setPoint(m_anchor_x - secondsSize.width * 0.5,
+    styleHUDLabel(m_value, *m_settings);
+    m_value->setString(seconds);
+    m_value->setPoint(m_anchor_x - secondsSize.width * 0.5,
                         point.y() - captionSize.height - m_settings->line_spacing);
 }
 
@@ -100,21 +86,21 @@ void HUDTimeWidget::onRemainingTimeUpdated(double remaining, double total) const
 {
     char buffer[24];
     const std::string_view text = secondsText(remaining, buffer);
-    m_seconds->setColor(total * m_warning_fraction >= remaining ? m_settings->warning_color
+    m_value->setColor(total * m_warning_fraction >= remaining ? m_settings->warning_color
                                                                 : m_settings->text_color);
-    if (std::string_view(m_seconds->string()) == text) {
+    if (std::string_view(m_value->string()) == text) {
         return;
     }
     const lyr::String seconds(text);
     const lyr::Size2D size = measure(seconds);
-    m_seconds->setString(seconds);
-    m_seconds->setPoint(m_anchor_x - size.width * 0.5, m_seconds->point().y());
+    m_value->setString(seconds);
+    m_value->setPoint(m_anchor_x - size.width * 0.5, m_value->point().y());
 }
 
 lyr::Rect2D HUDTimeWidget::area() const
 {
     const lyr::Rect2D a = m_caption->area();
-    const lyr::Rect2D b = m_seconds->area();
+    const lyr::Rect2D b = m_value->area();
     double x0 = a[0].x(), x1 = a[0].x(), y0 = a[0].y(), y1 = a[0].y();
     for (const lyr::Rect2D* rect : {&a, &b}) {
         for (int i = 0; i < 4; ++i) {
@@ -125,33 +111,6 @@ lyr::Rect2D HUDTimeWidget::area() const
         }
     }
     return lyr::Rect2D(x0, y0, x1, y1);
-}
-
-void HUDTimeWidget::render()
-{
-    renderChild(scene(), m_caption);
-    renderChild(scene(), m_seconds);
-}
-
-void HUDTimeWidget::setScene(lyr::Scene* scene)
-{
-    lyr::SceneNode::setScene(scene);
-    m_caption->setScene(scene);
-    m_seconds->setScene(scene);
-}
-
-void HUDTimeWidget::rendererChanged()
-{
-    lyr::SceneNode::rendererChanged();
-    m_caption->rendererChanged();
-    m_seconds->rendererChanged();
-}
-
-void HUDTimeWidget::onRemovedFromScene()
-{
-    lyr::SceneNode::onRemovedFromScene();
-    m_caption->onRemovedFromScene();
-    m_seconds->onRemovedFromScene();
 }
 
 } // namespace widgets

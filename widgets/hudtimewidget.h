@@ -1,35 +1,21 @@
 #pragma once
 
-#include "core/geometry2d.h"
-#include "core/lyrstring.h"
-#include "core/vector.h"
+#include "widgets/hudrow.h"
+
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
-#include "scene/scenenode.h"
-
-#include <cstdint>
-
-namespace lyr
-{
-class Label;
-class Renderer;
-class Scene;
-} // namespace lyr
 
 namespace widgets
 {
 
-struct HUDLayoutSettings;
-
 /// The HUD's time: a caption and below it the level's remaining time in whole seconds, both centred on an anchor x;
 /// the seconds take the warning colour once the time falls to a share of the level's time. Drawn by the HUD;
 /// never listed in a scene. Reference counted.
-class HUDTimeWidget : public lyr::SceneNode
+class HUDTimeWidget : public HUDRow
 {
 public:
     /// The settings are the HUD's, not owned.
-    explicit HUDTimeWidget(HUDLayoutSettings* settings);
-    ~HUDTimeWidget() override;
+    explicit HUDTimeWidget(HUDLayoutSettings* settings) : HUDRow(settings) {}
 
     LYR_CLASS_METADATA("widgets::HUDTimeWidget", lyr::SceneNode)
 
@@ -47,14 +33,7 @@ public:
     /// The x both labels are centred on.
     double anchorX() const { return m_anchor_x; }
 
-    void render() override;
-    void setScene(lyr::Scene* scene) override;
-    void rendererChanged() override;
-    void onRemovedFromScene() override;
-
-    lyr::Label* captionLabel() const { return m_caption; }
-    lyr::Label* secondsLabel() const { return m_seconds; }
-    const lyr::Vector<lyr::String>& captions() const { return m_captions; }
+    lyr::Label* secondsLabel() const { return m_value; }
     double warningFraction() const { return m_warning_fraction; }
 
     /// The whole seconds of a time in ms, truncated towards zero; a time that is not finite counts as 0.
@@ -64,10 +43,6 @@ private:
     /// Width and height of the text in the HUD's font at its size; 0 x 0 without a font.
     lyr::Size2D measure(const lyr::String& text) const;
 
-    HUDLayoutSettings* m_settings;
-    lyr::Vector<lyr::String> m_captions;
-    lyr::Label* m_caption;
-    lyr::Label* m_seconds;
     double m_warning_fraction = 0.0;
     double m_anchor_x = 0.0;
 };

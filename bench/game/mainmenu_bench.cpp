@@ -3,6 +3,8 @@
 // alone. Goals: a later visit costs at most a fifth of the first; its allocations do not grow from visit to visit
 // (the counters "allocations" of the second and the hundredth visit).
 
+#include "tests/support/countingallocator.h"
+
 #include "game/mainmenu.h"
 
 #include "tests/scene/stubfont.h"
@@ -19,51 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
-
-namespace
-{
-
-std::atomic<long long> g_allocations{0};
-
-} // namespace
-
-// The replacement pair allocates with malloc and frees with free; g++ cannot see that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -76,17 +35,22 @@ struct Title
         game = std::make_unique<Game>(&renderer);
         lyr::resource::Folder* root = renderer.tree("")->root();
         root->addResource("texture", new lyr::Texture(), true);
-        root->addResource("DejaVu Sans", new lyr::test::StubFont(), true);
-        const std::pair<const char*, double[2]> graphics[] = {
+        font = new lyr::test::StubFont();
+        root->addResource("DejaVu Sans", font, true);
+        const struct
+        {
+            const char* name;
+            double size[2];
+        } graphics[] = {
             {"logo", {360, 200}}, {"logo_text", {280, 44}}, {"gate_top", {440, 40}}, {"gate_middle", {24, 32}},
             {"star", {16, 16}},   {"dpad", {64, 64}},       {"white", {8, 8}},        {"icon", {32, 32}},
         };
-        for (const auto& [name, size] : graphics) {
+        for (const auto& graphic : graphics) {
             auto* options = new lyr::Sprite2D::Options();
             options->Texture = "texture";
-            options->TextureRectangle = lyr::Rect2D(0, 0, size[0], size[1]);
-            options->Rectangle = lyr::Rect2D(0, 0, size[0], size[1]);
-            root->addResource(name, options, true);
+            options->TextureRectangle = lyr::Rect2D(0, 0, graphic.size[0], graphic.size[1]);
+            options->Rectangle = lyr::Rect2D(0, 0, graphic.size[0], graphic.size[1]);
+            root->addResource(graphic.name, options, true);
         }
         lyr::String error;
         game->context()->eval("game = {};", true, &error);
@@ -118,10 +82,14 @@ struct Title
     {
         renderer.clear();
         renderer.animations()->clear();
+        // The stub font keeps every call it is asked; the real one keeps nothing.
+        font->draws.clear();
+        font->measures.clear();
     }
 
     lyr::Renderer renderer;
     std::unique_ptr<Game> game;
+    lyr::test::StubFont* font = nullptr;
 };
 
 void BM_FirstPopulate(benchmark::State& state)
@@ -147,9 +115,9 @@ void BM_LaterPopulate(benchmark::State& state)
     long long hundredth = 0;
     for (int visit = 2; visit <= 100; ++visit) {
         title.clear();
-        const long long before = g_allocations.load();
+        const long long before = lyrtest::allocationCount();
         menu->populate();
-        const long long used = g_allocations.load() - before;
+        const long long used = lyrtest::allocationCount() - before;
         second = visit == 2 ? used : second;
         hundredth = visit == 100 ? used : hundredth;
     }

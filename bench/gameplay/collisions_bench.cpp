@@ -3,6 +3,8 @@
 // equal within noise). Each event hits a live card and kills it; the cards are placed anew, untimed, when all are
 // dead.
 
+#include "tests/game/cardkinds.h"
+
 #include "game/cards/card.h"
 #include "game/cards/cards.h"
 #include "game/cards/cardsettings.h"
@@ -41,7 +43,8 @@ lyr::db::Database* cardDatabase(int count)
     for (int i = 0; i < count; ++i) {
         auto* sprite = new lyr::Sprite2D();
         sprite->setObjectName("card_" + lyr::String::number(i));
-        sprite->setCachedSceneId(main->minorId());
+        sprite->setCachedSceneId(main->majorId());
+        sprite->set("cards/red");
         sprite->setCachedLayer(static_cast<unsigned int>(i));
         const double x = 10.0 + (i % 40) * 19.0;
         const double y = 100.0 + (i / 40) * 19.0;
@@ -58,6 +61,7 @@ void ballHitsACard(benchmark::State& state)
     renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
     {
         Game game(renderer);
+        gametesting::registerCardKinds(game);
         GameplayProcess* process = game.gameplayProcess();
         process->createWorld();
         lyr::p2d::World* world = process->world();

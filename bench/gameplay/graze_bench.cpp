@@ -1,7 +1,7 @@
 // The graze check of 2,000 bullets spread over an 800 x 600 field with the player at the bottom, about 2 % of them
 // within the graze radius, on a Game without a window and a manual clock. Goals: an out-of-range check within 15 ns;
 // no heap allocation in 600 frames without a graze; none of the graze's own when an effect pair is free (the HUD's
-// score update and the sound slot's task are counted in what is reported).
+// score update and the sound slot's task are measured alone and reported beside it).
 
 #include "game/bullets/bulletsettings.h"
 #include "game/bullets/grazeanimationstack.h"
@@ -112,20 +112,42 @@ void grazeWithAFreePair(benchmark::State& state)
 {
     Field field;
     game::bullets::GrazeState bullet;
-    long allocations = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // Between grazes, untimed, the effect plays out as in a level: its end returns the pair and takes the sprite out
+    // of the scene. A few rounds first, so that the scene's and the animations' lists have their room.
+    const auto playOut = [&] {
         bullet.reset();
-        field.process->grazeAnimationStack()->reset();
-        field.scene->clearNodes();
-        field.renderer->animations()->clearNow();
-        state.ResumeTiming();
+        field.clock.advance(1000);
+        field.renderer->animations()->_process();
+        field.scene->render();
+    };
+    for (int round = 0; round < 3; ++round) {
+        bullet.process(field.process, kPlayer, kPlayer);
+        playOut();
+    }
+    long allocations = 0;
+    long score = 0;
+    long sound = 0;
+    for (auto _ : state) {
         const long before = lyrtest::allocationCount();
         bullet.process(field.process, kPlayer, kPlayer);
         allocations += lyrtest::allocationCount() - before;
+        state.PauseTiming();
+        // The two calls a graze makes into the rest of the game, alone, on the same state.
+        long mark = lyrtest::allocationCount();
+        field.process->incrementScore(field.process->bulletSettings()->scorePerGraze());
+        score += lyrtest::allocationCount() - mark;
+        mark = lyrtest::allocationCount();
+        field.process->tryPlayGrazeSound();
+        sound += lyrtest::allocationCount() - mark;
+        playOut();
+        state.ResumeTiming();
     }
-    state.counters["allocations_per_graze"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    const double grazes = static_cast<double>(state.iterations());
+    state.counters["allocations_per_graze"] = static_cast<double>(allocations) / grazes;
+    state.counters["of_them_score_update"] = static_cast<double>(score) / grazes;
+    state.counters["of_them_sound"] = static_cast<double>(sound) / grazes;
+    state.counters["of_them_the_grazes_own"] = static_cast<double>(allocations - score - sound) / grazes;
+    state.counters["effects_in_use_after"] = static_cast<double>(field.process->grazeAnimationStack()->effectsInUse().size());
 }
 
 } // namespace

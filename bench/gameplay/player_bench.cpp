@@ -3,11 +3,15 @@
 // (microseconds per reset, for the record), the wall collide area the movement step reads every frame, and the
 // movement step itself: a walking player in a level (sprite, field sprite, two bodies), and on a story screen with 50
 // position callbacks (all reached, the worst case) and a height way of 200 points (nanoseconds per frame; allocations
-// per frame after the first, the goal is none).
+// per frame after the first, the goal is none). The strikes and hits: one world step in which the ball meets the
+// gohei body inside a punch window (the deflection with its bounce) against the same step outside every window (the
+// ball passes through), and one hit through the hurt body with lives to spare (microseconds per hit; allocations
+// per contact and per hit).
 
 #include "tests/support/countingallocator.h"
 
 #include "game/game.h"
+#include "game/gameplayprocess.h"
 #include "game/keymapping.h"
 #include "game/player/omamorispritestack.h"
 #include "game/player/player.h"
@@ -17,7 +21,9 @@
 #include "input/events.h"
 #include "jsglue/context.h"
 #include "p2d/body.h"
+#include "p2d/collisionevent.h"
 #include "p2d/collisionshapes.h"
+#include "p2d/world.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "scene/sprite2d.h"
@@ -65,18 +71,21 @@ void takeAndPlaceBack(benchmark::State& state)
         game::player::OmamoriSpriteStack stack;
         stack.init(renderer);
         std::vector<lyr::Sprite2D*> taken(game::player::OmamoriSpriteStack::InitialSize);
-        const long before = lyrtest::allocationCount();
+        // Counted inside each iteration: the benchmark library's own start and stop allocate around the loop.
+        long allocations = 0;
         for (auto _ : state) {
+            const long before = lyrtest::allocationCount();
             for (lyr::Sprite2D*& sprite : taken) {
                 sprite = stack.take()->shot_sprite;
             }
             for (lyr::Sprite2D* sprite : taken) {
                 stack.placeIntoStack(sprite);
             }
+            allocations += lyrtest::allocationCount() - before;
         }
         const double pairs = static_cast<double>(state.iterations()) * static_cast<double>(taken.size());
         state.SetItemsProcessed(static_cast<int64_t>(pairs));
-        state.counters["allocations_per_pair"] = static_cast<double>(lyrtest::allocationCount() - before) / pairs;
+        state.counters["allocations_per_pair"] = static_cast<double>(allocations) / pairs;
         state.counters["ns_per_pair"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate |
                                                                       benchmark::Counter::kInvert);
     }
@@ -231,5 +240,118 @@ void walkOnAStoryScreen(benchmark::State& state)
     walk(state, true);
 }
 BENCHMARK(walkOnAStoryScreen);
+
+const char* const StrikeTuning =
+    "var game = {GameplayProcess: {defaultScreenHeight: 600, defaultHorizontalSpeed: 320,"
+    " maxInvincibilityTimeAfterDamage: 2000, maxDamageFrameTime: 250, minTimeBetweenPunches: 150,"
+    " deflectBallRotationFriction: 0.1, deflectBallRestitutionCoefficient: 1, scheduleMultiplyDistance: 1,"
+    " defaultBallSpeedFixY: 560, defaultPunchVerticalForcePower: 300}};";
+
+/// World steps of a ball falling onto the gohei body from just above it, inside a punch window or outside every one.
+void strike(benchmark::State& state, bool windowOpen)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    {
+        Game game(renderer);
+        lyr::String error;
+        game.context()->eval(StrikeTuning, true, &error);
+        GameplayProcess* process = game.gameplayProcess();
+        process->gameplaySettings()->max_ball_speed = 700;
+        lyr::Ref<lyr::p2d::World> world(new lyr::p2d::World());
+        lyr::Ref<lyr::p2d::Body> gohei(new lyr::p2d::Body());
+        gohei->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 40));
+        gohei->setWeight(lyr::p2d::Weight::infinite());
+        gohei->setCurrentPosition(lyr::Point2D(400, 60));
+        lyr::Ref<lyr::p2d::Body> ball(new lyr::p2d::Body());
+        ball->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 12));
+        world->addBodyToGroup("player_gohei", gohei.get());
+        world->addBodyToGroup("ball", ball.get());
+        process->ball()->set(nullptr, nullptr, ball.get());
+        game::player::Player* player = game.player();
+        player->setBodies(gohei.get(), nullptr);
+        lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(368, 0, 432, 96));
+        player->init(sprite.get(), false);
+        game::player::PlayerState* playerState = player->state();
+        // The window stays open for the whole run.
+        playerState->max_damage_frame_time = windowOpen ? 1e15 : -1;
+        playerState->punching = true;
+        playerState->punch_timer.start();
+        long contacts = 0;
+        world->addHandler("player_gohei", "ball", [&](const lyr::p2d::BasicCollisionEvent& event) {
+            ++contacts;
+            process->onCollisionGoheiBall(event);
+        });
+        long allocations = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ball->setCurrentPosition(lyr::Point2D(405, 113));
+            ball->setCurrentTangentialVelocity(lyr::Point2D(0, -300));
+            state.ResumeTiming();
+            const long before = lyrtest::allocationCount();
+            world->step(1.0 / 60.0);
+            allocations += lyrtest::allocationCount() - before;
+        }
+        state.counters["contacts_per_step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+        state.counters["allocations_per_step"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        process->ball()->set(nullptr, nullptr, nullptr);
+        player->setBodies(nullptr, nullptr);
+    }
+    renderer->reset();
+}
+
+void deflectInAPunchWindow(benchmark::State& state)
+{
+    strike(state, true);
+}
+BENCHMARK(deflectInAPunchWindow)->Unit(benchmark::kMicrosecond);
+
+void passOutsideEveryWindow(benchmark::State& state)
+{
+    strike(state, false);
+}
+BENCHMARK(passOutsideEveryWindow)->Unit(benchmark::kMicrosecond);
+
+/// Hits through the hurt body by a falling source, each one counted (the invincibility cleared before it).
+void takeDamage(benchmark::State& state)
+{
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    {
+        Game game(renderer);
+        lyr::String error;
+        game.context()->eval(StrikeTuning, true, &error);
+        GameplayProcess* process = game.gameplayProcess();
+        lyr::Ref<lyr::p2d::Body> hurt(new lyr::p2d::Body());
+        hurt->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 20));
+        hurt->setCurrentPosition(lyr::Point2D(400, 20));
+        lyr::Ref<lyr::p2d::Body> source(new lyr::p2d::Body());
+        source->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 5));
+        source->setCurrentPosition(lyr::Point2D(410, 60));
+        source->setCurrentTangentialVelocity(lyr::Point2D(-20, -300));
+        game::player::Player* player = game.player();
+        player->setBodies(nullptr, hurt.get());
+        lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(368, 0, 432, 96));
+        player->init(sprite.get(), false);
+        long allocations = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            player->state()->invincible = false;
+            process->getPlayerStatus()->lives = 1000000;
+            state.ResumeTiming();
+            const long before = lyrtest::allocationCount();
+            player->tryTakeDamageFromBody(source.get());
+            allocations += lyrtest::allocationCount() - before;
+        }
+        state.counters["allocations_per_hit"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        player->setBodies(nullptr, nullptr);
+    }
+    renderer->reset();
+}
+BENCHMARK(takeDamage)->Unit(benchmark::kMicrosecond);
 
 } // namespace

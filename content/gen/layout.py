@@ -16,6 +16,7 @@ IMAGE_FOLDER = "images"
 ATLAS_FOLDER = "atlases"
 ANIMATION_FOLDER = "animations"
 ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
+HIGHSCORE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/highscore.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -87,6 +88,14 @@ TAVRI_PUNCH_FRAMES = ("tavri_punch_1", "tavri_punch_2", "tavri_punch_3", "tavri_
 FRAMES_PER_ROW = 8
 CARD_SIZE = (40, 56)
 CARD_KINDS = ("red", "blue", "gold")
+CARD_STAGES = 3
+CARD_FRAMES = 3
+
+
+def card_face(kind, stage, frame):
+    """The name of one frame of a card kind's face at a damage stage."""
+    return f"cards/{kind}_{stage}_{frame}"
+
 BACKGROUNDS = ("level1", "level2", "level3")
 PETAL_COUNT = 27
 PETAL_SIZE = 32
@@ -95,6 +104,7 @@ BALL_FRAMES = 180
 BALL_COLUMNS = 15
 GRAZE_FRAMES = 4
 GRAZE_SIZE = 24
+HIGHSCORE_PORTRAIT = (300, 600)
 
 
 def _frame_entries(atlas_name, frames):
@@ -120,7 +130,12 @@ def _chapter1_entries():
     )
     cw, ch = CARD_SIZE
     cards = tuple(Entry(f"cards/{kind}", w + 4 + i * (cw + 8), h + 4, cw, ch) for i, kind in enumerate(CARD_KINDS))
-    return backgrounds + cards
+    # Under them, one row per kind: its faces by damage stage, three shimmer frames each.
+    faces = tuple(
+        Entry(card_face(kind, stage, frame), w + 4 + (stage * CARD_FRAMES + frame - 1) * (cw + 8),
+              h + 4 + (1 + i) * (ch + 8), cw, ch)
+        for i, kind in enumerate(CARD_KINDS) for stage in range(CARD_STAGES) for frame in range(1, CARD_FRAMES + 1))
+    return backgrounds + cards + faces
 
 
 def _actor_entries():
@@ -181,12 +196,41 @@ def _menu_entries():
     )
 
 
+def _hud_look_entries():
+    """The four HUD looks' bands, columns and animated pieces; each look names its pictures "hud/<look>_<piece>"."""
+    row1 = (
+        Entry("hud/redwood_left", 2, 2, 100, 44),
+        Entry("hud/redwood_right", 106, 2, 96, 44),
+        Entry("hud/redwood_middle", 206, 2, 32, 40),
+        Entry("hud/redwood_column", 242, 2, 4, 44),
+    ) + tuple(Entry(f"hud/redwood_gem_{i + 1}", 250 + 20 * i, 2, 16, 16) for i in range(4)) + tuple(
+        Entry(f"hud/eyes_overlay_{i + 1}", 250 + 18 * i, 22, 14, 14) for i in range(4)) + (
+        Entry("hud/eyes_middle", 330, 2, 32, 40),
+        Entry("hud/eyes_column", 366, 2, 4, 44),
+        Entry("hud/portal_column", 374, 2, 4, 44),
+        Entry("hud/vesk_inner", 382, 2, 40, 40),
+        Entry("hud/vesk_strip_top", 426, 2, 16, 12),
+        Entry("hud/vesk_strip_low", 426, 18, 16, 6),
+        Entry("hud/portal_strip_low", 446, 2, 32, 8),
+    )
+    row2 = tuple(Entry(f"hud/eyes_left_{i + 1}", 2 + 104 * i, 50, 100, 44) for i in range(3)) + tuple(
+        Entry(f"hud/eyes_right_{i + 1}", 314 + 100 * i, 50, 96, 44) for i in range(2))
+    row3 = (
+        Entry("hud/portal_left", 2, 98, 100, 44),
+        Entry("hud/portal_right", 106, 98, 96, 44),
+    ) + tuple(Entry(f"hud/portal_strip_{i + 1}", 206 + 36 * i, 98, 32, 14) for i in range(4)) + tuple(
+        Entry(f"hud/vesk_left_{i + 1}", 2 + 64 * i, 146, 60, 44) for i in range(3)) + tuple(
+        Entry(f"hud/vesk_right_{i + 1}", 194 + 100 * i, 146, 96, 44) for i in range(3))
+    return row1 + row2 + row3
+
+
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
         Entry("interface/highlight", 16, 2, 128, 32),
         Entry("interface/panel", 2, 40, 96, 96),
         Entry("interface/transparency", 128, 128, 128, 128),
+        Entry("interface/dialoguecursor", 150, 2, 16, 10),
     )),
     Atlas("hud", 256, 64, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
@@ -199,6 +243,15 @@ ATLASES = (
         Entry("hud/bomb_small", 28, 34, 10, 10),
         Entry("hud/bomb_mark", 42, 34, 10, 10),
         Entry("hud/artifact_frame", 210, 2, 24, 24),
+    )),
+    Atlas("hudlooks", 512, 256, "textures/hudlooks", entries=_hud_look_entries()),
+    # The speech boxes: band tiles, corner ornaments, the portrait frame and the speakers' pictures.
+    Atlas("dialogue", 256, 256, "textures/dialogue", entries=tuple(
+        Entry(f"dialogue/band_{i + 1}", 2 + 36 * i, 2, 32, 110) for i in range(3)) + tuple(
+        Entry(f"dialogue/corner_{corner}", 110 + 28 * i, 2, 24, 24) for i, corner in enumerate(("ul", "ur", "ll", "lr"))) + (
+        Entry("dialogue/portrait_frame", 2, 116, 80, 80),
+        Entry("dialogue/tavri", 86, 116, 72, 72),
+        Entry("dialogue/keeper", 162, 116, 72, 72),
     )),
     Atlas("player", 256, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),
@@ -231,6 +284,13 @@ ATLASES = (
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
+    )),
+    # The highscore screen: its picture, the character's full-height portrait and the panel behind the rows.
+    Atlas("highscore", SCREEN_WIDTH + 4 + HIGHSCORE_PORTRAIT[0], SCREEN_HEIGHT + 4 + 64, "textures/highscore",
+          mipmaps=False, entries=(
+        Entry("highscore/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("highscore/tavri", SCREEN_WIDTH + 4, 0, *HIGHSCORE_PORTRAIT),
+        Entry("highscore/underlay", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws every picture of the game and writes its atlas files, from the table in layout.py.
 
-    make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json and Tavri's animations in
-                          OUT/animations/tavri.json (OUT is bin/resources/)
+    make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json, Tavri's animations in
+                          OUT/animations/tavri.json and the highscore screen's in OUT/animations/highscore.json
+                          (OUT is bin/resources/)
 
 Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
 bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
@@ -720,7 +721,19 @@ def emblem(draw, kind, cx, cy, r, fill, line, s):
                      width=max(1, int(0.8 * s)))
 
 
-def card(kind):
+def cracks(d, w, h, stage, s):
+    """Cracks that grow with the damage stage: none at 0, one branch at 1, three at 2."""
+    lines = [
+        [(w * 0.62, 2), (w * 0.52, h * 0.2), (w * 0.6, h * 0.34), (w * 0.46, h * 0.5)],
+        [(w - 2, h * 0.64), (w * 0.74, h * 0.6), (w * 0.66, h * 0.74), (w * 0.5, h * 0.78)],
+        [(2, h * 0.3), (w * 0.22, h * 0.36), (w * 0.3, h * 0.5), (w * 0.24, h * 0.66)],
+    ]
+    for points in lines[:{0: 0, 1: 1, 2: 3}[stage]]:
+        d.line(scaled(points, s), fill=(40, 24, 36, 230), width=max(1, int(1.1 * s)), joint="curve")
+        d.line(scaled([(x + 0.6, y + 0.4) for x, y in points], s), fill=(255, 255, 255, 110), width=max(1, s // 2))
+
+
+def card(kind, stage=None, frame=None):
     top, bottom, light, shape = CARD_LOOKS[kind]
 
     def paint(w, h):
@@ -737,7 +750,14 @@ def card(kind):
         emblem(d, shape, w - 8.5, h - 10, 2.6, rgba(light), None, SS)
         sheen = layer(big.size)
         ImageDraw.Draw(sheen).polygon(scaled([(4, 4), (20, 4), (4, 26)], SS), fill=(255, 255, 255, 54))
+        if frame is not None:
+            # A band of light that crosses the face from the top-left over the frames.
+            o = (frame - 1) * 14 - 6
+            band = [(o, 0), (o + 8, 0), (o + 8 - h * 0.5, h), (o - h * 0.5, h)]
+            ImageDraw.Draw(sheen).polygon(scaled([(x + h * 0.25, y) for x, y in band], SS), fill=(255, 255, 255, 70))
         over(big, masked(sheen, mask))
+        if stage:
+            cracks(ImageDraw.Draw(big), w, h, stage, SS)
         return shrink(outline(big, (56, 36, 52), SS // 2), w, h)
     return paint
 
@@ -909,6 +929,18 @@ def paint_level3(w, h):
     return finish_scene(image, w, h)
 
 
+def gate(image, ink):
+    """The gate in the middle of a scene: two posts under a curved lintel and a tie beam."""
+    shape = layer(image.size)
+    d = ImageDraw.Draw(shape)
+    for px in (300, 500):
+        d.polygon(scaled([(px - 11, 246), (px + 11, 246), (px + 14, 530), (px - 14, 530)], BG), fill=ink)
+    d.polygon(scaled([(222, 214), (400, 228), (578, 214), (572, 238), (400, 246), (228, 238)], BG), fill=ink)
+    d.rectangle([256 * BG, 276 * BG, 544 * BG, 290 * BG], fill=ink)
+    d.rectangle([392 * BG, 238 * BG, 408 * BG, 280 * BG], fill=ink)
+    over(image, shape)
+
+
 def paint_chapter1(w, h):
     rng = random.Random(401)
     image = scene_canvas(w, h, [(0.0, (58, 38, 92)), (0.4, (170, 80, 104)), (0.68, (255, 164, 102)),
@@ -919,15 +951,7 @@ def paint_chapter1(w, h):
     over(image, sun)
     clouds(image, rng, 4, (60, 120, w - 60, 300), (255, 190, 170), 90)
     hills(image, w, h, 470, ((16, 360), (8, 150)), 1.3, (120, 58, 86))
-    gate = layer(image.size)
-    d = ImageDraw.Draw(gate)
-    ink = (44, 16, 38, 255)
-    for px in (300, 500):
-        d.polygon(scaled([(px - 11, 246), (px + 11, 246), (px + 14, 530), (px - 14, 530)], BG), fill=ink)
-    d.polygon(scaled([(222, 214), (400, 228), (578, 214), (572, 238), (400, 246), (228, 238)], BG), fill=ink)
-    d.rectangle([256 * BG, 276 * BG, 544 * BG, 290 * BG], fill=ink)
-    d.rectangle([392 * BG, 238 * BG, 408 * BG, 280 * BG], fill=ink)
-    over(image, gate)
+    gate(image, (44, 16, 38, 255))
     ground = layer(image.size)
     gd = ImageDraw.Draw(ground)
     gd.polygon(scaled(ridge(w, 520, ((6, 300),), 0.2) + [(w + 8, h), (0, h)], BG), fill=(52, 22, 44, 255))
@@ -1179,6 +1203,357 @@ def eyes(part):
     return paint
 
 
+# The HUD looks: bands, columns and their animated pieces. Bands are 44 high with a 40-high middle tile that repeats
+# without a seam; the portrait stands in the left part's niche at x 4 to 48.
+
+HUD_REDWOOD = ((150, 84, 50), (96, 50, 30), (62, 30, 18))
+HUD_EYES = ((92, 64, 140), (52, 34, 92), (28, 18, 54))
+HUD_PORTAL = ((70, 92, 130), (40, 54, 86), (20, 28, 50))
+HUD_VESK = ((60, 120, 96), (30, 76, 60), (14, 40, 32))
+
+
+def wood_grain(w, h, palette, phase=0.0):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        wave = math.sin(y * 0.9 + math.sin(x * 2 * math.pi / 32 + phase) * 1.4)
+        t = 0.5 + 0.5 * wave
+        colour = mix(mid, light, 0.35 * t)
+        if y < 2:
+            colour = mix(colour, (255, 226, 180), 0.35)
+        if y > h - 2:
+            colour = dark
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def band_end(w, h, palette, niche, grain):
+    """A band end: the look's surface, a dark lower rim and, on the left part, a niche for the portrait."""
+    image = grain(w, h, palette)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    light, mid, dark = palette
+    d.rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=6 * SS, outline=rgba(dark), width=SS)
+    if niche:
+        d.rounded_rectangle([3 * SS, 3 * SS, 49 * SS, (h - 1) * SS], radius=6 * SS, fill=rgba(dark),
+                            outline=rgba(light), width=SS)
+    over(image, shrink(big, w, h))
+    return image
+
+
+def wood(w, h, palette):
+    return wood_grain(w, h, palette)
+
+
+def redwood_left(w, h):
+    # Plain right of the niche: the HUD's rows stand there.
+    return band_end(w, h, HUD_REDWOOD, True, wood)
+
+
+def faint(image, share):
+    """image with its alpha scaled by share, for marks the HUD's rows are drawn over."""
+    faded = image.copy()
+    faded.putalpha(image.getchannel("A").point(lambda v: int(v * share)))
+    return faded
+
+
+def redwood_right(w, h):
+    image = band_end(w, h, HUD_REDWOOD, False, wood)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.polygon(scaled([(12, h / 2), (20, h / 2 - 8), (28, h / 2), (20, h / 2 + 8)], SS), fill=(226, 168, 96, 255))
+    over(image, shrink(big, w, h))
+    return image
+
+
+def redwood_middle(w, h):
+    return wood_grain(w, h, HUD_REDWOOD)
+
+
+def plain_column(palette):
+    def paint(w, h):
+        light, mid, dark = palette
+        return pixels(w, h, lambda x, y: rgba(light if x < 1 else mid if x < w - 1 else dark))
+    return paint
+
+
+def redwood_gem(index):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        d.polygon(scaled([(w / 2, 1), (w - 1, h / 2), (w / 2, h - 1), (1, h / 2)], SS), fill=(196, 24, 48, 255),
+                  outline=(255, 200, 200, 255))
+        d.polygon(scaled([(w / 2, 3), (w - 4, h / 2), (w / 2, h / 2)], SS), fill=(240, 90, 110, 255))
+        a = 2 * math.pi * index / 4
+        over(big, glow(big.size, (w / 2 + 3 * math.cos(a)) * SS, (h / 2 + 3 * math.sin(a)) * SS, 4 * SS, 4 * SS,
+                       (255, 255, 255), 230))
+        return shrink(big, w, h)
+    return paint
+
+
+def violet(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        t = 0.5 + 0.5 * math.sin(x * 2 * math.pi / 16) * math.cos(y * 0.4)
+        colour = mix(dark, mid, 0.6 + 0.4 * t)
+        if y < 2:
+            colour = mix(colour, (220, 200, 255), 0.4)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def eye(draw, cx, cy, rx, open_share, look, s):
+    """An almond eye opened by open_share (0 shut, 1 wide), its pupil shifted by look = (dx, dy)."""
+    ry = max(0.4, rx * 0.55 * open_share)
+    ellipse(draw, cx, cy, rx, ry, (240, 232, 255, 255), s, outline_colour=(20, 10, 40, 255), width=1)
+    if open_share > 0.2:
+        pr = min(ry, rx * 0.45)
+        ellipse(draw, cx + look[0], cy + look[1] * open_share, pr, pr, (150, 60, 200, 255), s)
+        ellipse(draw, cx + look[0], cy + look[1] * open_share, pr * 0.45, pr * 0.45, (16, 6, 30, 255), s)
+
+
+def eyes_end(side, open_share):
+    def paint(w, h):
+        image = band_end(w, h, HUD_EYES, side == "left", violet)
+        big = layer((w * SS, h * SS))
+        # The left eye sits under the HUD's rows: smaller and faint.
+        cx, rx, share = (86, 10, 0.6) if side == "left" else (48, 14, 1.0)
+        eye(ImageDraw.Draw(big), cx, h / 2, rx, open_share, (0, 0), SS)
+        over(image, faint(shrink(big, w, h), share))
+        return image
+    return paint
+
+
+def eyes_middle(w, h):
+    return violet(w, h, HUD_EYES)
+
+
+def eyes_overlay(index):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        a = 2 * math.pi * index / 4
+        eye(ImageDraw.Draw(big), w / 2, h / 2, 6, 1.0, (2 * math.cos(a), 2 * math.sin(a)), SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def stone(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        n = math.sin(x * 1.7 + y * 0.6) * math.sin(y * 1.3 - x * 0.4)
+        colour = mix(dark, mid, 0.7 + 0.3 * n)
+        if y < 2:
+            colour = mix(colour, (190, 220, 255), 0.35)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def portal_end(side):
+    def paint(w, h):
+        image = band_end(w, h, HUD_PORTAL, side == "left", stone)
+        big = layer((w * SS, h * SS))
+        cx, r, share = (88, 7, 0.5) if side == "left" else (30, 9, 1.0)
+        over(big, glow(big.size, cx * SS, h / 2 * SS, (r + 5) * SS, (r + 5) * SS, (120, 200, 255), 200))
+        ellipse(ImageDraw.Draw(big), cx, h / 2, r, r, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
+        over(image, faint(shrink(big, w, h), share))
+        return image
+    return paint
+
+
+def portal_strip(index):
+    def paint(w, h):
+        glow_share = (index + 1) / 4
+        image = stone(w, h, HUD_PORTAL)
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        colour = mix((60, 110, 170), (190, 240, 255), glow_share) + (255,)
+        for k, x in enumerate((5, 16, 27)):
+            if k % 2 == 0:
+                d.line(scaled([(x - 3, 3), (x, h - 3), (x + 3, 3)], SS), fill=colour, width=SS)
+            else:
+                ellipse(d, x, h / 2, 3, 3, None, SS, outline_colour=colour, width=1)
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def portal_strip_low(w, h):
+    return pixels(w, h, lambda x, y: rgba(mix(HUD_PORTAL[2], HUD_PORTAL[0], 0.5 + 0.5 * math.sin(x * 2 * math.pi / 16)))
+                  if y < h - 1 else rgba((10, 14, 30)))
+
+
+def crystal(w, h, palette):
+    light, mid, dark = palette
+
+    def shade(x, y):
+        t = abs(((x + y * 0.5) % 16) - 8) / 8
+        colour = mix(dark, mid, 0.5 + 0.5 * t)
+        if y < 2:
+            colour = mix(colour, (200, 255, 220), 0.35)
+        return rgba(colour)
+    return pixels(w, h, shade)
+
+
+def vesk_end(side, index):
+    def paint(w, h):
+        image = band_end(w, h, HUD_VESK, False, crystal)
+        big = layer((w * SS, h * SS))
+        cx = w / 2 if side == "left" else 30
+        over(big, glow(big.size, cx * SS, h / 2 * SS, (8 + 4 * index) * SS, (8 + 4 * index) * SS, (140, 255, 180),
+                       120 + 60 * index))
+        over(image, shrink(big, w, h))
+        return image
+    return paint
+
+
+def vesk_inner(w, h):
+    image = crystal(w, h, HUD_VESK)
+    big = layer((w * SS, h * SS))
+    ImageDraw.Draw(big).polygon(scaled([(w / 2, 4), (w - 6, h / 2), (w / 2, h - 4), (6, h / 2)], SS),
+                                fill=(170, 255, 200, 200))
+    over(image, shrink(big, w, h))
+    return image
+
+
+def vesk_strip(w, h):
+    return crystal(w, h, HUD_VESK)
+
+
+HUD_LOOK_PAINTERS = {
+    "hud/redwood_left": redwood_left,
+    "hud/redwood_right": redwood_right,
+    "hud/redwood_middle": redwood_middle,
+    "hud/redwood_column": plain_column(HUD_REDWOOD),
+    "hud/eyes_middle": eyes_middle,
+    "hud/eyes_column": plain_column(HUD_EYES),
+    "hud/portal_left": portal_end("left"),
+    "hud/portal_right": portal_end("right"),
+    "hud/portal_strip_low": portal_strip_low,
+    "hud/portal_column": plain_column(HUD_PORTAL),
+    "hud/vesk_inner": vesk_inner,
+    "hud/vesk_strip_top": vesk_strip,
+    "hud/vesk_strip_low": vesk_strip,
+}
+HUD_LOOK_PAINTERS.update({f"hud/redwood_gem_{i + 1}": redwood_gem(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_left_{i + 1}": eyes_end("left", (0.15, 0.55, 1.0)[i]) for i in range(3)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_right_{i + 1}": eyes_end("right", (1.0, 0.0)[i]) for i in range(2)})
+HUD_LOOK_PAINTERS.update({f"hud/eyes_overlay_{i + 1}": eyes_overlay(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/portal_strip_{i + 1}": portal_strip(i) for i in range(4)})
+HUD_LOOK_PAINTERS.update({f"hud/vesk_left_{i + 1}": vesk_end("left", i) for i in range(3)})
+HUD_LOOK_PAINTERS.update({f"hud/vesk_right_{i + 1}": vesk_end("right", i) for i in range(3)})
+
+
+# The speech boxes.
+
+KEEPER = dict(NORMAL, **{
+    "skin": (236, 214, 196), "skin_shade": (206, 178, 160), "hair": (210, 214, 226), "hair_light": (240, 242, 250),
+    "band": (120, 96, 180), "flower": (180, 160, 255), "flower_heart": (110, 80, 200),
+})
+
+
+def dialogue_band(step):
+    """A band tile: a dark glass strip with bright edges, glowing more at each step of the opening."""
+    def paint(w, h):
+        glow_share = (step + 1) / 3
+        core = mix((16, 12, 34), (40, 30, 84), glow_share)
+
+        def shade(x, y):
+            edge = min(y, h - 1 - y)
+            if edge < 2:
+                return rgba(mix((120, 100, 200), (255, 236, 190), glow_share), 235)
+            t = 0.5 + 0.5 * math.sin(x * 2 * math.pi / w)
+            return rgba(mix(core, (60, 48, 110), 0.25 * t), int(150 + 70 * glow_share))
+        return pixels(w, h, shade)
+    return paint
+
+
+def dialogue_corner(corner):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        gold = (255, 214, 140, 255)
+        d.arc([2 * SS, 2 * SS, (2 * w - 2) * SS, (2 * h - 2) * SS], 180, 270, fill=gold, width=2 * SS)
+        ellipse(d, 5, 5, 3, 3, gold, SS)
+        image = shrink(big, w, h)
+        flips = {"ul": (), "ur": (Image.FLIP_LEFT_RIGHT,), "ll": (Image.FLIP_TOP_BOTTOM,),
+                 "lr": (Image.FLIP_LEFT_RIGHT, Image.FLIP_TOP_BOTTOM)}
+        for flip in flips[corner]:
+            image = image.transpose(flip)
+        return image
+    return paint
+
+
+def dialogue_portrait_frame(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([2 * SS, 2 * SS, (w - 2) * SS - 1, (h - 2) * SS - 1], radius=10 * SS,
+                        outline=(255, 214, 140, 255), width=3 * SS)
+    d.rounded_rectangle([6 * SS, 6 * SS, (w - 6) * SS - 1, (h - 6) * SS - 1], radius=7 * SS,
+                        outline=(120, 96, 180, 200), width=SS)
+    return shrink(big, w, h)
+
+
+def dialogue_speaker(palette, inner, edge, mood):
+    def paint(w, h):
+        return medallion(w, h, palette, inner, edge, (86, 66, 120), 1.2, 30, mood)
+    return paint
+
+
+def dialogue_cursor(w, h):
+    big = layer((w * SS, h * SS))
+    ImageDraw.Draw(big).polygon(scaled([(1, 1), (w - 1, 1), (w / 2, h - 1)], SS), fill=(255, 236, 190, 255))
+    return shrink(big, w, h)
+
+
+DIALOGUE_PAINTERS = {
+    "interface/dialoguecursor": dialogue_cursor,
+    "dialogue/portrait_frame": dialogue_portrait_frame,
+    "dialogue/tavri": dialogue_speaker(NORMAL, (226, 238, 255), (150, 178, 236), "smile"),
+    "dialogue/keeper": dialogue_speaker(KEEPER, (236, 230, 255), (150, 130, 210), "calm"),
+}
+DIALOGUE_PAINTERS.update({f"dialogue/band_{i + 1}": dialogue_band(i) for i in range(3)})
+DIALOGUE_PAINTERS.update({f"dialogue/corner_{c}": dialogue_corner(c) for c in ("ul", "ur", "ll", "lr")})
+
+
+def paint_highscore_background(w, h):
+    """A night sky with a full moon over the gate, a lantern glow at its foot."""
+    rng = random.Random(601)
+    image = scene_canvas(w, h, [(0.0, (6, 8, 28)), (0.5, (28, 30, 78)), (0.8, (70, 52, 110)), (1.0, (120, 70, 108))])
+    stars(image, rng, 260, (0, 0, w, 440))
+    over(image, glow(image.size, 660 * BG, 120 * BG, 160 * BG, 160 * BG, (210, 220, 255), 120))
+    moon = layer(image.size)
+    ellipse(ImageDraw.Draw(moon), 660, 120, 44, 44, (246, 244, 226, 255), BG)
+    over(image, moon)
+    hills(image, w, h, 480, ((20, 400), (9, 170)), 1.7, (34, 28, 70))
+    over(image, glow(image.size, 400 * BG, 500 * BG, 240 * BG, 90 * BG, (255, 190, 120), 110))
+    gate(image, (14, 8, 26, 255))
+    ground = layer(image.size)
+    ImageDraw.Draw(ground).polygon(scaled(ridge(w, 536, ((6, 300),), 0.4) + [(w + 8, h), (0, h)], BG),
+                                   fill=(12, 8, 24, 255))
+    over(image, ground)
+    vignette(image, w, h, 0.4)
+    return finish_scene(image, w, h)
+
+
+def paint_highscore_tavri(w, h):
+    """The character standing at full height, the frame's pose scaled up, with a soft light behind her."""
+    ss = 2
+    big = layer((w * ss, h * ss))
+    over(big, glow(big.size, w / 2 * ss, h * 0.45 * ss, w * 0.45 * ss, h * 0.4 * ss, (255, 236, 200), 70))
+    scale = h * 0.94 / 96
+    figure = layer(big.size)
+    draw_character(figure, ss * scale, w / 2 / scale - 32, (h - 96 * scale) / scale - 2, NORMAL, POSES["idle"])
+    over(big, outline(figure, NORMAL["line"], 3))
+    return shrink(big, w, h)
+
+
+def paint_highscore_underlay(w, h):
+    """A dark panel, lighter at the top; the screen stretches it over the rows and draws it half transparent."""
+    return pixels(w, h, lambda x, y: rgba(mix((44, 34, 84), (12, 8, 30), y / h)))
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1219,6 +1594,9 @@ PAINTERS = {
     "title/gate_middle": paint_title_gate_middle,
     "title/star": paint_title_star,
     "title/dpad": paint_title_dpad,
+    "highscore/background": paint_highscore_background,
+    "highscore/tavri": paint_highscore_tavri,
+    "highscore/underlay": paint_highscore_underlay,
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
@@ -1233,6 +1611,10 @@ PAINTERS.update({f"menu/eyes_{part}": eyes(part) for part in (
     "column_middle", "column_bottom")})
 PAINTERS.update({f"title/key_{key}": title_key(key) for key in layout.TITLE_KEYS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
+PAINTERS.update(HUD_LOOK_PAINTERS)
+PAINTERS.update(DIALOGUE_PAINTERS)
+PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) for kind in layout.CARD_KINDS
+                 for stage in range(layout.CARD_STAGES) for frame in range(1, layout.CARD_FRAMES + 1)})
 
 PICTURE_PAINTERS = {}
 
@@ -1295,6 +1677,22 @@ def animation_document():
     return document
 
 
+def highscore_animation_document():
+    """The highscore screen's caret blinking (400 ms shown, 400 ms hidden) and the title's colour going up and down."""
+    def colour(rgb):
+        r, g, b = rgb
+        return {"r": r, "g": g, "b": b, "a": 0}
+
+    gold, light = (255, 204, 72), (255, 244, 178)
+    return {
+        "highscore/caret_blink": {"type": "lyr::animations::Blinking", "looped": True, "time": 800, "frequency": 2},
+        "highscore/title_brighten": {"type": "lyr::animations::Color", "looped": False, "time": 900,
+                                     "min_color": colour(gold), "max_color": colour(light)},
+        "highscore/title_dim": {"type": "lyr::animations::Color", "looped": False, "time": 900,
+                                "min_color": colour(light), "max_color": colour(gold)},
+    }
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -1316,10 +1714,12 @@ def main(argv):
         save_png(PICTURE_PAINTERS[picture.name](picture.width, picture.height), out / picture.image_file)
         written.add(out / picture.image_file)
 
-    animations = out / layout.ANIMATION_FILE
-    animations.parent.mkdir(parents=True, exist_ok=True)
-    animations.write_text(json.dumps(animation_document(), indent=2, sort_keys=True) + "\n", encoding="utf-8")
-    written.add(animations)
+    for file, document in ((layout.ANIMATION_FILE, animation_document()),
+                           (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document())):
+        animations = out / file
+        animations.parent.mkdir(parents=True, exist_ok=True)
+        animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")
+        written.add(animations)
 
     # Files left from an earlier layout would be staged as if they were still drawn.
     for folder in (layout.IMAGE_FOLDER, layout.ATLAS_FOLDER, layout.ANIMATION_FOLDER):

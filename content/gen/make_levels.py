@@ -34,25 +34,41 @@ ROW_XS = tuple(W // 2 - 170 + 60 * i for i in range(3)) + tuple(W // 2 + 50 + 60
 ROW_PITCH = CARD_H + 4
 
 
-def rows(kinds, lowest_y):
-    """Cards (kind, middle) of full rows, the first kind lowest, each row ROW_PITCH above the one below it."""
-    return [(kind, (x, lowest_y + i * ROW_PITCH)) for i, kind in enumerate(kinds) for x in ROW_XS]
+def rows(kinds, lowest_y, lives=()):
+    """Cards (kind, middle, life) of full rows, the first kind lowest, each row ROW_PITCH above the one below it;
+    row i has the life lives[i] (1 without one)."""
+    return [(kind, (x, lowest_y + i * ROW_PITCH), lives[i] if i < len(lives) else 1)
+            for i, kind in enumerate(kinds) for x in ROW_XS]
 
 
-def v_shape(arm, lowest_y):
-    """Cards of a V: two arms of `arm` cards rising outwards from both sides of the screen's middle."""
-    left = [("cards/red", (W // 2 - 40 - 50 * i, lowest_y + 40 * i)) for i in range(arm)]
-    right = [("cards/blue", (W // 2 + 40 + 50 * i, lowest_y + 40 * i)) for i in range(arm)]
+def v_shape(arm, lowest_y, tip_life=1):
+    """Cards of a V: two arms of `arm` cards rising outwards from both sides of the screen's middle; the outermost
+    card of each arm has the life tip_life."""
+    def life(i):
+        return tip_life if i == arm - 1 else 1
+    left = [("cards/red", (W // 2 - 40 - 50 * i, lowest_y + 40 * i), life(i)) for i in range(arm)]
+    right = [("cards/blue", (W // 2 + 40 + 50 * i, lowest_y + 40 * i), life(i)) for i in range(arm)]
     return left + right
 
 
 # The first chapter is played with the punch alone: a straight punch turns the ball at about y 421 (its top at 433),
 # so the top row of each of its levels ends at 378 or lower, a margin of more than two ball sizes; the scripted
-# player of the staged gameplay test clears both.
+# player of the staged gameplay test clears both. Cards of more than one life are custom objects of the schema
+# "card" (resources/schemas.json), which carries the life.
 LEVELS = {
     "1-1": rows(("cards/red", "cards/blue"), 260),
-    "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230),
-    "2-1": v_shape(5, 360),
+    "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230, lives=(1, 1, 2)),
+    "2-1": v_shape(5, 360, tip_life=3),
+}
+
+# Conversations by level: (name, phrases), each phrase (speaker, portrait options, text, duration in ms, view hint).
+# English only: the player shows the stored text as it is, and the fonts do not read a database's UTF-8.
+DIALOGUES = {
+    "2-1": [("arrival", [
+        ("Keeper", "dialogue/keeper", "You climbed the stairs at last. The tower does not like guests.", 2500, ""),
+        ("Tavri", "dialogue/tavri", "Then it should not have taken the ball.", 1800, "yellow"),
+        ("Keeper", "dialogue/keeper", "Then play. Every card you break, I will see.", 2200, ""),
+    ])],
 }
 
 
@@ -89,6 +105,44 @@ def card_sprite(index, kind, middle, scene_id, major_id):
     }
 
 
+def card_object(index, kind, middle, life, scene_id, major_id):
+    """A card with its life: a custom object of the schema "card" with the kind as its options."""
+    x, y = middle
+    return {
+        "active": True,
+        "angle": 0,
+        "area": corners(x - CARD_W // 2, y - CARD_H // 2, x + CARD_W // 2, y + CARD_H // 2),
+        "breaktext": 0,
+        "burst_template": "",
+        "color": {"a": 0, "b": 255, "g": 255, "r": 255},
+        "emit_lightning_strike": False,
+        "flipx": False,
+        "flipy": False,
+        "font": "",
+        "fontsize": 0,
+        "hasformatting": False,
+        "layer": index,
+        "life": life,
+        "linespacing": 1,
+        "majorid": major_id,
+        "maximallinescount": 0,
+        "maximallinewidth": 0,
+        "minorid": index + 1,
+        "name": f"card_{index + 1:02d}",
+        "options": kind,
+        "overflowstrategy": 0,
+        "overflowstrategyforlines": 0,
+        "scene": scene_id,
+        "schema": "card",
+        "text": "",
+        "textellipsisposition": 0,
+        "textellipsispositionforlines": 0,
+        "texturecoordinates": texture_rectangle(kind),
+        "type": "lyr::db::custom::Object",
+        "visible": True,
+    }
+
+
 def way(name, points, major_id, minor_id):
     return {
         "active": True,
@@ -102,7 +156,19 @@ def way(name, points, major_id, minor_id):
     }
 
 
-def level_document(cards):
+def dialogue(name, phrases, major_id, minor_id):
+    return {
+        "active": True,
+        "majorid": major_id,
+        "minorid": minor_id,
+        "name": name,
+        "phrases": [{"duration": duration, "name": speaker, "phrase": text, "portrait": portrait, "viewhint": hint}
+                    for speaker, portrait, text, duration, hint in phrases],
+        "type": "lyr::dialogue::Dialogue",
+    }
+
+
+def level_document(cards, dialogues=()):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -110,25 +176,32 @@ def level_document(cards):
              "type": "lyr::Scene"}
     major = scene_id + 1
     sprites = []
-    for index, (kind, middle) in enumerate(cards):
-        sprites.append(card_sprite(index, kind, middle, scene_id, major))
+    for index, (kind, middle, life) in enumerate(cards):
+        if life == 1:
+            sprites.append(card_sprite(index, kind, middle, scene_id, major))
+        else:
+            sprites.append(card_object(index, kind, middle, life, scene_id, major))
         major += 1
     bx, by = BALL_START
     ways = [
         way("ball_position", [(bx, by * W // H)], major, 1),
         # One pivot per card, at its middle: each card keeps its place relative to the window at any resolution.
-        way("pivot_points_for_cards", [middle for _, middle in cards], major + 1, 2),
+        way("pivot_points_for_cards", [middle for _, middle, _ in cards], major + 1, 2),
     ]
+    tables = {"scenenodes": sprites, "scenes": [scene], "ways": ways}
+    if dialogues:
+        tables["dialogues"] = [dialogue(name, phrases, major + 2 + i, i + 1)
+                               for i, (name, phrases) in enumerate(dialogues)]
     return {
         "properties": {name: {"type": kind, "value": value} for name, (kind, value) in PROPERTIES.items()},
-        "tables": {"scenenodes": sprites, "scenes": [scene], "ways": ways},
+        "tables": tables,
     }
 
 
 def check(name, cards):
     """Raises ValueError when a card leaves the play area, two cards overlap or a card covers the ball's start."""
     top = H - 40  # the top wall
-    boxes = [(x - CARD_W / 2, y - CARD_H / 2, x + CARD_W / 2, y + CARD_H / 2) for _, (x, y) in cards]
+    boxes = [(x - CARD_W / 2, y - CARD_H / 2, x + CARD_W / 2, y + CARD_H / 2) for _, (x, y), _ in cards]
     for i, (x0, y0, x1, y1) in enumerate(boxes):
         if x0 < 0 or x1 > W or y0 < 0 or y1 > top:
             raise ValueError(f"{name}: card {i + 1} leaves the play area")
@@ -139,8 +212,10 @@ def check(name, cards):
         nx, ny = min(max(bx, x0), x1), min(max(by, y0), y1)
         if math.hypot(bx - nx, by - ny) < 12 + 4:
             raise ValueError(f"{name}: card {i + 1} covers the ball's start")
-    for kind, _ in cards:
+    for kind, _, life in cards:
         layout.entry(kind)
+        if life < 1:
+            raise ValueError(f"{name}: a card of life {life}")
 
 
 # The engine's JSON text: picojson's scalars inside the database writer's indentation.
@@ -214,7 +289,7 @@ def main(argv):
     for name, cards in LEVELS.items():
         check(name, cards)
         path = out / f"{name}.json"
-        path.write_bytes(database_text(level_document(cards)).encode("utf-8"))
+        path.write_bytes(database_text(level_document(cards, DIALOGUES.get(name, ()))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

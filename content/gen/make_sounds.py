@@ -173,6 +173,40 @@ def burst(rng):
     return normalise(track, 0.6)
 
 
+def swing(low, high, seconds):
+    """An airy whoosh whose pitch sweeps up: a gohei swung through the air."""
+    def make(rng):
+        track = noise(seconds, rng, attack=seconds / 3, release=seconds / 2, smooth=0.55)
+        add(track, 0, tone(seconds, low, attack=seconds / 3, release=seconds / 2, glide_to=high), 0.2)
+        return normalise(track, 0.55)
+    return make
+
+
+def bullet(rng):
+    """A short rising whoosh: a charm thrown upward."""
+    track = noise(0.12, rng, attack=0.01, release=0.06, smooth=0.35)
+    add(track, 0, tone(0.12, 900, attack=0.005, release=0.06, glide_to=1700), 0.3)
+    return normalise(track, 0.5)
+
+
+def slide_kick_main(rng):
+    """A scrape along the floor under a short whoosh."""
+    track = noise(0.32, rng, attack=0.01, release=0.12, smooth=0.8)
+    add(track, 0, noise(0.18, rng, attack=0.04, release=0.1, bright=True), 0.5)
+    add(track, 0, tone(0.3, 180, ROUND, attack=0.01, release=0.1, glide_to=120), 0.35)
+    return normalise(track, 0.6)
+
+
+def hurt(first, last, seconds):
+    """A falling cry of two detuned voices."""
+    def make(rng):
+        track = tone(seconds, first, ((1, 1.0), (1.01, 0.6), (2, 0.3)), attack=0.005, release=seconds / 3,
+                     glide_to=last)
+        add(track, 0, noise(0.05, rng, smooth=0.4, release=0.03), 0.3)
+        return normalise(track, 0.65)
+    return make
+
+
 def footsteps(seconds):
     """A loop of two soft steps, one at the start and one half way."""
     def make(rng):
@@ -183,6 +217,22 @@ def footsteps(seconds):
             add(track, samples(k * seconds / 2), step)
         return normalise(track, 0.5)
     return make
+
+
+def typing(rng):
+    """A seamless 0.4 s loop of soft key clicks at uneven spacing, each ending well before the loop does."""
+    track = silence(0.4)
+    for start in (0.0, 0.07, 0.15, 0.21, 0.3):
+        key = noise(0.025, rng, attack=0.0005, decay=0.006, smooth=0.5)
+        add(key, 0, tone(0.025, rng.uniform(1500, 1900), attack=0.0005, decay=0.005), 0.5)
+        add(track, samples(start), key, rng.uniform(0.6, 1.0))
+    return normalise(track, 0.35)
+
+
+def card_hit2(rng):
+    track = noise(0.12, rng, smooth=0.35, decay=0.025)
+    add(track, 0, tone(0.12, 1250, ROUND, attack=0.001, decay=0.03, glide_to=980), 0.75)
+    return normalise(track, 0.6)
 
 
 # Themes: a small step sequencer. A part is a list of (step, length in steps, note) with MIDI note numbers.
@@ -306,6 +356,14 @@ SOUNDS = (
     ("burst", burst, 19),
     ("footstep", footsteps(0.6), 16),
     ("footstep_slow", footsteps(0.9), 17),
+    ("typing", typing, 18),
+    ("slide_kick_main", slide_kick_main, 20),
+    ("bullet", bullet, 25),
+    ("swing1", swing(500, 1400, 0.16), 21),
+    ("swing2", swing(350, 1100, 0.24), 22),
+    ("death1", hurt(620, 240, 0.35), 23),
+    ("death2", hurt(440, 330, 0.5), 24),
+    ("card_hit2", card_hit2, 26),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

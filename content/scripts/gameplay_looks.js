@@ -9,10 +9,37 @@ game.Looks = {
     shade: {r: 0, g: 0, b: 0, a: 96}
 };
 
-// HUD: the portrait at the top-left corner, a thin column right of it, the counters right of the column, over a band
-// along the top edge.
-redwood_style_set_background_properties("interface/highlight", "interface/highlight", "interface/highlight");
-redwood_style_set_column_properties("white", {x: 140, y: 136});
+// HUD: the portrait at the top-left corner in the band's niche, a thin column right of it, the counters right of the
+// column, over a band along the top edge; each look has its own band, column and animated pieces.
+redwood_style_set_background_properties("hud/redwood_left", "hud/redwood_right", "hud/redwood_middle");
+redwood_style_set_column_properties("hud/redwood_column", {x: 52, y: 48});
+redwood_style_set_blinking_properties("hud/redwood_gem_1", {x: 24, y: 22},
+                                      ["hud/redwood_gem_1", "hud/redwood_gem_2", "hud/redwood_gem_3",
+                                       "hud/redwood_gem_4"], 1200);
+eyes_style_set_background_properties(["hud/eyes_left_1", "hud/eyes_left_2", "hud/eyes_left_3"], 1500,
+                                     ["hud/eyes_right_1", "hud/eyes_right_2"], 900, "hud/eyes_middle");
+eyes_style_set_column_properties("hud/eyes_column", {x: 52, y: 48});
+eyes_style_set_portrait_overlay_properties(["hud/eyes_overlay_1", "hud/eyes_overlay_2", "hud/eyes_overlay_3",
+                                            "hud/eyes_overlay_4"], 1600);
+portal_style_set_background_properties("hud/portal_left", "hud/portal_right", "hud/portal_strip_1",
+                                       "hud/portal_strip_low", 4000);
+portal_style_set_column_properties("hud/portal_column", {x: 52, y: 48});
+portal_style_set_options(["hud/portal_strip_1", "hud/portal_strip_2", "hud/portal_strip_3", "hud/portal_strip_4"],
+                         2000);
+vesk_style_set_background_properties("hud/vesk_left_1", "hud/vesk_right_1", "hud/vesk_inner", "hud/vesk_strip_top",
+                                     "hud/vesk_strip_low");
+vesk_style_set_column_properties({x: 4, y: 44}, {x: 100, y: 48});
+vesk_style_set_animations(["hud/vesk_left_1", "hud/vesk_left_2", "hud/vesk_left_3"], 1200,
+                          ["hud/vesk_right_1", "hud/vesk_right_2", "hud/vesk_right_3"], 900);
+// The portrait's background per portrait (worried, calm, beaming), dark to light.
+style_set_portrait_colors("redwood", [{r: 92, g: 40, b: 24, a: 0}, {r: 150, g: 84, b: 50, a: 0},
+                                      {r: 214, g: 150, b: 96, a: 0}]);
+style_set_portrait_colors("portal", [{r: 24, g: 34, b: 64, a: 0}, {r: 60, g: 90, b: 140, a: 0},
+                                     {r: 130, g: 180, b: 230, a: 0}]);
+style_set_portrait_colors("vesk", [{r: 14, g: 48, b: 36, a: 0}, {r: 40, g: 110, b: 84, a: 0},
+                                   {r: 120, g: 210, b: 160, a: 0}]);
+style_set_portrait_colors("eyes", [{r: 36, g: 20, b: 64, a: 0}, {r: 84, g: 56, b: 130, a: 0},
+                                   {r: 170, g: 140, b: 230, a: 0}]);
 game.HUD.setStyle("redwood");
 // The rows: 11-unit text, icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the values
 // start after the widest caption. Tavri's face worries below 2 lives and smiles from 4.
@@ -34,15 +61,46 @@ game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
 game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 2}, {r: 0, g: 0, b: 0, a: 128},
                                {r: 255, g: 200, b: 64, a: 96});
 
-// Cards: one kind per card picture, one face each (one life); the picture's own name is the kind's name.
-game.CardGlobalOptions.setCardAnimationTime(600);
-game.CardGlobalOptions.setCardProperties([["cards/red"]], ["cards/red"]);
-game.CardGlobalOptions.setCardProperties([["cards/blue"]], ["cards/blue"]);
-game.CardGlobalOptions.setCardProperties([["cards/gold"]], ["cards/gold"]);
-game.CardGlobalOptions.setRotationProperties(4000, 2500, 4, 3);
-game.CardGlobalOptions.setHitProperties(300, 6);
-game.CardGlobalOptions.setDeathAnimationProperties(600, 10, 3);
-_cards_set_card_hit_sounds(["sounds/card_hit"], [60]);
+// Speech boxes: the plain default look, then "portal" with gold corner ornaments and "eyes" without them.
+dialogue_style_registry_init_default_appearance();
+["portal", "eyes"].forEach(function(style) {
+    dialogue_style_registry_set_common_style_decoration_properties(style, {x: 14, y: 12}, "dialogue/corner_ul",
+                                                                   "dialogue/corner_ur", "dialogue/corner_ll",
+                                                                   "dialogue/corner_lr");
+    dialogue_style_registry_set_common_style_opening_and_closing_animation_properties(
+        style, ["dialogue/band_1", "dialogue/band_2", "dialogue/band_3"], 300);
+    dialogue_style_registry_set_common_style_underlay_options(style, "dialogue/band_3");
+    dialogue_style_registry_set_common_style_portrait_properties(
+        style, {width: 72, height: 72}, 24, style === "portal" ? {r: 40, g: 30, b: 70, a: 0} : {r: 30, g: 70, b: 50, a: 0},
+        "dialogue/portrait_frame");
+    dialogue_style_registry_set_common_style_font_properties(style, {x: 16, y: 6}, {r: 255, g: 210, b: 120, a: 0},
+                                                             game.Looks.white, "Barcade Brawl Regular",
+                                                             game.Looks.font, 18, 16);
+    dialogue_style_registry_set_common_style_triangle_properties(style, {x: 24, y: 18}, "interface/dialoguecursor", 4,
+                                                                 1200);
+});
+dialogue_style_registry_toggle_common_style_should_render_common_decorations("portal", true);
+dialogue_style_registry_toggle_common_style_should_render_common_decorations("eyes", false);
+dialogue_set_size(120, 120);
+
+// Cards: one kind per colour, a face per damage stage with three shimmer frames each; the level's sprites select a
+// kind by its plain picture's name.
+game.CardGlobalOptions.setCardAnimationTime(450);
+["red", "blue", "gold"].forEach(function (kind) {
+    var stages = [];
+    for (var stage = 0; stage < 3; ++stage) {
+        var frames = [];
+        for (var frame = 1; frame <= 3; ++frame) {
+            frames.push("cards/" + kind + "_" + stage + "_" + frame);
+        }
+        stages.push(frames);
+    }
+    game.CardGlobalOptions.setCardProperties(stages, ["cards/" + kind]);
+});
+game.CardGlobalOptions.setRotationProperties(4000, 2500, 6, 4);
+game.CardGlobalOptions.setHitProperties(350, 8);
+game.CardGlobalOptions.setDeathAnimationProperties(700, 16, 3);
+_cards_set_card_hit_sounds(["sounds/card_hit", "sounds/card_hit2"], [120, 120]);
 
 // Bonuses: how caught bonuses bounce and score (no bonus kind is drawn yet).
 game.BonusGlobalOptions.setBouncingSpeed(200);

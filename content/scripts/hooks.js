@@ -8,12 +8,27 @@ game.GameplayProcess.init = function() {
 
 // Around every level build, in this order: before the level objects are placed, once everything is placed,
 // when the level starts running, and when the player leaves the level after winning it.
+// The HUD's look per level ("chapter-level"); a level not listed keeps the look it has.
+game.GameplayProcess.hudLooks = {"1-1": "redwood", "1-2": "portal", "1-3": "vesk", "2-1": "redwood", "2-2": "eyes"};
 game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
     game.GameplayProcess.currentLevel = {chapter: chapter, level: level};
+    var look = game.GameplayProcess.hudLooks[chapter + "-" + level];
+    if (look) {
+        game.HUD.setStyle(look);
+    }
 };
 game.GameplayProcess.onLevelPopulated = function(chapter, level) {
 };
 game.GameplayProcess.onLevelStart = function(chapter, level) {
+    if (chapter == 2 && level == 1) {
+        // The Keeper greets the player; keys skip the phrases until the dialogue's end clears the flag. The function
+        // runs later as its own bytecode: it reaches globals only.
+        toggle_is_in_boss_cut_scene(true);
+        dialogue_set_style("portal");
+        dialogue_play("../levels/2-1.json", "arrival", function() {
+            toggle_is_in_boss_cut_scene(false);
+        });
+    }
 };
 game.GameplayProcess.onLevelLeave = function(chapter, level) {
     game.GameplayProcess.currentLevel = null;

@@ -22,6 +22,10 @@ void ArtifactRockets::reset()
 {
 }
 
+void ArtifactRockets::spawn(const lyr::String&, const ArtifactRocketSettings&)
+{
+}
+
 void ArtifactRockets::process()
 {
 }

@@ -52,6 +52,9 @@ public:
     void resume();
     bool isPaused() const { return m_paused; }
     void renderDebugShapes();
+    /// A rocket of the named class (its class metadata name) leaving from the settings' point into their scene and
+    /// world; an unknown class fires nothing.
+    void spawn(const lyr::String& className, const ArtifactRocketSettings& settings);
     /// The rocket with that body reacts to having dealt damage; nothing when no rocket has it.
     void onDealtDamageByBody(lyr::p2d::Body* body);
     /// The "artifact_rockets" array of the saved game.

@@ -1,6 +1,6 @@
-// Stand-in until subsystem 13: the card options scripts set (kinds, frames, rotation, hit and death spins) and the bullet-burst templates, kept and given back; it leaves out their use on cards.
 #pragma once
 
+#include "core/geometry2d.h"
 #include "core/hash.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
@@ -13,62 +13,90 @@ class Renderer;
 namespace game::cards
 {
 
-/// One burst of a bullet-burst template.
-struct BulletBurstEntry
+class CardSpriteOptions;
+
+/// One entry of a bullet-burst template: what a dying card hands to one bullet burst.
+struct BulletBurstSettings
 {
-    /// Before the burst, ms.
+    /// The spawned task's interval, ms.
     double interval = 0.0;
-    unsigned int count = 0;
-    double initial_angle = 0.0;
+    unsigned int bulletCount = 0;
+    double initialAngle = 0.0;
     double speed = 0.0;
-    lyr::String bullet_type;
+    lyr::String bulletType;
     lyr::String sound;
 };
 
-/// The settings shared by every card of every level.
+/// What the scripts tune once for every card: the kinds under their names, the idle float, the hit spin, the death,
+/// the mapping from the default resolution to the window, and the bullet-burst templates.
 class CardGlobalOptions
 {
 public:
-    CardGlobalOptions();
+    CardGlobalOptions() = default;
     CardGlobalOptions(const CardGlobalOptions&) = delete;
     CardGlobalOptions& operator=(const CardGlobalOptions&) = delete;
+    /// Deletes every kind ever made.
     ~CardGlobalOptions();
 
+    /// The renderer whose settings give the window's size.
     void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
     lyr::Renderer* renderer() const { return m_renderer; }
-    /// The frame time of every card kind's animation.
-    void setTime(double time) { m_time = time; }
-    /// One more card kind, named by sprite options names, with its frame lists; appended to those of earlier calls.
-    void setCardProperties(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
-                           const lyr::Vector<lyr::String>& kinds);
-    /// Period and amplitudes of the idle floating rotation, in this order.
-    void setRotationProperties(double value1, double value2, double value3, double value4);
-    void setHitProperties(double time, double amplitude);
-    void setDeathAnimationProperties(double time, double amplitude, unsigned int turns);
-    /// Adds a burst to the named template.
-    void addBulletBurst(const lyr::String& templateName, double interval, unsigned int count, double initialAngle,
-                        double speed, const lyr::String& bulletType, const lyr::String& sound);
-    /// The named template; empty for an unknown name.
-    lyr::Vector<BulletBurstEntry> getBulletBurstTemplate(const lyr::String& name) const;
 
+    /// The time of one cycle of a face's frames, ms; reaches the existing kinds at once.
+    void setTime(double time);
     double time() const { return m_time; }
-    const lyr::Vector<lyr::Vector<lyr::String>>& frameLists() const { return m_frame_lists; }
-    const lyr::Vector<lyr::String>& kinds() const { return m_kinds; }
-    const lyr::Vector<double>& rotationProperties() const { return m_rotation; }
-    const lyr::Vector<double>& hitProperties() const { return m_hit; }
-    const lyr::Vector<double>& deathAnimationProperties() const { return m_death; }
-    unsigned int deathTurns() const { return m_death_turns; }
+    void setRotationProperties(double fullPeriod, double innerPeriod, double horizontalAmplitude,
+                               double verticalAmplitude);
+    double fullRotationPeriodTime() const { return m_full_period; }
+    double innerRotationPeriodTime() const { return m_inner_period; }
+    /// Mapped to the window at every read.
+    double horizontalRotationAmplitude() const { return mapXToScreenSize(m_horizontal_amplitude); }
+    double verticalRotationAmplitude() const { return mapYToScreenSize(m_vertical_amplitude); }
+    void setHitProperties(double time, double verticalAmplitude);
+    double hitRotationTime() const { return m_hit_time; }
+    /// Not mapped.
+    double hitRotationVerticalAmplitude() const { return m_hit_amplitude; }
+    void setDeathAnimationProperties(double time, double amplitude, unsigned int count);
+    double dieRotationTime() const { return m_die_time; }
+    double dieRotationAmplitude() const { return m_die_amplitude; }
+    unsigned int dieRotationCount() const { return m_die_count; }
+
+    /// x · window width / default width (unchanged without a renderer or a usable default width).
+    double mapXToScreenSize(double x) const;
+    double mapYToScreenSize(double y) const;
+    lyr::Point2D mapToScreenSize(const lyr::Point2D& point) const;
+
+    /// Makes a kind from the frame lists and registers it under every frame of the first two lists, then under
+    /// the extra names, each replacing an earlier registration. Kinds are kept until the options go.
+    void setCardProperties(const lyr::Vector<lyr::Vector<lyr::String>>& frameLists,
+                           const lyr::Vector<lyr::String>& names);
+    CardSpriteOptions* spriteOptionsForCard(const lyr::String& name) const { return m_kinds_by_name[name]; }
+    bool containsCardInfo(const lyr::String& name) const { return m_kinds_by_name.contains(name); }
+    /// Every kind ever made, in order.
+    const lyr::Vector<CardSpriteOptions*>& kinds() const { return m_kinds; }
+
+    /// The named template's entries in the order added; the empty template for an unknown name.
+    const lyr::Vector<BulletBurstSettings>& getBulletBurstTemplate(const lyr::String& name) const;
+    /// Appends an entry to the template, made when missing.
+    void addBulletBurst(const lyr::String& name, double interval, unsigned int count, double angle, double speed,
+                        const lyr::String& bulletType, const lyr::String& sound);
 
 private:
-    lyr::Renderer* m_renderer = nullptr;
     double m_time = 0.0;
-    lyr::Vector<lyr::Vector<lyr::String>> m_frame_lists;
-    lyr::Vector<lyr::String> m_kinds;
-    lyr::Vector<double> m_rotation;
-    lyr::Vector<double> m_hit;
-    lyr::Vector<double> m_death;
-    unsigned int m_death_turns = 0;
-    lyr::Hash<lyr::String, lyr::Vector<BulletBurstEntry>> m_templates;
+    double m_full_period = 0.0;
+    double m_inner_period = 0.0;
+    double m_hit_time = 0.0;
+    double m_hit_amplitude = 0.0;
+    double m_horizontal_amplitude = 0.0;
+    double m_vertical_amplitude = 0.0;
+    lyr::Vector<CardSpriteOptions*> m_kinds;
+    lyr::Hash<lyr::String, CardSpriteOptions*> m_kinds_by_name;
+    double m_die_time = 0.0;
+    double m_die_amplitude = 0.0;
+    unsigned int m_die_count = 0;
+    lyr::Renderer* m_renderer = nullptr;
+    lyr::Hash<lyr::String, lyr::Vector<BulletBurstSettings>> m_templates;
+    lyr::Vector<BulletBurstSettings> m_empty_template;
 };
 
 } // namespace game::cards

@@ -1,21 +1,28 @@
 #include "game/cards/cards.h"
 
+#include "game/cards/cardglobaloptions.h"
+#include "game/cards/nearestwaypoint.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/progressstatus.h"
+#include "game/randomdraws.h"
 
 #include "core/color.h"
+#include "custom/customobject.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
 #include "gl/primitiverenderer.h"
+#include "log/log.h"
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
-#include "p2d/forces.h"
 #include "p2d/world.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "scene/way.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +32,6 @@ namespace game::cards
 
 namespace
 {
-
-const lyr::String& cardsGroup()
-{
-    static const lyr::String name("cards");
-    return name;
-}
 
 bool isLive(const Card* card)
 {
@@ -42,20 +43,41 @@ double distance(const lyr::Point2D& a, const lyr::Point2D& b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-// The sprites of the table in the scene whose names begin with "card_", in layer order.
-lyr::Vector<lyr::Sprite2D*> cardSprites(lyr::db::Table* table, unsigned long long sceneId)
+template <typename T>
+lyr::Vector<T*> fetchNodes(lyr::db::Table* table, unsigned long long sceneId)
 {
-    lyr::Vector<lyr::Sprite2D*> sprites;
+    lyr::Vector<T*> found;
+    if (!table) {
+        return found;
+    }
     for (lyr::db::Object* object : table->objectList()) {
-        auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
-        if (sprite && sprite->sceneId() == sceneId && sprite->objectName().startsWith("card_", 5)) {
-            sprites.push_back(sprite);
+        auto* node = dynamic_cast<T*>(object);
+        if (node && node->sceneId() == sceneId && node->objectName().startsWith("card_", 5)) {
+            found.push_back(node);
         }
     }
-    std::stable_sort(sprites.begin(), sprites.end(), [](const lyr::Sprite2D* a, const lyr::Sprite2D* b) {
-        return a->cachedLayer() < b->cachedLayer();
-    });
-    return sprites;
+    std::sort(found.begin(), found.end(),
+              [](const T* a, const T* b) { return a->cachedLayer() < b->cachedLayer(); });
+    return found;
+}
+
+// The anchored centre: the way point carried to the window, the offset from it as it is.
+lyr::Point2D anchoredCentre(const lyr::Point2D& middle, lyr::Way* way, const CardGlobalOptions& options)
+{
+    const lyr::Point2D q = findNearestWayPoint(middle, way);
+    const lyr::Point2D mapped = options.mapToScreenSize(q);
+    return lyr::Point2D(mapped.x() + (middle.x() - q.x()), mapped.y() + (middle.y() - q.y()));
+}
+
+template <typename T>
+T* firstNamed(lyr::db::Database* database, const lyr::String& name)
+{
+    for (lyr::db::Object* object : database->queryByName(name)) {
+        if (auto* found = dynamic_cast<T*>(object)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -73,101 +95,136 @@ Cards::~Cards()
     }
 }
 
-void Cards::removeCards()
+lyr::Vector<lyr::Sprite2D*> Cards::fetchCardSprites(lyr::db::Table* table, unsigned long long sceneId) const
 {
-    for (Card* card : m_cards) {
-        lyr::Sprite2D* sprite = card->sprite();
-        lyr::Scene* scene = sprite ? sprite->scene() : nullptr;
-        if (scene && scene->findLayer(sprite) >= 0) {
-            scene->removeNode(sprite);
-        }
-        lyr::p2d::Body* body = card->body();
-        if (body && body->world()) {
-            body->world()->removeBody(body);
-        }
-        delete card;
+    return fetchNodes<lyr::Sprite2D>(table, sceneId);
+}
+
+lyr::Vector<lyr::db::custom::Object*> Cards::fetchCardObjects(lyr::db::Table* table,
+                                                               unsigned long long sceneId) const
+{
+    return fetchNodes<lyr::db::custom::Object>(table, sceneId);
+}
+
+lyr::Point2D Cards::findNearestWayPoint(const lyr::Point2D& point, lyr::Way* way)
+{
+    return game::cards::findNearestWayPoint(point, way);
+}
+
+void Cards::placeCard(const CardSettings& settings, const CardGlobalOptions& options, game::ProgressStatus* status,
+                      unsigned int& used)
+{
+    Card* card = nullptr;
+    if (used < m_cards.size()) {
+        card = m_cards[used];
+    } else {
+        card = new Card();
+        m_cards.push_back(card);
     }
-    m_cards.clear();
-    m_by_name.clear();
-    m_by_body.clear();
+    card->init(settings, options);
+    if (status) {
+        card->setInitialTime(status->m_cards[settings.name()].time);
+    }
+    if (card->body()) {
+        m_by_body.insert(card->body(), card);
+    }
+    m_by_name.insert(settings.name(), card);
+    ++used;
 }
 
 void Cards::init(lyr::db::Database* database, const CardSettings& settings, game::ProgressStatus* status)
 {
-    removeCards();
-    if (!database) {
-        return;
+    for (Card* card : m_cards) {
+        card->reset();
     }
-    lyr::Scene* main = nullptr;
-    for (lyr::db::Object* object : database->queryByName("main")) {
-        if ((main = dynamic_cast<lyr::Scene*>(object)) != nullptr) {
-            break;
+    m_by_name.clear();
+    m_by_body.clear();
+    for (Card* card : m_cards) {
+        if (!card->isDead()) {
+            card->markAsDead();
         }
     }
-    lyr::db::Table* table = database->table("scenenodes");
-    if (!main || !table) {
+    CardSettings perCard = settings;
+    lyr::Scene* main = database ? firstNamed<lyr::Scene>(database, "main") : nullptr;
+    lyr::db::Table* table = database ? database->table("scenenodes") : nullptr;
+    Game* game = settings.game();
+    const CardGlobalOptions* options = game ? game->cardGlobalOptions() : nullptr;
+    if (!main || !table || !options) {
         return;
     }
-    lyr::Scene* scene = settings.scene();
-    lyr::p2d::World* world = settings.world();
-    // Nodes name their scene by its minor id, as the database places them.
-    for (lyr::Sprite2D* source : cardSprites(table, main->minorId())) {
-        const lyr::String& name = source->objectName();
+    lyr::Way* way = firstNamed<lyr::Way>(database, "pivot_points_for_cards");
+    unsigned int used = 0;
+    const unsigned long long sceneId = main->majorId();
+
+    for (lyr::Sprite2D* sprite : fetchCardSprites(table, sceneId)) {
+        const lyr::String& name = sprite->objectName();
         if (status && !status->m_cards.contains(name)) {
             continue;
         }
-        const lyr::Rect2D area = source->area();
-        auto* sprite = new lyr::Sprite2D();
-        // The stored area stays when the options resolve.
-        sprite->setChangeSizeWhenOptionsAreChanged(false);
-        if (scene) {
-            sprite->setScene(scene);
+        if (!options->containsCardInfo(sprite->optionsName())) {
+            continue;
         }
-        if (!source->optionsName().empty()) {
-            sprite->set(source->optionsName());
-        } else if (!source->textureName().empty()) {
-            sprite->setTexureName(source->textureName());
-            sprite->setTextureCoordinates(source->textureCoordinates());
+        perCard.name(name).options(sprite->optionsName()).center(anchoredCentre(sprite->middle(), way, *options));
+        perCard.maxLife(1);
+        perCard.damageTaken(status ? status->m_cards[name].damage_taken : 0);
+        perCard.bulletBurstTemplate(lyr::String());
+        perCard.emitLightningOnDeath(false);
+        placeCard(perCard, *options, status, used);
+    }
+    for (lyr::db::custom::Object* object : fetchCardObjects(table, sceneId)) {
+        const lyr::String& name = object->objectName();
+        if (status && !status->m_cards.contains(name)) {
+            continue;
         }
-        sprite->setArea(area);
+        if (!options->containsCardInfo(object->options())) {
+            continue;
+        }
+        const lyr::Rect2D area = object->area();
+        const lyr::Point2D middle((area[0].x() + area[2].x()) / 2.0, (area[0].y() + area[2].y()) / 2.0);
+        perCard.name(name).options(object->options()).center(anchoredCentre(middle, way, *options));
+        perCard.maxLife(object->getProperty<unsigned int>("life").valueOr(1));
+        perCard.damageTaken(status ? status->m_cards[name].damage_taken : 0);
+        perCard.bulletBurstTemplate(object->getProperty<lyr::String>("burst_template").valueOr(lyr::String()));
+        perCard.emitLightningOnDeath(object->getProperty<bool>("emit_lightning_strike").valueOr(false));
+        placeCard(perCard, *options, status, used);
+    }
+    while (m_cards.size() > used) {
+        Card* surplus = m_cards.back();
+        lyr::Sprite2D* sprite = surplus->sprite();
+        if (sprite && sprite->scene() && sprite->scene()->findLayer(sprite) >= 0) {
+            sprite->scene()->removeNode(sprite);
+        }
+        if (surplus->body() && surplus->body()->world()) {
+            surplus->body()->world()->removeBody(surplus->body());
+        }
+        delete surplus;
+        m_cards.pop_back();
+    }
+}
 
-        auto* body = new lyr::p2d::Body();
-        body->setWeight(lyr::p2d::Weight::infinite());
-        const double halfWidth = area.width() / 2.0;
-        const double halfHeight = area.height() / 2.0;
-        body->setShape(new lyr::p2d::Rectangle(lyr::Rect2D(-halfWidth, -halfHeight, halfWidth, halfHeight)));
-        body->setCurrentPosition(sprite->middle());
-
-        Card* card = new Card(this, name, sprite, body);
-        if (status) {
-            const game::CardState& saved = status->m_cards[name];
-            card->setInitialTime(saved.time);
-            card->setDamageTaken(saved.damage_taken);
-        }
-        if (m_paused) {
-            card->pause();
-        }
-        m_cards.push_back(card);
-        m_by_name.insert(name, card);
-        m_by_body.insert(body, card);
-        if (scene) {
-            scene->addNode(sprite);
-        }
-        if (world) {
-            world->addBodyToGroup(cardsGroup(), body);
-        }
+void Cards::reset()
+{
+    for (Card* card : m_cards) {
+        card->reset();
     }
 }
 
 void Cards::process()
 {
+    for (Card* card : m_cards) {
+        if (!card->isDead()) {
+            card->process();
+        }
+    }
 }
 
 void Cards::pause()
 {
     m_paused = true;
     for (Card* card : m_cards) {
-        card->pause();
+        if (!card->isDead()) {
+            card->pause();
+        }
     }
 }
 
@@ -175,15 +232,17 @@ void Cards::resume()
 {
     m_paused = false;
     for (Card* card : m_cards) {
-        card->resume();
+        if (!card->isDead()) {
+            card->resume();
+        }
     }
 }
 
-void Cards::reset()
+void Cards::markAsDead()
 {
     for (Card* card : m_cards) {
-        if (lyr::Sprite2D* sprite = card->sprite()) {
-            sprite->resetTextureAndOptions();
+        if (!card->isDead()) {
+            card->markAsDead();
         }
     }
 }
@@ -193,12 +252,154 @@ void Cards::renderDebugShapes()
     for (Card* card : m_cards) {
         lyr::Sprite2D* sprite = card->sprite();
         lyr::Scene* scene = sprite ? sprite->scene() : nullptr;
-        lyr::Renderer* renderer = scene ? scene->renderer() : nullptr;
+        if (card->isDead() || !scene || scene->findLayer(sprite) < 0) {
+            continue;
+        }
+        lyr::Renderer* renderer = scene->renderer();
         const auto* shape =
             card->body() ? dynamic_cast<const lyr::p2d::Rectangle*>(card->body()->currentShape()) : nullptr;
-        if (isLive(card) && renderer && renderer->render() && shape) {
+        if (renderer && renderer->render() && shape) {
             renderer->render()->rectangle(scene, shape->rect(), lyr::AColor(0, 255, 0, 0));
         }
+    }
+}
+
+unsigned int Cards::getActiveCardsTotalLife() const
+{
+    unsigned int total = 0;
+    for (const Card* card : m_cards) {
+        if (!card->isDead()) {
+            total += card->lives();
+        }
+    }
+    return total;
+}
+
+lyr::Point2D Cards::getNearestCardCenterToPoint(const lyr::Point2D& point) const
+{
+    lyr::Point2D nearest = point;
+    double best = 1e10;
+    for (const Card* card : m_cards) {
+        if (!isLive(card) || !card->sprite()) {
+            continue;
+        }
+        const lyr::Point2D& middle = card->sprite()->middle();
+        const double d = distance(point, middle);
+        if (d < best) {
+            best = d;
+            nearest = middle;
+        }
+    }
+    return nearest;
+}
+
+lyr::Vector<lyr::String> Cards::getFarthestCardsFromPoint(const lyr::Point2D& point, unsigned int n) const
+{
+    lyr::Vector<lyr::String> names;
+    if (n == 0) {
+        return names;
+    }
+    lyr::Vector<lyr::Pair<double, lyr::String>> found;
+    for (const Card* card : m_cards) {
+        if (isLive(card)) {
+            found.push_back(lyr::Pair<double, lyr::String>(distance(point, card->center()), card->name()));
+        }
+    }
+    if (found.size() > n) {
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        found.resize(n);
+    }
+    for (const auto& entry : found) {
+        names.push_back(entry.second);
+    }
+    return names;
+}
+
+lyr::Vector<lyr::Point2D> Cards::getRandomCardsAsTarget(unsigned int n, Game* game)
+{
+    lyr::Vector<lyr::Point2D> candidates;
+    for (const Card* card : m_cards) {
+        if (isLive(card)) {
+            candidates.push_back(card->originalCenter());
+        }
+    }
+    lyr::Vector<lyr::Point2D> targets;
+    if (candidates.empty()) {
+        lyr::Point2D centre(0, 0);
+        lyr::Settings* settings = game && game->renderer() ? game->renderer()->settings() : nullptr;
+        if (settings) {
+            centre = lyr::Point2D(settings->width() * 0.5, settings->height() * 0.5);
+        }
+        targets.assign(n, centre);
+        return targets;
+    }
+    lyr::Vector<lyr::Point2D> pool = candidates;
+    for (unsigned int i = 0; i < n; ++i) {
+        if (pool.empty()) {
+            targets.push_back(candidates[pickUniform(m_generator, static_cast<uint32_t>(candidates.size()))]);
+        } else {
+            const uint32_t index = pickUniform(m_generator, static_cast<uint32_t>(pool.size()));
+            targets.push_back(pool[index]);
+            pool.erase(pool.begin() + index);
+        }
+    }
+    return targets;
+}
+
+void Cards::setCardHitSounds(const lyr::Vector<lyr::String>& names, lyr::Vector<double> intervals)
+{
+    if (names.size() != intervals.size()) {
+        lyr::log::Log::ref()->warning(
+            fmt::format("Card hit sounds: {0} names and {1} intervals", names.size(), intervals.size()));
+    }
+    m_sound_statuses.clear();
+    m_available_sounds.clear();
+    m_sounds.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+        m_sounds.push_back(CardSound{names[i], i < intervals.size() ? intervals[i] : 0.0});
+        m_available_sounds.push_back(static_cast<unsigned int>(i));
+    }
+}
+
+bool Cards::tryPickAndPlayCardHitSound()
+{
+    if (m_available_sounds.empty()) {
+        return false;
+    }
+    size_t k = 0;
+    if (m_available_sounds.size() > 1 && m_game) {
+        k = static_cast<size_t>(m_game->randomInt(0, static_cast<int>(m_available_sounds.size()) - 1));
+    }
+    const unsigned int index = m_available_sounds[k];
+    if (m_game) {
+        m_game->playSound(m_sounds[index].name, false, false);
+    }
+    CardSoundStatus status;
+    status.timer.start();
+    status.minimumInterval = m_sounds[index].minimumInterval;
+    status.soundIndex = index;
+    m_sound_statuses.push_back(status);
+    m_available_sounds.erase(m_available_sounds.begin() + static_cast<std::ptrdiff_t>(k));
+    return true;
+}
+
+void Cards::tryPlayCardHitSound()
+{
+    if (tryPickAndPlayCardHitSound()) {
+        return;
+    }
+    bool freed = false;
+    for (size_t i = m_sound_statuses.size(); i-- > 0;) {
+        CardSoundStatus& status = m_sound_statuses[i];
+        status.timer.stop();
+        if (status.timer.elapsed() >= status.minimumInterval) {
+            m_available_sounds.push_back(status.soundIndex);
+            m_sound_statuses.erase(m_sound_statuses.begin() + static_cast<std::ptrdiff_t>(i));
+            freed = true;
+        }
+    }
+    if (freed) {
+        tryPickAndPlayCardHitSound();
     }
 }
 
@@ -209,116 +410,6 @@ void Cards::save(game::ProgressStatus& status) const
         if (isLive(card)) {
             status.m_cards.insert(card->name(), game::CardState{card->time(), card->damageTaken()});
         }
-    }
-}
-
-Card* Cards::cardByName(const lyr::String& name) const
-{
-    return m_by_name[name];
-}
-
-Card* Cards::cardByBody(lyr::p2d::Body* body) const
-{
-    return m_by_body[body];
-}
-
-unsigned int Cards::getActiveCardsTotalLife() const
-{
-    unsigned int total = 0;
-    for (const Card* card : m_cards) {
-        total += card->lives();
-    }
-    return total;
-}
-
-lyr::Point2D Cards::getNearestCardCenterToPoint(const lyr::Point2D& point) const
-{
-    lyr::Point2D nearest = point;
-    double best = 1e10;
-    for (const Card* card : m_cards) {
-        const double d = isLive(card) ? distance(point, card->center()) : best;
-        if (d < best) {
-            best = d;
-            nearest = card->center();
-        }
-    }
-    return nearest;
-}
-
-uint32_t Cards::randomIndex(uint32_t count) const
-{
-    const uint32_t span = 4294967295u / count;
-    uint32_t drawn = 0;
-    do {
-        drawn = m_generator();
-    } while (drawn >= count * span);
-    return drawn / span;
-}
-
-lyr::Vector<lyr::Point2D> Cards::getRandomCardsAsTarget(unsigned int n, Game* game) const
-{
-    lyr::Vector<lyr::Point2D> candidates;
-    for (const Card* card : m_cards) {
-        if (isLive(card)) {
-            candidates.push_back(card->center());
-        }
-    }
-    lyr::Vector<lyr::Point2D> targets;
-    if (candidates.empty()) {
-        lyr::Point2D centre;
-        if (game) {
-            const lyr::Settings* settings = game->renderer()->settings();
-            centre = lyr::Point2D(settings->width() * 0.5, settings->height() * 0.5);
-        }
-        targets.assign(n, centre);
-        return targets;
-    }
-    // Every card once before any repeats.
-    lyr::Vector<lyr::Point2D> pool = candidates;
-    for (unsigned int i = 0; i < n; ++i) {
-        if (pool.empty()) {
-            targets.push_back(candidates[randomIndex(static_cast<uint32_t>(candidates.size()))]);
-        } else {
-            const uint32_t index = randomIndex(static_cast<uint32_t>(pool.size()));
-            targets.push_back(pool[index]);
-            pool.erase(pool.begin() + index);
-        }
-    }
-    return targets;
-}
-
-lyr::Vector<lyr::String> Cards::getFarthestCardsFromPoint(const lyr::Point2D& point, unsigned int n) const
-{
-    lyr::Vector<lyr::Pair<double, lyr::String>> found;
-    for (const Card* card : m_cards) {
-        if (isLive(card)) {
-            found.push_back(lyr::Pair<double, lyr::String>(distance(point, card->center()), card->name()));
-        }
-    }
-    lyr::Vector<lyr::String> names;
-    if (n == 0) {
-        return names;
-    }
-    if (found.size() > n) {
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        found.resize(n);
-    }
-    for (const auto& entry : found) {
-        names.push_back(entry.second);
-    }
-    return names;
-}
-
-void Cards::setCardHitSounds(const lyr::Vector<lyr::String>& sounds, lyr::Vector<double> minimumIntervals)
-{
-    m_hit_sounds = sounds;
-    m_hit_intervals = std::move(minimumIntervals);
-}
-
-void Cards::tryPlayCardHitSound()
-{
-    if (m_game && !m_hit_sounds.empty()) {
-        m_game->playSound(m_hit_sounds[0], false, false);
     }
 }
 

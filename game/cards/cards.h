@@ -1,4 +1,3 @@
-// Stand-in until subsystem 13: places one card per "card_" sprite of the scene "main" at its stored area (with a body of infinite weight in the group "cards" and one life; on a continued level only the saved names), advances their idle time, answers the look-ups and target queries and saves the live cards; it leaves out the anchoring to "pivot_points_for_cards" and its scaling, the card animations and the card hazards.
 #pragma once
 
 #include "game/cards/card.h"
@@ -8,25 +7,29 @@
 #include "core/hash.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "threads/timer.h"
 
-#include <cstdint>
 #include <random>
 
 class Game;
 
 namespace lyr
 {
-class Scene;
 class Sprite2D;
+class Way;
 namespace db
 {
 class Database;
+class Table;
+namespace custom
+{
+class Object;
 }
+} // namespace db
 namespace p2d
 {
 class Body;
-class World;
-} // namespace p2d
+}
 } // namespace lyr
 
 namespace game
@@ -37,68 +40,95 @@ class ProgressStatus;
 namespace game::cards
 {
 
-/// The cards of the running level.
+/// The cards of the running level: placed from the level database on the pivot points, driven, paused, looked up,
+/// asked for targets, heard through throttled hit sounds and saved.
 class Cards
 {
 public:
+    /// A hit sound and the shortest time before it may play again.
+    struct CardSound
+    {
+        lyr::String name;
+        double minimumInterval = 0.0;
+    };
+    /// A sound played and not yet free again.
+    struct CardSoundStatus
+    {
+        lyr::Timer timer;
+        double minimumInterval = 0.0;
+        unsigned int soundIndex = 0;
+    };
+
+    /// Seeds the generator once from the game's random device.
     Cards();
     Cards(const Cards&) = delete;
     Cards& operator=(const Cards&) = delete;
-    /// Deletes the cards.
     ~Cards();
 
     void setGame(Game* game) { m_game = game; }
     Game* game() const { return m_game; }
-    /// Takes the previous level's cards out of their scenes and world and deletes them, then places one card per
-    /// sprite of the table "scenenodes" in the scene named "main" whose name begins with "card_", in layer order:
-    /// a sprite of the same options at the same area in the settings' scene, and a rectangle body of infinite
-    /// weight in the group "cards" of the settings' world. With a saved game only the cards its table names, with
-    /// their saved idle time and damage.
+
+    /// Marks the old cards dead and places the level's: the "card_" sprites, then the "card_" custom objects of the
+    /// scene "main", each anchored to its nearest pivot point (only that point mapped to the window). With a saved
+    /// game only the cards its table names, with their damage and float time. Cards are reused by index; the
+    /// surplus is destroyed.
     void init(lyr::db::Database* database, const CardSettings& settings, game::ProgressStatus* status);
-    /// Nothing per frame: the idle time runs on the cards' own timers.
+    lyr::Vector<lyr::Sprite2D*> fetchCardSprites(lyr::db::Table* table, unsigned long long sceneId) const;
+    lyr::Vector<lyr::db::custom::Object*> fetchCardObjects(lyr::db::Table* table, unsigned long long sceneId) const;
+    static lyr::Point2D findNearestWayPoint(const lyr::Point2D& point, lyr::Way* way);
+
+    /// Every card's sprite lets go of its texture and options links.
+    void reset();
+    /// The same operation of every card that is not dead.
     void process();
     void pause();
     void resume();
+    /// Between pause() and resume(); init() leaves it as it is.
     bool isPaused() const { return m_paused; }
-    /// Every card's sprite lets go of the texture and options it found; they are found again by name when drawn.
-    void reset();
-    /// The body rectangle of every live card whose sprite is in a scene, in green.
+    void markAsDead();
+    /// The body rectangle of every card that is not dead and is in a scene, in green.
     void renderDebugShapes();
-    /// Replaces the saved game's card table with the cards that are neither dead nor dying.
+
+    Card* cardByBody(lyr::p2d::Body* body) const { return m_by_body[body]; }
+    Card* cardByName(const lyr::String& name) const { return m_by_name[name]; }
+    unsigned int getActiveCardsTotalLife() const;
+    /// The middle of the nearest live card's sprite; the point itself without one.
+    lyr::Point2D getNearestCardCenterToPoint(const lyr::Point2D& point) const;
+    /// The names of the n live cards farthest from the point, farthest first; all of them in list order when
+    /// there are not more than n.
+    lyr::Vector<lyr::String> getFarthestCardsFromPoint(const lyr::Point2D& point, unsigned int n) const;
+    /// n placement centres of random live cards, each once before any repeats; the window's centre n times
+    /// without one.
+    lyr::Vector<lyr::Point2D> getRandomCardsAsTarget(unsigned int n, Game* game);
+
+    /// Replaces the hit sounds; every one starts free.
+    void setCardHitSounds(const lyr::Vector<lyr::String>& names, lyr::Vector<double> intervals);
+    /// Plays a free hit sound; when none is free, frees those whose interval has passed and tries once more.
+    void tryPlayCardHitSound();
+    /// Plays a random free hit sound; false when none is free.
+    bool tryPickAndPlayCardHitSound();
+    const lyr::Vector<CardSound>& cardHitSounds() const { return m_sounds; }
+
+    /// Replaces the saved game's card table with the live cards' float time and damage.
     void save(game::ProgressStatus& status) const;
 
-    Card* cardByName(const lyr::String& name) const;
-    Card* cardByBody(lyr::p2d::Body* body) const;
-    unsigned int getActiveCardsTotalLife() const;
-    /// The centre of the nearest live card.
-    lyr::Point2D getNearestCardCenterToPoint(const lyr::Point2D& point) const;
-    /// n target points of random live cards, each used once before any repeats; the window's centre n times when
-    /// no card lives.
-    lyr::Vector<lyr::Point2D> getRandomCardsAsTarget(unsigned int n, Game* game) const;
-    /// The names of the n live cards farthest from the point.
-    lyr::Vector<lyr::String> getFarthestCardsFromPoint(const lyr::Point2D& point, unsigned int n) const;
-    /// The sounds of a card hit and the shortest time between two plays of each.
-    void setCardHitSounds(const lyr::Vector<lyr::String>& sounds, lyr::Vector<double> minimumIntervals);
-    /// Plays the first hit sound once (the intervals are not used).
-    void tryPlayCardHitSound();
     const lyr::Vector<Card*>& cards() const { return m_cards; }
-    const lyr::Vector<lyr::String>& cardHitSounds() const { return m_hit_sounds; }
-    const lyr::Vector<double>& cardHitSoundIntervals() const { return m_hit_intervals; }
+    /// Reseeds the generator (tests).
+    void seed(uint32_t value) { m_generator.seed(value); }
 
 private:
-    /// Takes every card out of its scene and world and deletes it.
-    void removeCards();
-    /// Uniform over [0, count - 1] by rejection.
-    uint32_t randomIndex(uint32_t count) const;
+    void placeCard(const CardSettings& settings, const CardGlobalOptions& options, game::ProgressStatus* status,
+                   unsigned int& used);
 
-    Game* m_game = nullptr;
-    bool m_paused = false;
     lyr::Vector<Card*> m_cards;
     lyr::Hash<lyr::String, Card*> m_by_name;
     lyr::Hash<lyr::p2d::Body*, Card*> m_by_body;
-    mutable std::mt19937 m_generator;
-    lyr::Vector<lyr::String> m_hit_sounds;
-    lyr::Vector<double> m_hit_intervals;
+    std::mt19937 m_generator;
+    lyr::Vector<CardSoundStatus> m_sound_statuses;
+    lyr::Vector<CardSound> m_sounds;
+    lyr::Vector<unsigned int> m_available_sounds;
+    Game* m_game = nullptr;
+    bool m_paused = false;
 };
 
 } // namespace game::cards

@@ -5,6 +5,7 @@
 #include "game/menu/bpmenustyleregistry.h"
 #include "game/natives/nullablearguments.h"
 #include "widgets/dialogue.h"
+#include "widgets/dialoguewidget.h"
 #include "widgets/dialoguestyleregistry.h"
 #include "widgets/hud.h"
 #include "widgets/hudstyleregistry.h"
@@ -351,8 +352,21 @@ Callable* dialogueSetStyle(GameplayProcess* process)
 
 Callable* dialogueStyleRegistryInitDefaultAppearance(GameplayProcess* process)
 {
-    return keepingRenderer(new VoidLambda<>(
-        [process] { dialogueStyles(process)->initDefaultAppearance(process->game()->renderer()); }));
+    return keepingRenderer(new VoidLambda<>([process] {
+        // Boxes holding the old default's states give them up before it goes and take the new one's; a chosen
+        // style keeps its states, a reset player stays without.
+        widgets::Dialogue* player = process->dialogue();
+        widgets::DialogueStyleRegistry* registry = dialogueStyles(process);
+        const bool holdingDefault =
+            registry->currentName().empty() && (player->widget(0)->state() || player->widget(1)->state());
+        if (holdingDefault) {
+            player->resetStyle();
+        }
+        registry->initDefaultAppearance(process->game()->renderer());
+        if (holdingDefault) {
+            player->setGame(process->game());
+        }
+    }));
 }
 
 Callable* dialogueStyleRegistrySetOpeningAndClosingAnimationProperties(GameplayProcess* process)

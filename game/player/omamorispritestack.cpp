@@ -70,6 +70,11 @@ void OmamoriSpriteStack::init(lyr::Renderer* renderer)
         for (unsigned i = 0; i < InitialSize; ++i) {
             makeEntry();
         }
+        // The active list's position nodes and buckets are made here, put aside below, so that taking and placing
+        // back the first shots allocates nothing.
+        for (const OmamoriStackEntry& entry : m_entries) {
+            m_active_position.insert(entry.shot_sprite, 0);
+        }
     }
     m_free.clear();
     for (unsigned i = 0; i < m_entries.size(); ++i) {

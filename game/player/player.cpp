@@ -189,6 +189,7 @@ void Player::init(lyr::Sprite2D* sprite, bool storyLook)
     m_height_way = nullptr;
     m_state->reset(m_game);
     m_footsteps = false;
+    m_shot_warning_logged = false;
     m_omamories->init(renderer);
     m_velocity = lyr::Point2D();
     // Forgotten, not stopped: a sound of the previous screen plays on.

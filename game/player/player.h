@@ -180,13 +180,31 @@ public:
     /// The movement step's action: one frame's move of the sprite, the field sprite and both bodies, clamped at the
     /// walls, on the ground line of the height way when there is one; then the position callbacks and the reach point.
     void tryMove();
-    /// Opens a punch window; false when one is open and force is set.
-    bool tryPerformPunch(bool force);
+    /// The melee key (checkAllowed set) or a punch carried over a turn: a slide kick while moving only horizontally,
+    /// else a punch. False when nothing starts: during a slide kick, or when checked and not allowed.
+    bool tryPerformPunch(bool checkAllowed);
+    /// The can-punch flag set, and the punch window closed and the pause between punches over since the last one.
+    bool canPerformPunch() const;
+    /// Whether a move's window is open (elapsed time only); a window found over clears its flag.
     bool isPunching() const;
     bool isSlideKicking() const;
-    /// Whether the invincibility after a hit lasts; a window found over is closed.
+    bool isFlipKicking() const;
+    /// The slide-kick window (elapsed only) and the flip-kick window (read afresh), flags left as they are.
+    bool isInSlideKickingState() const;
+    bool isInFlipKickingState() const;
+    /// Ends a kick's look: the walk with footsteps while moving only horizontally, else standing.
+    void cancelSlideOrFlipKickAnimation();
+    /// Whether the invincibility after a hit lasts (read afresh); a window found over is closed.
     bool isInvincible() const;
+    /// The shoot key: the two shooting frames 50 ms apart and a charm at the second; at once during a slide kick.
     void tryShoot();
+    /// The cool-down: true for the first shot since the binding and once the cool-down has passed, which then starts
+    /// again (every true counts as a shot).
+    bool canShoot() const;
+    /// The second shooting frame and the charm (the 50 ms task's action).
+    void tryChangeFrameAndShoot();
+    /// Fires one charm now from the hand: a shot of the pool, in "omamori", its sprite in the player's scene.
+    void shoot();
     /// Stops a player that moves only horizontally; keepAnimation leaves no standing animation current.
     void stop(bool keepAnimation);
     /// Takes the movement step out of the pipeline.
@@ -203,16 +221,31 @@ public:
     /// The height way's ground height at x: its points joined by straight lines, the end points' heights beyond them;
     /// 0 without points or when no pair of neighbours encloses x.
     double recomputePlayerElevation(double x) const;
-    void tryTakeDamageFromBody(lyr::p2d::Body* body);
+    /// A hit through the hurt body by the source (null for none): nothing inside a punch window or while invincible;
+    /// with no life left the player freezes and the gameplay process takes the life; else the hurt state.
+    void tryTakeDamageFromBody(lyr::p2d::Body* source);
+    /// A hit by the level's ball.
     void tryTakeDamageFromBall();
-    /// Damage without a source body, unless invincible.
+    /// A hit without a source body.
     void tryTakeAbstractDamage();
-    void enterAnimatedHurtState(bool takeLife);
-    void tryDeflectBall();
-    void tryDeflectBullet(lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
+    /// Invincible for the cool-down, frozen through the hurt animation, then blinking; a life goes when asked.
+    void enterAnimatedHurtState(bool loseLife);
+    /// Chooses the hurt animation by where the source is and which way it moves; hurt down left without one.
+    void computeHurtAnimation(lyr::p2d::Body* source) const;
+    /// Inside a strike window: bounces the ball off the gohei body with the move's restitution and push.
+    void tryDeflectBall() const;
+    /// Keeps the ball's scheduled position inside the window's sides and above the floor.
+    void reFixBallPosition() const;
+    /// Inside a strike window: a deflectable bullet of that body goes back to its pool.
+    void tryDeflectBullet(lyr::p2d::Body* bulletBody, game::bullets::BulletRegistry* registry) const;
     /// Removes every live shot from its scene and the world and returns it to the pool.
     void killAllOmamories(lyr::p2d::World* world);
+    /// An artifact rocket of that class with the shooting frames, without a cool-down; at once during a slide kick.
     void shootArtifactRocket(const lyr::String& className);
+    /// The second shooting frame and the rocket.
+    void tryChangeFrameAndShootArtifactRocket(const lyr::String& className);
+    /// Fires the rocket now from the hand, in the player's scene and the striking body's world.
+    void shootArtifactRocketImmediately(const lyr::String& className);
     /// Walks to x as if the key of that direction were pressed, then calls the function (at once when x is closer than
     /// one frame's step). A function stored before is dropped.
     void forceReachPoint(double x, const jsglue::CompiledFunction& function);
@@ -230,8 +263,6 @@ private:
     void startWalk(bool right, bool punchCarriedOver);
     /// The frame rate's divisor of a velocity: 31 below 30 frames per second, else the rate + 1.
     double stepDivisor() const;
-    /// Whether the slide kick's window is open (elapsed read only).
-    bool isSlideKickWindowOpen() const;
     /// Calls a reach function in the game's script context; an error is logged.
     void callReachFunction(const jsglue::CompiledFunction& function);
     /// Runs the position callbacks of the current story level whose x the middle has reached.
@@ -240,8 +271,22 @@ private:
     void playStoryMove(lyr::animations::Instance* move, const char* firstFrame, bool backToStanding);
     /// Remove tasks still listed from their pipeline (teardown).
     void dropListedTasks();
-    void cancelSlideOrFlipKickAnimation();
+    /// The up key: a flip kick from a slide kick, or again in the last third of one.
     void tryPerformFlipKick();
+    /// The common part of both flip kicks: frozen, the flip-kick look and sound, its window opened.
+    void startFlipKick();
+    /// Clears the kick flags and stops their timers (a hit).
+    void endKicks();
+    /// The end of the hurt animation: free again, standing, blinking with the hurt sound.
+    void onHurtAnimationEnd();
+    /// The first shooting frame, the current animation paused, and the task of the second.
+    void startShootingFrames(const std::function<void()>& second);
+    /// The second frame and the animation resumed; false (a new task made) while the game is paused.
+    bool finishShootingFrames(const std::function<void()>& again);
+    /// A 50 ms task marked "tavri_shoot" in the delayed-task list, paused at once while the game is paused.
+    void startShootTask(const std::function<void()>& action);
+    /// Where a shot or a rocket leaves: the hand by the pose and facing, scattered on x.
+    lyr::Point2D shotStartPoint() const;
 
     lyr::Point2D m_velocity;
     bool m_story_mode = false;
@@ -272,6 +317,8 @@ private:
     /// Told apart from the list running: a replacement ends the walk through the old one.
     uint64_t m_position_callbacks_generation = 0;
     bool m_footsteps = false;
+    /// The missing shot looks are told once per binding.
+    bool m_shot_warning_logged = false;
     lyr::Maybe<double> m_reach_point;
     std::unique_ptr<jsglue::CompiledFunction> m_reach_callback;
 };

@@ -71,14 +71,9 @@ void Player::keyReleased(const lyr::input::KeyReleaseEvent& event)
     }
 }
 
-bool Player::isSlideKickWindowOpen() const
-{
-    return m_state->slide_kicking && m_state->slide_kick_timer.elapsed() <= m_state->slide_kick_duration;
-}
-
 bool Player::startTurn(bool right)
 {
-    if (isSlideKickWindowOpen()) {
+    if (isInSlideKickingState()) {
         return false;
     }
     stopPlayerAnimation();
@@ -110,7 +105,7 @@ bool Player::startTurn(bool right)
 
 void Player::startWalk(bool right, bool punchCarriedOver)
 {
-    if (!m_game || isSlideKickWindowOpen() || !m_state->can_move) {
+    if (!m_game || isInSlideKickingState() || !m_state->can_move) {
         return;
     }
     lyr::animations::Instance* walk = m_animations->walk;
@@ -143,7 +138,7 @@ void Player::stop(bool keepAnimation)
         return;
     }
     if (m_state->slide_kicking) {
-        if (isSlideKickWindowOpen()) {
+        if (isInSlideKickingState()) {
             cancelSlideOrFlipKickAnimation();
             stopPlayerSound();
         }
@@ -171,15 +166,16 @@ void Player::tryMove()
     if (!m_game || m_game->isPaused()) {
         return;
     }
+    // The kicks' ends read their timers afresh: a deflection's stop-first read leaves them frozen at its moment.
     bool kickEnded = false;
-    if (m_state->flip_kicking && m_state->flip_kick_timer.elapsed() > m_state->flip_kick_duration) {
+    if (m_state->flip_kicking && readAfresh(m_state->flip_kick_timer) > m_state->flip_kick_duration) {
         m_state->flip_kicking = false;
         kickEnded = true;
     }
     if (!isMoving()) {
         return;
     }
-    if (m_state->slide_kicking && m_state->slide_kick_timer.elapsed() > m_state->slide_kick_duration) {
+    if (m_state->slide_kicking && readAfresh(m_state->slide_kick_timer) > m_state->slide_kick_duration) {
         m_state->slide_kicking = false;
         m_velocity.setX(m_velocity.x() < 0.0 ? -m_state->walking_speed : m_state->walking_speed);
         kickEnded = true;

@@ -69,4 +69,12 @@ struct PlayerState
     double default_ball_speed_fix_y = 0.0;
 };
 
+/// A stop-first read: the timer's time up to now, the timer left stopped there (an elapsed-only read then gives the
+/// same time until the next stop-first read or a resume).
+inline double readAfresh(lyr::PausableTimer& timer)
+{
+    timer.stop();
+    return timer.elapsed();
+}
+
 } // namespace game::player

@@ -7,8 +7,9 @@ LightningStrike::LightningStrike() = default;
 
 LightningStrike::~LightningStrike() = default;
 
-void LightningStrike::init(const lyr::Point2D&)
+void LightningStrike::init(const lyr::Point2D& centre)
 {
+    m_centre = centre;
 }
 
 void LightningStrike::toggleStartOnResume()

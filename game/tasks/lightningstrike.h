@@ -23,6 +23,10 @@ public:
     void initAnimations();
     void start() override;
     bool finished() override;
+    const lyr::Point2D& centre() const { return m_centre; }
+
+private:
+    lyr::Point2D m_centre;
 };
 
 } // namespace game::tasks

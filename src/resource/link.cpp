@@ -13,7 +13,7 @@ AbstractLink::AbstractLink(const AbstractLink& other)
       m_resource_type(other.m_resource_type), m_resource(other.m_resource), m_tree(other.m_tree),
       m_renderer(other.m_renderer), m_tree_name(other.m_tree_name), m_by_tree_name(other.m_by_tree_name)
 {
-    if (m_resource)
+    if (m_resource && m_resource_stores_links)
         m_resource->addLink(this);
 }
 
@@ -25,7 +25,9 @@ AbstractLink::~AbstractLink()
 
 void AbstractLink::attach(Resource* resource)
 {
-    if (m_resource && m_resource->shouldStoreLinks())
+    // Only a resource that recorded the link detaches it when it goes: one that did not may be gone already, so
+    // the flag taken at attach time decides, never the resource itself.
+    if (m_resource && m_resource_stores_links)
         m_resource->removeLink(this);
     m_resource = resource;
     if (resource)

@@ -155,14 +155,16 @@ Engine::~Engine()
     lyr::ScopedLock lock(&m_lock);
     if (!m_engine)
         return nullptr;
-    if (::irrklang::ISoundSource* source = tryLoadAt(path))
-        return source;
-    if (lyr::util::isAbsolutePath(path))
-        return nullptr;
-    const lyr::String folder = lyr::resource::executableFolder(lyr::resource::defaultRenderer());
-    if (folder.empty())
-        return nullptr;
-    return tryLoadAt(lyr::util::concatPaths(folder, path));
+    // A relative name missing from the working folder is taken from the executable's folder, as other resources
+    // are; the device is asked only for a file that exists, so a game started elsewhere logs no false failure.
+    if (!lyr::util::isAbsolutePath(path) && !lyr::util::fileExists(path.c_str()))
+    {
+        const lyr::String folder = lyr::resource::executableFolder(lyr::resource::defaultRenderer());
+        const lyr::String beside = folder.empty() ? lyr::String() : lyr::util::concatPaths(folder, path);
+        if (!beside.empty() && lyr::util::fileExists(beside.c_str()))
+            return tryLoadAt(beside);
+    }
+    return tryLoadAt(path);
 }
 
 ::irrklang::ISoundSource* Engine::addAsAlias(::irrklang::ISoundSource* source, const lyr::String& name)

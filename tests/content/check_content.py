@@ -33,6 +33,7 @@ GENERATORS = (
     ("make_images.py", "bin/resources", False),
     ("make_sounds.py", "bin/resources", False),
     ("make_levels.py", "levels", False),
+    ("make_screens.py", "screens", False),
     ("make_texts.py", "texts", False),
     ("make_fonts.py", "bin/resources", True),
 )

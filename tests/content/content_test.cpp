@@ -6,14 +6,19 @@
 #include "animations/animationstexture.h"
 #include "animations/registration.h"
 #include "core/refcountable.h"
+#include "custom/customclasses.h"
+#include "custom/customobject.h"
+#include "custom/customschema.h"
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
+#include "dialogue/dialogue.h"
 #include "font/font.h"
 #include "font/ftfont.h"
 #include "game/book.h"
 #include "game/gamehelpers.h"
 #include "jsglue/compiledfunction.h"
 #include "plugins/jsglue/context.h"
+#include "render/renderer.h"
 #include "resource/errors.h"
 #include "resource/factory.h"
 #include "resource/folder.h"
@@ -35,6 +40,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +129,27 @@ std::vector<Name> tavriAnimations()
     return names;
 }
 
+// The HUD looks' animated pieces.
+std::vector<Name> hudLookPictures()
+{
+    std::vector<Name> names = numbered("hud/redwood_gem_", 4, Kind::Options, 16, 16);
+    names = join(names, numbered("hud/eyes_left_", 3, Kind::Options, 100, 44));
+    names = join(names, numbered("hud/eyes_right_", 2, Kind::Options, 96, 44));
+    names = join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
+    names = join(names, numbered("hud/portal_strip_", 4, Kind::Options, 32, 14));
+    names = join(names, numbered("dialogue/band_", 3, Kind::Options, 32, 110));
+    names = join(names, {{"dialogue/corner_ul", Kind::Options, 24, 24},
+                         {"dialogue/corner_ur", Kind::Options, 24, 24},
+                         {"dialogue/corner_ll", Kind::Options, 24, 24},
+                         {"dialogue/corner_lr", Kind::Options, 24, 24},
+                         {"dialogue/portrait_frame", Kind::Options, 80, 80},
+                         {"dialogue/tavri", Kind::Options, 72, 72},
+                         {"dialogue/keeper", Kind::Options, 72, 72},
+                         {"interface/dialoguecursor", Kind::Options, 16, 10}});
+    names = join(names, numbered("hud/vesk_left_", 3, Kind::Options, 60, 44));
+    return join(names, numbered("hud/vesk_right_", 3, Kind::Options, 96, 44));
+}
+
 // The trees and names of the first playable set. Extend a row's lists and names for new content.
 std::vector<TreeCase> treeCases()
 {
@@ -143,6 +170,19 @@ std::vector<TreeCase> treeCases()
                     {"hud/bomb_small", Kind::Options},
                     {"hud/bomb_mark", Kind::Options},
                     {"hud/artifact_frame", Kind::Options},
+                    {"hud/redwood_left", Kind::Options, 100, 44},
+                    {"hud/redwood_right", Kind::Options, 96, 44},
+                    {"hud/redwood_middle", Kind::Options, 32, 40},
+                    {"hud/redwood_column", Kind::Options, 4, 44},
+                    {"hud/eyes_middle", Kind::Options, 32, 40},
+                    {"hud/eyes_column", Kind::Options, 4, 44},
+                    {"hud/portal_left", Kind::Options, 100, 44},
+                    {"hud/portal_right", Kind::Options, 96, 44},
+                    {"hud/portal_strip_low", Kind::Options, 32, 8},
+                    {"hud/portal_column", Kind::Options, 4, 44},
+                    {"hud/vesk_inner", Kind::Options, 40, 40},
+                    {"hud/vesk_strip_top", Kind::Options, 16, 12},
+                    {"hud/vesk_strip_low", Kind::Options, 16, 6},
                     {"player/portrait", Kind::Options},
                     {"textures/ball", Kind::Texture, 360, 288},
                     {"ball_frames/frame_0", Kind::Options, 24, 24},
@@ -182,9 +222,11 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_top", Kind::Options, 10, 18},
                     {"menu/vesk_column_middle", Kind::Options, 10, 16},
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
-                   join(tavriFrames(), tavriAnimations())),
+                   join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "burst", "footstep", "footstep_slow", "themes/act1", "themes/act2",
+                      "graze", "card_hit", "card_hit2", "burst", "footstep", "footstep_slow", "typing",
+                      "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
+                      "themes/act2",
                       "themes/level1", "themes/act_complete"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
@@ -216,6 +258,12 @@ std::vector<TreeCase> treeCases()
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
          {{"artifactselect/background", Kind::Options, W, H}, {"artifactselect/placeholder", Kind::Options, 64, 64}},
+         true},
+        {"highscore_base",
+         {"resources/base/highscore_base.json"},
+         {{"highscore/background", Kind::Options, W, H},
+          {"highscore/tavri", Kind::Options, 300, 600},
+          {"highscore/underlay", Kind::Options, 64, 64}},
          true},
     };
 }
@@ -358,6 +406,7 @@ protected:
         lyr::resource::registerTextureAtlasFileType();
         lyr::registerSceneGraphClasses();
         lyr::animations::registerDefaultClasses();
+        lyr::db::custom::registerCustomClasses();
         lyr::freetype::Font::setMinCacheFontSize(25);
         lyr::freetype::Font::setMaxCacheFontSize(30);
     }
@@ -406,6 +455,7 @@ std::vector<DatabaseCase> databaseCases()
         {"../levels/1-2.json", "main", 1},
         {"../levels/2-1.json", "main", 1},
         {"../screens/transition.json", "act", 0},
+        {"../screens/highscores.json", "highscores", 0},
     };
 }
 
@@ -428,8 +478,30 @@ lyr::Vector<lyr::db::Object*> objectsOf(const lyr::db::Database& db, const std::
     return objects;
 }
 
+// While alive, the core tree is the renderer's default tree, where custom objects find their schemas as in the game.
+class CoreTreeAsDefault
+{
+public:
+    CoreTreeAsDefault() : m_renderer(lyr::Renderer::ref()), m_saved(m_renderer->tree(""))
+    {
+        m_renderer->addTree("", loadedTree(*treeCase("")).tree.get());
+    }
+    ~CoreTreeAsDefault()
+    {
+        m_renderer->removeTree("");
+        if (m_saved)
+            m_renderer->addTree("", m_saved.get());
+    }
+
+private:
+    lyr::Renderer* m_renderer;
+    lyr::Ref<lyr::resource::Tree> m_saved;
+};
+
 TEST_F(ContentTest, DatabaseFilesSaveBackByteForByteAndTheirNodesFindTheirScene)
 {
+    const CoreTreeAsDefault core;
+    ASSERT_NE(loadedTree(*treeCase("")).tree->get<lyr::db::custom::Schema>("card"), nullptr);
     for (const DatabaseCase& c : databaseCases())
     {
         SCOPED_TRACE(c.path);
@@ -485,6 +557,7 @@ void checkCard(const lyr::Sprite2D& card, lyr::resource::Tree& tree)
 
 TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
 {
+    const CoreTreeAsDefault customSchemas;
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
     ASSERT_EQ(book.value().m_chapters.size(), 2u);
@@ -532,10 +605,38 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                     checkCard(*sprite, tree);
                     ++cards;
                 }
+                auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+                if (custom && custom->objectName().rfind("card_", 0) == 0)
+                {
+                    SCOPED_TRACE(custom->objectName());
+                    EXPECT_EQ(custom->schemaName(), "card");
+                    EXPECT_NE(tree.get<lyr::Sprite2D::Options>(custom->options()), nullptr) << custom->options();
+                    EXPECT_GE(custom->getProperty<unsigned int>("life").valueOr(0), 1u);
+                    ++cards;
+                }
             }
             EXPECT_GT(cards, 0);
+            // Every speaker's picture resolves in the core list, where the speech boxes find it.
+            for (lyr::db::Object* object : objectsOf(db, "dialogues"))
+            {
+                auto* dialogue = dynamic_cast<lyr::dialogue::Dialogue*>(object);
+                ASSERT_NE(dialogue, nullptr) << object->objectName();
+                EXPECT_GT(dialogue->phraseCount(), 0u);
+                for (const lyr::dialogue::Phrase& phrase : dialogue->copyPhrases())
+                    EXPECT_NE(core.get<lyr::Sprite2D::Options>(phrase.actorPortrait()), nullptr)
+                        << phrase.actorPortrait();
+            }
         }
     }
+    // The second act opens with the Keeper's greeting.
+    lyr::db::Database second;
+    ASSERT_TRUE(second.load(lyr::String(readText("../levels/2-1.json"))));
+    auto* arrival = byName<lyr::dialogue::Dialogue>(second, "arrival");
+    ASSERT_NE(arrival, nullptr);
+    ASSERT_EQ(arrival->phraseCount(), 3u);
+    EXPECT_EQ(arrival->getPhrase(1).actorName(), "Tavri");
+    EXPECT_EQ(arrival->getPhrase(1).viewHint(), "yellow");
+    EXPECT_EQ(arrival->getPhrase(2).duration(), 2200.0);
 }
 
 // The game's scripts, in the order the game evaluates them: resolutions.js, init.js, main.js and the files main.js
@@ -544,7 +645,7 @@ const std::vector<std::string>& scriptFiles()
 {
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
-                                                    "chapters.js",    "gameplay_looks.js", "menus.js"};
+                                                    "chapters.js",    "gameplay_looks.js", "menus.js", "screens.js"};
     return files;
 }
 
@@ -599,6 +700,13 @@ std::vector<Native> natives()
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
         {"_game_credits_update", 1, "undefined"},
+        {"_set_highscore_max_editable_length", 1, "undefined"},
+        {"_set_highscore_paddings", 5, "undefined"},
+        {"_set_highscore_titles", 2, "undefined"},
+        {"_set_highscore_bottom_label_properties", 3, "undefined"},
+        {"_set_highscore_screen_leaving_hints", 2, "undefined"},
+        {"_set_highscore_typing_hints", 2, "undefined"},
+        {"_set_highscore_inner_paddings", 5, "undefined"},
     };
 }
 
@@ -632,6 +740,29 @@ std::vector<GameplayNative> gameplayNatives()
     return {
         {"", "redwood_style_set_background_properties", 3},
         {"", "redwood_style_set_column_properties", 2},
+        {"", "redwood_style_set_blinking_properties", 4},
+        {"", "eyes_style_set_background_properties", 5},
+        {"", "eyes_style_set_column_properties", 2},
+        {"", "eyes_style_set_portrait_overlay_properties", 2},
+        {"", "portal_style_set_background_properties", 5},
+        {"", "portal_style_set_column_properties", 2},
+        {"", "portal_style_set_options", 2},
+        {"", "vesk_style_set_background_properties", 5},
+        {"", "vesk_style_set_column_properties", 2},
+        {"", "vesk_style_set_animations", 4},
+        {"", "style_set_portrait_colors", 2},
+        {"", "dialogue_style_registry_init_default_appearance", 0},
+        {"", "dialogue_style_registry_set_common_style_decoration_properties", 6},
+        {"", "dialogue_style_registry_set_common_style_opening_and_closing_animation_properties", 3},
+        {"", "dialogue_style_registry_set_common_style_underlay_options", 2},
+        {"", "dialogue_style_registry_set_common_style_portrait_properties", 5},
+        {"", "dialogue_style_registry_set_common_style_font_properties", 8},
+        {"", "dialogue_style_registry_set_common_style_triangle_properties", 5},
+        {"", "dialogue_style_registry_toggle_common_style_should_render_common_decorations", 2},
+        {"", "dialogue_set_size", 2},
+        {"", "dialogue_set_style", 1},
+        {"", "dialogue_play", 3},
+        {"", "toggle_is_in_boss_cut_scene", 1},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -837,7 +968,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,menus.js");
+    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,menus.js,screens.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -886,7 +1017,16 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.Backgrounds.init(1,1);", "*"},
         {"game.GameplayProcess.onBeforeLevelPopulated(1,1);", "*"},
         {"game.Backgrounds.onLevelPopulated(1,1);game.GameplayProcess.onLevelPopulated(1,1);", "*"},
-        {"game.GameplayProcess.onLevelStart(1,1);", "*"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(1,2); calls._hud_set_style.slice(-1)[0][0]", "portal"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(2,2); calls._hud_set_style.slice(-1)[0][0]", "eyes"},
+        {"var before = calls._hud_set_style.length; game.GameplayProcess.onBeforeLevelPopulated(3,9);"
+         " calls._hud_set_style.length - before", "0"},
+        {"game.GameplayProcess.onLevelStart(1,1); '' + (calls.dialogue_play || []).length", "0"},
+        // Level 2-1 opens with the Keeper's greeting: keys skip its phrases until its end clears the flag.
+        {"game.GameplayProcess.onLevelStart(2,1); var talk = calls.dialogue_play.slice(-1)[0];"
+         " [talk[0], talk[1], calls.dialogue_set_style.slice(-1)[0][0], calls.toggle_is_in_boss_cut_scene.slice(-1)[0][0]]"
+         ".join()", "../levels/2-1.json,arrival,portal,true"},
+        {"calls.dialogue_play.slice(-1)[0][2](); '' + calls.toggle_is_in_boss_cut_scene.slice(-1)[0][0]", "false"},
         {"game.GameplayProcess.onLevelLeave(1,1);", "*"},
         {"game.ActCompleteScreen.init(1)", "*"},
         {"game.toRomanNumber(1)", "I"},
@@ -988,13 +1128,52 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
     const int kinds = read<int>("calls._card_global_options_set_card_properties.length");
     EXPECT_EQ(kinds, 3);
+    std::set<std::string> kindNames;
     for (int i = 0; i < kinds; ++i)
     {
         const lyr::String kind =
             read<lyr::String>("calls._card_global_options_set_card_properties[" + std::to_string(i) + "][1][0]");
+        kindNames.insert(kind);
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(kind), nullptr) << kind;
+        // Every frame of every face.
+        const std::string lists = "calls._card_global_options_set_card_properties[" + std::to_string(i) + "][0]";
+        const int faces = read<int>(lists + ".length");
+        EXPECT_EQ(faces, 3) << kind;
+        for (int face = 0; face < faces; ++face) {
+            const std::string frames = lists + "[" + std::to_string(face) + "]";
+            for (int frame = 0; frame < read<int>(frames + ".length"); ++frame) {
+                const lyr::String name = read<lyr::String>(frames + "[" + std::to_string(frame) + "]");
+                EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(name), nullptr) << name;
+            }
+        }
     }
-    EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][0]")), nullptr);
+    // Every card of every level is of a registered kind: the game skips a card of an unknown kind.
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                if (object->objectName().rfind("card_", 0) != 0)
+                    continue;
+                lyr::String kind;
+                if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object))
+                    kind = sprite->optionsName();
+                else if (auto* custom = dynamic_cast<lyr::db::custom::Object*>(object))
+                    kind = custom->options();
+                EXPECT_EQ(kindNames.count(kind), 1u) << object->objectName() << " of kind " << kind;
+            }
+        }
+    }
+    for (int i = 0; i < read<int>("calls._cards_set_card_hit_sounds[0][0].length"); ++i) {
+        const lyr::String sound = read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][" + std::to_string(i) + "]");
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(sound), nullptr) << sound;
+    }
     // The ball's turning frames: one a degree over half a turn, in the folder and with the prefix the cache reads.
     EXPECT_EQ(value("calls.build_ball_caches.join('|')"), "ball_frames,frame_");
     for (int degree : {0, 90, 179})
@@ -1069,6 +1248,51 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         const lyr::String font = read<lyr::String>(calls + "[0][" + std::to_string(f.index) + "]");
         EXPECT_NE(fonts.get<lyr::Font>(font), nullptr) << font;
     }
+    // Every picture the HUD looks and the speech box styles name, in names and in lists of names; each native is
+    // called that many times, its first arguments skipped (a speech box setter's style name).
+    const auto pictureArguments = [this](const std::string& natives, int count, int skip) {
+        return value("[" + natives + "].map(function(n) { return calls[n].length === " + std::to_string(count) +
+                     " ? calls[n] : [[]]; }).map(function(all) { return all.map(function(args) {"
+                     " return [].concat.apply([], args.slice(" + std::to_string(skip) +
+                     ")).filter(function(a) { return typeof a === 'string'; }).join(); }).join(); }).join()");
+    };
+    const std::string pictures =
+        pictureArguments("'redwood_style_set_background_properties', 'redwood_style_set_column_properties',"
+                         " 'redwood_style_set_blinking_properties', 'eyes_style_set_background_properties',"
+                         " 'eyes_style_set_column_properties', 'eyes_style_set_portrait_overlay_properties',"
+                         " 'portal_style_set_background_properties', 'portal_style_set_column_properties',"
+                         " 'portal_style_set_options', 'vesk_style_set_background_properties',"
+                         " 'vesk_style_set_animations'",
+                         1, 0) +
+        "," +
+        pictureArguments("'dialogue_style_registry_set_common_style_decoration_properties',"
+                         " 'dialogue_style_registry_set_common_style_opening_and_closing_animation_properties',"
+                         " 'dialogue_style_registry_set_common_style_underlay_options',"
+                         " 'dialogue_style_registry_set_common_style_portrait_properties',"
+                         " 'dialogue_style_registry_set_common_style_triangle_properties'",
+                         2, 1);
+    for (const lyr::String& look : lyr::String(pictures).split(','))
+    {
+        SCOPED_TRACE(look.c_str());
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
+        ASSERT_NE(options, nullptr);
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
+    }
+    EXPECT_EQ(value("calls.redwood_style_set_blinking_properties[0][3]"), "1200");
+    // Three opaque portrait colours for each of the four looks.
+    EXPECT_EQ(value("calls.style_set_portrait_colors.map(function(c) {"
+                    " return c[0] + ':' + c[1].filter(function(k) { return k.a === 0; }).length; }).join()"),
+              "redwood:3,portal:3,vesk:3,eyes:3");
+    // The speech box styles name their fonts.
+    for (int i = 0; i < 2; ++i)
+        for (int font : {4, 5})
+            EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>(
+                          "calls.dialogue_style_registry_set_common_style_font_properties[" + std::to_string(i) +
+                          "][" + std::to_string(font) + "]")),
+                      nullptr);
+    EXPECT_EQ(value("calls.dialogue_style_registry_toggle_common_style_should_render_common_decorations"
+                    ".map(function(c) { return c.join(':'); }).join()"),
+              "portal:true,eyes:false");
     // The artifact slots name their frame's picture, not a font.
     const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
     EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;

@@ -30,6 +30,7 @@
 #include "scene/sprite2d.h"
 #include "texture/texture.h"
 #include "textureatlas/textureatlasfile.h"
+#include "custom/customclasses.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -123,6 +124,8 @@ protected:
     {
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
+        // The core list holds the custom schemas, as in the game.
+        lyr::db::custom::registerCustomClasses();
         lyr::freetype::Font::setMinCacheFontSize(1);
         lyr::freetype::Font::setMaxCacheFontSize(1);
     }

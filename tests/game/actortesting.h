@@ -6,6 +6,11 @@
 
 #include "game/game.h"
 #include "game/gameplayprocess.h"
+#include "game/keymapping.h"
+#include "game/player/player.h"
+
+#include "animations/animationstexture.h"
+#include "input/events.h"
 
 #include "gl/fpsinterpolation.h"
 #include "os/clock.h"
@@ -100,6 +105,34 @@ protected:
 
     /// One pass of the renderer's pipeline.
     void frame() { renderer->pipeline()->run(); }
+
+    /// A frame animation in the renderer's default tree: the options names in turn over the time (ms).
+    void addFrames(const char* name, const lyr::Vector<lyr::String>& frames, double time)
+    {
+        lyr::resource::Tree* tree = renderer->tree("");
+        if (tree == nullptr) {
+            tree = new lyr::resource::Tree(renderer);
+            renderer->addTree("", tree);
+        }
+        auto* list = new lyr::animations::OptionList();
+        list->setList(frames);
+        list->setTime(time);
+        ASSERT_TRUE(tree->root()->addResource(name, list, true));
+    }
+
+    /// The player's key handlers with the key bound to the entry.
+    void playerPress(game::KeyMappingConfigEntry entry)
+    {
+        lyr::input::KeyPressEvent event;
+        event.Key = game->config().m_key_mapping.value(entry);
+        game->player()->keyPressed(event);
+    }
+    void playerRelease(game::KeyMappingConfigEntry entry)
+    {
+        lyr::input::KeyReleaseEvent event;
+        event.Key = game->config().m_key_mapping.value(entry);
+        game->player()->keyReleased(event);
+    }
 
     // Built before the game, so that every timer the game's objects make reads it.
     lyr::os::ManualClock clock;

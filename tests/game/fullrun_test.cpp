@@ -9,8 +9,12 @@
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
+#include "widgets/commondialoguestate.h"
+#include "widgets/dialogue.h"
+#include "widgets/dialoguewidget.h"
 
 #include "db/json.h"
 #include "hfsm/machine.h"
@@ -23,6 +27,8 @@
 #include "pipeline/step.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "scene/label.h"
+#include "scene/scene.h"
 #include "sound/updatestep.h"
 
 #include <GL/gl.h>
@@ -33,6 +39,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -235,7 +243,71 @@ public:
         SDL_PushEvent(&event);
     }
 
+    /// A key pressed with the text it types, then released.
+    void typeKey(SDL_Scancode scancode, const char* text) const
+    {
+        const uint32_t window = renderer->window()->implementation()->handles()->id;
+        SDL_Event event{};
+        event.key.windowID = window;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        SDL_PushEvent(&event);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.windowID = window;
+        std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
+        SDL_PushEvent(&typed);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
+    /// From then on, the picture of a frame is written as name.bmp into ZELT_TEST_SCREENSHOTS (when it is set)
+    /// whenever shoot(name) asked for it; call once the renderer runs.
+    void watchFrames()
+    {
+        auto* probe = new lyr::pipeline::Process(lyr::pipeline::makeFunction([this] {
+            const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS");
+            if (m_shot.empty() || !folder) {
+                m_shot.clear();
+                return;
+            }
+            GLint viewport[4] = {};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            std::vector<unsigned char> pixels(static_cast<size_t>(viewport[2]) * viewport[3] * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            lyr::imageformats::dumpToBMP(std::string(folder) + "/" + m_shot + ".bmp", viewport[2], viewport[3], 3,
+                                         pixels.data());
+            m_shot.clear();
+        }));
+        renderer->pipeline()->insertStep(lyr::pipeline::PIT_AfterMarkedStep, "lyr::MouseCursor::renderCursorIfNeedTo",
+                                         probe);
+    }
+    void shoot(const std::string& name) { m_shot = name; }
+
     bool inState(const char* state) const { return current->machine()->currentState() == state; }
+
+    /// The picture of the next frame, for review, when ZELT_TEST_SCREENSHOTS names a folder: read from the frame
+    /// drawn, before it is shown, into name.bmp there.
+    void screenshot(const std::string& name) const
+    {
+        const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS");
+        if (!folder) {
+            return;
+        }
+        const std::string path = std::string(folder) + "/" + name + ".bmp";
+        renderer->pipeline()->insertStep(lyr::pipeline::PIT_BeforeMarkedStep, "lyr::Renderer::finishRendering",
+                                         new lyr::pipeline::Task(lyr::pipeline::makeFunction([path] {
+                                             std::vector<unsigned char> pixels(800 * 600 * 3);
+                                             glFinish();
+                                             glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                                             glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                                             lyr::imageformats::dumpToBMP(path, 800, 600, 3, pixels.data());
+                                         })));
+    }
 
     /// The title menu is among the scenes drawn.
     bool titleOnScreen() const
@@ -286,6 +358,7 @@ public:
 
 private:
     fs::path m_previous_folder;
+    std::string m_shot;
 };
 
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
@@ -552,20 +625,7 @@ TEST_F(FullRun, AContinuedLevelFullOfBulletsHoldsThemUntilTheBattleThenTheyFlyAn
                      for (size_t i = 0; i < std::min(now.size(), restored.size()); ++i) {
                          moved += now[i] != restored[i] ? 1 : 0;
                      }
-                     // The picture of this moment, for review, when ZELT_TEST_SCREENSHOTS names a folder: read
-                     // from the frame drawn, before it is shown.
-                     if (const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS")) {
-                         const std::string path = std::string(folder) + "/bullets_in_play.bmp";
-                         renderer->pipeline()->insertStep(
-                             lyr::pipeline::PIT_BeforeMarkedStep, "lyr::Renderer::finishRendering",
-                             new lyr::pipeline::Task(lyr::pipeline::makeFunction([path] {
-                                 std::vector<unsigned char> pixels(800 * 600 * 3);
-                                 glFinish();
-                                 glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                                 glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-                                 lyr::imageformats::dumpToBMP(path, 800, 600, 3, pixels.data());
-                             })));
-                     }
+                     screenshot("bullets_in_play");
                  }},
                 {"a graze or a hit",
                  [&] {
@@ -583,6 +643,73 @@ TEST_F(FullRun, AContinuedLevelFullOfBulletsHoldsThemUntilTheBattleThenTheyFlyAn
     EXPECT_EQ(restoredCount, 300u);
     EXPECT_GT(flying, 200u) << "most bullets still fly after a second";
     EXPECT_GT(moved, flying / 2) << "the battle set them flying";
+    EXPECT_EQ(run.boxes, "");
+    EXPECT_FALSE(run.exitOnError);
+    expectNoCriticalLine(run);
+}
+
+/// The state of a speech box of the player.
+widgets::CommonDialogueState* box(GameplayProcess* process, unsigned int index)
+{
+    return dynamic_cast<widgets::CommonDialogueState*>(process->dialogue()->widget(index)->state());
+}
+
+TEST_F(FullRun, TheSecondActOpensWithTheKeepersGreetingThatKeysSkipBeforeTheBattle)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    bool typingSound = false;
+    lyr::AColor tavriColor;
+    const Outcome run = runGame(
+        {"--load1-0"},
+        {
+            {"the Keeper's phrase typing",
+             [&] {
+                 process = current->gameplayProcess();
+                 return process->isRunning() && process->dialogue()->phraseIndex() == 0 &&
+                        process->dialogue()->widget(0)->phrasePlaying() && box(process, 0)->typingSound();
+             },
+             [&] {
+                 typingSound = true;
+                 EXPECT_TRUE(process->isInBossCutScene());
+             }},
+            {"the Keeper's phrase waiting with its cursor", [&] { return box(process, 0)->cursor()->active(); },
+             [&] {
+                 EXPECT_EQ(box(process, 0)->phraseLabel()->string(),
+                           "You climbed the stairs at last. The tower does not like guests.");
+                 EXPECT_EQ(box(process, 0)->nameLabel()->string(), "Keeper");
+                 screenshot("dialogue_in_play_open");
+                 pressKey(SDL_SCANCODE_Z); // "shoot" skips
+             }},
+            {"Tavri's phrase waiting in the lower box",
+             [&] { return process->dialogue()->phraseIndex() == 1 && box(process, 1)->cursor()->active(); },
+             [&] {
+                 tavriColor = box(process, 1)->phraseLabel()->color();
+
+                 EXPECT_EQ(box(process, 1)->phraseLabel()->string(), "Then it should not have taken the ball.");
+                 screenshot("dialogue_in_play_yellow");
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"the third phrase typing", [&] { return process->dialogue()->phraseIndex() == 2; },
+             [&] {
+                 EXPECT_FALSE(box(process, 0)->cursor()->active());
+                 pressKey(SDL_SCANCODE_LEFT); // any key cuts it short and closes the boxes
+             }},
+            {"the boxes gone and the flag clear",
+             [&] {
+                 lyr::Scene* scene = process->dialogue()->widget(0)->scene();
+                 return !process->isInBossCutScene() && scene && scene->findLayer(process->dialogue()->widget(0)) == -1;
+             },
+             [&] {
+                 EXPECT_FALSE(process->isStartedLevelBattle());
+                 EXPECT_EQ(process->dialogue()->phraseIndex(), 2);
+                 pressKey(SDL_SCANCODE_X); // "melee" starts the battle
+             }},
+            {"the battle", [&] { return process->isStartedLevelBattle(); }, [&] { renderer->quit(); }},
+        });
+    EXPECT_EQ(run.reached.size(), 6u);
+    EXPECT_TRUE(typingSound);
+    EXPECT_EQ(tavriColor, lyr::AColor(255, 255, 0, 0)) << "the hint \"yellow\"";
     EXPECT_EQ(run.boxes, "");
     EXPECT_FALSE(run.exitOnError);
     expectNoCriticalLine(run);
@@ -660,3 +787,75 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
 }
 
 } // namespace
+
+TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeavesForTheTitle)
+{
+    struct Row
+    {
+        const char* name;
+        const char* resolution;
+        std::vector<const char*> arguments;
+    };
+    const Row rows[] = {
+        {"800x600", "800X600", {"--skip-loader"}},
+        {"1280x720", "1280X720", {"--skip-loader"}},
+        {"800x600_keyboard", "800X600", {"--skip-loader", "--use-virtual-keyboard"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage();
+        writeFile(bin() / "config.json", std::string(R"({"resolution":")") + row.resolution + R"("})");
+        const std::string prefix = std::string("fullrun_highscores_") + row.name;
+        int frames = 0;
+        const auto after = [&frames](int count) {
+            return [&frames, count] { return ++frames >= count; };
+        };
+        const Outcome run = runGame(
+            row.arguments,
+            {
+                {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                 [&] {
+                     watchFrames();
+                     current->highscore()->submitHighscore(75);
+                     current->enterHighscoreScreen();
+                 }},
+                {"the highscore screen", [&] { return inState("highscores") && settled(); },
+                 [&] {
+                     frames = 0;
+                     shoot(prefix + "_typing");
+                 }},
+                {"400 ms later", after(8), [&] { shoot(prefix + "_typing_400ms"); }},
+                {"typed", after(9),
+                 [&] {
+                     for (const auto& [key, text] : {std::pair{SDL_SCANCODE_T, "T"}, std::pair{SDL_SCANCODE_A, "A"},
+                                                     std::pair{SDL_SCANCODE_V, "V"}, std::pair{SDL_SCANCODE_R, "R"},
+                                                     std::pair{SDL_SCANCODE_I, "I"}}) {
+                         typeKey(key, text);
+                     }
+                     pressKey(SDL_SCANCODE_RETURN);
+                 }},
+                {"named", [&] { return !current->highscore()->isEditing(); },
+                 [&] {
+                     frames = 0;
+                     shoot(prefix + "_named");
+                 }},
+                {"a frame later", after(2), [&] { pressKey(SDL_SCANCODE_X); }},
+                {"the title again", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+                 [&] { renderer->quit(); }},
+            });
+        EXPECT_EQ(run.reached.size(), 7u);
+        EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "highscores", "titlescreen"}));
+        EXPECT_EQ(run.boxes, "");
+        const std::string file = readFile(bin() / "highscores.json");
+        const size_t named = file.find("\"TAVRI\"");
+        ASSERT_NE(named, std::string::npos) << file;
+        // Fifth: four rows' names above its own.
+        size_t namesUpToIt = 0;
+        for (size_t at = file.find("\"name\""); at < named; at = file.find("\"name\"", at + 1)) {
+            ++namesUpToIt;
+        }
+        EXPECT_EQ(namesUpToIt, 5u) << file;
+        EXPECT_NE(file.find("\"score\": 75"), std::string::npos) << file;
+        expectNoCriticalLine(run);
+    }
+}

@@ -4,6 +4,7 @@
 #include "gameplaycalls.h"
 
 #include "game/actcompletescreen.h"
+#include "game/artifacts/artifactrockets.h"
 #include "game/ball.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
@@ -368,6 +369,19 @@ void __wrap__ZN4game9artifacts15ArtifactRockets19onDealtDamageByBodyEPN3lyr3p2d4
     __real__ZN4game9artifacts15ArtifactRockets19onDealtDamageByBodyEPN3lyr3p2d4BodyE(self, body);
 }
 
+// game::artifacts::ArtifactRockets::spawn(const lyr::String&, const ArtifactRocketSettings&)
+void __real__ZN4game9artifacts15ArtifactRockets5spawnERKN3lyr6StringERKNS0_22ArtifactRocketSettingsE(
+    game::artifacts::ArtifactRockets* self, const lyr::String& className,
+    const game::artifacts::ArtifactRocketSettings& settings);
+void __wrap__ZN4game9artifacts15ArtifactRockets5spawnERKN3lyr6StringERKNS0_22ArtifactRocketSettingsE(
+    game::artifacts::ArtifactRockets* self, const lyr::String& className,
+    const game::artifacts::ArtifactRocketSettings& settings)
+{
+    gameplayCalls().rockets.push_back({className.c_str(), settings.scene, settings.world, settings.point});
+    __real__ZN4game9artifacts15ArtifactRockets5spawnERKN3lyr6StringERKNS0_22ArtifactRocketSettingsE(self, className,
+                                                                                                   settings);
+}
+
 // game::bonus::Bonuses::onWallHit(lyr::p2d::Body*, lyr::p2d::Bound*)
 void __real__ZN4game5bonus7Bonuses9onWallHitEPN3lyr3p2d4BodyEPNS3_5BoundE(game::bonus::Bonuses* self,
                                                                            lyr::p2d::Body* bonus,
@@ -389,15 +403,15 @@ void __wrap__ZN4game5bonus7Bonuses11onPlayerHitEPN3lyr3p2d4BodyE(game::bonus::Bo
     __real__ZN4game5bonus7Bonuses11onPlayerHitEPN3lyr3p2d4BodyE(self, bonus);
 }
 
-// game::player::Player::tryDeflectBullet(lyr::p2d::Body*, game::bullets::BulletRegistry*)
-void __real__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
-    game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
-void __wrap__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
-    game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry)
+// game::player::Player::tryDeflectBullet(lyr::p2d::Body*, game::bullets::BulletRegistry*) const
+void __real__ZNK4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
+    const game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry);
+void __wrap__ZNK4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(
+    const game::player::Player* self, lyr::p2d::Body* bullet, game::bullets::BulletRegistry* registry)
 {
     gameplayCalls().deflected_bullets.emplace_back(bullet, registry);
-    __real__ZN4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(self, bullet,
-                                                                                                   registry);
+    __real__ZNK4game6player6Player16tryDeflectBulletEPN3lyr3p2d4BodyEPNS_7bullets14BulletRegistryE(self, bullet,
+                                                                                                    registry);
 }
 
 // game::player::Player::omamoriForcePower() const
@@ -524,7 +538,7 @@ ZELT_REACHED(_ZN4game6player6Player6resumeEv, game::player::Player, "Player::res
 ZELT_REACHED(_ZN4game6player6Player8tryShootEv, game::player::Player, "Player::tryShoot")
 ZELT_REACHED(_ZN3sfx15Vesk2BossBKNode5pauseEv, sfx::Vesk2BossBKNode, "Vesk2BossBKNode::pause")
 ZELT_REACHED(_ZN3sfx15Vesk2BossBKNode6resumeEv, sfx::Vesk2BossBKNode, "Vesk2BossBKNode::resume")
-ZELT_REACHED(_ZN7widgets8Dialogue13trySkipPhraseEv, widgets::Dialogue, "Dialogue::trySkipPhrase")
+ZELT_REACHED(_ZNK7widgets8Dialogue13trySkipPhraseEv, const widgets::Dialogue, "Dialogue::trySkipPhrase")
 ZELT_REACHED(_ZN7widgets3HUD17onLanguageChangedEv, widgets::HUD, "HUD::onLanguageChanged")
 ZELT_REACHED(_ZN15GameplayProcess18selectNextArtifactEv, GameplayProcess, "GameplayProcess::selectNextArtifact")
 ZELT_REACHED(_ZN15GameplayProcess14tryUseArtifactEv, GameplayProcess, "GameplayProcess::tryUseArtifact")

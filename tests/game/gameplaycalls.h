@@ -14,10 +14,17 @@
 #include <utility>
 #include <vector>
 
-namespace lyr::p2d
+#include "core/geometry2d.h"
+
+namespace lyr
+{
+class Scene;
+namespace p2d
 {
 class Body;
-}
+class World;
+} // namespace p2d
+} // namespace lyr
 
 namespace game
 {
@@ -100,6 +107,15 @@ struct GameplayCalls
         double position = 0.0;
     };
     std::vector<WallHit> bonus_wall_hits;
+    /// ArtifactRockets::spawn: the class name and the settings' scene, world and point.
+    struct RocketSpawn
+    {
+        std::string class_name;
+        lyr::Scene* scene = nullptr;
+        lyr::p2d::World* world = nullptr;
+        lyr::Point2D point;
+    };
+    std::vector<RocketSpawn> rockets;
     /// Player::tryDeflectBullet.
     std::vector<std::pair<lyr::p2d::Body*, game::bullets::BulletRegistry*>> deflected_bullets;
     /// ArtifactManager::notifySelectionChanged and notifyArtifactApplied indexes.

@@ -70,7 +70,11 @@ protected:
         settings->boss_rotation_friction = 0.5;
         settings->max_ball_speed = 500.0;
         script("game.GameplayProcess.padRestitutionCoefficient = 1.25; game.GameplayProcess.maxDamageFrameTime = 250;"
-               " game.GameplayProcess.maxInvincibilityTimeAfterDamage = 1500;");
+               " game.GameplayProcess.maxInvincibilityTimeAfterDamage = 1500;"
+               " game.GameplayProcess.deflectBallRestitutionCoefficient = 1;"
+               " game.GameplayProcess.deflectBallRotationFriction = 0.1;"
+               " game.GameplayProcess.defaultPunchVerticalForcePower = 300;"
+               " game.GameplayProcess.defaultBallSpeedFixY = 560;");
         player->state()->reset(game.get());
         process->pads()->init();
         freshLevel();
@@ -253,16 +257,20 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
          }},
         {"2 player_gohei, ball: a strike deflects the ball, capped",
          [&] {
+             // The level's striking body does not give way.
              other = circle("player_gohei", Point2D(400, 50), 20);
+             other->setWeight(lyr::p2d::Weight::infinite());
              player->setBodies(other, nullptr);
              player->tryPerformPunch(false);
              process->gameplaySettings()->max_ball_speed = 700.0;
              ball = makeBall(Point2D(400, 85), Point2D(0, -600));
          },
          [&] {
+             // 600 back up plus the punch's 300, capped at 700.
+             ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+             expectBounce(gameplayCalls().bounces[0], ball, other, 1.0, 0.1);
              EXPECT_GT(ball->tangentialVelocity().y(), 0.0);
              EXPECT_NEAR(speed(ball->tangentialVelocity()), 700.0, 1e-6);
-             EXPECT_TRUE(gameplayCalls().bounces.empty());
              process->gameplaySettings()->max_ball_speed = 500.0;
              player->setBodies(nullptr, nullptr);
          }},
@@ -306,7 +314,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              ball = makeBall(Point2D(100, 300), Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_EQ(gameplayCalls().decrement_enemy_life, (std::vector<std::pair<unsigned int, bool>>{{1, true}}));
              EXPECT_EQ(ball->tangentialVelocity(), Point2D(600, 0));
              EXPECT_TRUE(gameplayCalls().bounces.empty());
@@ -317,7 +325,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              other = circle("artifact_rocket", Point2D(100, 300), 5, Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_EQ(gameplayCalls().rocket_damage, std::vector<Body*>{other});
          }},
         {"7 artifact_rocket, cards: a dead card stops nothing",
@@ -446,7 +454,7 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              other = circle("rocket", Point2D(100, 300), 5, Point2D(600, 0));
          },
          [&] {
-             EXPECT_TRUE(card->isDead());
+             EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
              EXPECT_TRUE(gameplayCalls().killed_rockets.empty());
          }},
         {"19 ball, pad: bounced with the pads' coefficient and no friction, the pad pushed towards itself",
@@ -533,6 +541,44 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
     }
 }
 
+// The last life gone, the next hit freezes the player and opens the continue menu; continuing makes the player
+// invincible for the cool-down without losing a life.
+TEST_F(CollisionTest, TheHitAfterTheLastLifeOpensTheContinueMenuAndContinuingProtectsThePlayer)
+{
+    game::player::Status* status = process->getPlayerStatus();
+    status->lives = 0;
+    status->continues_left = 2;
+    Body* hurt = circle("player_damage", Point2D(400, 50), 20);
+    player->setBodies(nullptr, hurt);
+    makeBall(Point2D(400, 85), Point2D(0, -600));
+    step();
+    EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1});
+    EXPECT_TRUE(process->isContinueMenuShown());
+    EXPECT_FALSE(player->state()->can_move);
+    EXPECT_EQ(player->velocity(), Point2D());
+    EXPECT_FALSE(player->isInvincible());
+
+    // The first entry continues.
+    process->continueMenu()->applySelectedItem();
+    EXPECT_FALSE(process->isContinueMenuShown());
+    EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1}) << "no life lost";
+    const unsigned int lives = status->lives;
+    EXPECT_GT(lives, 0u);
+    EXPECT_TRUE(player->isInvincible());
+    EXPECT_EQ(gameplayCalls().reset_time_to_finish, 1);
+
+    // The ball on the hurt body again: nothing within the 1,500 ms, a life after them.
+    clock.advance(1500);
+    makeBall(Point2D(400, 85), Point2D(0, -600));
+    step();
+    EXPECT_EQ(status->lives, lives);
+    clock.advance(1);
+    makeBall(Point2D(400, 85), Point2D(0, -600));
+    step();
+    EXPECT_EQ(status->lives, lives - 1);
+    player->setBodies(nullptr, nullptr);
+}
+
 // Cards never bounce the ball: touching a card and a wall in one step, the card loses its life and the wall alone
 // bounces the ball.
 TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
@@ -540,7 +586,7 @@ TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
     game::cards::Card* card = makeCard(lyr::Rect2D(2, 290, 12, 310));
     Body* ball = makeBall(Point2D(15, 300), Point2D(-600, 0));
     step();
-    EXPECT_TRUE(card->isDead());
+    EXPECT_TRUE(card->isDying()) << "the fatal hit starts the death";
     ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
     EXPECT_EQ(gameplayCalls().bounces[0].first, wall(lyr::p2d::BT_LEFT));
     EXPECT_GT(ball->tangentialVelocity().x(), 0.0);

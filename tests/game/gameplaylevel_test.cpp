@@ -2,6 +2,7 @@
 // again and again on a renderer without one for the tables (enemy life, theme, completion bonus, tuning values,
 // the ball's and the player's start, missing values). The collision handlers and the theme are recorded through
 // the linker (gamecallspy.h).
+#include "cardkinds.h"
 #include "gamecallspy.h"
 
 #include "tests/widgets/hudshown.h"
@@ -327,6 +328,7 @@ public:
         }
         loadList("", "resources_core.json");
         loadList("", "fonts.json");
+        gametesting::registerCardKinds(*game);
         setUpLevels(game.get());
     }
     void TearDown() override
@@ -628,6 +630,7 @@ protected:
         addOptions(tree, "tavri_main/tavri_back_1", lyr::Rect2D(0, 0, 64, 96));
         addOptions(tree, "ball/overlay", lyr::Rect2D(0, 0, 32, 32));
         game = std::make_unique<Game>(renderer);
+        gametesting::registerCardKinds(*game);
         setUpLevels(game.get());
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // Saving the running level into the saved game and continuing it from there as the title menu does (through the
 // level transition), on the staged game's levels, book and tuning, with a Game on a renderer without a window and a
 // manual clock; saves go to a temporary folder. The kill test forks children that save in a loop and kills them.
+#include "cardkinds.h"
 #include "gametesting.h"
 #include "tests/support/buildpaths.h"
 
@@ -247,12 +248,20 @@ public:
             addOptions(tree, "tavri_main/omamori", lyr::Rect2D(0, 96, 8, 108), "textures/shots");
             addOptions(tree, "tavri_main/omamori_hit", lyr::Rect2D(8, 96, 32, 120), "textures/shots");
         }
+        // The custom card objects' schema, as the core list gives it, with the look it names, so that the levels'
+        // cards keep their lives.
+        addOptions(tree, "white", lyr::Rect2D(0, 0, 4, 4));
+        schemas_loaded = gametesting::addCustomSchemas(tree, Runtime + "/bin/resources/schemas.json");
         game = std::make_unique<Game>(renderer);
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        ok = game::natives::registerNatives(game.get(), context,
-                                            {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches"});
+        // With the highscore screen's natives, which "screens.js" calls.
+        ok = game::natives::registerNatives(
+            game.get(), context,
+            {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches", "_set_highscore_max_editable_length",
+             "_set_highscore_paddings", "_set_highscore_titles", "_set_highscore_bottom_label_properties",
+             "_set_highscore_screen_leaving_hints", "_set_highscore_typing_hints", "_set_highscore_inner_paddings"});
         if (!ok) {
             evalError = "a native of main.js is missing";
             return;
@@ -271,8 +280,8 @@ public:
             return;
         }
         ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/main.js"), true, &error);
-        // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters and the looks.
-        // "menus.js" dresses the title menu, whose natives this test does not register.
+        // Then the files it queues: the level hooks, the backgrounds, the act screen, the chapters, the looks and the
+        // screens. "menus.js" dresses the title menu, whose natives this test does not register.
         for (const lyr::String& file : game->queuedScriptFiles()) {
             if (std::string(file) == "menus.js") {
                 continue;
@@ -280,6 +289,9 @@ public:
             ok = ok && context->eval(gametesting::readFile(Runtime + "/scripts/" + std::string(file)), true, &error);
         }
         evalError = error;
+        // The kinds the staged levels' cards name, with faces that resolve in this tree: after the looks, whose
+        // kinds show faces of the chapter atlases, which this game does not load.
+        gametesting::registerCardKinds(*game);
 
         const lyr::Maybe<game::Book> book = game::load_book(Runtime + "/bin/chapters.json");
         if (!ok || !book.exists()) {
@@ -401,6 +413,8 @@ public:
     std::string evalError;
     /// Whether makeGame gives the tree the looks of the player's shots.
     bool with_shot_looks = true;
+    /// Whether makeGame found the content's custom schemas.
+    bool schemas_loaded = false;
 
 private:
     static void addOptions(lyr::resource::Tree* tree, const char* name, const lyr::Rect2D& rect,
@@ -438,6 +452,7 @@ protected:
         leaveCalls().clear();
         staged = std::make_unique<StagedGame>(bin(), 800, 600);
         ASSERT_TRUE(staged->ok) << staged->evalError;
+        ASSERT_TRUE(staged->schemas_loaded);
         game = staged->game.get();
         process = staged->process;
     }
@@ -909,16 +924,27 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     status->bombs = 1;
     status->score = 4200;
     status->continues_left = 1;
+    // Every third card is hit once: the cards of one life die, those of two (the level's custom card objects) come
+    // back cracked.
     std::vector<std::string> alive;
+    std::vector<std::string> cracked;
     const lyr::Vector<game::cards::Card*>& cards = process->cards()->cards();
     ASSERT_GT(cards.size(), 3u);
     for (size_t i = 0; i < cards.size(); ++i) {
         if (i % 3 == 0) {
             cards[i]->takeDamage(1);
-        } else {
+        }
+        if (!cards[i]->isDying()) {
             alive.push_back(cards[i]->name());
         }
+        if (cards[i]->isSpinning()) {
+            cracked.push_back(cards[i]->name());
+        }
     }
+    // 1-2: twelve sprite cards of one life, then six custom card objects of two; the hits fall on 01, 04, 07, 10,
+    // 13 and 16.
+    EXPECT_EQ(cracked, (std::vector<std::string>{"card_13", "card_16"}));
+    EXPECT_EQ(alive.size(), 14u);
 
     // The pause menu's third item saves and leaves.
     lyr::Scene* main = process->playerSprite()->scene();
@@ -954,8 +980,17 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
         restored.push_back(card->name());
     }
     EXPECT_EQ(restored, alive);
+    std::vector<std::string> restoredCracked;
+    for (const game::cards::Card* card : process->cards()->cards()) {
+        if (card->damageTaken() > 0) {
+            restoredCracked.push_back(card->name());
+            EXPECT_EQ(card->lives(), 1u) << card->name();
+        }
+    }
+    EXPECT_EQ(restoredCracked, cracked);
     EXPECT_EQ(process->world()->amountOfBodiesInGroup("cards"), alive.size());
-    EXPECT_EQ(status->enemy_life, alive.size());
+    // Eight whole cards of one life, two cracked of one left and four whole of two.
+    EXPECT_EQ(status->enemy_life, 8u + 2u + 4u * 2u);
 }
 
 // The kill test: a child process saves two running states, A and B, in turn, until it is killed at a random moment.

@@ -10,6 +10,7 @@
 #include "game/book.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
+#include "game/cards/card.h"
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/cards.h"
 #include "game/gameplayprocess.h"
@@ -28,6 +29,8 @@
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
 #include "p2d/world.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
 #include "input/events.h"
 #include "os/executablepath.h"
 #include "plugins/jsglue/context.h"
@@ -94,16 +97,17 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
 
     // What "gameplay_looks.js" sets, a few values of each object.
     const widgets::HUD* hud = process->hud();
-    EXPECT_EQ(game->hudStyleRegistry()->style(), "redwood");
+    EXPECT_EQ(game->hudStyleRegistry()->styleName(), "redwood");
     ASSERT_NE(hud->layoutSettings().font, nullptr);
     EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
     EXPECT_EQ(hud->layoutSettings().font_size, 11u);
     EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
     EXPECT_EQ(hud->topOffset(), 2);
     EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
-    EXPECT_EQ(process->cardGlobalOptions()->kinds(),
-              (lyr::Vector<lyr::String>{"cards/red", "cards/blue", "cards/gold"}));
-    EXPECT_EQ(process->cardGlobalOptions()->time(), 600);
+    for (const char* kind : {"cards/red", "cards/blue", "cards/gold"}) {
+        EXPECT_TRUE(process->cardGlobalOptions()->containsCardInfo(kind)) << kind;
+    }
+    EXPECT_EQ(process->cardGlobalOptions()->time(), 450);
     EXPECT_EQ(process->snow()->timeToFinishLevel(), 180000);
     EXPECT_EQ(process->snow()->bulletType(), "flake");
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
@@ -151,7 +155,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
 
 /// The staged level with one card only, in the ball's fall line between its start and the player, written under that
 /// path.
-void writeOneCardLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+/// The level's one card is its first node of that type (the first node without one).
+void writeOneCardLevel(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::string& type = std::string())
 {
     picojson::value level;
     const std::string error = picojson::parse(level, gametesting::readFile(from));
@@ -159,7 +165,11 @@ void writeOneCardLevel(const std::filesystem::path& from, const std::filesystem:
     picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
     picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
     ASSERT_FALSE(nodes.empty());
-    picojson::value card = nodes.front();
+    const auto chosen = std::find_if(nodes.begin(), nodes.end(), [&](const picojson::value& node) {
+        return type.empty() || node.get("type").to_str() == type;
+    });
+    ASSERT_NE(chosen, nodes.end()) << "no node of type " << type << " in " << from;
+    picojson::value card = *chosen;
     picojson::object& area = card.get<picojson::object>()["area"].get<picojson::object>();
     for (const char* corner : {"p1", "p4"}) {
         area[corner].get<picojson::object>()["x"] = picojson::value(380.0);
@@ -303,6 +313,65 @@ TEST_F(FirstChapterTest, ActionKeysAloneLeadThroughTheFirstChapterToTheScreenBef
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
+}
+
+// A card of two lives below the ball's start: the ball's first fall strikes it, it flips once and comes back
+// cracked; a later strike spins it while it fades, and it vanishes.
+TEST_F(FirstChapterTest, ACardOfTwoLivesFlipsCrackedThenSpinsAwayUnderTheBall)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeOneCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(process->cards()->cards().size(), 1u);
+    const game::cards::Card* card = process->cards()->cards()[0];
+    ASSERT_FALSE(card->isDead());
+    EXPECT_EQ(card->maxLife(), 2u);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 2u);
+    const lyr::String intact = card->currentFaceName();
+    EXPECT_EQ(intact.substr(0, 13), "cards/gold_0_") << intact;
+
+    // Before the battle the card drifts around its place.
+    lyr::Point2D lowest = card->center();
+    lyr::Point2D highest = card->center();
+    for (int i = 0; i < 80; ++i) {
+        step();
+        lowest = lyr::Point2D(std::min(lowest.x(), card->center().x()), std::min(lowest.y(), card->center().y()));
+        highest = lyr::Point2D(std::max(highest.x(), card->center().x()), std::max(highest.y(), card->center().y()));
+    }
+    EXPECT_GT(highest.x() - lowest.x(), 2);
+    EXPECT_GT(highest.y() - lowest.y(), 2);
+    EXPECT_LE(highest.x() - lowest.x(), 2 * 6 + 1);
+
+    // The first fall of the ball strikes it: one flip around the vertical axis, then the cracked face.
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return card->isSpinning(); }, 10000));
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 1u);
+    EXPECT_EQ(card->damageTaken(), 1u);
+    // Near the middle of the 350 ms flip: edge-on, about to show its back.
+    steps(150);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("card_mid_spin");
+    }
+    ASSERT_TRUE(runUntil([&] { return !card->isSpinning(); }, 2000));
+    EXPECT_EQ(card->currentFaceName().substr(0, 13), "cards/gold_1_") << card->currentFaceName();
+    EXPECT_FALSE(card->isDying());
+
+    // The ball comes back onto it: the fatal strike spins it away as it fades.
+    ASSERT_TRUE(runUntil([&] { return card->isDying(); }, 30000));
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    steps(300);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("card_mid_death");
+    }
+    ASSERT_TRUE(runUntil([&] { return card->isDead(); }, 2000));
+    lyr::Scene* scene = card->sprite()->scene();
+    EXPECT_TRUE(scene == nullptr || scene->findLayer(card->sprite()) < 0) << "the card left the scene";
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    press(lyr::X);
 }
 
 TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOnly)

@@ -161,9 +161,13 @@ TEST_F(TargetTest, ACardDropsTheBonusSetOnItsDeathAtItsCentre)
     // A second call replaces the first.
     process->setBonusOnCardDeath("card_2", "life");
 
+    // The bonus drops when the death ends: at the first frame, the death time being 0.
     first->takeDamage(1);
+    process->cards()->process();
     EXPECT_TRUE(process->bonuses()->requestedSpawns().empty()) << "an unknown name set nothing";
     second->takeDamage(1);
+    EXPECT_TRUE(process->bonuses()->requestedSpawns().empty()) << "not at the fatal hit";
+    process->cards()->process();
     const lyr::Vector<game::BonusState>& spawned = process->bonuses()->requestedSpawns();
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(std::string(spawned[0].first), "life");

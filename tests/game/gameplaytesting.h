@@ -5,6 +5,7 @@
 // renderer has one scene (the topmost), and the process's flags are within reach.
 
 #include "actortesting.h"
+#include "cardkinds.h"
 #include "gametesting.h"
 
 #include "tests/irrklang/tone.h"
@@ -78,6 +79,7 @@ protected:
         }
         scene = new lyr::Scene();
         renderer->addScene(scene);
+        registerCardKinds(*game);
         // The multipliers and the pads' coefficient are read from here; none is set.
         script("this.game = this.game || {}; game.GameplayProcess = {};");
     }
@@ -102,7 +104,8 @@ protected:
     lyr::Scene* scene = nullptr;
 };
 
-/// A level database whose scene "main" holds one card sprite per area, named "card_1", "card_2", ...
+/// A level database whose scene "main" holds one card sprite of the kind "cards/red" (registerCardKinds) per area,
+/// named "card_1", "card_2", ...
 inline lyr::db::Database* cardDatabase(const lyr::Vector<lyr::Rect2D>& areas)
 {
     auto* database = new lyr::db::Database();
@@ -116,8 +119,9 @@ inline lyr::db::Database* cardDatabase(const lyr::Vector<lyr::Rect2D>& areas)
     for (size_t i = 0; i < areas.size(); ++i) {
         auto* sprite = new lyr::Sprite2D();
         sprite->setObjectName("card_" + lyr::String::number(static_cast<int>(i + 1)));
-        sprite->setCachedSceneId(main->minorId());
+        sprite->setCachedSceneId(main->majorId());
         sprite->setCachedLayer(static_cast<unsigned int>(i));
+        sprite->set("cards/red");
         sprite->setArea(areas[i]);
         nodes->add(sprite);
     }

@@ -1,4 +1,4 @@
-// The highscore table's file: read and written as the real table does, the default rows when it is broken.
+// The highscore table's file, read and written, the default rows when it is broken; scores submitted to it.
 #include "game/highscoretable.h"
 
 #include "gametesting.h"
@@ -176,6 +176,59 @@ TEST_F(HighscoreFile, AFailedWriteSaysSoAndKeepsTheOldFile)
     std::filesystem::create_directories(bin() / "taken.json");
     EXPECT_FALSE(table.save("taken.json"));
     EXPECT_EQ(rowsOf(table), defaultRows()) << "the rows stay in memory";
+}
+
+TEST_F(HighscoreFile, ASubmittedScoreEntersAboveTheFirstRowItReachesAndTheLastRowDrops)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file; // empty: the default rows
+        unsigned int score;
+        bool editing;
+        unsigned int editedRow;
+        std::vector<Row> rows;
+    };
+    const auto defaultsWith = [](size_t index, uint32_t score) {
+        std::vector<Row> rows = defaultRows();
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index), Row{"", score});
+        rows.pop_back();
+        return rows;
+    };
+    const Case cases[] = {
+        {"above the equal score", "", 50, true, 6, defaultsWith(6, 50)},
+        {"below every row", "", 19, false, 0, defaultRows()},
+        {"equal to the last row", "", 20, true, 9, defaultsWith(9, 20)},
+        {"above every row", "", 500, true, 0, defaultsWith(0, 500)},
+        {"capped at the largest score the file holds", "", 123456, true, 0, defaultsWith(0, 99999)},
+        {"a table of three keeps three", R"([{"name":"A","score":300},{"name":"B","score":200},{"name":"C","score":100}])",
+         250, true, 1, {{"A", 300}, {"", 250}, {"B", 200}}},
+        {"an empty table takes nothing", "[]", 1000, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighscoreTable table;
+        if (!c.file.empty()) {
+            writeTable(c.file);
+            ASSERT_TRUE(table.load("highscores.json"));
+        }
+        table.submitHighscore(c.score);
+        EXPECT_EQ(table.isEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(table.editedRow(), c.editedRow);
+        }
+        EXPECT_EQ(rowsOf(table), c.rows);
+    }
+
+    // The capped score keeps the file readable, and a score too low ends an edit still open.
+    HighscoreTable table;
+    table.submitHighscore(123456);
+    ASSERT_TRUE(table.save("highscores.json"));
+    HighscoreTable loaded;
+    EXPECT_TRUE(loaded.load("highscores.json"));
+    EXPECT_EQ(rowsOf(loaded), defaultsWith(0, 99999));
+    table.submitHighscore(1);
+    EXPECT_FALSE(table.isEditing());
 }
 
 } // namespace

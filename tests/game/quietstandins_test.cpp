@@ -1,8 +1,6 @@
 // The quiet stand-ins: they keep what they are given, answer neutrally and touch no file.
 #include "game/console/debugconsole.h"
 #include "game/menu/bpmenustyleregistry.h"
-#include "widgets/dialoguestyleregistry.h"
-#include "widgets/hudstyleregistry.h"
 #include "widgets/virtualkeyboard.h"
 
 #include "gametesting.h"
@@ -38,23 +36,6 @@ TEST(QuietStandIns, TheStyleRegistriesKeepTheSettingsOfTheirStylesAndGiveNoLooks
     menus.initDefaultAppearance(nullptr);
     EXPECT_EQ(menus.defaultAppearance(), nullptr);
     menus.resetAppearance();
-
-    widgets::DialogueStyleRegistry dialogues;
-    dialogues.setCommonStyleUnderlayOptions("portal", "underlay");
-    dialogues.toggleShouldRenderCommonDecorationsForCommonStyle("eyes", true);
-    dialogues.setCommonStyleUnderlayOptions("nope", "x");
-    EXPECT_EQ(std::string(dialogues.style("portal")->underlay_option), "underlay");
-    EXPECT_TRUE(dialogues.style("eyes")->render_common_decorations);
-    EXPECT_EQ(dialogues.style("nope"), nullptr);
-    EXPECT_EQ(dialogues.appearance("portal", nullptr), nullptr);
-
-    widgets::HUDStyleRegistry huds;
-    huds.setStyle("vesk");
-    huds.setRedWoodBackgroundProperties("a", "b", "c");
-    huds.setRedWoodColumnProperties("d", lyr::Point2D(1, 2));
-    EXPECT_EQ(std::string(huds.style()), "vesk");
-    EXPECT_EQ(huds.styleOptions("redwood").size(), 4u);
-    EXPECT_EQ(huds.appearance(nullptr), nullptr);
 }
 
 class QuietFiles : public gametesting::TemporaryFolder

@@ -10,17 +10,12 @@
 #include "screentesting.h"
 
 #include "game/game.h"
-#include "game/gameplayprocess.h"
 #include "utils/cp1251.h"
-#include "widgets/dialogue.h"
 
 #include "input/events.h"
-#include "jsglue/compiledfunction.h"
-#include "plugins/jsglue/context.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 
-#include <duktape.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -293,36 +288,10 @@ TEST_F(ScreensTest, TheChosenResolutionIsCheckedParsedAndDefaultsToTheWindow)
 
 TEST_F(ScreensTest, TheQuietScreensKeysReturnToTheTitle)
 {
-    game->highscore()->keyPressed(anyKey);
-    game->highscore()->keyReleased(lyr::input::KeyReleaseEvent());
     game->credits()->exitScreen(anyKey);
     game->credits()->moveUp(anyKey);
     game->credits()->tryOpenLink(anyKey);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen", "Game::enterMainMenuScreen"}));
-}
-
-TEST_F(ScreensTest, ADialogueEndsAtOnceRunningItsFunctionInTheGamesContext)
-{
-    lyr::jsglue::Context* context = game->context();
-    ASSERT_TRUE(context->eval("var finished = 0; (function () { finished += 1; })", false, nullptr));
-    const lyr::Maybe<jsglue::CompiledFunction> onFinished =
-        jsglue::CompiledFunction::fromStack(context->context(), -1);
-    duk_set_top(context->context(), 0);
-    ASSERT_TRUE(onFinished.exists());
-
-    widgets::Dialogue* dialogue = game->gameplayProcess()->dialogue();
-    dialogue->playDialogue(nullptr, nullptr, onFinished.value());
-    EXPECT_EQ(game->evalAndGet<int>("finished").value(), 1);
-    dialogue->trySkipPhrase();
-    dialogue->playDialogue(nullptr, nullptr, jsglue::CompiledFunction());
-    EXPECT_EQ(game->evalAndGet<int>("finished").value(), 1) << "an empty function is not run";
-
-    // A function that throws is logged, not raised.
-    ASSERT_TRUE(context->eval("(function () { throw new Error('broken'); })", false, nullptr));
-    const lyr::Maybe<jsglue::CompiledFunction> broken = jsglue::CompiledFunction::fromStack(context->context(), -1);
-    duk_set_top(context->context(), 0);
-    dialogue->playDialogue(nullptr, nullptr, broken.value());
-    EXPECT_EQ(game->evalAndGet<int>("finished").value(), 1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen"}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "widgets/childnodes.h"
+#include "custom/customclasses.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ protected:
     {
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
+        // The core list holds the custom schemas, as in the game.
+        lyr::db::custom::registerCustomClasses();
         // Sizes are built when a label first asks for them, not all at loading.
         lyr::freetype::Font::setMinCacheFontSize(1);
         lyr::freetype::Font::setMaxCacheFontSize(1);

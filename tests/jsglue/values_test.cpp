@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 using namespace jsgluetesting;
@@ -275,6 +276,40 @@ TEST(JsglueValues, CodePageTextWithASymbolsFirstByteIsAString)
         EXPECT_EQ(jsglue::GetValue<lyr::String>::perform(&context, -1).value(), text);
         duk_pop(c);
     }
+}
+
+// Every push of text takes the same care: a native handing back code page text gives the script a string.
+TEST(JsglueValues, EveryTextPushGivesAStringForASymbolsFirstByte)
+{
+    jsglue::Context context;
+    duk_context* c = context.context();
+    const std::string apple = "\xff\xe1\xeb\xee\xea\xee";  // "яблоко"
+    const struct
+    {
+        const char* name;
+        std::function<void()> push;
+        std::string expected;
+    } cases[] = {
+        {"lyr::String", [&] { jsglue::PushValue<lyr::String>::perform(&context, lyr::String(apple)); }, apple},
+        {"std::string", [&] { jsglue::PushValue<std::string>::perform(&context, apple); }, apple},
+        {"const char*", [&] { jsglue::PushValue<const char*>::perform(&context, apple.c_str()); }, apple},
+        {"unsigned char", [&] { jsglue::PushValue<unsigned char>::perform(&context, 0x80); }, "\x80"},
+        {"plain text", [&] { jsglue::PushValue<lyr::String>::perform(&context, lyr::String("apple")); }, "apple"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.push();
+        EXPECT_TRUE(duk_is_string(c, -1));
+        EXPECT_FALSE(duk_is_symbol(c, -1));
+        EXPECT_EQ(jsglue::GetValue<lyr::String>::perform(&context, -1).value(), test.expected);
+        duk_pop(c);
+    }
+    // A script sees an ordinary string: it concatenates and has the length of its characters.
+    jsglue::PushValue<lyr::String>::perform(&context, lyr::String(apple));
+    duk_put_global_string(c, "word");
+    ASSERT_EQ(duk_peval_string(c, "typeof word + ':' + ('Label: ' + word).length"), 0) << duk_safe_to_string(c, -1);
+    EXPECT_STREQ(duk_get_string(c, -1), "string:13");
+    duk_pop(c);
 }
 
 TEST(JsglueValues, PointerPushTakesAReferenceReleasedByCollection)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -128,6 +130,41 @@ TEST_F(LinkTest, DestroyedResourceLeavesLinksUnresolved)
     EXPECT_EQ(link.resource(), nullptr);
     tree->root()->addResource("img/doomed", second, true);
     EXPECT_EQ(link.resource(), second);
+}
+
+// A resource that records no links cannot tell its links that it goes (a texture of an unloaded tree): whoever
+// holds such a link forgets it, binds it elsewhere or copies it without touching the resource (ASan checks).
+TEST_F(LinkTest, ALinkLetsGoOfAResourceThatWentWithoutRecordingIt)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Link<TextResource>&)> after;
+        TextResource* expected;
+    };
+    const Row rows[] = {
+        {"forgotten, it resolves by path again", [](Link<TextResource>& link) { link.attach(nullptr); }, first},
+        {"bound to another resource", [&](Link<TextResource>& link) { link.attach(second); }, second},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* gone = new TextResource();
+        Link<TextResource> link;
+        link.setTree(tree.get());
+        link.setPath("img/a");
+        link.attach(gone);
+        delete gone;
+        row.after(link);
+        EXPECT_EQ(link.get(), row.expected);
+    }
+    auto* gone = new TextResource();
+    Link<TextResource> link;
+    link.attach(gone);
+    delete gone;
+    Link<TextResource> copy(link);
+    copy.attach(nullptr);
+    link.attach(nullptr);
+    EXPECT_EQ(link.get(), nullptr);
 }
 
 TEST_F(LinkTest, TreeNameModeWaitsForRegistration)

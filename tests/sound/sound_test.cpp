@@ -334,9 +334,16 @@ TEST_F(SoundTest, RelativeFilesAreFoundNextToTheExecutable)
 {
     lyr::os::set_executable_folder(dir.path());
     ASSERT_TRUE(lyrtest::writeTone(dir.file("beside.wav"), {lyrtest::kWav16}));
+    auto* target = new CaptureTarget();
+    lyr::Ref<CaptureTarget> hold(target);
+    lyr::log::Log::ref()->addTarget(target);
     Sound* sound = load("beside.wav");
+    lyr::log::Log::ref()->removeTarget(target);
     ASSERT_NE(sound, nullptr);
     EXPECT_NE(sound->play2D(1.0, false), nullptr);
+    // Found beside the executable, it is no failure to report.
+    for (const auto& line : target->lines)
+        EXPECT_EQ(line.second.find("beside.wav"), std::string::npos) << line.second;
 
     // An absolute path is not looked for elsewhere.
     EXPECT_EQ(load("/beside.wav"), nullptr);

@@ -8,6 +8,7 @@
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
 #include "game/cards/cardglobaloptions.h"
+#include "game/cards/cardspriteoptions.h"
 #include "game/cards/cards.h"
 #include "game/pads/pads.h"
 #include "game/snow/snow.h"
@@ -64,30 +65,45 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
          "600"},
         {"_card_global_options_set_card_properties([['red_1', 'red_2'], ['blue_1']], ['cards/red', 'cards/blue'])",
          [this] {
-             return list(cards()->frameLists()[0]) + list(cards()->frameLists()[1]) + " " + list(cards()->kinds());
+             const game::cards::CardSpriteOptions* kind = cards()->spriteOptionsForCard("cards/blue");
+             return kind ? list(kind->faces()) + (cards()->spriteOptionsForCard("red_2") == kind ? " named" : "")
+                         : std::string("none");
          },
-         "[red_1,red_2][blue_1] [cards/red,cards/blue]"},
+         "[red_1,blue_1] named"},
         {"_card_global_options_set_rotation_properties(4000, 2500, 4, 3)",
-         [this] { return list(cards()->rotationProperties()); }, "[4000,2500,4,3]"},
-        {"_card_global_options_set_hit_properties(300, 6)", [this] { return list(cards()->hitProperties()); },
-         "[300,6]"},
+         [this] {
+             return fmt::format("{0} {1}", cards()->fullRotationPeriodTime(), cards()->innerRotationPeriodTime());
+         },
+         "4000 2500"},
+        {"_card_global_options_set_hit_properties(300, 6)",
+         [this] { return fmt::format("{0} {1}", cards()->hitRotationTime(), cards()->hitRotationVerticalAmplitude()); },
+         "300 6"},
         {"_card_global_options_set_death_animation_properties(600, 10, 3)",
-         [this] { return list(cards()->deathAnimationProperties()) + fmt::format(" {0}", cards()->deathTurns()); },
-         "[600,10] 3"},
+         [this] {
+             return fmt::format("{0} {1} {2}", cards()->dieRotationTime(), cards()->dieRotationAmplitude(),
+                                cards()->dieRotationCount());
+         },
+         "600 10 3"},
         {"_card_global_options_add_bullet_burst('ring', 100, 12, 0.5, 240, 'spark', 'sounds/burst');"
          "_card_global_options_add_bullet_burst('ring', 200, 6, 1, 120, 'snow', '')",
          [this] {
              std::string out;
-             for (const game::cards::BulletBurstEntry& e : cards()->getBulletBurstTemplate("ring")) {
-                 out += fmt::format("{0} {1} {2} {3} {4} {5};", e.interval, e.count, e.initial_angle, e.speed,
-                                    std::string(e.bullet_type), std::string(e.sound));
+             for (const game::cards::BulletBurstSettings& e : cards()->getBulletBurstTemplate("ring")) {
+                 out += fmt::format("{0} {1} {2} {3} {4} {5};", e.interval, e.bulletCount, e.initialAngle, e.speed,
+                                    std::string(e.bulletType), std::string(e.sound));
              }
              return out;
          },
          "100 12 0.5 240 spark sounds/burst;200 6 1 120 snow ;"},
         {"_cards_set_card_hit_sounds(['sounds/hit_1', 'sounds/hit_2'], [60, 80.5])",
          [this] {
-             return list(process->cards()->cardHitSounds()) + " " + list(process->cards()->cardHitSoundIntervals());
+             lyr::Vector<lyr::String> names;
+             lyr::Vector<double> intervals;
+             for (const game::cards::Cards::CardSound& sound : process->cards()->cardHitSounds()) {
+                 names.push_back(sound.name);
+                 intervals.push_back(sound.minimumInterval);
+             }
+             return list(names) + " " + list(intervals);
          },
          "[sounds/hit_1,sounds/hit_2] [60,80.5]"},
 

@@ -7,6 +7,10 @@
 
 #include "game/menu/bpmenustyleregistry.h"
 #include "widgets/dialogue.h"
+#include "widgets/commondialogueappearance.h"
+#include "widgets/commondialoguestate.h"
+#include "widgets/dialoguewidget.h"
+#include "widgets/commondialoguestyle.h"
 #include "widgets/dialoguestyleregistry.h"
 #include "widgets/hud.h"
 #include "widgets/hudstyleregistry.h"
@@ -16,6 +20,7 @@
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
 #include "dialogue/dialogue.h"
+#include "jsglue/compiledfunction.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 
@@ -50,7 +55,7 @@ protected:
     {
         return *game->bpMenuStyleRegistry()->style(name);
     }
-    const widgets::DialogueStyleRegistry::CommonStyleSettings& dialogueStyle(const char* name)
+    const widgets::CommonDialogueStyle& dialogueStyle(const char* name)
     {
         return *game->dialogueStyleRegistry()->style(name);
     }
@@ -117,7 +122,7 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
          "HUDStyleRegistry::setStylePortraitColors eyes [rgba(255,0,0,10),rgba(0,0,255,20)]"},
 
         // The HUD: label lists arrive as the script gave them, the renderer-first forms get the game's renderer.
-        {"_hud_set_style('portal')", [this] { return std::string(process->game()->hudStyleRegistry()->style()); }, "portal"},
+        {"_hud_set_style('portal')", [this] { return std::string(process->game()->hudStyleRegistry()->styleName()); }, "portal"},
         {"_hud_set_portrait_properties({x: 8, y: 136}, [1000, 500], ['player/portrait', 'player/hurt'])",
          [this] { return calls(); },
          "HUD::setPortraitProperties game renderer (8,136) [1000,500] [player/portrait,player/hurt]"},
@@ -143,52 +148,53 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
 
         // Dialogue styles and the dialogue widget.
         {"dialogue_set_size(320, 96.5)",
-         [this] { return fmt::format("{0}x{1}", process->dialogue()->width(), process->dialogue()->height()); },
+         [this] { return fmt::format("{0}x{1}", process->dialogue()->sizeA(), process->dialogue()->sizeB()); },
          "320x96.5"},
-        {"dialogue_set_style('eyes')", [this] { return std::string(process->dialogue()->style()); }, "eyes"},
+        {"dialogue_set_style('eyes')", [this] { return std::string(game->dialogueStyleRegistry()->currentName()); },
+         "eyes"},
         {"dialogue_style_registry_init_default_appearance()", [this] { return calls(); }, ""},
         {"dialogue_style_registry_set_common_style_opening_and_closing_animation_properties('portal', ['a', 'b'], 150)",
          [this] {
-             return list(dialogueStyle("portal").opening_options) + " " +
-                    fmt::format("{0}", dialogueStyle("portal").opening_time);
+             return list(dialogueStyle("portal").openingFrames()) + " " +
+                    fmt::format("{0}", dialogueStyle("portal").openingAndClosingTime());
          },
          "[a,b] 150"},
         {"dialogue_style_registry_set_common_style_underlay_options('eyes', 'underlay')",
-         [this] { return std::string(dialogueStyle("eyes").underlay_option); }, "underlay"},
+         [this] { return std::string(dialogueStyle("eyes").underlay()); }, "underlay"},
         {"dialogue_style_registry_set_common_style_decoration_properties('portal', {x: 2, y: 3}, 'ul', 'ur', 'll', "
          "'lr')",
          [this] {
-             return point(dialogueStyle("portal").decoration_offset) + " " + list(dialogueStyle("portal").decorations);
+             return point(dialogueStyle("portal").decorationOffset()) + " " + list(dialogueStyle("portal").decorations());
          },
          "(2,3) [ul,ur,ll,lr]"},
         {"dialogue_style_registry_set_common_style_portrait_properties('eyes', {width: 64, height: 48}, 4, red, "
          "'frame')",
          [this] {
              const auto& s = dialogueStyle("eyes");
-             return fmt::format("{0}x{1} {2} {3} {4}", s.portrait_size.width, s.portrait_size.height,
-                                s.portrait_padding, color(s.portrait_color), std::string(s.portrait_frame));
+             return fmt::format("{0}x{1} {2} {3} {4}", s.portraitSize().width, s.portraitSize().height,
+                                s.portraitPadding(), color(s.portraitColor()), std::string(s.portraitFrame()));
          },
          "64x48 4 rgba(255,0,0,10) frame"},
         {"dialogue_style_registry_set_common_style_font_properties('portal', {x: 5, y: 6}, red, blue, 'Name', "
          "'Phrase', 20, 16)",
          [this] {
              const auto& s = dialogueStyle("portal");
-             return fmt::format("{0} {1} {2} {3} {4} {5} {6}", point(s.text_offset), color(s.name_color),
-                                color(s.phrase_color), std::string(s.name_font), std::string(s.phrase_font),
-                                s.name_size, s.phrase_size);
+             return fmt::format("{0} {1} {2} {3} {4} {5} {6}", point(s.textOffset()), color(s.nameColor()),
+                                color(s.phraseColor()), std::string(s.nameFont()), std::string(s.phraseFont()),
+                                s.nameSize(), s.phraseSize());
          },
          "(5,6) rgba(255,0,0,10) rgba(0,0,255,20) Name Phrase 20 16"},
         {"dialogue_style_registry_set_common_style_triangle_properties('eyes', {x: 7, y: 8}, 'tri', 3, 450)",
          [this] {
              const auto& s = dialogueStyle("eyes");
-             return fmt::format("{0} {1} {2} {3}", point(s.triangle_offset), std::string(s.triangle_option),
-                                s.triangle_count, s.triangle_time);
+             return fmt::format("{0} {1} {2} {3}", point(s.cursorOffset()), std::string(s.cursorOptions()),
+                                s.cursorFrequency(), s.cursorTime());
          },
          "(7,8) tri 3 450"},
         // Sets, does not flip: twice true stays true.
         {"dialogue_style_registry_toggle_common_style_should_render_common_decorations('portal', true);"
          "dialogue_style_registry_toggle_common_style_should_render_common_decorations('portal', true)",
-         [this] { return std::string(dialogueStyle("portal").render_common_decorations ? "drawn" : "not drawn"); },
+         [this] { return std::string(dialogueStyle("portal").renderCommonDecorations() ? "drawn" : "not drawn"); },
          "drawn"},
     };
     for (const Case& c : cases) {
@@ -310,12 +316,11 @@ protected:
         sprite->setObjectName(name);
         return sprite;
     }
-    /// The phrase of the dialogue played last, or "<none>".
+    /// The first phrase of the dialogue the player holds, or "<none>".
     std::string played()
     {
-        const auto& phrases = process->dialogue()->lastPlayedPhrases();
-        return process->dialogue()->playCount() == 0 || phrases.empty() ? "<none>"
-                                                                         : std::string(phrases[0].phrase());
+        const lyr::dialogue::Dialogue* held = process->dialogue()->dialogue();
+        return held && held->phraseCount() ? std::string(held->getPhrase(0).phrase()) : "<none>";
     }
 };
 
@@ -358,17 +363,16 @@ TEST_F(DialoguePlay, PlaysTheLastDialogueOfTheNameInTheTopScene)
         if (s.scene) {
             renderer.addScene(scene.get());
         }
-        const unsigned int before = process->dialogue()->playCount();
-
         // The function is rebuilt from its bytecode: it sees the globals, not the locals around it.
         run("var finished = 0; (function() { var local = 5; dialogue_play('story', 'talk', function() {"
             "  finished = typeof local === 'undefined' ? 1 : 2; }); })();");
         const bool expectPlay = s.played != "<none>";
-        EXPECT_EQ(process->dialogue()->playCount(), before + (expectPlay ? 1u : 0u));
+        EXPECT_EQ(scene->findLayer(process->dialogue()->widget(0)) != -1, expectPlay);
         if (expectPlay) {
             EXPECT_EQ(played(), s.played);
         }
-        EXPECT_EQ(text("'' + finished"), expectPlay ? "1" : "0");
+        // A dialogue with phrases calls back at the end of its closing, after the skips.
+        EXPECT_EQ(text("'' + finished"), "0");
 
         renderer.removeDatabase("story");
         renderer.clearScenes();
@@ -385,8 +389,13 @@ TEST_F(DialoguePlay, AnErrorOfTheFinishingFunctionIsLoggedAndNeverReachesTheCall
     lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
     renderer.addScene(scene.get());
 
+    auto* silent = new lyr::dialogue::Dialogue();
+    silent->setObjectName("silent");
+    table->add(silent);
+
+    // A dialogue without phrases calls back inside the native; the script goes on.
     gametesting::LogCapture log;
-    run("var after = false; dialogue_play('story', 'talk', function() { throw new Error('broken ending'); });"
+    run("var after = false; dialogue_play('story', 'silent', function() { throw new Error('broken ending'); });"
         "after = true;");
     EXPECT_EQ(text("'' + after"), "true");
     const auto critical = log.atLeast(lyr::log::CRITICAL);
@@ -394,6 +403,36 @@ TEST_F(DialoguePlay, AnErrorOfTheFinishingFunctionIsLoggedAndNeverReachesTheCall
     EXPECT_NE(critical[0].text.find("broken ending"), std::string::npos);
     renderer.clearScenes();
     renderer.removeDatabase("story");
+}
+
+TEST_F(DialoguePlay, ANewDefaultLookReachesOnlyBoxesHoldingTheOldDefault)
+{
+    widgets::Dialogue* player = process->dialogue();
+    widgets::DialogueStyleRegistry* registry = game->dialogueStyleRegistry();
+    using States = std::pair<widgets::DialogueState*, widgets::DialogueState*>;
+    const auto held = [player] { return States(player->widget(0)->state(), player->widget(1)->state()); };
+    ASSERT_NE(player->widget(0)->state(), nullptr) << "the boxes take the default's states with the game";
+
+    // No style chosen: the boxes take the new default's states, never the deleted old ones (ASan).
+    run("dialogue_style_registry_init_default_appearance()");
+    EXPECT_EQ(held(), States(registry->defaultAppearance()->state(0), registry->defaultAppearance()->state(1)));
+    lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
+    lyr::Ref<lyr::dialogue::Dialogue> talk(dialogue("talk", "line"));
+    player->playDialogue(talk.get(), scene.get(), jsglue::CompiledFunction());
+    EXPECT_NE(scene->findLayer(player->widget(0)), -1);
+    scene->clearNodes();
+
+    // A chosen style keeps its states.
+    run("dialogue_set_style('portal')");
+    const auto portal = held();
+    run("dialogue_style_registry_init_default_appearance()");
+    EXPECT_EQ(held(), portal);
+
+    // A reset player stays without states.
+    player->resetStyle();
+    registry->resetAppearance();
+    run("dialogue_style_registry_init_default_appearance()");
+    EXPECT_EQ(held(), States(nullptr, nullptr));
 }
 
 } // namespace

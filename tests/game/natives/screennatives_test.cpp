@@ -5,6 +5,7 @@
 #include "game/console/debugconsole.h"
 #include "game/credits.h"
 #include "game/highscoretable.h"
+#include "utils/cp1251.h"
 
 #include "core/refcountable.h"
 #include "scene/scene.h"
@@ -85,7 +86,7 @@ TEST_F(ScreenNatives, SettersReachTheScreensAndTheConsole)
         {"highscore paddings in order", "_set_highscore_paddings(1, 2.5, 3, 4, 5)",
          [&] { EXPECT_EQ(table->paddings(), (Vector<double>{1, 2.5, 3, 4, 5})); }, {}},
         {"highscore titles, English first", "_set_highscore_titles('Highscores', '" + russian + "')",
-         [&] { EXPECT_EQ(table->titles(), texts({"Highscores", russian})); }, {}},
+         [&] { EXPECT_EQ(table->titles(), texts({"Highscores", utf8_to_cp1251(russian)})); }, {}},
         {"highscore leaving hints", "_set_highscore_screen_leaving_hints('Esc: back', 'Esc')",
          [&] { EXPECT_EQ(table->screenLeavingHints(), texts({"Esc: back", "Esc"})); }, {}},
         {"highscore typing hints", "_set_highscore_typing_hints('Type', '')",

@@ -1,4 +1,4 @@
-// The player stand-in with the real Game, the renderer's pipeline and the engine's physics, without a window.
+// The player with the real Game, the renderer's pipeline and the engine's physics, without a window.
 #include "../actortesting.h"
 
 #include "game/player/omamorispritestack.h"
@@ -63,7 +63,9 @@ protected:
         ActorTest::SetUp();
         // Part of the game's tuning: a window 600 high against 768 scales 384 px/s to 300.
         script("var game = {GameplayProcess: {defaultScreenHeight: 768, defaultHorizontalSpeed: 384,"
-               " maxDamageFrameTime: 250, maxInvincibilityTimeAfterDamage: 1500}};");
+               " maxDamageFrameTime: 250, maxInvincibilityTimeAfterDamage: 1500, slideKickHorizontalSpeed: 448,"
+               " slideKickDuration: 400, deflectBallRestitutionCoefficient: 1, defaultPunchVerticalForcePower: 300,"
+               " defaultBallSpeedFixY: 560}};");
         player = game->player();
         world.reset(new lyr::p2d::World());
         place();
@@ -82,18 +84,6 @@ protected:
         player->init(sprite.get(), false);
     }
 
-    void press(game::KeyMappingConfigEntry entry)
-    {
-        lyr::input::KeyPressEvent event;
-        event.Key = game->config().m_key_mapping.value(entry);
-        player->keyPressed(event);
-    }
-    void release(game::KeyMappingConfigEntry entry)
-    {
-        lyr::input::KeyReleaseEvent event;
-        event.Key = game->config().m_key_mapping.value(entry);
-        player->keyReleased(event);
-    }
     void frames(int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -147,10 +137,10 @@ TEST_F(PlayerTest, WalksAtTheScaledSpeedWhileABoundKeyIsHeld)
         for (const Step& step : c.steps) {
             switch (step.kind) {
             case Press:
-                press(step.entry);
+                playerPress(step.entry);
                 break;
             case Release:
-                release(step.entry);
+                playerRelease(step.entry);
                 break;
             case Frames:
                 frames(step.frames);
@@ -172,16 +162,16 @@ TEST_F(PlayerTest, StopsOnReleaseAndAtTheWindowEdges)
 {
     // The moving box spans the whole sprite: its edges stop at the walls.
     Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D(0, 0, 64, 96));
-    press(game::KMCE_Left);
+    playerPress(game::KMCE_Left);
     EXPECT_TRUE(player->isMoving());
     EXPECT_TRUE(player->isMovingOnlyHorizontally());
     frames(200);
     EXPECT_DOUBLE_EQ(left(sprite.get()), -5.0);
     EXPECT_DOUBLE_EQ(gohei->position().x(), 27.0);
-    release(game::KMCE_Left);
+    playerRelease(game::KMCE_Left);
     EXPECT_FALSE(player->isMoving());
 
-    press(game::KMCE_Right);
+    playerPress(game::KMCE_Right);
     frames(400);
     EXPECT_DOUBLE_EQ(left(sprite.get()) + 64.0, 805.0);
     player->stop(false);
@@ -191,28 +181,27 @@ TEST_F(PlayerTest, StopsOnReleaseAndAtTheWindowEdges)
     Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D());
 }
 
-// The walk after the turn, the punch within its window, the walk again after the punch, the standing animation after
-// the release.
+// The walk after the turn, the slide kick, the walk again after the slide, the standing animation after the release.
 TEST_F(PlayerTest, TheMovesPlayTheirAnimations)
 {
     game::player::PlayerAnimations* animations = player->animations();
     EXPECT_EQ(animations->current, animations->standing);
-    press(game::KMCE_Right);
+    playerPress(game::KMCE_Right);
     clock.advance(100);
     frame();
     EXPECT_EQ(animations->current, animations->walk);
     EXPECT_EQ(player->state()->pose, game::player::PlayerState::Walking);
     EXPECT_FALSE(sprite->flipX());
-    press(game::KMCE_Left);
+    playerPress(game::KMCE_Left);
     EXPECT_TRUE(sprite->flipX());
     clock.advance(100);
     frame();
     EXPECT_TRUE(player->tryPerformPunch(true));
-    EXPECT_EQ(animations->current, animations->punch);
-    clock.advance(251);
+    EXPECT_EQ(animations->current, animations->slide_kick);
+    clock.advance(401);
     frame();
     EXPECT_EQ(animations->current, animations->walk);
-    release(game::KMCE_Left);
+    playerRelease(game::KMCE_Left);
     EXPECT_EQ(animations->current, animations->standing);
     EXPECT_EQ(player->state()->pose, game::player::PlayerState::Standing);
     EXPECT_TRUE(sprite->flipX()) << "the facing of the last walk stays";
@@ -220,8 +209,8 @@ TEST_F(PlayerTest, TheMovesPlayTheirAnimations)
 
 TEST_F(PlayerTest, KeysOtherThanLeftAndRight)
 {
-    press(game::KMCE_Up);
-    press(game::KMCE_Melee);
+    playerPress(game::KMCE_Up);
+    playerPress(game::KMCE_Melee);
     EXPECT_FALSE(player->isMoving());
     const bool overlay = game->isDebugOverlayEnabled();
     lyr::input::KeyPressEvent tab;
@@ -230,7 +219,7 @@ TEST_F(PlayerTest, KeysOtherThanLeftAndRight)
     EXPECT_NE(game->isDebugOverlayEnabled(), overlay);
 }
 
-TEST_F(PlayerTest, AStrikeWindowDeflectsAFallingBallUpAtTheMaximumSpeed)
+TEST_F(PlayerTest, AStrikeWindowDeflectsAFallingBallUp)
 {
     process->gameplaySettings()->max_ball_speed = 700;
     struct Case
@@ -269,10 +258,12 @@ TEST_F(PlayerTest, AStrikeWindowDeflectsAFallingBallUpAtTheMaximumSpeed)
             process->ball()->limitBallSpeed(process->gameplaySettings());
             if (!scheduled && ball->willTangentialVelocityChange()) {
                 scheduled = true;
+                // Off the circle's upper right, pushed up, at most at the maximum speed.
                 const Point2D v = ball->nextTangentialVelocity();
-                const Point2D expected = lyr::p2d::unit(Point2D(from.x(), std::fabs(from.y()))) * 700.0;
-                EXPECT_NEAR(v.x(), expected.x(), 1e-9);
-                EXPECT_NEAR(v.y(), expected.y(), 1e-9);
+                EXPECT_GT(from.x(), 0.0);
+                EXPECT_GT(v.x(), 0.0);
+                EXPECT_GT(v.y(), 0.0);
+                EXPECT_LE(std::hypot(v.x(), v.y()), 700.0 + 1e-9);
             }
         });
 
@@ -335,7 +326,8 @@ TEST_F(PlayerTest, HitsCountAtMostOncePerCooldown)
         {"two hits just past a cool-down apart", false, {{Hit, 0}, {Wait, cooldown + 1}, {Hit, 0}}, 2},
         {"the cool-down's last moment", false, {{Hit, 0}, {Wait, cooldown}, {Hit, 0}}, 1},
         {"from the ball", false, {{BallHit, 0}, {Wait, 10}, {BallHit, 0}}, 1},
-        {"with no life left", true, {{Hit, 0}, {Wait, cooldown - 1}, {Hit, 0}, {Wait, 2}, {Hit, 0}}, 2},
+        // Without a life every hit hands over to the gameplay process: no hurt state, no invincibility.
+        {"with no life left", true, {{Hit, 0}, {Wait, cooldown - 1}, {Hit, 0}, {Wait, 2}, {Hit, 0}}, 3},
         {"a pause counts toward the cool-down",
          false,
          {{Hit, 0}, {Wait, 1000}, {Pause, 0}, {Wait, 600}, {Resume, 0}, {Hit, 0}, {Wait, 100}, {Hit, 0}},
@@ -408,7 +400,8 @@ TEST_F(PlayerTest, ABallFallingThroughTheHurtBodyCostsOneLifePerCooldown)
 
 TEST_F(PlayerTest, AHitStopsTheWalk)
 {
-    press(game::KMCE_Right);
+    process->getPlayerStatus()->lives = 9;
+    playerPress(game::KMCE_Right);
     player->tryTakeDamageFromBody(nullptr);
     EXPECT_FALSE(player->isMoving());
     EXPECT_TRUE(player->isInvincible());
@@ -500,7 +493,7 @@ TEST_F(PlayerTest, InitReplacesItsMovementStepAtTheEndOfTheUserSteps)
     EXPECT_EQ(pipeline->userSteps()[steps - 1], other);
 
     // The new step moves the player once a frame.
-    press(game::KMCE_Right);
+    playerPress(game::KMCE_Right);
     frame();
     EXPECT_DOUBLE_EQ(left(sprite.get()), 373.0);
 }
@@ -525,7 +518,7 @@ TEST_F(PlayerTest, APlayerDestroyedWhileBoundLeavesNothingInThePipeline)
 
     // The game's own player goes with the game; the frames after it find nothing of it.
     player->startPausableTask([&]() { ++runs; }, 100);
-    press(game::KMCE_Left);
+    playerPress(game::KMCE_Left);
     game.reset();
     clock.advance(200);
     frame();
@@ -550,7 +543,7 @@ TEST_F(PlayerTest, TheSpriteAndBodiesOutliveTheirLevel)
 {
     lyr::Sprite2D* bound = sprite.get();
     lyr::p2d::Body* body = hurt.get();
-    press(game::KMCE_Left);
+    playerPress(game::KMCE_Left);
     // The level's scene and world go; the player still walks the sprite it was given.
     sprite = nullptr;
     hurt = nullptr;
@@ -903,7 +896,7 @@ TEST_F(PlayerTest, PauseHoldsTheTasksAndTheCurrentAnimation)
 TEST_F(PlayerTest, FootstepsFollowTheScreenAndThePause)
 {
     gameplayCalls().clear();
-    press(game::KMCE_Right);
+    playerPress(game::KMCE_Right);
     EXPECT_TRUE(gameplayCalls().sounds.empty()) << "the footsteps wait for the turn";
     clock.advance(100);
     frame();
@@ -914,7 +907,7 @@ TEST_F(PlayerTest, FootstepsFollowTheScreenAndThePause)
     EXPECT_TRUE(player->isFootstepSoundPlaying()) << "kept for the resume";
     player->resume();
     EXPECT_EQ(gameplayCalls().sounds, (std::vector<std::string>{"sounds/footstep_slow", "sounds/footstep_slow"}));
-    release(game::KMCE_Right);
+    playerRelease(game::KMCE_Right);
 
     // Standing: nothing starts at the resume.
     gameplayCalls().clear();

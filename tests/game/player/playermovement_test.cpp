@@ -92,11 +92,6 @@ protected:
         // A window 600 high against 768 scales 384 px/s to 300: at 59 frames per second 5 px a frame.
         script("var game = {GameplayProcess: {defaultScreenHeight: 768, defaultHorizontalSpeed: 384,"
                " maxDamageFrameTime: 250}};");
-        tree = renderer->tree("");
-        if (tree == nullptr) {
-            tree = new lyr::resource::Tree(renderer);
-            renderer->addTree("", tree);
-        }
         addFrames("tavri_main/front_kick", {"kick_a", "kick_b"}, 200);
         addFrames("tavri_main/fly_up", {"fly_a", "fly_b"}, 200);
         player = game->player();
@@ -106,14 +101,6 @@ protected:
     {
         Player::setPlayerBoundingBoxOffsets(lyr::Rect2D(), lyr::Rect2D(), lyr::Rect2D());
         ActorTest::TearDown();
-    }
-
-    void addFrames(const char* name, const lyr::Vector<lyr::String>& frames, double time)
-    {
-        auto* list = new lyr::animations::OptionList();
-        list->setList(frames);
-        list->setTime(time);
-        ASSERT_TRUE(tree->root()->addResource(name, list, true));
     }
 
     /// A fresh 64 x 96 sprite standing on y 0 with its middle at x, and bodies under it, bound to the player.
@@ -181,7 +168,6 @@ protected:
     std::string calls() { return game->evalAndGet<lyr::String>("calls").valueOr("?").c_str(); }
 
     Player* player = nullptr;
-    lyr::resource::Tree* tree = nullptr;
     lyr::Ref<lyr::Sprite2D> sprite;
     lyr::Ref<lyr::p2d::Body> hurt;
 };

@@ -1,0 +1,305 @@
+// The HUD of a running level on the staged content: 5 lives, 3 bombs, 12 enemy icons, the score, the time and
+// three artifact slots, with the font and pictures the scripts give it. A frame is one time update whose whole
+// seconds do not change, three artifact updates and the HUD's draw; the baseline frame draws the same pictures
+// and texts as plain sprites and labels of a scene. Both run in the same iteration, each measured to glFinish.
+// Reports per frame, as medians: hud_ms, baseline_ms and ratio (goal at most 1.2), and allocs, the heap
+// allocations of the HUD's per-frame calls (goal 0; counted over 600 frames before the timed ones); the lit pixels
+// of each frame show that both draw.
+
+#include "tests/support/buildpaths.h"
+#include "tests/support/countingallocator.h"
+
+#include "widgets/hud.h"
+#include "widgets/hudartifactwidget.h"
+
+#include "game/game.h"
+#include "game/natives/treelookup.h"
+
+#include "font/ftfont.h"
+#include "imageformats/decoders.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "resource/factory.h"
+#include "resource/tree.h"
+#include "scene/label.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
+#include "scene/sprite2doptions.h"
+#include "texture/texture.h"
+#include "textureatlas/textureatlasfile.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ctime>
+
+namespace
+{
+
+constexpr int Width = 800;
+constexpr int Height = 600;
+
+double now(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+/// Pixels of the window that are not black: a check that both frames draw.
+double litPixels(void (*draw)(void*), void* arg)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw(arg);
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<size_t>(Width) * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    double lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+    }
+    return lit;
+}
+
+/// A level's HUD in one scene and its plain twin in another, on a window of 800 x 600.
+class Band
+{
+public:
+    bool open(benchmark::State& state)
+    {
+        lyr::registerTextureResourceTypes();
+        lyr::resource::registerTextureAtlasFileType();
+        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
+        renderer = lyr::Renderer::ref();
+        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        if (!renderer->initRendererBeforeLoop()) {
+            state.SkipWithError("no window or context (is a display running?)");
+            return false;
+        }
+        tree = new lyr::resource::Tree(renderer);
+        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
+        renderer->addTree("", tree);
+        for (const char* list : {"resources_core.json", "fonts.json"}) {
+            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
+            if (errors.exists()) {
+                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
+                return false;
+            }
+        }
+        game = std::make_unique<Game>(renderer);
+        hudScene = lyr::makeRef<lyr::Scene>();
+        plainScene = lyr::makeRef<lyr::Scene>();
+        renderer->add(hudScene.get());
+        renderer->add(plainScene.get());
+        buildHUD();
+        buildPlain();
+        // Adding is queued until a frame: one frame of the whole loop takes the scenes and their nodes.
+        renderer->runOnce();
+        return true;
+    }
+
+    void close()
+    {
+        hud = nullptr;
+        plain.clear();
+        labels.clear();
+        if (renderer == nullptr) {
+            return;
+        }
+        renderer->clear();
+        renderer->runOnce();
+        hudScene = nullptr;
+        plainScene = nullptr;
+        game.reset();
+        renderer->removeTree("");
+        renderer->deinitRendererAfterLoop();
+        renderer->reset();
+    }
+
+    /// The per-frame calls of a running level: the time within one whole second, the three slots recharging.
+    void update(int frame) const
+    {
+        hud->onRemainingTimeUpdated(149999.0 - (frame % 900), 180000.0);
+        for (unsigned int slot = 0; slot < 3; ++slot) {
+            hud->notifyArtifactUpdated(slot, false, 1.0 - ((frame + 200 * slot) % 600) / 600.0);
+        }
+    }
+
+    lyr::Renderer* renderer = nullptr;
+    lyr::resource::Tree* tree = nullptr;
+    std::unique_ptr<Game> game;
+    lyr::Ref<lyr::Scene> hudScene;
+    lyr::Ref<lyr::Scene> plainScene;
+    lyr::Ref<widgets::HUD> hud;
+    std::vector<lyr::Ref<lyr::Sprite2D>> plain;
+    std::vector<lyr::Ref<lyr::Label>> labels;
+
+private:
+    /// The settings the level scripts give the HUD.
+    void buildHUD()
+    {
+        hud = lyr::makeRef<widgets::HUD>();
+        hud->setGame(game.get());
+        hud->setFontProperties(renderer, "DejaVu Sans", 11, 1, 1);
+        hud->setTextColorProperties(lyr::AColor(255, 255, 255, 0), lyr::AColor(255, 96, 64, 0));
+        hud->setFirstColumnProperties("x", 3);
+        hud->setMetricsProperties(2, {"Lives", "Жизни"}, {"Bombs ", "Бомбы "});
+        hud->setPortraitProperties(renderer, lyr::Point2D(4, 48), {2, 4, 1000},
+                                   {"hud/portrait_low", "hud/portrait_mid", "hud/portrait_high"});
+        hud->setLifeProperties({"Lives"}, "hud/life_small", nullptr);
+        hud->setEnemyLifeProperties({"Cards"}, "hud/card_small", nullptr);
+        hud->setBombProperties({"Bombs"}, "hud/bomb_small", "hud/bomb_mark", nullptr,
+                               {lyr::AColor(255, 120, 96, 0), lyr::AColor(120, 200, 255, 0)});
+        hud->setScoreProperties({"Score"});
+        hud->setTimeProperties(0.2, {"Time"});
+        hud->setArtifactProperties(renderer, "hud/artifact_frame", lyr::Point2D(2, 2), lyr::Point2D(4, 2),
+                                   lyr::AColor(0, 0, 0, 128), lyr::AColor(255, 200, 64, 96));
+        hudScene->addNode(hud.get());
+        hud->run(renderer, widgets::HUD::PlayerInfo{5, 3, 123450, 12, 180000.0});
+        widgets::ArtifactInfo info;
+        info.default_icons = {"hud/life"};
+        info.default_icon_size = lyr::Size2D(24, 24);
+        for (const char* icon : {"hud/life", "hud/bomb", "hud/portrait_high"}) {
+            widgets::ArtifactIconStatus status;
+            status.icons = {icon};
+            status.ready = false;
+            status.fraction = 0.5;
+            info.statuses.push_back(status);
+        }
+        hud->updateArtifactHUD(renderer, 0, info);
+    }
+
+    void sprite(const char* options, double x, double y, const lyr::AColor& color = lyr::AColor(255, 255, 255, 0))
+    {
+        const auto* found = game::natives::findResource<lyr::Sprite2D::Options>(renderer, options);
+        lyr::Ref<lyr::Sprite2D> made = lyr::makeRef<lyr::Sprite2D>();
+        plainScene->addNode(made.get());
+        if (found != nullptr) {
+            made->set(*found);
+        }
+        made->setMiddle(lyr::Point2D(x, y));
+        made->setColor(color);
+        plain.push_back(made);
+    }
+
+    void label(const char* text, double x, double y)
+    {
+        lyr::Ref<lyr::Label> made(new lyr::Label("DejaVu Sans", lyr::Point2D(x, y), text, ""));
+        made->setSize(11);
+        made->setColor(lyr::AColor(255, 255, 255, 0));
+        plainScene->addNode(made.get());
+        labels.push_back(made);
+    }
+
+    /// What the HUD draws, as plain nodes: the portrait and its background, the icons, the slots, the texts.
+    void buildPlain()
+    {
+        const double top = Height - 24;
+        sprite("white", 26, top, lyr::AColor(80, 60, 40, 0));
+        sprite("hud/portrait_high", 26, top);
+        for (int i = 0; i < 5; ++i) {
+            sprite("hud/life_small", 120 + 13 * i, top);
+        }
+        for (int i = 0; i < 3; ++i) {
+            sprite("hud/bomb_small", 120 + 13 * i, top - 12);
+            sprite("hud/bomb_mark", 120 + 13 * i, top - 12, lyr::AColor(255, 120, 96, 0));
+        }
+        for (int i = 0; i < 12; ++i) {
+            sprite("hud/card_small", 120 + 11 * i, top - 36);
+        }
+        const char* icons[] = {"hud/life", "hud/bomb", "hud/portrait_high"};
+        for (int i = 0; i < 3; ++i) {
+            sprite(icons[i], 600 + 28 * i, top - 20);
+            sprite("white", 600 + 28 * i, top - 20, lyr::AColor(0, 0, 0, 128));
+            sprite("white", 600 + 28 * i, top - 26, lyr::AColor(255, 200, 64, 96));
+        }
+        sprite("hud/artifact_frame", 600, top - 20);
+        label("Lives", 60, top + 6);
+        label("Bombs", 60, top - 6);
+        label("Score", 60, top - 18);
+        label("123450", 110, top - 18);
+        label("Cards", 60, top - 30);
+        label("Time", 600, top + 6);
+        label("149", 640, top + 6);
+    }
+};
+
+void hudFrame(benchmark::State& state)
+{
+    Band band;
+    if (!band.open(state)) {
+        band.close();
+        return;
+    }
+    // Warm-up: glyphs cached, quads taken, textures uploaded; then the allocations of 600 frames' calls.
+    for (int frame = 0; frame < 10; ++frame) {
+        band.update(frame);
+        band.hudScene->render();
+        band.plainScene->render();
+    }
+    glFinish();
+    const double hudLit = litPixels([](void* scene) { static_cast<lyr::Scene*>(scene)->render(); }, band.hudScene.get());
+    const double plainLit =
+        litPixels([](void* scene) { static_cast<lyr::Scene*>(scene)->render(); }, band.plainScene.get());
+    const long before = lyrtest::allocationCount();
+    for (int frame = 0; frame < 600; ++frame) {
+        band.update(frame);
+    }
+    const long allocations = lyrtest::allocationCount() - before;
+
+    std::vector<double> hudMs, plainMs, hudCpu, plainCpu;
+    int frame = 0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        double wall = now(CLOCK_MONOTONIC);
+        double cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        band.update(frame++);
+        band.hudScene->render();
+        glFinish();
+        hudMs.push_back(now(CLOCK_MONOTONIC) - wall);
+        hudCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        wall = now(CLOCK_MONOTONIC);
+        cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        band.plainScene->render();
+        glFinish();
+        plainMs.push_back(now(CLOCK_MONOTONIC) - wall);
+        plainCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+    }
+    const double h = median(hudMs), p = median(plainMs);
+    const double hc = median(hudCpu), pc = median(plainCpu);
+    state.counters["hud_ms"] = h;
+    state.counters["baseline_ms"] = p;
+    state.counters["ratio"] = p > 0 ? h / p : 0.0;
+    state.counters["hud_cpu_ms"] = hc;
+    state.counters["baseline_cpu_ms"] = pc;
+    state.counters["cpu_ratio"] = pc > 0 ? hc / pc : 0.0;
+    state.counters["allocs"] = static_cast<double>(allocations);
+    state.counters["hud_lit_pixels"] = hudLit;
+    state.counters["baseline_lit_pixels"] = plainLit;
+    state.SetLabel(band.renderer->drawsWithShaders() ? "shader path" : "fixed-function path");
+    band.close();
+}
+BENCHMARK(hudFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

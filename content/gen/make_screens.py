@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Writes the screen databases from the tables below and the atlas rectangles of layout.py.
+
+    make_screens.py OUT    writes OUT/<screen>.json (OUT is the runtime folder's screens/)
+
+Each file is written in the engine's own database layout, as make_levels.py writes the levels, so that loading it
+and saving it back gives the same bytes. Coordinates are those of the default resolution, y up from the bottom
+edge; the screens lay themselves out again for the window.
+"""
+
+import sys
+from pathlib import Path
+
+import layout
+from make_levels import corners, database_text, texture_rectangle
+
+W, H = layout.SCREEN_WIDTH, layout.SCREEN_HEIGHT
+
+WHITE = (255, 255, 255)
+GOLD = (255, 204, 72)
+GOLD_LIGHT = (255, 244, 178)
+PALE_YELLOW = (255, 244, 186)
+
+
+def colour(rgb, a=0):
+    r, g, b = rgb
+    return {"a": a, "b": b, "g": g, "r": r}
+
+
+class Ids:
+    """Major ids unique over the database, minor ids counted per table."""
+
+    def __init__(self):
+        self.major = 0
+        self.minor = {}
+
+    def next(self, table):
+        self.major += 1
+        self.minor[table] = self.minor.get(table, 0) + 1
+        return self.major, self.minor[table]
+
+
+def sprite(ids, scene, name, options, area, alpha=0):
+    major, minor = ids.next("scenenodes")
+    return {
+        "active": True,
+        "angle": 0,
+        "area": corners(*area),
+        "color": colour(WHITE, alpha),
+        "flipx": False,
+        "flipy": False,
+        "layer": minor - 1,
+        "majorid": major,
+        "minorid": minor,
+        "name": name,
+        "options": options,
+        "scene": scene,
+        "texturecoordinates": texture_rectangle(options),
+        "type": "lyr::Sprite2D",
+        "visible": True,
+    }
+
+
+def label(ids, scene, name, font, size, rgb, point, text=""):
+    major, minor = ids.next("scenenodes")
+    x, y = point
+    # Without a font to measure with, the engine keeps a label's area as four copies of its point.
+    return {
+        "active": True,
+        "angle": 0,
+        "area": corners(x, y, x, y),
+        "breaktext": 0,
+        "color": colour(rgb),
+        "font": font,
+        "fontsize": size,
+        "hasformatting": False,
+        "layer": minor - 1,
+        "linespacing": 1,
+        "majorid": major,
+        "maximallinescount": 0,
+        "maximallinewidth": 0,
+        "minorid": minor,
+        "name": name,
+        "overflowstrategy": 0,
+        "overflowstrategyforlines": 0,
+        "scene": scene,
+        "text": text,
+        "textellipsisposition": 0,
+        "textellipsispositionforlines": 0,
+        "type": "lyr::Label",
+        "visible": True,
+    }
+
+
+def instance(ids, name, animation, target):
+    major, minor = ids.next("instances")
+    return {
+        "active": True,
+        "animation": animation,
+        "animationmajorid": 0,
+        "majorid": major,
+        "minorid": minor,
+        "name": name,
+        "object": target["majorid"],
+        "starttime": 0,
+        "type": "lyr::animations::Instance",
+    }
+
+
+def group(ids, name, members, looped, sequential):
+    major, minor = ids.next("groups")
+    return {
+        "active": True,
+        "instances": [m["majorid"] for m in members],
+        "looped": looped,
+        "majorid": major,
+        "minorid": minor,
+        "name": name,
+        "sequential": sequential,
+        "type": "lyr::animations::Group",
+    }
+
+
+def document(scene, nodes, instances, groups, properties):
+    tables = {"scenenodes": nodes, "scenes": [scene]}
+    if instances:
+        tables["instances"] = instances
+    if groups:
+        tables["groups"] = groups
+    return {
+        "properties": {name: {"type": kind, "value": value} for name, (kind, value) in properties.items()},
+        "tables": tables,
+    }
+
+
+def highscores():
+    """The highscore screen: its picture, the portrait, the panel, the title, ten rows of four labels, the caret."""
+    ids = Ids()
+    major, minor = ids.next("scenes")
+    scene = {"active": True, "layer": 0, "majorid": major, "minorid": major, "name": "highscores",
+             "type": "lyr::Scene"}
+    nodes = [
+        sprite(ids, major, "Background2", "highscore/background", (0, 0, W, H)),
+        sprite(ids, major, "Highscore Tavri", "highscore/tavri", (250, 0, 550, H)),
+        sprite(ids, major, "HighscoreUnderlay", "highscore/underlay", (60, 56, W - 60, 480), alpha=110),
+    ]
+    title = label(ids, major, "HighscoreTitleScreen", "Barcade Brawl Regular", 40, GOLD, (300, H - 30))
+    nodes.append(title)
+    for i in range(1, 11):
+        y = 470 - 36 * (i - 1)
+        nodes += [
+            label(ids, major, f"HighscoreNumber{i}", "DejaVu Sans", 22, WHITE, (90, y)),
+            label(ids, major, f"HighscorePlayerName{i}", "DejaVu Sans", 22, PALE_YELLOW, (130, y)),
+            label(ids, major, f"HighscoreEllipsis{i}", "DejaVu Sans", 22, WHITE, (330, y)),
+            label(ids, major, f"HighscoreScore{i}", "DejaVu Sans", 22, WHITE, (660, y)),
+        ]
+    caret = label(ids, major, "TextCursor", "DejaVu Sans", 22, WHITE, (130, 470), "_")
+    nodes.append(caret)
+    instances = [
+        instance(ids, "AnimateCursor", "highscore/caret_blink", caret),
+        instance(ids, "TitleBrighten", "highscore/title_brighten", title),
+        instance(ids, "TitleDim", "highscore/title_dim", title),
+    ]
+    groups = [group(ids, "Group", instances[1:], looped=True, sequential=True)]
+    properties = {
+        "autostart_groups": ("lyr::String", "Group"),
+        "theme": ("lyr::String", "sounds/themes/title"),
+    }
+    return document(scene, nodes, instances, groups, properties)
+
+
+SCREENS = {
+    "highscores": highscores,
+}
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = Path(argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    for name, build in SCREENS.items():
+        (out / f"{name}.json").write_bytes(database_text(build()).encode("utf-8"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,8 @@
+#include "widgets/dialogueappearance.h"
+
+namespace widgets
+{
+
+DialogueAppearance::~DialogueAppearance() = default;
+
+} // namespace widgets

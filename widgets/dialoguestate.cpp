@@ -1,0 +1,8 @@
+#include "widgets/dialoguestate.h"
+
+namespace widgets
+{
+
+DialogueState::~DialogueState() = default;
+
+} // namespace widgets

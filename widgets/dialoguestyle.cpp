@@ -1,0 +1,8 @@
+#include "widgets/dialoguestyle.h"
+
+namespace widgets
+{
+
+DialogueStyle::~DialogueStyle() = default;
+
+} // namespace widgets
