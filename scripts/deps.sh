@@ -20,8 +20,9 @@ lyr_use_compiler_cache() {
   command -v ccache >/dev/null 2>&1 || return 0
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-  # Depend mode: a miss runs the compiler alone (its dependency file lists the headers), not the preprocessor first.
-  if [ -z "${CCACHE_NODEPEND:-}" ]; then
-    export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
-  fi
+  # No depend mode: it keys an object on the headers its dependency file lists, which leaves out the content of the
+  # tests' precompiled header, so an object built against an older header layout would be reused. Direct mode hashes
+  # the precompiled header itself.
+  unset CCACHE_DEPEND
+  export CCACHE_NODEPEND=1
 }
