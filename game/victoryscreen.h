@@ -1,14 +1,24 @@
-// Stand-in until subsystem 18: the saved game invalidated and saved, then a transition (callback form) into the state "victory" to a scene showing "Victory", the last score and a hint in both languages, any key returning once to the title menu; it leaves out the real screen's backgrounds, sound, highscore submission and script API.
 #pragma once
+
+#include "core/color.h"
+#include "core/hash.h"
+#include "core/lyrstring.h"
+#include "core/tuples.h"
+#include "core/vector.h"
 
 #include <string>
 
 class Game;
 
+namespace irrklang
+{
+class ISound;
+}
+
 namespace lyr
 {
 class Label;
-class Scene;
+class Sprite2D;
 namespace input
 {
 class KeyPressEvent;
@@ -22,41 +32,91 @@ class Context;
 namespace game
 {
 
-/// The screen shown when the game ends in a victory.
+/// The ending screen of the book: a background picked at random among those the scripts gave for the window's
+/// resolution, a text at the top and one at the bottom, and "victory" playing. Entering it marks the saved game as
+/// finished; any key hands the last score to the highscore table and opens the highscore screen. Its look comes from
+/// the script object game.VictoryScreen. Main thread only, apart from the tasks it queues on the level transition.
 class VictoryScreen
 {
 public:
+    /// (tree, background options) pairs.
+    using Backgrounds = lyr::Vector<lyr::Pair<lyr::String, lyr::String>>;
+    /// The pairs by resolution key ("800X600").
+    using BackgroundTable = lyr::Hash<lyr::String, Backgrounds>;
+
+    /// Makes the background sprite and both labels (one reference each); nothing chosen.
     VictoryScreen();
     VictoryScreen(const VictoryScreen&) = delete;
     VictoryScreen& operator=(const VictoryScreen&) = delete;
-    /// Releases the screen's scene.
+    /// Releases the sprite, the labels and a sound still kept.
     ~VictoryScreen();
 
     void setGame(Game* game) { m_game = game; }
-    /// Calls Game::invalidateAndSaveProgress, then starts the transition into the state "victory" whose clear
-    /// callback builds the screen.
+
+    // Settings the scripts give (game.VictoryScreen).
+    /// Replaces the whole table.
+    void setBackgrounds(const BackgroundTable& backgrounds) { m_backgrounds = backgrounds; }
+    /// The first text as given, the second converted from UTF-8 to code page 1251.
+    void setTopStrings(const lyr::String& first, const lyr::String& second);
+    void setBottomStrings(const lyr::String& first, const lyr::String& second);
+    void setOffsets(double top, double bottom);
+    void setTopLabelFontProperties(const lyr::String& fontName, unsigned int size, const lyr::AColor& color);
+    void setBottomLabelFontProperties(const lyr::String& fontName, unsigned int size, const lyr::AColor& color);
+    /// The label gets the font of that name (default tree, then its subtrees), the size and the colour; nothing
+    /// changes when no font has that name.
+    void setFontProperties(lyr::Label* label, const lyr::String& fontName, unsigned int size,
+                           const lyr::AColor& color) const;
+
+    /// Hides the background and lets go of its texture (main thread: the sprite's quad goes back to its pool).
+    void clearBackground() const;
+    /// Stops the theme, marks the saved game as finished, picks a background, queues the loading of its tree and
+    /// of "victory_base" and starts the transition into the state "victory".
     void enterScreen();
-    /// Any key, once per showing: Game::enterMainMenuScreen.
+    /// The transition's clear callback: a new scene with the background and both texts; "victory" plays.
+    void onPopulated();
+    /// The transition's ready callback: nothing.
+    void onReady();
+    /// Any key, once per visit: the sound stops, the last score goes to the highscore table, the trees are let go
+    /// of after the next clearing and the highscore screen is entered.
     void keyPressed(const lyr::input::KeyPressEvent& event);
-    /// Registers nothing; true.
+    /// The pairs stored under the window's resolution key; empty when the key is absent.
+    Backgrounds treesWithBackgrounds() const;
+
+    /// Registers the six natives and groups them as game.VictoryScreen; false with the error text when the grouping
+    /// fails.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 
-    /// The transition's clear callback: builds the screen's scene for the window and the language and adds it to
-    /// the renderer.
-    void onPopulated();
-    /// The screen's scene; null before the first onPopulated.
-    lyr::Scene* scene() const { return m_scene; }
-    /// What onPopulated built; null when its font was missing.
-    lyr::Label* titleLabel() const { return m_title; }
-    lyr::Label* scoreLabel() const { return m_score; }
+    // Read by tests.
+    lyr::Sprite2D* background() const { return m_background; }
+    lyr::Label* topLabel() const { return m_top_label; }
+    lyr::Label* bottomLabel() const { return m_bottom_label; }
+    const BackgroundTable& backgrounds() const { return m_backgrounds; }
+    int chosen() const { return m_chosen; }
+    const lyr::Vector<lyr::String>& topStrings() const { return m_top_strings; }
+    const lyr::Vector<lyr::String>& bottomStrings() const { return m_bottom_strings; }
+    double topOffset() const { return m_top_offset; }
+    double bottomOffset() const { return m_bottom_offset; }
+    irrklang::ISound* sound() const { return m_sound; }
 
 private:
+    /// The string of the configured language; empty when the list has none for it.
+    lyr::String inLanguage(const lyr::Vector<lyr::String>& strings) const;
+    /// Stops and lets go of the kept sound, if any.
+    void dropSound();
+
     Game* m_game = nullptr;
-    lyr::Scene* m_scene = nullptr;
-    /// Held by the scene.
-    lyr::Label* m_title = nullptr;
-    lyr::Label* m_score = nullptr;
-    /// Set by the first key after onPopulated, so that the screen is left once.
+    lyr::Sprite2D* m_background = nullptr;
+    BackgroundTable m_backgrounds;
+    int m_chosen = -1;
+    lyr::Label* m_top_label = nullptr;
+    lyr::Label* m_bottom_label = nullptr;
+    lyr::Vector<lyr::String> m_top_strings;
+    lyr::Vector<lyr::String> m_bottom_strings;
+    double m_top_offset = 0;
+    double m_bottom_offset = 0;
+    /// Grabbed while kept.
+    irrklang::ISound* m_sound = nullptr;
+    /// Set by the first key of a visit, cleared when the next visit is built: the score is handed over once.
     bool m_leaving = false;
 };
 

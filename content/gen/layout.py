@@ -292,6 +292,20 @@ ATLASES = (
         Entry("highscore/tavri", SCREEN_WIDTH + 4, 0, *HIGHSCORE_PORTRAIT),
         Entry("highscore/underlay", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
+    # The game-over screen's picture.
+    Atlas("defeat", SCREEN_WIDTH, SCREEN_HEIGHT, "textures/defeat", mipmaps=False, entries=(
+        Entry("defeat/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+    )),
+    # The ending's pictures, one tree each: the fallen tower at dawn and at dusk, and a wide one for 1280 x 720.
+    Atlas("victory_dawn", SCREEN_WIDTH, SCREEN_HEIGHT, "textures/victory_dawn", mipmaps=False, entries=(
+        Entry("victory_dawn/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+    )),
+    Atlas("victory_dusk", SCREEN_WIDTH, SCREEN_HEIGHT, "textures/victory_dusk", mipmaps=False, entries=(
+        Entry("victory_dusk/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+    )),
+    Atlas("victory_wide", 1280, 720, "textures/victory_wide", mipmaps=False, entries=(
+        Entry("victory_wide/background", 0, 0, 1280, 720),
+    )),
 )
 
 PICTURES = ()

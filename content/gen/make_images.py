@@ -1554,6 +1554,77 @@ def paint_highscore_underlay(w, h):
     return pixels(w, h, lambda x, y: rgba(mix((44, 34, 84), (12, 8, 30), y / h)))
 
 
+def paint_defeat_background(w, h):
+    """A dark field under a red dusk: a sinking sun behind low hills, the ground nearly black."""
+    rng = random.Random(701)
+    image = scene_canvas(w, h, [(0.0, (22, 6, 16)), (0.45, (92, 18, 30)), (0.66, (178, 46, 40)),
+                                (0.74, (214, 92, 58)), (1.0, (40, 10, 14))])
+    stars(image, rng, 40, (0, 0, w, 180), big_share=0.03)
+    over(image, glow(image.size, 400 * BG, 430 * BG, 340 * BG, 160 * BG, (255, 96, 60), 170))
+    sun = layer(image.size)
+    ellipse(ImageDraw.Draw(sun), 400, 452, 70, 70, (255, 128, 82, 220), BG)
+    over(image, sun)
+    clouds(image, rng, 5, (40, 250, w - 40, 380), (120, 30, 40), 150)
+    hills(image, w, h, 440, ((14, 380), (7, 150)), 0.9, (70, 16, 26))
+    field = layer(image.size)
+    fd = ImageDraw.Draw(field)
+    fd.polygon(scaled(ridge(w, 470, ((5, 320), (3, 90)), 1.7) + [(w + 8, h), (0, h)], BG), fill=(18, 6, 10, 255))
+    for _ in range(160):
+        x, y = rng.uniform(0, w), rng.uniform(474, h)
+        tall = rng.uniform(6, 18) * (0.6 + (y - 470) / (h - 470))
+        lean = rng.uniform(-4, 4)
+        fd.line(scaled([(x, y), (x + lean, y - tall)], BG), fill=(44, 12, 18, 255), width=BG)
+    over(image, field)
+    vignette(image, w, h, 0.5)
+    return finish_scene(image, w, h)
+
+
+def ruins(image, w, h, ink, light, rng):
+    """The fallen tower: a broken stump with a jagged top, fallen blocks and rubble on a ground line."""
+    cx = w * 0.62
+    ground = h * 0.8
+    shape = layer(image.size)
+    d = ImageDraw.Draw(shape)
+    half = w * 0.045
+    top = h * 0.42
+    jag = [(cx - half, top + 40), (cx - half * 0.5, top + 8), (cx - half * 0.1, top + 30), (cx + half * 0.35, top),
+           (cx + half * 0.7, top + 22), (cx + half, top + 14)]
+    d.polygon(scaled([(cx - half * 1.15, ground)] + jag + [(cx + half * 1.15, ground)], BG), fill=ink)
+    for i in range(7):
+        bx = cx + rng.uniform(1.6, 5.0) * half * (1 if i % 2 else -1)
+        size = rng.uniform(8, 20)
+        angle = rng.uniform(0, math.pi / 2)
+        points = [(bx + size * math.cos(angle + k * math.pi / 2), ground - size * 0.6 + size * 0.6 *
+                   math.sin(angle + k * math.pi / 2)) for k in range(4)]
+        d.polygon(scaled(points, BG), fill=ink)
+    d.polygon(scaled(ridge(int(w), ground, ((6, 300), (3, 80)), 0.6) + [(w + 8, h), (0, h)], BG), fill=ink)
+    over(image, shape)
+    windows = layer(image.size)
+    wd = ImageDraw.Draw(windows)
+    for wy in (top + 70, top + 130):
+        wd.rounded_rectangle([(cx - 3) * BG, wy * BG, (cx + 3) * BG, (wy + 12) * BG], radius=2 * BG, fill=rgba(light))
+    over(image, blur(windows, 2 * BG))
+
+
+def victory_scene(stops, sun, sun_colour, ink, light, seed, star_count):
+    def paint(w, h):
+        rng = random.Random(seed)
+        image = scene_canvas(w, h, stops)
+        if star_count:
+            stars(image, rng, star_count, (0, 0, w, h * 0.4), big_share=0.05)
+        sx, sy = sun[0] * w, sun[1] * h
+        over(image, glow(image.size, sx * BG, sy * BG, w * 0.4 * BG, h * 0.3 * BG, sun_colour, 180))
+        disc = layer(image.size)
+        ellipse(ImageDraw.Draw(disc), sx, sy, h * 0.09, h * 0.09, rgba(sun_colour, 235), BG)
+        over(image, disc)
+        clouds(image, rng, 5, (40, h * 0.2, w - 40, h * 0.5), mix(sun_colour, (255, 255, 255), 0.4), 90)
+        hills(image, int(w), h, h * 0.72, ((16, 400), (7, 160)), 1.1, mix(ink, stops[-1][1], 0.5))
+        ruins(image, w, h, rgba(ink), light, rng)
+        vignette(image, w, h, 0.3)
+        return finish_scene(image, w, h)
+    return paint
+
+
 PAINTERS = {
     "white": paint_white,
     "interface/highlight": paint_highlight,
@@ -1597,6 +1668,16 @@ PAINTERS = {
     "highscore/background": paint_highscore_background,
     "highscore/tavri": paint_highscore_tavri,
     "highscore/underlay": paint_highscore_underlay,
+    "defeat/background": paint_defeat_background,
+    "victory_dawn/background": victory_scene(
+        [(0.0, (70, 96, 170)), (0.45, (200, 170, 200)), (0.7, (255, 206, 160)), (1.0, (255, 228, 190))],
+        (0.3, 0.62), (255, 226, 150), (46, 36, 60), (255, 236, 180), 801, 0),
+    "victory_dusk/background": victory_scene(
+        [(0.0, (24, 20, 60)), (0.45, (120, 60, 110)), (0.7, (236, 120, 80)), (1.0, (130, 60, 70))],
+        (0.24, 0.66), (255, 150, 90), (28, 14, 34), (255, 190, 110), 802, 60),
+    "victory_wide/background": victory_scene(
+        [(0.0, (60, 86, 160)), (0.45, (196, 160, 196)), (0.7, (255, 200, 150)), (1.0, (255, 224, 186))],
+        (0.22, 0.6), (255, 222, 146), (42, 32, 58), (255, 236, 180), 803, 0),
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})

@@ -341,6 +341,22 @@ def act_complete(rng):
     ], rng)
 
 
+def phrase(notes, seconds, instrument, peak=0.6):
+    """Notes (start in seconds, length in seconds, MIDI note) of one instrument over a held pad, not looped."""
+    def make(rng):
+        track = silence(seconds)
+        for at, length, note in notes:
+            add(track, samples(at), INSTRUMENTS[instrument](length, midi(note), rng), 0.6)
+            add(track, samples(at), INSTRUMENTS["pad"](length, midi(note - 12), rng), 0.3)
+        return normalise(track, peak)
+    return make
+
+
+# The game-over phrase falls over three notes; the ending's rises over four.
+GAMEOVER = phrase([(0.0, 0.9, 67), (0.8, 0.9, 63), (1.6, 1.35, 55)], 3.0, "lead")
+VICTORY = phrase([(0.0, 0.7, 60), (0.6, 0.7, 64), (1.2, 0.7, 67), (1.8, 2.1, 72)], 4.0, "bell")
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -364,6 +380,8 @@ SOUNDS = (
     ("death1", hurt(620, 240, 0.35), 23),
     ("death2", hurt(440, 330, 0.5), 24),
     ("card_hit2", card_hit2, 26),
+    ("gameover", GAMEOVER, 27),
+    ("victory", VICTORY, 28),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -56,6 +56,10 @@ const std::map<std::string, std::map<int, Kind>>& kinds()
         {"_bonus_global_options_set_score_font_label_properties", {{3, Kind::FontSize}}},
         {"_snow_set_label_properties", {{5, Kind::FontSize}}},
         {"_hud_set_font_properties", {{1, Kind::FontSize}}},
+        {"defeat_screen_set_font_properties", {{1, Kind::FontSize}}},
+        {"defeat_screen_set_animation_properties", {{0, Kind::Duration}, {1, Kind::Duration}, {3, Kind::Duration}}},
+        {"_victory_screen_set_top_label_font_properties", {{1, Kind::FontSize}}},
+        {"_victory_screen_set_bottom_label_font_properties", {{1, Kind::FontSize}}},
         {"dialogue_style_registry_set_common_style_font_properties", {{6, Kind::FontSize}, {7, Kind::FontSize}}},
     };
     return table;

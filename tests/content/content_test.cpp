@@ -265,6 +265,24 @@ std::vector<TreeCase> treeCases()
           {"highscore/tavri", Kind::Options, 300, 600},
           {"highscore/underlay", Kind::Options, 64, 64}},
          true},
+        {"defeat_base",
+         {"resources/base/defeat_base.json"},
+         {{"defeat/background", Kind::Options, W, H}, {"textures/defeat", Kind::Texture, W, H},
+          {"gameover", Kind::Sound}},
+         true},
+        {"victory_base", {"resources/base/victory_base.json"}, {{"victory", Kind::Sound}}},
+        {"victory_dawn",
+         {"resources/base/victory_dawn.json"},
+         {{"victory_dawn/background", Kind::Options, W, H}, {"textures/victory_dawn", Kind::Texture, W, H}},
+         true},
+        {"victory_dusk",
+         {"resources/base/victory_dusk.json"},
+         {{"victory_dusk/background", Kind::Options, W, H}, {"textures/victory_dusk", Kind::Texture, W, H}},
+         true},
+        {"victory_wide",
+         {"resources/base/victory_wide.json"},
+         {{"victory_wide/background", Kind::Options, 1280, 720}, {"textures/victory_wide", Kind::Texture, 1280, 720}},
+         true},
     };
 }
 
@@ -878,6 +896,17 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.MainMenu.setControlTableOffsetsAndPadding", "_main_menu_set_control_table_offsets_and_padding", 5},
         {"game.MainMenu.setLeftControlTableOffset", "_main_menu_set_left_control_table_offset", 4},
         {"game.MainMenu.setMaxControlString", "_main_menu_set_max_control_string", 1},
+        {"game.DefeatScreen.setBackground", "defeat_screen_set_background", 1},
+        {"game.DefeatScreen.setTexts", "defeat_screen_set_texts", 2},
+        {"game.DefeatScreen.setFontProperties", "defeat_screen_set_font_properties", 3},
+        {"game.DefeatScreen.setSpacingProperties", "defeat_screen_set_spacing_properties", 4},
+        {"game.DefeatScreen.setAnimationProperties", "defeat_screen_set_animation_properties", 4},
+        {"game.VictoryScreen.setBackgrounds", "_victory_screen_set_backgrounds", 1},
+        {"game.VictoryScreen.setTopStrings", "_victory_screen_set_top_strings", 2},
+        {"game.VictoryScreen.setBottomStrings", "_victory_screen_set_bottom_strings", 2},
+        {"game.VictoryScreen.setOffsets", "_victory_screen_set_offsets", 2},
+        {"game.VictoryScreen.setTopLabelFontProperties", "_victory_screen_set_top_label_font_properties", 3},
+        {"game.VictoryScreen.setBottomLabelFontProperties", "_victory_screen_set_bottom_label_font_properties", 3},
     };
 }
 
@@ -914,6 +943,7 @@ protected:
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
                                "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
+                               "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n";
         for (const GameplayNative& n : gameplayNatives())
@@ -1296,6 +1326,42 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
     // The artifact slots name their frame's picture, not a font.
     const lyr::String frame = read<lyr::String>("calls._hud_set_artifact_properties[0][0]");
     EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
+}
+
+TEST_F(StartUpScripts, TheEndScreensNameWhatTheirTreesHold)
+{
+    lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
+    lyr::resource::Tree& defeat = *loadedTree(*treeCase("defeat_base")).tree;
+    EXPECT_EQ(value("calls.defeat_screen_set_texts.join('|')"), "GAME OVER," + std::string("\xd0\x9a\xd0\x9e\xd0\x9d\xd0\x95\xd0\xa6 \xd0\x98\xd0\x93\xd0\xa0\xd0\xab"));
+    EXPECT_NE(defeat.get<lyr::Sprite2D::Options>(read<lyr::String>("calls.defeat_screen_set_background[0][0]")),
+              nullptr);
+    EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>("calls.defeat_screen_set_font_properties[0][0]")), nullptr);
+    EXPECT_EQ(value("calls.defeat_screen_set_spacing_properties.join('|')"), "6,24,200,0.6");
+    EXPECT_EQ(value("calls.defeat_screen_set_animation_properties.join('|')"), "3000,600,6,1200");
+
+    // Every pair names a tree of the table and options that tree holds; the texts and fonts are set once.
+    EXPECT_EQ(value("Object.keys(calls._victory_screen_set_backgrounds[0][0]).sort().join()"),
+              "1024X768,1280X720,800X600");
+    const int keys = 3;
+    for (int k = 0; k < keys; ++k) {
+        const std::string list = "calls._victory_screen_set_backgrounds[0][0][Object.keys("
+                                 "calls._victory_screen_set_backgrounds[0][0])[" + std::to_string(k) + "]]";
+        for (int i = 0; i < read<int>(list + ".length"); ++i) {
+            const std::string pair = list + "[" + std::to_string(i) + "]";
+            const std::string tree = read<lyr::String>(pair + "[0]").c_str();
+            SCOPED_TRACE(tree);
+            const TreeCase* c = treeCase(tree);
+            ASSERT_NE(c, nullptr);
+            EXPECT_NE(loadedTree(*c).tree->get<lyr::Sprite2D::Options>(read<lyr::String>(pair + "[1]")), nullptr);
+        }
+    }
+    EXPECT_EQ(value("calls._victory_screen_set_offsets.join('|')"), "60,48");
+    EXPECT_EQ(value("calls._victory_screen_set_top_strings[0][0]"), "The tower has fallen");
+    EXPECT_EQ(value("calls._victory_screen_set_bottom_strings[0][0]"), "Thank you for playing");
+    for (const char* native : {"_victory_screen_set_top_label_font_properties",
+                               "_victory_screen_set_bottom_label_font_properties"})
+        EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>(std::string("calls.") + native + "[0][0]")), nullptr)
+            << native;
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "game/cards/cards.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "game/defeatscreen.h"
 #include "game/gameplayprocess.h"
+#include "game/victoryscreen.h"
 #include "game/jsonwriter.h"
 #include "game/menu/pausemenu.h"
 #include "game/natives/gamenatives.h"
@@ -275,6 +277,13 @@ public:
                            " function set_main_theme_decay_time() {}",
                            true, &error);
         if (ok && !process->tryInitContext(*context, gameplayError)) {
+            ok = false;
+            evalError = gameplayError;
+            return;
+        }
+        // The end screens' objects, which "screens.js" dresses.
+        if (ok && (!game->defeatScreen()->tryInitContext(*context, gameplayError) ||
+                   !game->victoryScreen()->tryInitContext(*context, gameplayError))) {
             ok = false;
             evalError = gameplayError;
             return;

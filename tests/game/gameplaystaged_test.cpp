@@ -14,6 +14,7 @@
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/cards.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/keymapping.h"
 #include "game/player/player.h"
 #include "game/progressstatus.h"
@@ -452,8 +453,13 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
         ASSERT_NO_FATAL_FAILURE(row.leave());
         ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
         if (!game->machine()->isInState("titlescreen")) {
-            // The defeat screen: a key leads to the title.
+            // The defeat screen: a key leads to the highscore screen, where a score of 0 earns no row and shoot
+            // returns to the title.
             press(game::KMCE_Melee);
+            ASSERT_TRUE(runUntil(
+                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+            EXPECT_FALSE(game->highscore()->isEditing());
+            press(game::KMCE_Shoot);
             ASSERT_TRUE(runUntil(
                 [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
         }

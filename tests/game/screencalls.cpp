@@ -104,6 +104,13 @@ void __wrap__ZN4Game25invalidateAndSaveProgressEv(Game* game)
     record(game, "Game::invalidateAndSaveProgress");
 }
 
+game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game* game, const lyr::String& tree,
+                                                                          const lyr::String& list)
+{
+    record(game, "Game::performLoadingTree " + tree + " " + list);
+    return game::PrefetchTaskResult::success();
+}
+
 void __wrap__ZN4Game15hideOptionsMenuEb(Game* game, bool returnToPreviousState)
 {
     record(game, std::string("Game::hideOptionsMenu ") + (returnToPreviousState ? "true" : "false"));

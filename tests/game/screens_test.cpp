@@ -1,10 +1,8 @@
-// The defeat, victory, options and story stand-ins, and the keys of the quiet screens, with a real Game.
+// The options and story stand-ins, and the keys of the quiet screens, with a real Game.
 #include "game/credits.h"
-#include "game/defeatscreen.h"
 #include "game/mainmenu.h"
 #include "game/optionsmenu.h"
 #include "game/storyscreen.h"
-#include "game/victoryscreen.h"
 
 #include "screencalls.h"
 #include "screentesting.h"
@@ -50,66 +48,6 @@ protected:
     std::unique_ptr<Game> game;
     lyr::input::KeyPressEvent anyKey;
 };
-
-TEST_F(ScreensTest, TheEndScreensEnterTheirStateThroughATransitionAndLeaveOnceForTheTitle)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void()> enter;
-        std::function<void()> press;
-        std::function<lyr::Label*()> title;
-        std::function<lyr::Label*()> score;
-        std::vector<std::string> entering;
-        const char* word;
-    };
-    game::DefeatScreen* defeat = game->defeatScreen();
-    game::VictoryScreen* victory = game->victoryScreen();
-    const Case cases[] = {
-        {"defeat", [&] { game->enterDefeatScreen(); }, [&] { defeat->keyPressed(anyKey); },
-         [&] { return defeat->titleLabel(); }, [&] { return defeat->scoreLabel(); },
-         {"LevelTransition::startTransition defeat 0"}, "Defeat"},
-        {"victory", [&] { game->enterVictoryCutScene(); }, [&] { victory->keyPressed(anyKey); },
-         [&] { return victory->titleLabel(); }, [&] { return victory->scoreLabel(); },
-         {"Game::invalidateAndSaveProgress", "LevelTransition::startTransition victory 0"}, "Victory"},
-    };
-    gametesting::screenCalls().lastPlayerScore = 4321;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        calls().clear();
-        c.enter();
-        EXPECT_EQ(calls(), c.entering);
-        ASSERT_TRUE(gametesting::screenCalls().onClear);
-        EXPECT_TRUE(renderer->scenes().empty()) << "nothing is built before the transition clears";
-
-        gametesting::screenCalls().onClear();
-        ASSERT_EQ(renderer->scenes().size(), 1u);
-        ASSERT_NE(c.title(), nullptr);
-        EXPECT_EQ(std::string(c.title()->string()), c.word);
-        ASSERT_NE(c.score(), nullptr);
-        EXPECT_EQ(std::string(c.score()->string()), "Score: 4321");
-        frame();
-        screenshot(std::string(c.name) + "_screen");
-        EXPECT_GT(count(c.title()->area(), [](const Rgb& p) { return p.r > 230; }), 200);
-        gametesting::screenCalls().onReady();
-
-        calls().clear();
-        c.press();
-        c.press();
-        EXPECT_EQ(calls(), std::vector<std::string>{"Game::enterMainMenuScreen"}) << "any key, once";
-        // Shown again, the screen is left again.
-        renderer->clear();
-        gametesting::screenCalls().onClear();
-        c.press();
-        EXPECT_EQ(gametesting::screenCalls().count("Game::enterMainMenuScreen"), 2);
-        renderer->clear();
-    }
-
-    game->config().m_language = 1;
-    gametesting::screenCalls().onClear();
-    EXPECT_EQ(victory->titleLabel()->string(), utf8_to_cp1251("Победа"));
-    EXPECT_EQ(victory->scoreLabel()->string(), utf8_to_cp1251("Счёт: 4321"));
-}
 
 TEST_F(ScreensTest, TheStoryMarksItselfPlayedThenStartsTheGameOrReturnsToTheTitle)
 {

@@ -88,16 +88,18 @@ TEST_F(FlowNatives, FlowAndBallReachTheGameplayProcess)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        // The book is empty: the flow finds no level after the current one and ends in the victory.
+        // The book is empty: the flow finds no level after the current one and ends in the victory, whose entry
+        // stops the theme.
         {"_game_act_transition_proceed_to_next_level()",
-         {"GameplayProcess::proceedToNextLevel", "VictoryScreen::enterScreen"}},
+         {"GameplayProcess::proceedToNextLevel", "VictoryScreen::enterScreen", "MainTheme::stop"}},
         {"set_ball_parameters(24, 24.5, 'textures/ball', 'ball/overlay')",
          {"GameplayProcess::setBallParameters 24 24.5 textures/ball ball/overlay"}},
         {"build_ball_caches('ball_frames', 'ball_')", {"GameplayProcess::buildBallCache ball_frames ball_"}},
         // The theme fades, the gameplay score is set without telling the HUD, then the screen is entered.
         {"defeat_with_score(1200)",
          {"MainTheme::stop", "GameplayProcess::setScore 1200", "DefeatScreen::enterScreen"}},
-        {"victory_with_score(0)", {"MainTheme::stop", "GameplayProcess::setScore 0", "VictoryScreen::enterScreen"}},
+        {"victory_with_score(0)",
+         {"MainTheme::stop", "GameplayProcess::setScore 0", "VictoryScreen::enterScreen", "MainTheme::stop"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
