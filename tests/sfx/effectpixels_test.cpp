@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -34,25 +37,32 @@ public:
         if (HasFatalFailure()) {
             return;
         }
-        // 32 x 32: the left half red, the right half blue.
+        // 32 x 32: the left half red, the right half blue, loaded from a BMP file as a resource list would.
         std::vector<unsigned char> pixels;
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
                 const bool left = x < 16;
                 pixels.insert(pixels.end(), {static_cast<unsigned char>(left ? 255 : 0), 0,
-                                             static_cast<unsigned char>(left ? 0 : 255), 255});
+                                             static_cast<unsigned char>(left ? 0 : 255)});
             }
         }
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("zelt_effectpixels_" + std::to_string(::getpid()) + ".bmp"))
+                .string();
+        ASSERT_TRUE(lyr::imageformats::dumpToBMP(path, 32, 32, 3, pixels.data()));
         auto* texture = new lyr::Texture();
+        const bool loaded = texture->load(lyr::String(path), renderer);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(loaded);
         texture->m_build_mipmaps = false;
-        texture->setPixels(new lyr::Texture::DefaultBuffer(std::move(pixels)), 32, 32, 32, 0);
         lyr::resource::Folder* root = renderer->tree("")->root();
-        ASSERT_TRUE(root->addResource("test/halves", texture, true));
+        ASSERT_TRUE(root->addResource("test_halves", texture, true));
         auto* options = new lyr::Sprite2D::Options();
-        options->Texture = "test/halves";
+        options->Texture = "test_halves";
         options->TextureRectangle = lyr::Rect2D(0, 0, 32, 32);
-        ASSERT_TRUE(root->addResource("test/tile", options, true));
+        ASSERT_TRUE(root->addResource("test_tile", options, true));
         scene = lyr::makeRef<lyr::Scene>();
+        scene->setRenderer(renderer);
         scene->setCamera(new lyr::OrthographicCamera(Width, Height));
         renderer->addScene(scene.get());
     }
@@ -65,8 +75,8 @@ public:
             scene = nullptr;
         }
         if (lyr::resource::Tree* tree = renderer->tree("")) {
-            tree->root()->removeResource("test/tile", true);
-            tree->root()->removeResource("test/halves", true);
+            tree->root()->removeResource("test_tile", true);
+            tree->root()->removeResource("test_halves", true);
         }
         gametesting::GameWindowTest::TearDown();
     }
@@ -77,6 +87,13 @@ public:
     {
         node->setScene(scene.get());
         scene->addNode(node);
+    }
+
+    /// Frames without time passing, so that the picture read back is the one of the current state.
+    void settle()
+    {
+        frame(0);
+        frame(0);
     }
 
     lyr::Ref<lyr::Scene> scene;
@@ -120,9 +137,10 @@ TEST_F(EffectPixels, TilesShowTheTextureWhereTheTableOfTilesPutsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lyr::Ref<sfx::SpanningSprite> sprite(new sfx::SpanningSprite());
-        sprite->init(renderer, "test/tile", lyr::Rect2D(10, 100, 110, 132));
+        sprite->init(renderer, "test_tile", lyr::Rect2D(10, 100, 110, 132));
         sprite->setHorizontalLayout(static_cast<sfx::SpanningSprite::HorizontalLayout>(c.horizontal));
         add(sprite.get());
+        settle();
         screenshotOfNextFrame(std::string("spanning ") + c.name);
         for (const Probe& probe : c.probes) {
             expectNear(pixelOfNextFrame(probe.x, 116), probe.colour, 8, probe.what);
@@ -136,12 +154,14 @@ TEST_F(EffectPixels, TilesShowTheTextureWhereTheTableOfTilesPutsIt)
 TEST_F(EffectPixels, APanningSpriteShowsTheSplitTextureAQuarterOfThePeriodIn)
 {
     lyr::Ref<sfx::PanningSprite> sprite(new sfx::PanningSprite());
-    sprite->init(renderer, "test/tile", lyr::Rect2D(100, 100, 500, 300), lyr::Point2D(1, 0), 1000);
+    sprite->init(renderer, "test_tile", lyr::Rect2D(100, 100, 500, 300), lyr::Point2D(1, 0), 1000);
     add(sprite.get());
+    settle();
     // At phase 0 the texture spans the area once: red up to x 300, blue after.
     expectNear(pixelOfNextFrame(290, 200), Red, 8, "phase 0, left of the middle");
     expectNear(pixelOfNextFrame(310, 200), Blue, 8, "phase 0, right of the middle");
     clock.advance(250);
+    settle();
     screenshotOfNextFrame("panning a quarter in");
     // A quarter in: texture 8-32 over 100-400 (red to x 200) and texture 0-8 over 400-500 (red).
     expectNear(pixelOfNextFrame(150, 200), Red, 8, "lower-left, red");
