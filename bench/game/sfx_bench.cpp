@@ -151,8 +151,9 @@ void effect(benchmark::State& state, Effect what)
         const Stopwatch e;
         effectScene->render();
         glFinish();
-        engine.push_back(e.wall());
+        // Counted before the timing lists grow.
         allocations += lyrtest::allocationCount() - allocated;
+        engine.push_back(e.wall());
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         const Stopwatch b;
