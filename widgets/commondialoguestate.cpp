@@ -168,8 +168,8 @@ void CommonDialogueState::setOpeningAndClosingAnimationProperties(const lyr::Vec
                                                             m_closingFade, m_openingAnimation, m_closingAnimation}) {
         animation->setTime(time);
     }
-    m_underlay->setHorizontalLayout(1);
-    m_underlay->setVerticalLayout(1);
+    m_underlay->setHorizontalLayout(sfx::SpanningSprite::HL_Center);
+    m_underlay->setVerticalLayout(sfx::SpanningSprite::VL_Middle);
 }
 
 void CommonDialogueState::setUnderlayOptions(lyr::Renderer* renderer, const lyr::String& options) const

@@ -25,8 +25,8 @@ sfx::SpanningSprite* makeStrip()
     auto* strip = new sfx::SpanningSprite();
     strip->addRef();
     // The anchor row at the area's upper bound, the anchor tile at its middle.
-    strip->setVerticalLayout(0);
-    strip->setHorizontalLayout(1);
+    strip->setVerticalLayout(sfx::SpanningSprite::VL_Top);
+    strip->setHorizontalLayout(sfx::SpanningSprite::HL_Center);
     return strip;
 }
 

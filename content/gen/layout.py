@@ -280,6 +280,11 @@ ATLASES = (
     )),
     Atlas("chapter1", 2 * SCREEN_WIDTH, 2 * SCREEN_HEIGHT, "textures/chapter1", mipmaps=False,
           entries=_chapter1_entries()),
+    # Pictures the background effects tile and scroll; each is painted with a periodic 2-pixel bleed.
+    Atlas("effects", 640, 256, "textures/effects", mipmaps=False, entries=(
+        Entry("effects/mist", 2, 2, 512, 160),
+        Entry("effects/flowers", 2, 168, 64, 40),
+    )),
     # The act-complete screen's picture and the artifacts' icons; full-screen, so without mipmaps.
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),

@@ -1517,6 +1517,54 @@ DIALOGUE_PAINTERS.update({f"dialogue/band_{i + 1}": dialogue_band(i) for i in ra
 DIALOGUE_PAINTERS.update({f"dialogue/corner_{c}": dialogue_corner(c) for c in ("ul", "ur", "ll", "lr")})
 
 
+# The background effects' tiles: seamless from left to right.
+
+def paint_flowers(w, h):
+    """Grass tufts and small flowers along the bottom on a transparent background; whatever crosses the left
+    or right edge comes back on the other side."""
+    rng = random.Random(4107)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+
+    def wrapped(x):
+        return (x - w, x, x + w)
+
+    grass = ((58, 124, 56), (78, 150, 64), (98, 172, 78))
+    for _ in range(26):
+        x = rng.uniform(0, w)
+        height = rng.uniform(8, 20)
+        lean = rng.uniform(-4, 4)
+        colour = rgba(rng.choice(grass))
+        for cx in wrapped(x):
+            d.polygon(scaled([(cx - 1.6, h), (cx + 1.6, h), (cx + lean, h - height)], SS), fill=colour)
+    d.rectangle([0, (h - 3) * SS, w * SS, h * SS], fill=rgba((52, 110, 50)))
+    petals = ((250, 236, 120), (246, 168, 196), (236, 240, 255), (186, 160, 250))
+    for i in range(5):
+        x = (i + 0.5) * w / 5 + rng.uniform(-3, 3)
+        top = h - rng.uniform(18, 30)
+        colour = rgba(petals[i % len(petals)])
+        sway = rng.uniform(-1, 1)
+        for cx in wrapped(x):
+            capsule(d, (cx, h - 2), (cx + sway, top), 1.1, rgba((70, 140, 60)), SS)
+            for k in range(5):
+                a = k * 2 * math.pi / 5
+                ellipse(d, cx + 2.6 * math.cos(a), top + 2.6 * math.sin(a), 2.0, 2.0, colour, SS)
+            ellipse(d, cx, top, 1.4, 1.4, rgba((250, 200, 60)), SS)
+    return shrink(big, w, h)
+
+
+def paint_mist(w, h):
+    """A soft pale band, densest in its middle and fading out at its top and bottom; its wisps repeat over
+    the width."""
+    def shade(x, y):
+        v = abs((y + 0.5) / h - 0.5) * 2
+        body = max(0.0, 1.0 - v) ** 1.5
+        a = 2 * math.pi * x / w
+        wisps = 0.75 + 0.15 * math.sin(a * 2 + 1.3 * math.sin(y / 19)) + 0.1 * math.sin(a * 5 + y / 11)
+        return rgba((232, 238, 246), int(round(200 * body * wisps)))
+    return pixels(w, h, shade)
+
+
 def paint_highscore_background(w, h):
     """A night sky with a full moon over the gate, a lantern glow at its foot."""
     rng = random.Random(601)
@@ -1678,6 +1726,8 @@ PAINTERS = {
     "victory_wide/background": victory_scene(
         [(0.0, (60, 86, 160)), (0.45, (196, 160, 196)), (0.7, (255, 200, 150)), (1.0, (255, 224, 186))],
         (0.22, 0.6), (255, 222, 146), (42, 32, 58), (255, 236, 180), 803, 0),
+    "effects/flowers": paint_flowers,
+    "effects/mist": paint_mist,
 }
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
@@ -1702,6 +1752,19 @@ PICTURE_PAINTERS = {}
 # Plain white entries are painted this many pixels wider on every side, so that filtering at their edges
 # never reaches a neighbour.
 BLEED = {"white": 2, "loader/white": 2}
+# Tiles are painted at their size and continued periodically this many pixels on every side, so that filtering
+# at a tile's border samples the tile's own opposite edge.
+PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2}
+
+
+def periodic(picture, grow):
+    """The picture continued by grow pixels on every side as if it repeated in both directions."""
+    w, h = picture.size
+    tiled = Image.new("RGBA", (3 * w, 3 * h))
+    for i in range(3):
+        for j in range(3):
+            tiled.paste(picture, (i * w, j * h))
+    return tiled.crop((w - grow, h - grow, 2 * w + grow, 2 * h + grow))
 
 
 def atlas_document(atlas):
@@ -1717,7 +1780,11 @@ def draw_atlas(atlas):
     image = Image.new("RGBA", (atlas.width, atlas.height), (0, 0, 0, 0))
     for e in atlas.entries:
         grow = BLEED.get(e.name, 0)
-        picture = PAINTERS[e.name](e.width + 2 * grow, e.height + 2 * grow)
+        if e.name in PERIODIC_BLEED:
+            grow = PERIODIC_BLEED[e.name]
+            picture = periodic(PAINTERS[e.name](e.width, e.height), grow)
+        else:
+            picture = PAINTERS[e.name](e.width + 2 * grow, e.height + 2 * grow)
         if picture.size != (e.width + 2 * grow, e.height + 2 * grow):
             raise ValueError(f"{e.name} was drawn {picture.size[0]} x {picture.size[1]}")
         image.paste(picture, (e.x - grow, e.y - grow))

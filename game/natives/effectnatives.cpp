@@ -99,8 +99,8 @@ sfx::SpanningSprite* addNewSpanningSprite(Game* game, const char* native, const 
     sprite->init(game->renderer(), options, area);
     sprite->setScene(scene);
     sprite->setBasicOffset(offset);
-    sprite->setHorizontalLayout(layout(horizontal));
-    sprite->setVerticalLayout(layout(vertical));
+    sprite->setHorizontalLayout(static_cast<sfx::SpanningSprite::HorizontalLayout>(layout(horizontal)));
+    sprite->setVerticalLayout(static_cast<sfx::SpanningSprite::VerticalLayout>(layout(vertical)));
     scene->addNode(sprite);
     return sprite;
 }

@@ -253,7 +253,9 @@ std::vector<TreeCase> treeCases()
           {"cards/gold", Kind::Options, 40, 56},
           {"backgrounds/level1", Kind::Options, W, H},
           {"backgrounds/level2", Kind::Options, W, H},
-          {"backgrounds/level3", Kind::Options, W, H}},
+          {"backgrounds/level3", Kind::Options, W, H},
+          {"effects/flowers", Kind::Options, 64, 40},
+          {"effects/mist", Kind::Options, 512, 160}},
          true},
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
@@ -714,6 +716,8 @@ std::vector<Native> natives()
         {"_game_get_current_chapter_name", 0, "'Act I: The Gate'"},
         {"_game_get_current_chapter_sprite", 0, "'act/chapter1'"},
         {"_add_node_to_last_scene", 1, "undefined"},
+        {"add_spanning_sprite", 6, "undefined"},
+        {"add_panning_sprite", 5, "undefined"},
         {"_add_delayed_task", 2, "undefined"},
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
@@ -1103,6 +1107,63 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
                                                                           level + "']")),
                   nullptr)
             << level;
+}
+
+TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
+{
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    size_t effects = 0;
+    unsigned int chapterNumber = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        ++chapterNumber;
+        std::vector<lyr::resource::Tree*> trees = {&core};
+        for (const lyr::Maybe<lyr::String>& name : {chapter.m_common_tree, chapter.m_tree})
+        {
+            if (name.exists())
+            {
+                const TreeCase* c = treeCase(std::string(name.value()));
+                ASSERT_NE(c, nullptr) << name.value();
+                trees.push_back(loadedTree(*c).tree.get());
+            }
+        }
+        for (size_t level = 1; level <= chapter.m_levels.size(); ++level)
+        {
+            const std::string call =
+                "game.Backgrounds.init(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
+            SCOPED_TRACE(call);
+            value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];");
+            value(call);
+            for (const char* native : {"add_spanning_sprite", "add_panning_sprite"})
+            {
+                const int count = read<int>(std::string("calls.") + native + ".length");
+                for (int i = 0; i < count; ++i)
+                {
+                    ++effects;
+                    const std::string name(
+                        read<lyr::String>(std::string("calls.") + native + "[" + std::to_string(i) + "][1]"));
+                    SCOPED_TRACE(std::string(native) + ": " + name);
+                    lyr::Sprite2D::Options* options = nullptr;
+                    for (lyr::resource::Tree* tree : trees)
+                        options = options ? options : tree->get<lyr::Sprite2D::Options>(name);
+                    ASSERT_NE(options, nullptr);
+                    lyr::Texture* texture = nullptr;
+                    for (lyr::resource::Tree* tree : trees)
+                        texture = texture ? texture : tree->get<lyr::Texture>(options->Texture);
+                    EXPECT_NE(texture, nullptr);
+                }
+            }
+        }
+    }
+    // Levels 1-1 and 1-2 have one effect each.
+    EXPECT_EQ(effects, 2u);
+    // The flowers run along the bottom, centred; the mist scrolls sideways.
+    value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];"
+          "game.Backgrounds.init(1,1); game.Backgrounds.init(1,2);");
+    EXPECT_EQ(value("var f = calls.add_spanning_sprite[0]; [f[3], f[4], f[5].x, f[5].y].join()"), "1,2,0,0");
+    EXPECT_EQ(value("var m = calls.add_panning_sprite[0]; [m[3].x, m[3].y, m[4]].join()"), "1,0,30000");
 }
 
 TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)

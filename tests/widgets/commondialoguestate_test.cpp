@@ -329,14 +329,17 @@ TEST_F(DialogueStateTest, WithoutDecorationsOnlyTheBandIsDrawn)
     state->setState(renderer, "t/face", "Keeper");
     state->cursor()->setActive(true);
     state->cursor()->setVisible(true);
+    // The band, now drawn, tinted dark blue under the white pictures.
+    state->underlay()->setColor(lyr::AColor(0, 0, 120, 0));
     frame();
-    // The portrait block (x 10-74) is drawn over a band the stand-in leaves empty.
+    // The portrait block (x 10-74) is drawn over the band.
     EXPECT_GT(pixel(42, 300).sum(), 600);
     EXPECT_GT(pixel(780, 266).sum(), 600);
     state->toggleDisplayDecorations(false);
     frame();
-    EXPECT_EQ(pixel(42, 300).sum(), 0);
-    EXPECT_EQ(pixel(780, 266).sum(), 0);
+    // Only the band is left.
+    EXPECT_EQ(pixel(42, 300).sum(), 120);
+    EXPECT_EQ(pixel(780, 266).sum(), 120);
 }
 
 } // namespace

@@ -161,8 +161,8 @@ protected:
         clock.advance(ms);
         frame();
     }
-    /// Past an opening or closing.
-    void band() { after(OpeningTime + 20); after(10); }
+    /// Past an opening or closing: the band's frames count from the first frame that runs them.
+    void band() { after(10); after(OpeningTime + 20); after(10); }
 
     lyr::os::ManualClock clock;
     std::unique_ptr<lyr::os::ScopedClock> scopedClock;

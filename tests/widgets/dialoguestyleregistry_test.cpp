@@ -194,8 +194,18 @@ TEST_F(DialogueStyleRegistryTest, TheStagedLooksDrawTheirBoxes)
         screenshot(std::string("dialogue_look_") + style);
         // The portrait block at x 24-96 of each box; corners only in "portal".
         EXPECT_GT(brightness(lyr::Rect2D(40, 400, 80, 440)), 60.0);
+        // The band draws in both looks; the corner ornaments, only in "portal", show with the band see-through.
+        EXPECT_GT(brightness(lyr::Rect2D(300, 440, 330, 450)), 60.0);
+        for (widgets::CommonDialogueState* state : node->states) {
+            state->underlay()->setColor(lyr::AColor(255, 255, 255, 255));
+        }
+        frame();
+        frame();
         const double corner = brightness(lyr::Rect2D(10, 465, 40, 475));
         EXPECT_EQ(corner > 0.0, std::string(style) == "portal") << corner;
+        for (widgets::CommonDialogueState* state : node->states) {
+            state->underlay()->setColor(lyr::AColor(255, 255, 255, 0));
+        }
         scene->remove(node.get());
         for (widgets::CommonDialogueState* state : node->states) {
             state->setScene(nullptr);

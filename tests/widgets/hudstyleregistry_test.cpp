@@ -69,7 +69,10 @@ protected:
         } pictures[] = {{"t/left", 100, 40, true},    {"t/right", 80, 60, true},    {"t/right120", 120, 40, true},
                         {"t/s64", 64, 30, true},      {"t/s50", 50, 20, true},      {"t/column", 150, 90, true},
                         {"t/vleft", 100, 60, true},   {"t/inner", 40, 50, true},    {"t/v16x20", 16, 20, true},
-                        {"t/v16x10", 16, 10, true},   {"t/untextured", 50, 50, false}};
+                        {"t/v16x10", 16, 10, true},   {"t/untextured", 50, 50, false},
+                        // The top strip's cycle: a strip keeps its look when a name does not resolve.
+                        {"t/a", 64, 30, true},        {"t/b", 64, 30, true},        {"t/c", 64, 30, true},
+                        {"t/d", 64, 30, true}};
         for (const auto& picture : pictures) {
             auto* options = new lyr::Sprite2D::Options();
             options->Texture = picture.textured ? white->Texture : lyr::String("t/no texture");

@@ -232,6 +232,13 @@ protected:
         hint = new lyr::Sprite2D::Options();
         hint->Texture = "smoke_sheet";
         root->addResource("hint_en", hint, true);
+        // The spanning and panning sprites' options, on the same texture.
+        for (const char* name : {"sky", "clouds", "haze"}) {
+            auto* options = new lyr::Sprite2D::Options();
+            options->Texture = "smoke_sheet";
+            options->TextureRectangle = lyr::Rect2D(0, 0, 16, 16);
+            root->addResource(name, options, true);
+        }
     }
     void TearDown() override { delete game; }
 
@@ -345,7 +352,8 @@ TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineB
         h.setMoveVector({x: 3, y: 4});
         h.setActive(false);
     )");
-    EXPECT_EQ(text("[s.options(), typeof s.color(), s.basicOffset().y, s.visible()].join()"), "sky,object,6,false");
+    // Out of any scene setOptions keeps the name it had (none).
+    EXPECT_EQ(text("[s.options(), typeof s.color(), s.basicOffset().y, s.visible()].join()"), ",object,6,false");
     EXPECT_EQ(text("[c.finished(), p.finished(), typeof p.elapsedMoveRelativeTime(),"
                    " typeof p.elapsedRotatingRelativeTime(), h.active()].join()"),
               "false,false,number,number,false");
@@ -522,6 +530,19 @@ TEST_F(EffectNatives, SpanningSpritesClampTheirLayouts)
     EXPECT_EQ(std::string(panning[0]->options()), "haze");
     EXPECT_EQ(panning[0]->area(), lyr::Rect2D(0, 0, 8, 8));
     EXPECT_EQ(panning[0]->scene(), scene.get());
+    // The natives give the scene right after init: the sprites keep their texture through it.
+    EXPECT_EQ(nodes<sfx::SpanningSprite>().back()->innerSprite()->texture(), texture);
+    for (lyr::Sprite2D* quadrant : panning[0]->quadrants()) {
+        EXPECT_EQ(quadrant->texture(), texture);
+        EXPECT_EQ(quadrant->scene(), scene.get());
+    }
+
+    // An unknown name leaves the sprite without options and without its area.
+    run("add_spanning_sprite(scene, 'no such options', new lyr.Rect2D(1, 2, 3, 4), 0, 0, {x: 0, y: 0});");
+    sfx::SpanningSprite* unknown = nodes<sfx::SpanningSprite>().back();
+    EXPECT_EQ(std::string(unknown->options()), "");
+    EXPECT_EQ(unknown->area(), lyr::Rect2D());
+    EXPECT_EQ(unknown->innerSprite()->texture(), nullptr);
 }
 
 TEST_F(EffectNatives, NullScenesAndEffectsDoNothing)
