@@ -444,27 +444,24 @@ bool VirtualKeyboard::tryInitContext(lyr::jsglue::Context& context, std::string&
     using ::jsglue::VoidLambda3;
     using lyr::AColor;
     using lyr::String;
-    VirtualKeyboard* keyboard = this;
+    const std::weak_ptr<VirtualKeyboard*> token = m_token;
+    // Calls the operation on the keyboard while it lives.
+    const auto bound = [token](auto operation) {
+        return [token, operation](const auto&... arguments) {
+            if (const std::shared_ptr<VirtualKeyboard*> keyboard = token.lock()) {
+                ((*keyboard)->*operation)(arguments...);
+            }
+        };
+    };
     const std::pair<const char*, ::jsglue::Callable*> natives[] = {
         {"setOptionsForButtonType",
-         new VoidLambda3<int, String, String>([keyboard](int type, const String& unpressed, const String& pressed) {
-             keyboard->setOptionsForButtonType(type, unpressed, pressed);
-         })},
-        {"setOptionsForOverlay", new VoidLambda2<int, String>([keyboard](int type, const String& options) {
-             keyboard->setOptionsForOverlay(type, options);
-         })},
-        {"setFont", new VoidLambda3<String, unsigned int, AColor>(
-                        [keyboard](const String& font, unsigned int size, const AColor& color) {
-                            keyboard->setFont(font, size, color);
-                        })},
-        {"setTopOffsets", new VoidLambda2<double, double>(
-                              [keyboard](double common, double pressed) { keyboard->setTopOffsets(common, pressed); })},
-        {"setColors", new VoidLambda2<AColor, AColor>([keyboard](const AColor& base, const AColor& selected) {
-             keyboard->setColors(base, selected);
-         })},
-        {"addLayout", new VoidLambda1<lyr::Vector<lyr::Vector<String>>>(
-                          [keyboard](const lyr::Vector<lyr::Vector<String>>& rows) { keyboard->addLayout(rows); })},
-        {"updateLayout", new VoidLambda0([keyboard] { keyboard->updateLayout(); })},
+         new VoidLambda3<int, String, String>(bound(&VirtualKeyboard::setOptionsForButtonType))},
+        {"setOptionsForOverlay", new VoidLambda2<int, String>(bound(&VirtualKeyboard::setOptionsForOverlay))},
+        {"setFont", new VoidLambda3<String, unsigned int, AColor>(bound(&VirtualKeyboard::setFont))},
+        {"setTopOffsets", new VoidLambda2<double, double>(bound(&VirtualKeyboard::setTopOffsets))},
+        {"setColors", new VoidLambda2<AColor, AColor>(bound(&VirtualKeyboard::setColors))},
+        {"addLayout", new VoidLambda1<lyr::Vector<lyr::Vector<String>>>(bound(&VirtualKeyboard::addLayout))},
+        {"updateLayout", new VoidLambda0(bound(&VirtualKeyboard::updateLayout))},
     };
     const char* const nativeNames[] = {
         "_virtual_keyboard_set_options_for_button_type", "_virtual_keyboard_set_options_for_overlay",

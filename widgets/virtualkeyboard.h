@@ -11,6 +11,7 @@
 #include "widgets/virtualkeyboardbutton.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class Game;
@@ -111,7 +112,8 @@ public:
     void each(const std::function<void(VirtualKeyboardButton*)>& function) const;
     static void eachLayout(const Layout& layout, const std::function<void(VirtualKeyboardButton*)>& function);
 
-    /// Registers widgets.VirtualKeyboard and the key enumerations; false with the interpreter's text on failure.
+    /// Registers widgets.VirtualKeyboard and the key enumerations; false with the interpreter's text on failure (the
+    /// natives stay). A native called after the keyboard is deleted does nothing.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 
     // Read by tests.
@@ -155,6 +157,8 @@ private:
     std::function<void()> m_on_arrow_right;
     std::function<void()> m_on_backspace;
     std::function<void()> m_on_submit;
+    /// What the script natives hold: they do nothing once the keyboard is gone.
+    std::shared_ptr<VirtualKeyboard*> m_token = std::make_shared<VirtualKeyboard*>(this);
 };
 
 } // namespace widgets
