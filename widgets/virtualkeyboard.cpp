@@ -56,6 +56,15 @@ KeyKind keyKind(const lyr::String& token)
     return {Button::Type::COMMON, Button::ButtonType::COMMON, lyr::String(), lyr::String()};
 }
 
+/// Calls a copy, so that a callback that binds another in its place finishes on itself; an unbound one is skipped.
+void call(const std::function<void()>& callback)
+{
+    if (callback) {
+        const std::function<void()> copy = callback;
+        copy();
+    }
+}
+
 bool hasKeys(const VirtualKeyboard::Layout& layout)
 {
     return std::any_of(layout.begin(), layout.end(), [](const auto& row) { return !row.empty(); });
@@ -361,13 +370,13 @@ void VirtualKeyboard::onSelectedButtonPressed(Button::Type type, const lyr::Stri
     switch (type) {
     case Button::Type::COMMON:
         if (m_on_entered) {
-            m_on_entered(m_lower_case ? lower : upper);
+            // A copy: the callback may bind another in its place.
+            const std::function<void(const lyr::String&)> onEntered = m_on_entered;
+            onEntered(m_lower_case ? lower : upper);
         }
         break;
     case Button::Type::BACKSPACE:
-        if (m_on_backspace) {
-            m_on_backspace();
-        }
+        call(m_on_backspace);
         break;
     case Button::Type::CAPS_LOCK: {
         m_lower_case = !m_lower_case;
@@ -376,14 +385,10 @@ void VirtualKeyboard::onSelectedButtonPressed(Button::Type type, const lyr::Stri
         break;
     }
     case Button::Type::ARROW_LEFT:
-        if (m_on_arrow_left) {
-            m_on_arrow_left();
-        }
+        call(m_on_arrow_left);
         break;
     case Button::Type::ARROW_RIGHT:
-        if (m_on_arrow_right) {
-            m_on_arrow_right();
-        }
+        call(m_on_arrow_right);
         break;
     case Button::Type::LANG_SWITCH: {
         if (m_layouts.empty()) {
@@ -413,9 +418,7 @@ void VirtualKeyboard::onSelectedButtonPressed(Button::Type type, const lyr::Stri
         break;
     }
     case Button::Type::ENTER:
-        if (m_on_submit) {
-            m_on_submit();
-        }
+        call(m_on_submit);
         break;
     }
 }

@@ -344,6 +344,17 @@ TEST_F(VirtualKeyboardTest, SpecialKeysCallTheirCallbacksSwitchCaseAndLayouts)
     EXPECT_EQ(std::string(at(0, 0, 0)->label()->string()), "a");
     EXPECT_FALSE(at(0, 0, 3)->isPressed());
     EXPECT_EQ(at(0, 0, 0)->sprite()->color(), Selected);
+
+    // A callback that binds another in its place finishes on itself.
+    events.clear();
+    const std::string big(64, 's');
+    keyboard->bindOnSubmit([this, big] {
+        keyboard->bindOnSubmit([] {});
+        events.push_back(big.substr(0, 1));
+    });
+    pressAt(1, 3);
+    pressAt(1, 3);
+    EXPECT_EQ(events, std::vector<std::string>{"s"});
 }
 
 TEST_F(VirtualKeyboardTest, EmptyLayoutsAndRowsAreSkippedAndAShorterLayoutClampsTheSwitch)
