@@ -16,11 +16,13 @@
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/jsonwriter.h"
 #include "game/menu/pausemenu.h"
 #include "game/natives/gamenatives.h"
 #include "game/player/player.h"
 #include "game/progressstatus.h"
+#include "widgets/virtualkeyboard.h"
 
 #include "animations/animationsanimations.h"
 #include "custom/customclasses.h"
@@ -275,6 +277,12 @@ public:
                            " function set_main_theme_decay_time() {}",
                            true, &error);
         if (ok && !process->tryInitContext(*context, gameplayError)) {
+            ok = false;
+            evalError = gameplayError;
+            return;
+        }
+        // The on-screen keyboard's object, which "keyboard.js" dresses.
+        if (ok && !game->highscore()->keyboard()->tryInitContext(*context, gameplayError)) {
             ok = false;
             evalError = gameplayError;
             return;
