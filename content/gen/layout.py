@@ -224,6 +224,9 @@ def _hud_look_entries():
     return row1 + row2 + row3
 
 
+# The symbols of the on-screen keyboard's special keys.
+KEYBOARD_SYMBOLS = ("backspace", "caps_lock", "arrow_left", "arrow_right", "lang_switch", "enter")
+
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -290,6 +293,13 @@ ATLASES = (
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
+    # The on-screen keyboard: both key shapes, unpressed and pressed, and the special keys' symbols.
+    Atlas("keyboard", 256, 128, "textures/keyboard", entries=(
+        Entry("keyboard/key", 2, 2, 36, 36),
+        Entry("keyboard/key_pressed", 42, 2, 36, 36),
+        Entry("keyboard/long_key", 82, 2, 90, 36),
+        Entry("keyboard/long_key_pressed", 2, 42, 90, 36),
+    ) + tuple(Entry(f"keyboard/{symbol}", 96 + 24 * i, 42, 20, 20) for i, symbol in enumerate(KEYBOARD_SYMBOLS))),
     # The highscore screen: its picture, the character's full-height portrait and the panel behind the rows.
     Atlas("highscore", SCREEN_WIDTH + 4 + HIGHSCORE_PORTRAIT[0], SCREEN_HEIGHT + 4 + 64, "textures/highscore",
           mipmaps=False, entries=(

@@ -1670,6 +1670,50 @@ def victory_scene(stops, sun, sun_colour, ink, light, seed, star_count):
         ruins(image, w, h, rgba(ink), light, rng)
         vignette(image, w, h, 0.3)
         return finish_scene(image, w, h)
+
+
+# The on-screen keyboard: light-rimmed keys the keyboard tints (base and selected colour), a pressed key darker and
+# sunk, and pale symbols for the special keys.
+
+def keyboard_key(pressed):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        top, fill = ((150, 140, 190), (70, 62, 104)) if pressed else ((236, 234, 255), (112, 102, 156))
+        inset = 3 if pressed else 1
+        d.rounded_rectangle([inset * SS, inset * SS, (w - 1) * SS, (h - 1) * SS], radius=6 * SS, fill=rgba(top))
+        d.rounded_rectangle([(inset + 3) * SS, (inset + 3) * SS, (w - 4) * SS, (h - 4) * SS], radius=4 * SS,
+                            fill=rgba(fill))
+        return shrink(big, w, h)
+    return paint
+
+
+def keyboard_symbol(kind):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        ink = (244, 240, 255, 255)
+        c = w / 2
+        if kind == "backspace":
+            d.polygon(scaled([(2, c), (7, 4), (18, 4), (18, 16), (7, 16)], SS), fill=ink)
+            capsule(d, (10, 7), (15, 13), 1.2, (60, 52, 90, 255), SS)
+            capsule(d, (15, 7), (10, 13), 1.2, (60, 52, 90, 255), SS)
+        elif kind == "caps_lock":
+            d.polygon(scaled([(c, 2), (18, 11), (13, 11), (13, 15), (7, 15), (7, 11), (2, 11)], SS), fill=ink)
+            d.rectangle(scaled([(7, 16.5), (13, 18.5)], SS), fill=ink)
+        elif kind in ("arrow_left", "arrow_right"):
+            points = [(3, c), (11, 3), (11, 7.5), (17, 7.5), (17, 12.5), (11, 12.5), (11, 17)]
+            if kind == "arrow_right":
+                points = [(w - x, y) for x, y in points]
+            d.polygon(scaled(points, SS), fill=ink)
+        elif kind == "lang_switch":
+            ellipse(d, c, c, 8, 8, None, SS, outline_colour=ink, width=1.6)
+            d.line(scaled([(2, c), (18, c)], SS), fill=ink, width=int(1.4 * SS))
+            d.ellipse(scaled([(c - 3.5, 2), (c + 3.5, 18)], SS), outline=ink, width=int(1.4 * SS))
+        else:
+            d.line(scaled([(16, 3), (16, 12), (6, 12)], SS), fill=ink, width=int(2.4 * SS), joint="curve")
+            d.polygon(scaled([(2, 12), (8, 7), (8, 17)], SS), fill=ink)
+        return shrink(big, w, h)
     return paint
 
 
@@ -1743,6 +1787,9 @@ PAINTERS.update({f"menu/eyes_{part}": eyes(part) for part in (
 PAINTERS.update({f"title/key_{key}": title_key(key) for key in layout.TITLE_KEYS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
 PAINTERS.update(HUD_LOOK_PAINTERS)
+PAINTERS.update({"keyboard/key": keyboard_key(False), "keyboard/key_pressed": keyboard_key(True),
+                 "keyboard/long_key": keyboard_key(False), "keyboard/long_key_pressed": keyboard_key(True)})
+PAINTERS.update({f"keyboard/{symbol}": keyboard_symbol(symbol) for symbol in layout.KEYBOARD_SYMBOLS})
 PAINTERS.update(DIALOGUE_PAINTERS)
 PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) for kind in layout.CARD_KINDS
                  for stage in range(layout.CARD_STAGES) for frame in range(1, layout.CARD_FRAMES + 1)})

@@ -201,6 +201,17 @@ std::vector<TreeCase> treeCases()
                     {"title/key_bomb", Kind::Options, 32, 32},
                     {"title/key_select", Kind::Options, 32, 32},
                     {"title/key_use", Kind::Options, 32, 32},
+                    {"textures/keyboard", Kind::Texture, 256, 128},
+                    {"keyboard/key", Kind::Options, 36, 36},
+                    {"keyboard/key_pressed", Kind::Options, 36, 36},
+                    {"keyboard/long_key", Kind::Options, 90, 36},
+                    {"keyboard/long_key_pressed", Kind::Options, 90, 36},
+                    {"keyboard/backspace", Kind::Options, 20, 20},
+                    {"keyboard/caps_lock", Kind::Options, 20, 20},
+                    {"keyboard/arrow_left", Kind::Options, 20, 20},
+                    {"keyboard/arrow_right", Kind::Options, 20, 20},
+                    {"keyboard/lang_switch", Kind::Options, 20, 20},
+                    {"keyboard/enter", Kind::Options, 20, 20},
                     {"menu/redwood_bar_left", Kind::Options, 24, 24},
                     {"menu/redwood_bar_middle", Kind::Options, 16, 12},
                     {"menu/redwood_bar_right", Kind::Options, 24, 24},
@@ -665,7 +676,8 @@ const std::vector<std::string>& scriptFiles()
 {
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
-                                                    "chapters.js",    "gameplay_looks.js", "menus.js", "screens.js"};
+                                                    "chapters.js",    "gameplay_looks.js", "keyboard.js",
+                                                    "menus.js",       "screens.js"};
     return files;
 }
 
@@ -864,6 +876,13 @@ std::vector<GameplayNative> gameplayNatives()
         {"widgets.CompletionBonusPopup.setFixedHeight", "_completion_button_bonus_popup_set_fixed_height", 1},
         {"widgets.CompletionBonusPopup.clearFixedWidth", "_completion_button_bonus_popup_clear_fixed_width", 0},
         {"widgets.CompletionBonusPopup.clearFixedHeight", "_completion_button_bonus_popup_clear_fixed_height", 0},
+        {"widgets.VirtualKeyboard.setOptionsForButtonType", "_virtual_keyboard_set_options_for_button_type", 3},
+        {"widgets.VirtualKeyboard.setOptionsForOverlay", "_virtual_keyboard_set_options_for_overlay", 2},
+        {"widgets.VirtualKeyboard.setFont", "_virtual_keyboard_set_font", 3},
+        {"widgets.VirtualKeyboard.setTopOffsets", "_virtual_keyboard_set_top_offsets", 2},
+        {"widgets.VirtualKeyboard.setColors", "_virtual_keyboard_set_colors", 2},
+        {"widgets.VirtualKeyboard.addLayout", "_virtual_keyboard_add_layout", 1},
+        {"widgets.VirtualKeyboard.updateLayout", "_virtual_keyboard_update_layout", 0},
         {"game.MainMenu.setWhiteOptions", "_main_menu_set_white_options", 1},
         {"game.MainMenu.setBackgroundColor", "_main_menu_set_background_color", 1},
         {"game.MainMenu.setFontForMenu", "_main_menu_set_font_for_menu", 3},
@@ -949,7 +968,11 @@ protected:
                                "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
-                               "widgets.CompletionBonusPopup = {};\n";
+                               "widgets.CompletionBonusPopup = {};\n"
+                               "widgets.VirtualKeyboard = {}; widgets.VirtualKeyboardButton = {};\n"
+                               "widgets.VirtualKeyboardButton.ButtonType = {COMMON: 0, LONG: 1};\n"
+                               "widgets.VirtualKeyboardButton.Type = {COMMON: 0, BACKSPACE: 1, CAPS_LOCK: 2, "
+                               "ARROW_LEFT: 3, ARROW_RIGHT: 4, LANG_SWITCH: 5, ENTER: 6};\n";
         for (const GameplayNative& n : gameplayNatives())
         {
             gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
@@ -1002,7 +1025,8 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
 {
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
-    EXPECT_EQ(queued, "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,menus.js,screens.js");
+    EXPECT_EQ(queued,
+              "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -1423,6 +1447,38 @@ TEST_F(StartUpScripts, TheEndScreensNameWhatTheirTreesHold)
                                "_victory_screen_set_bottom_label_font_properties"})
         EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>(std::string("calls.") + native + "[0][0]")), nullptr)
             << native;
+}
+
+// keyboard.js gives the on-screen keyboard a look that resolves for both shapes and every special key before it adds
+// its two layouts, then places them once.
+TEST_F(StartUpScripts, TheKeyboardScriptSetsItsLookBeforeItsLayouts)
+{
+    lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
+    lyr::resource::Tree& fonts = *loadedTree(*treeCase("fonts")).tree;
+    EXPECT_EQ(value("calls._virtual_keyboard_set_options_for_button_type.map(function(c) { return c[0]; }).join()"),
+              "0,1");
+    EXPECT_EQ(value("calls._virtual_keyboard_set_options_for_overlay.map(function(c) { return c[0]; }).join()"),
+              "1,2,3,4,5,6");
+    const std::string names =
+        value("[].concat(calls._virtual_keyboard_set_options_for_button_type.map(function(c) {"
+              " return c.slice(1).join(); }), calls._virtual_keyboard_set_options_for_overlay.map(function(c) {"
+              " return c[1]; })).join()");
+    for (const lyr::String& name : lyr::String(names).split(','))
+    {
+        SCOPED_TRACE(name.c_str());
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(name);
+        ASSERT_NE(options, nullptr);
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
+    }
+    EXPECT_NE(fonts.get<lyr::Font>(read<lyr::String>("calls._virtual_keyboard_set_font[0][0]")), nullptr);
+    // Look first, two layouts of five rows (the Russian letters as UTF-8), placed after the last.
+    EXPECT_EQ(value("order.filter(function(c) { return c[0].indexOf('_virtual_keyboard_') === 0; })"
+                    ".map(function(c) { return c[0].replace('_virtual_keyboard_', ''); }).join()"),
+              "set_options_for_button_type,set_options_for_button_type,set_options_for_overlay,"
+              "set_options_for_overlay,set_options_for_overlay,set_options_for_overlay,set_options_for_overlay,"
+              "set_options_for_overlay,set_font,set_top_offsets,set_colors,add_layout,add_layout,update_layout");
+    EXPECT_EQ(value("calls._virtual_keyboard_add_layout.map(function(c) { return c[0].length; }).join()"), "5,5");
+    EXPECT_EQ(read<lyr::String>("calls._virtual_keyboard_add_layout[1][0][2][9]"), lyr::String("жЖ"));
 }
 
 } // namespace

@@ -827,6 +827,29 @@ TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeave
                 {"400 ms later", after(8), [&] { shoot(prefix + "_typing_400ms"); }},
                 {"typed", after(9),
                  [&] {
+                     if (row.arguments.size() > 1) {
+                         // The on-screen keyboard from its first key with the arrows and shoot (Z): Caps Lock,
+                         // T, A, V, R, I, then Enter.
+                         const auto go = [this](SDL_Scancode key, int times) {
+                             for (int i = 0; i < times; ++i) {
+                                 pressKey(key);
+                             }
+                         };
+                         const struct
+                         {
+                             SDL_Scancode key;
+                             int times;
+                         } steps[] = {{SDL_SCANCODE_DOWN, 4}, {SDL_SCANCODE_Z, 1},  {SDL_SCANCODE_UP, 3},
+                                      {SDL_SCANCODE_RIGHT, 4}, {SDL_SCANCODE_Z, 1},  {SDL_SCANCODE_DOWN, 1},
+                                      {SDL_SCANCODE_LEFT, 4},  {SDL_SCANCODE_Z, 1},  {SDL_SCANCODE_DOWN, 1},
+                                      {SDL_SCANCODE_RIGHT, 3}, {SDL_SCANCODE_Z, 1},  {SDL_SCANCODE_UP, 2},
+                                      {SDL_SCANCODE_Z, 1},     {SDL_SCANCODE_RIGHT, 4}, {SDL_SCANCODE_Z, 1},
+                                      {SDL_SCANCODE_DOWN, 3},  {SDL_SCANCODE_Z, 1}};
+                         for (const auto& step : steps) {
+                             go(step.key, step.times);
+                         }
+                         return;
+                     }
                      for (const auto& [key, text] : {std::pair{SDL_SCANCODE_T, "T"}, std::pair{SDL_SCANCODE_A, "A"},
                                                      std::pair{SDL_SCANCODE_V, "V"}, std::pair{SDL_SCANCODE_R, "R"},
                                                      std::pair{SDL_SCANCODE_I, "I"}}) {

@@ -17,12 +17,14 @@
 #include "game/gamehelpers.h"
 #include "game/defeatscreen.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/victoryscreen.h"
 #include "game/jsonwriter.h"
 #include "game/menu/pausemenu.h"
 #include "game/natives/gamenatives.h"
 #include "game/player/player.h"
 #include "game/progressstatus.h"
+#include "widgets/virtualkeyboard.h"
 
 #include "animations/animationsanimations.h"
 #include "custom/customclasses.h"
@@ -281,9 +283,10 @@ public:
             evalError = gameplayError;
             return;
         }
-        // The end screens' objects, which "screens.js" dresses.
+        // The end screens' and the on-screen keyboard's objects, which "screens.js" and "keyboard.js" dress.
         if (ok && (!game->defeatScreen()->tryInitContext(*context, gameplayError) ||
-                   !game->victoryScreen()->tryInitContext(*context, gameplayError))) {
+                   !game->victoryScreen()->tryInitContext(*context, gameplayError) ||
+                   !game->highscore()->keyboard()->tryInitContext(*context, gameplayError))) {
             ok = false;
             evalError = gameplayError;
             return;

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/jsonwriter.h"
+#include "game/keymapping.h"
 #include "game/leveltransition.h"
 #include "utils/cp1251.h"
 #include "widgets/virtualkeyboard.h"
@@ -35,9 +36,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -444,27 +447,60 @@ TEST_F(HighscoreScreenTest, EnterEndsTheNameSavesItAndThenTheLeavingKeysReturnTo
     }
 }
 
-TEST_F(HighscoreScreenTest, WithTheOnScreenKeyboardTheKeysGoThroughIt)
+TEST_F(HighscoreScreenTest, WithTheOnScreenKeyboardTheBoundKeysTypeTheName)
 {
     game.get()->*gametesting::Exposed<UsesVirtualKeyboard>::member = true;
+    widgets::VirtualKeyboard* keyboard = table->keyboard();
+    // The keyboard's look and layouts as the start-up scripts give them.
+    std::string error;
+    ASSERT_TRUE(keyboard->tryInitContext(*game->context(), error)) << error;
+    std::ifstream script("../scripts/keyboard.js", std::ios::binary);
+    std::stringstream code;
+    code << script.rdbuf();
+    lyr::String scriptError;
+    ASSERT_TRUE(game->context()->eval(code.str(), "keyboard.js", true, &scriptError)) << scriptError;
+
     table->submitHighscore(75);
     ASSERT_NO_FATAL_FAILURE(show());
-    widgets::VirtualKeyboard* keyboard = table->keyboard();
     EXPECT_FALSE(table->bottomLabel()->visible());
     auto* last = dynamic_cast<lyr::Scene*>(renderer->scenes().back());
     ASSERT_NE(last, nullptr);
     EXPECT_GE(last->findLayer(keyboard), 0) << "in the last scene";
 
+    const game::KeyMappingConfig& keys = game->config().m_key_mapping;
+    const auto tap = [&](game::KeyMappingConfigEntry entry) {
+        table->keyPressed(press(keys.value(entry)));
+        lyr::input::KeyReleaseEvent release;
+        release.Key = keys.value(entry);
+        table->keyReleased(release);
+    };
     calls().clear();
-    table->keyPressed(press(lyr::A, "a"));
-    table->keyPressed(press(lyr::B, "b"));
-    table->keyPressed(press(lyr::KeyLeft));
-    table->keyPressed(press(lyr::Backspace));
-    EXPECT_EQ(name(4), "b");
+    // "a", "s", the left arrow, then Backspace: the "a" before the caret goes.
+    for (auto entry : {game::KMCE_Down, game::KMCE_Down, game::KMCE_Shoot, game::KMCE_Right, game::KMCE_Melee}) {
+        tap(entry);
+    }
+    EXPECT_EQ(name(4), "as");
+    EXPECT_EQ(table->caretPosition(), 2u);
+    frame();
+    screenshot("highscore_virtual_keyboard");
+    tap(game::KMCE_Down);
+    for (int i = 0; i < 6; ++i) {
+        tap(game::KMCE_Right);
+    }
+    tap(game::KMCE_Bomb);
+    EXPECT_EQ(table->caretPosition(), 1u);
+    tap(game::KMCE_Down);
+    tap(game::KMCE_Left);
+    tap(game::KMCE_Shoot);
+    EXPECT_EQ(name(4), "s");
     EXPECT_EQ(table->caretPosition(), 0u);
-    EXPECT_EQ(clicks(), 4) << "the keyboard's own clicks, none of the table's";
-    table->keyReleased(lyr::input::KeyReleaseEvent());
-    table->keyPressed(press(lyr::Enter));
+    // One click for each move and one "click2" for each press (counted among the clicks); the table's own none.
+    EXPECT_EQ(gametesting::screenCalls().count("Game::playSound sounds/click2"), 4);
+    EXPECT_EQ(clicks(), 12 + 4);
+
+    // Enter finishes the name: the keyboard leaves its scene.
+    tap(game::KMCE_Right);
+    tap(game::KMCE_Shoot);
     EXPECT_FALSE(table->isEditing());
     EXPECT_LT(last->findLayer(keyboard), 0) << "out of its scene";
     EXPECT_TRUE(table->bottomLabel()->visible());

@@ -1,7 +1,6 @@
 // The quiet stand-ins: they keep what they are given, answer neutrally and touch no file.
 #include "game/console/debugconsole.h"
 #include "game/menu/bpmenustyleregistry.h"
-#include "widgets/virtualkeyboard.h"
 
 #include "gametesting.h"
 
@@ -68,16 +67,6 @@ TEST_F(QuietFiles, TheDebugConsoleIsNeverShownAndReadsAndWritesNoHistory)
     EXPECT_EQ(game::console::DebugConsole::blinkingTime(), 300.0);
     game::console::DebugConsole::setFont(font, size);
     game::console::DebugConsole::setBlinkingTime(500);
-}
-
-TEST(QuietStandIns, TheVirtualKeyboardRegistersNothing)
-{
-    lyr::jsglue::Context* context = new lyr::jsglue::Context(true);
-    context->addRef();
-    std::string error;
-    EXPECT_TRUE(widgets::VirtualKeyboard().tryInitContext(*context, error));
-    EXPECT_TRUE(error.empty());
-    context->delRef();
 }
 
 } // namespace
