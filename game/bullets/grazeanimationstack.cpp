@@ -45,7 +45,31 @@ GrazeAnimationStack::Effect GrazeAnimationStack::make()
     instance->setStartTime(0);
     instance->setObject(sprite);
     m_all.push_back(Effect{sprite, instance});
+    // The entry's storage, made now so that a take needs none.
+    m_in_use.insert(sprite, instance);
+    m_spare_nodes.push_back(m_in_use.extract(m_in_use.find(sprite)));
+    ensureEndCallback(Effect{sprite, instance});
     return Effect{sprite, instance};
+}
+
+void GrazeAnimationStack::ensureEndCallback(const Effect& effect)
+{
+    lyr::animations::Instance* instance = effect.second;
+    lyr::animations::Callback* own = m_end_callbacks[effect.first];
+    if (instance->endCallbackCount() == 1 && instance->holdsCallbackOnEnd(own)) {
+        return;
+    }
+    instance->clearCallbacksOnEnd();
+    lyr::Sprite2D* sprite = effect.first;
+    own = lyr::animations::makeFunctionCall([this, sprite]() {
+        returnIntoStack(sprite);
+        // The scene queues the removal while it is being walked.
+        if (lyr::Scene* scene = sprite->scene()) {
+            scene->removeNode(sprite);
+        }
+    });
+    instance->addCallbackOnEnd(own);
+    m_end_callbacks.insert(sprite, own);
 }
 
 void GrazeAnimationStack::init(BulletSettings* settings)
@@ -85,20 +109,27 @@ GrazeAnimationStack::Effect GrazeAnimationStack::take()
         effect = m_free.back();
         m_free.pop_back();
     }
-    m_in_use.insert(effect.first, effect.second);
+    if (m_spare_nodes.empty()) {
+        m_in_use.insert(effect.first, effect.second);
+    } else {
+        InUse::node_type node = std::move(m_spare_nodes.back());
+        m_spare_nodes.pop_back();
+        node.key() = effect.first;
+        node.mapped() = effect.second;
+        m_in_use.insert(std::move(node));
+    }
 
-    lyr::animations::Instance* instance = effect.second;
-    instance->clearCallbacksOnStart();
-    instance->clearCallbacksOnEnd();
-    lyr::Sprite2D* sprite = effect.first;
-    instance->addCallbackOnEnd(lyr::animations::makeFunctionCall([this, sprite]() {
-        returnIntoStack(sprite);
-        // The scene queues the removal while it is being walked.
-        if (lyr::Scene* scene = sprite->scene()) {
-            scene->removeNode(sprite);
-        }
-    }));
+    if (effect.second->startCallbackCount() != 0) {
+        effect.second->clearCallbacksOnStart();
+    }
+    ensureEndCallback(effect);
     return effect;
+}
+
+void GrazeAnimationStack::putBack(InUse::const_iterator it)
+{
+    m_free.push_back(Effect{it->first, it->second});
+    m_spare_nodes.push_back(m_in_use.extract(it));
 }
 
 void GrazeAnimationStack::returnIntoStack(lyr::Sprite2D* sprite)
@@ -107,16 +138,14 @@ void GrazeAnimationStack::returnIntoStack(lyr::Sprite2D* sprite)
     if (it == m_in_use.end()) {
         return;
     }
-    m_free.push_back(Effect{it->first, it->second});
-    m_in_use.erase(it);
+    putBack(it);
 }
 
 void GrazeAnimationStack::reset()
 {
-    for (const auto& [sprite, instance] : m_in_use) {
-        m_free.push_back(Effect{sprite, instance});
+    while (!m_in_use.empty()) {
+        putBack(m_in_use.begin());
     }
-    m_in_use.clear();
 }
 
 } // namespace game::bullets

@@ -9,6 +9,7 @@ namespace lyr
 class Sprite2D;
 namespace animations
 {
+class Callback;
 class Instance;
 }
 } // namespace lyr
@@ -20,7 +21,8 @@ class BulletSettings;
 
 /// The pool of graze effects: sprites with the instances that play the graze animation on them. It starts with 20
 /// pairs and grows by one whenever every pair is in use; it holds one reference to every sprite and instance it
-/// made until it is destroyed.
+/// made until it is destroyed. Taking and returning a pair allocates nothing: each pair keeps its end callback and
+/// the storage of its entry among those in use.
 class GrazeAnimationStack
 {
 public:
@@ -46,10 +48,19 @@ public:
     const lyr::Hash<lyr::Sprite2D*, lyr::animations::Instance*>& effectsInUse() const { return m_in_use; }
 
 private:
+    using InUse = lyr::Hash<lyr::Sprite2D*, lyr::animations::Instance*>;
+
     Effect make();
+    /// The pair's end callback, made again only when something else took it off the instance.
+    void ensureEndCallback(const Effect& effect);
+    void putBack(InUse::const_iterator it);
 
     lyr::Vector<Effect> m_free;
-    lyr::Hash<lyr::Sprite2D*, lyr::animations::Instance*> m_in_use;
+    InUse m_in_use;
+    /// Storage of entries in use, kept for the next take.
+    lyr::Vector<InUse::node_type> m_spare_nodes;
+    /// Each sprite's end callback, owned by its instance.
+    lyr::Hash<lyr::Sprite2D*, lyr::animations::Callback*> m_end_callbacks;
     /// Every pair ever made, released by the destructor.
     lyr::Vector<Effect> m_all;
 };

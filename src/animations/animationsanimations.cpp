@@ -117,7 +117,13 @@ void Animations::add(Process* process)
     if (!process) {
         return;
     }
-    performOrQueue([this, held = Held(process)]() { addNow(held.get()); });
+    // Outside the walk at once, without a command: adding then allocates nothing.
+    if (!containerLocked()) {
+        lyr::ScopedLock guard(&m_list_lock);
+        addNow(process);
+        return;
+    }
+    pushCommand([this, held = Held(process)]() { addNow(held.get()); });
 }
 
 void Animations::remove(Process* process)

@@ -134,6 +134,7 @@ public:
     void fireOnEndCallbacks();
     size_t startCallbackCount() const { return m_start_callbacks.size(); }
     size_t endCallbackCount() const { return m_end_callbacks.size(); }
+    bool holdsCallbackOnEnd(const Callback* callback) const { return m_end_callbacks.contains(callback); }
 
     /// Deletes the current command when owned; stores the new one.
     void setStateCommand(setstate::AbstractSetStateCommand* command, bool owns);

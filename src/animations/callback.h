@@ -149,6 +149,10 @@ public:
         }
     }
     size_t size() const { return m_items.size(); }
+    bool contains(const Callback* callback) const
+    {
+        return callback && std::find(m_items.begin(), m_items.end(), callback) != m_items.end();
+    }
     bool empty() const { return m_items.empty(); }
 
 private:

@@ -424,6 +424,25 @@ TEST_F(GrazeEffects, ThePoolGrowsWhenDryAndTakesBackWhatEnds)
     EXPECT_TRUE(stack.effectsInUse().empty());
 }
 
+TEST_F(GrazeEffects, APairWhoseEndCallbackWasTakenOffGetsItBackWhenTaken)
+{
+    GrazeAnimationStack stack;
+    const GrazeAnimationStack::Effect first = stack.take();
+    first.second->clearCallbacksOnEnd();
+    stack.returnIntoStack(first.first);
+    const GrazeAnimationStack::Effect again = play(stack);
+    ASSERT_EQ(again.first, first.first);
+    EXPECT_EQ(again.second->endCallbackCount(), 1u);
+    clock.advance(10);
+    frame();
+    clock.advance(200);
+    frame();
+    frame();
+    EXPECT_EQ(stack.freeEffects().size(), 20u);
+    EXPECT_TRUE(stack.effectsInUse().empty());
+    EXPECT_EQ(scene->objectCount(), 0u);
+}
+
 TEST_F(GrazeEffects, ResetAndInitPutEveryEffectBackAndGiveItTheLook)
 {
     GrazeAnimationStack stack;
