@@ -260,6 +260,10 @@ void Bonuses::killBonusByBody(lyr::p2d::Body* body)
         return;
     }
     bonus->kill();
+    // Its burst, when it was dying, must not end on a deleted bonus.
+    if (bonus->dyingInstance()) {
+        bonus->dyingInstance()->clearCallbacks();
+    }
     // Nothing would hold it back from falling for ever.
     if (body->world()) {
         body->world()->removeBody(body);
