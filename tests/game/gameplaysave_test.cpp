@@ -655,7 +655,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
          [&] {
              staged->fireShot(Point2D(50, 60), Point2D(0, 600));
              addBullet(2, 1, false);
-             addBonus(game::BonusState{"bonus/life", 1, Point2D(5, 6), Point2D(7, 8)}, false);
+             addBonus(game::BonusState{"life", 1, Point2D(5, 6), Point2D(7, 8)}, false);
              process->cards()->cards()[0]->takeDamage(1);
              process->saveProgress();
          },
