@@ -17,6 +17,7 @@
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "resource/folder.h"
+#include "resource/resourcefile.h"
 #include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/sprite2doptions.h"
