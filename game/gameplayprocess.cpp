@@ -199,6 +199,7 @@ void GameplayProcess::setGame(Game* game)
     m_game = game;
     m_hud->setGame(game);
     m_cards->setGame(game);
+    m_bonuses->setGame(game);
     m_card_options->setRenderer(game->renderer());
     m_pads->setGame(game);
     m_portals->setGame(game);

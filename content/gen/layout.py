@@ -17,6 +17,7 @@ ATLAS_FOLDER = "atlases"
 ANIMATION_FOLDER = "animations"
 ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 HIGHSCORE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/highscore.json"
+BONUS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/bonus.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -104,6 +105,10 @@ BALL_FRAMES = 180
 BALL_COLUMNS = 15
 GRAZE_FRAMES = 4
 GRAZE_SIZE = 24
+BONUS_KINDS = ("life", "bomb", "coin")
+BONUS_SIZE = 20
+BURST_FRAMES = 4
+BURST_SIZE = 32
 HIGHSCORE_PORTRAIT = (300, 600)
 
 
@@ -139,7 +144,8 @@ def _chapter1_entries():
 
 
 def _actor_entries():
-    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets and graze."""
+    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze, the
+    bonuses' two spin frames each and the burst of a caught bonus."""
     bullets = (
         Entry("bullets/star", 2, 2, 16, 16),
         Entry("bullets/orb", 22, 2, 12, 12),
@@ -150,7 +156,11 @@ def _actor_entries():
     )
     graze = tuple(Entry(f"effects/graze_{i + 1}", 2 + i * (GRAZE_SIZE + 4), 24, GRAZE_SIZE, GRAZE_SIZE)
                   for i in range(GRAZE_FRAMES))
-    return bullets + graze
+    bonuses = tuple(Entry(f"bonus/{kind}{suffix}", 2 + (2 * i + j) * (BONUS_SIZE + 4), 52, BONUS_SIZE, BONUS_SIZE)
+                    for i, kind in enumerate(BONUS_KINDS) for j, suffix in enumerate(("", "_2")))
+    bursts = tuple(Entry(f"bonus/burst_{i + 1}", 2 + i * (BURST_SIZE + 4), 76, BURST_SIZE, BURST_SIZE)
+                   for i in range(BURST_FRAMES))
+    return bullets + graze + bonuses + bursts
 
 
 TITLE_KEYS = ("shoot", "melee", "bomb", "select", "use")
@@ -270,7 +280,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
+    Atlas("actors", 256, 128, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(

@@ -2,8 +2,8 @@
 """Draws every picture of the game and writes its atlas files, from the table in layout.py.
 
     make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json, Tavri's animations in
-                          OUT/animations/tavri.json and the highscore screen's in OUT/animations/highscore.json
-                          (OUT is bin/resources/)
+                          OUT/animations/tavri.json, the highscore screen's in OUT/animations/highscore.json and
+                          the bonuses' spin in OUT/animations/bonus.json (OUT is bin/resources/)
 
 Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
 bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
@@ -658,6 +658,51 @@ def graze_spark(index):
         outer = w * (0.18 + 0.3 * t)
         ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, outer, outer * 0.25, 4, turn=0.4 * index), SS),
                                     fill=(255, 255, 240, alpha))
+        return shrink(big, w, h)
+    return paint
+
+
+# Bonuses: a heart, a bomb and a coin, each with a second frame turned edge-on for the spin, and the burst of a
+# caught bonus.
+
+def paint_coin(w, h):
+    big = pixels(w * SS, h * SS, sphere_shade(w * SS / 2, h * SS / 2, (w / 2 - 0.8) * SS, (255, 214, 72), (176, 112, 16),
+                                              specular=0.5))
+    d = ImageDraw.Draw(big)
+    ellipse(d, w / 2, h / 2, w / 2 - 3.2, h / 2 - 3.2, None, SS, outline_colour=(150, 92, 10, 255), width=0.9)
+    d.polygon(scaled(star_points(w / 2, h / 2, w * 0.22, w * 0.09, 5), SS), fill=(255, 246, 190, 255))
+    return shrink(outline(big, (96, 56, 6), SS), w, h)
+
+
+def bonus_frame(paint, turned):
+    """The picture drawn at the HUD icons' 24 x 24 and fitted to the frame; the turned frame is squeezed to a third
+    of its width, as a spinning token seen near its edge."""
+    def frame(w, h):
+        picture = paint(24, 24).resize((w, h), Image.LANCZOS)
+        if not turned:
+            return picture
+        narrow = picture.resize((max(2, w // 3), h), Image.LANCZOS)
+        canvas = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        canvas.paste(narrow, ((w - narrow.size[0]) // 2, 0))
+        return canvas
+    return frame
+
+
+def bonus_burst(index):
+    def paint(w, h):
+        t = (index + 1) / layout.BURST_FRAMES
+        big = layer((w * SS, h * SS))
+        alpha = int(255 * (1.0 - 0.65 * t))
+        radius = w * (0.16 + 0.3 * t)
+        thickness = max(0.8, 3.4 * (1.0 - t) + 0.6)
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, radius * SS, radius * SS, (255, 240, 160), int(alpha * 0.5)))
+        ellipse(ImageDraw.Draw(big), w / 2, h / 2, radius, radius, None, SS, outline_colour=(255, 250, 220, alpha),
+                width=thickness)
+        for i in range(8):
+            a = 2 * math.pi * i / 8 + 0.3 * index
+            r = radius + 2.0
+            ellipse(ImageDraw.Draw(big), w / 2 + r * math.cos(a), h / 2 + r * math.sin(a), 1.1, 1.1,
+                    (255, 230, 120, alpha), SS)
         return shrink(big, w, h)
     return paint
 
@@ -1786,6 +1831,10 @@ PAINTERS.update({f"menu/eyes_{part}": eyes(part) for part in (
     "column_middle", "column_bottom")})
 PAINTERS.update({f"title/key_{key}": title_key(key) for key in layout.TITLE_KEYS})
 PAINTERS.update({f"effects/graze_{i + 1}": graze_spark(i) for i in range(layout.GRAZE_FRAMES)})
+BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
+PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
+                 for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
+PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
 PAINTERS.update(HUD_LOOK_PAINTERS)
 PAINTERS.update({"keyboard/key": keyboard_key(False), "keyboard/key_pressed": keyboard_key(True),
                  "keyboard/long_key": keyboard_key(False), "keyboard/long_key_pressed": keyboard_key(True)})
@@ -1888,6 +1937,13 @@ def highscore_animation_document():
     }
 
 
+def bonus_animation_document():
+    """The bonuses' spin: each kind's two frames in turn, looped."""
+    return {f"bonus/spin_{kind}": {"type": "lyr::animations::OptionList", "time": 400, "looped": True,
+                                   "list": [f"bonus/{kind}", f"bonus/{kind}_2"]}
+            for kind in layout.BONUS_KINDS}
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -1910,7 +1966,8 @@ def main(argv):
         written.add(out / picture.image_file)
 
     for file, document in ((layout.ANIMATION_FILE, animation_document()),
-                           (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document())):
+                           (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
+                           (layout.BONUS_ANIMATION_FILE, bonus_animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

@@ -142,6 +142,24 @@ def bonus(rng):
     return normalise(track, 0.65)
 
 
+def got_bonus(rng):
+    """A bright upward pair of bell notes."""
+    track = silence(0.3)
+    add(track, 0, tone(0.16, 1568, BELL, attack=0.002, decay=0.06))
+    add(track, samples(0.06), tone(0.24, 2349, BELL, attack=0.002, decay=0.08))
+    return normalise(track, 0.55)
+
+
+def got_extra_bonus(rng):
+    """A rising arpeggio that ends on a held chord."""
+    track = silence(0.9)
+    for i, f in enumerate((784, 988, 1175, 1568)):
+        add(track, samples(0.08 * i), tone(0.2, f, BELL, attack=0.002, decay=0.08))
+    for f in (1568, 1976, 2349):
+        add(track, samples(0.34), tone(0.55, f, BELL, attack=0.004, decay=0.22), 0.6)
+    return normalise(track, 0.6)
+
+
 def broken_glass(rng):
     track = silence(0.75)
     add(track, 0, noise(0.4, rng, decay=0.07, bright=True), 0.9)
@@ -382,6 +400,8 @@ SOUNDS = (
     ("card_hit2", card_hit2, 26),
     ("gameover", GAMEOVER, 27),
     ("victory", VICTORY, 28),
+    ("got_bonus", got_bonus, 29),
+    ("got_extra_bonus", got_extra_bonus, 30),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -102,13 +102,49 @@ game.CardGlobalOptions.setHitProperties(350, 8);
 game.CardGlobalOptions.setDeathAnimationProperties(700, 16, 3);
 _cards_set_card_hit_sounds(["sounds/card_hit", "sounds/card_hit2"], [120, 120]);
 
-// Bonuses: how caught bonuses bounce and score (no bonus kind is drawn yet).
-game.BonusGlobalOptions.setBouncingSpeed(200);
+// Bonuses that dying cards drop: a caught one bursts open, floats its prize up in yellow and runs its kind's function.
+game.BonusGlobalOptions.setDestructionAnimation((function() {
+    var burst = new lyr.animations.OptionList();
+    burst.setList(["bonus/burst_1", "bonus/burst_2", "bonus/burst_3", "bonus/burst_4"]);
+    burst.setTime(320);
+    burst.setLooped(false);
+    return burst;
+})());
+game.BonusGlobalOptions.setBouncingSpeed(260);
 game.BonusGlobalOptions.setBouncingCount(2);
-game.BonusGlobalOptions.setLifeComboCount(10);
+game.BonusGlobalOptions.setLifeComboCount(5);
 game.BonusGlobalOptions.setBonusComboMultiplier(2);
-game.BonusGlobalOptions.setScoreFontLabelProperties(800, {x: 0, y: 40}, game.Looks.font, 25, {x: 0, y: 0},
-                                                    game.Looks.white);
+// The loader screen's font: setting its size here changes it for every user of the font.
+game.BonusGlobalOptions.setScoreFontLabelProperties(900, {x: 0, y: 8}, "Barcade Brawl Regular", 25, {x: 0, y: 56},
+                                                    {r: 255, g: 220, b: 60, a: 0});
+// The kinds: the function runs once the caught bonus's burst has ended (as its own bytecode: globals only).
+game.BonusGlobalOptions.addDefinitionWithAnimationFromTree("life", 0, false, "bonus/life", "bonus/spin_life",
+                                                           function() { increment_life(1); });
+game.BonusGlobalOptions.addDefinitionWithAnimationFromTree("bomb", 0, false, "bonus/bomb", "bonus/spin_bomb",
+                                                           function() { increment_bomb(1); });
+game.BonusGlobalOptions.addDefinitionWithAnimationFromTree("coin", 100, true, "bonus/coin", "bonus/spin_coin",
+                                                           function() {});
+
+// What the level's actors carry, set once its objects are placed ("chapter-level", counted from 1): the bonus each
+// named card drops when it dies ("random": any kind, "life_or_bomb": one of the two).
+game.LevelActors = {
+    drops: {
+        "1-1": {card_03: "coin", card_06: "life_or_bomb", card_10: "random"},
+        "1-2": {card_02: "coin", card_09: "life_or_bomb", card_16: "random"},
+        "2-1": {card_01: "life_or_bomb", card_05: "coin", card_08: "random"}
+    },
+    populate: function(chapter, level) {
+        var drops = game.LevelActors.drops[chapter + "-" + level];
+        if (!drops) {
+            return;
+        }
+        for (var card in drops) {
+            if (drops.hasOwnProperty(card)) {
+                set_bonus_on_card_death(card, drops[card]);
+            }
+        }
+    }
+};
 
 // Bullet types, in a fixed order: a saved game stores each bullet's type by its index. New types go at the end.
 _bullet_type_registry_add_simple_type("star", "bullets/star", {r: 255, g: 230, b: 80, a: 0}, true);

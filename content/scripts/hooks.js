@@ -18,6 +18,10 @@ game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
     }
 };
 game.GameplayProcess.onLevelPopulated = function(chapter, level) {
+    // The level's actors (gameplay_looks.js): the cards' bonus drops.
+    if (game.LevelActors && game.LevelActors.populate) {
+        game.LevelActors.populate(chapter, level);
+    }
 };
 game.GameplayProcess.onLevelStart = function(chapter, level) {
     if (chapter == 2 && level == 1) {

@@ -818,12 +818,16 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "_cards_set_card_hit_sounds", 2},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
+        {"game.BonusGlobalOptions.setDestructionAnimation", "_bonus_global_options_set_destruction_animation", 1},
         {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
         {"game.BonusGlobalOptions.setBouncingCount", "_bonus_global_options_set_bouncing_count", 1},
         {"game.BonusGlobalOptions.setLifeComboCount", "_bonus_global_options_set_life_combo_count", 1},
         {"game.BonusGlobalOptions.setBonusComboMultiplier", "_bonus_global_options_set_bonus_combo_multiplier", 1},
         {"game.BonusGlobalOptions.setScoreFontLabelProperties",
          "_bonus_global_options_set_score_font_label_properties", 6},
+        {"game.BonusGlobalOptions.addDefinitionWithAnimationFromTree",
+         "_bonus_global_options_add_definition_with_animation_from_tree", 6},
+        {"", "set_bonus_on_card_death", 2},
         {"", "_bullet_type_registry_add_simple_type", 4},
         {"", "_bullet_type_registry_add_three_part_type", 8},
         {"game.Snow.setLabelProperties", "_snow_set_label_properties", 6},
@@ -1336,6 +1340,61 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr);
     }
     EXPECT_EQ(read<double>("game.GameplayProcess.grazeAnimation.time()"), 240.0);
+
+    // Bonuses: the three kinds, each with a look whose texture resolves and a spin animation of the core tree over
+    // looks that resolve; the burst over its four frames; the catch sounds.
+    EXPECT_EQ(value("calls._bonus_global_options_add_definition_with_animation_from_tree.map(function(c) {"
+                    " return [c[0], c[1], c[2]].join(':'); }).join()"),
+              "life:0:false,bomb:0:false,coin:100:true");
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string call = "calls._bonus_global_options_add_definition_with_animation_from_tree[" +
+                                 std::to_string(i) + "]";
+        const lyr::String look = read<lyr::String>(call + "[3]");
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
+        ASSERT_NE(options, nullptr) << look;
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr) << look;
+        const lyr::String spin = read<lyr::String>(call + "[4]");
+        auto* frames = dynamic_cast<lyr::animations::OptionList*>(core.get<lyr::animations::Animation>(spin));
+        ASSERT_NE(frames, nullptr) << spin;
+        EXPECT_TRUE(frames->looped()) << spin;
+        for (const lyr::String& frame : frames->list())
+            EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
+        EXPECT_EQ(value("typeof " + call + "[5]"), "function");
+    }
+    for (const lyr::String& frame : lyr::String(value("calls._bonus_global_options_set_destruction_animation[0][0]"
+                                                      ".list().join()")).split(','))
+        EXPECT_NE(core.get<lyr::Sprite2D::Options>(frame), nullptr) << frame;
+    EXPECT_EQ(read<double>("calls._bonus_global_options_set_destruction_animation[0][0].time()"), 320.0);
+    for (const char* sound : {"sounds/got_bonus", "sounds/got_extra_bonus"})
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(sound), nullptr) << sound;
+    // The drops of every level name cards of that level, and kinds the scripts register or draw.
+    for (size_t c = 0; c < book.value().m_chapters.size(); ++c)
+    {
+        const game::Chapter& chapter = book.value().m_chapters[c];
+        for (size_t l = 0; l < chapter.m_levels.size(); ++l)
+        {
+            SCOPED_TRACE(chapter.m_levels[l]);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(chapter.m_levels[l]))));
+            std::set<std::string> cards;
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+                cards.insert(object->objectName());
+            const std::string before = value("'' + (calls.set_bonus_on_card_death || []).length");
+            value("game.LevelActors.populate(" + std::to_string(c + 1) + "," + std::to_string(l + 1) + ")");
+            const int first = std::stoi(before);
+            const int count = read<int>("calls.set_bonus_on_card_death.length") - first;
+            EXPECT_EQ(count, 3);
+            for (int i = first; i < first + count; ++i)
+            {
+                const std::string drop = "calls.set_bonus_on_card_death[" + std::to_string(i) + "]";
+                EXPECT_EQ(cards.count(read<lyr::String>(drop + "[0]")), 1u) << value(drop + "[0]");
+                const std::string kind = read<lyr::String>(drop + "[1]");
+                EXPECT_TRUE(kind == "life" || kind == "bomb" || kind == "coin" || kind == "random" ||
+                            kind == "life_or_bomb") << kind;
+            }
+        }
+    }
     EXPECT_EQ(value("game.GameplayProcess.grazeAnimation.looped()"), "false");
 
     // Every argument that names a font: the native and the argument's place.

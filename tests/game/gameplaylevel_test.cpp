@@ -11,6 +11,7 @@
 
 #include "game/artifacts/repelballforce.h"
 #include "game/bonus/bonuses.h"
+#include "bonuskinds.h"
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorthsynceyes.h"
 #include "game/cards/cards.h"
@@ -494,8 +495,10 @@ TEST_F(LevelBuildTest, AnotherLevelReplacesEverythingOfThePreviousOne)
     addLevel("first", FixtureLevel());
     enterThroughTheTransition();
     ASSERT_EQ(process->world()->amountOfBodiesInGroup("cards"), 6u);
+    gametesting::registerBonusKind(*game, "coin", 100, true);
     process->bonuses()->spawnBonus("random", Point2D(100, 100));
-    ASSERT_EQ(process->bonuses()->requestedSpawns().size(), 1u);
+    ASSERT_EQ(process->bonuses()->activeBonuses().size(), 1u);
+    ASSERT_EQ(process->world()->amountOfBodiesInGroup("bonus"), 1u);
     game::player::Status* status = process->getPlayerStatus();
     status->active_artifacts.push_back(0);
     status->artifact_states.resize(1);
@@ -517,7 +520,8 @@ TEST_F(LevelBuildTest, AnotherLevelReplacesEverythingOfThePreviousOne)
     EXPECT_EQ(world->amountOfBodiesInGroup("player_gohei"), 1u);
     EXPECT_FALSE(previous->isBodyInWorld(process->ballBody()));
     EXPECT_TRUE(world->isBodyInWorld(process->ballBody()));
-    EXPECT_EQ(process->bonuses()->requestedSpawns().size(), 0u) << "a fresh bonus manager";
+    EXPECT_EQ(process->bonuses()->activeBonuses().size(), 0u) << "a fresh bonus manager";
+    EXPECT_EQ(world->amountOfBodiesInGroup("bonus"), 0u);
     EXPECT_FALSE(status->artifact_states[0].applied_once);
     EXPECT_EQ(status->enemy_life, 3u);
     ASSERT_EQ(renderer->scenes().size(), 2u);

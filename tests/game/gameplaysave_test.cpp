@@ -1,6 +1,7 @@
 // Saving the running level into the saved game and continuing it from there as the title menu does (through the
 // level transition), on the staged game's levels, book and tuning, with a Game on a renderer without a window and a
 // manual clock; saves go to a temporary folder. The kill test forks children that save in a loop and kills them.
+#include "bonuskinds.h"
 #include "cardkinds.h"
 #include "gametesting.h"
 #include "tests/support/buildpaths.h"
@@ -89,14 +90,6 @@ struct BulletDead
 {
     using type = bool game::bullets::Bullet::*;
 };
-struct ActiveBonuses
-{
-    using type = lyr::Vector<game::bonus::Bonus*> game::bonus::Bonuses::*;
-};
-struct BonusDying
-{
-    using type = bool game::bonus::Bonus::*;
-};
 
 } // namespace
 
@@ -105,8 +98,6 @@ template struct gametesting::Expose<BattleStarted, &GameplayProcess::m_battle_st
 template struct gametesting::Expose<Running, &GameplayProcess::m_running>;
 template struct gametesting::Expose<LiveBullets, &game::bullets::BulletRegistry::m_active>;
 template struct gametesting::Expose<BulletDead, &game::bullets::Bullet::m_dead>;
-template struct gametesting::Expose<ActiveBonuses, &game::bonus::Bonuses::m_bonuses>;
-template struct gametesting::Expose<BonusDying, &game::bonus::Bonus::m_dying>;
 
 namespace
 {
@@ -304,6 +295,8 @@ public:
         // The kinds the staged levels' cards name, with faces that resolve in this tree: after the looks, whose
         // kinds show faces of the chapter atlases, which this game does not load.
         gametesting::registerCardKinds(*game);
+        gametesting::registerBonusKind(*game, "life");
+        gametesting::registerBonusKind(*game, "bomb");
 
         const lyr::Maybe<game::Book> book = game::load_book(Runtime + "/bin/chapters.json");
         if (!ok || !book.exists()) {
@@ -495,12 +488,21 @@ protected:
         liveBullets().push_back({type, bullet});
         return bullet;
     }
-    /// A falling bonus of the bonus manager (which owns it).
+    /// A falling bonus of the bonus manager, or a dying one (caught).
     void addBonus(const game::BonusState& state, bool dying)
     {
-        auto* bonus = new game::bonus::Bonus(state);
-        bonus->*Exposed<BonusDying>::member = dying;
-        (process->bonuses()->*Exposed<ActiveBonuses>::member).push_back(bonus);
+        process->bonuses()->spawnBonus(state);
+        ASSERT_FALSE(process->bonuses()->activeBonuses().empty());
+        if (dying) {
+            process->bonuses()->onPlayerHit(process->bonuses()->activeBonuses().back()->body());
+        }
+    }
+    /// Every bonus of the level gone.
+    void clearBonuses()
+    {
+        while (!process->bonuses()->activeBonuses().empty()) {
+            process->bonuses()->killBonusByBody(process->bonuses()->activeBonuses().front()->body());
+        }
     }
 
     std::unique_ptr<StagedGame> staged;
@@ -514,7 +516,7 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
 {
     staged->buildLevel(0, 1);
     staged->fireShot(Point2D(400, 300), Point2D(0, -500));
-    addBonus(game::BonusState{"bonus/life", 2, Point2D(100, 500), Point2D(5, -50)}, false);
+    addBonus(game::BonusState{"life", 2, Point2D(100, 500), Point2D(5, -50)}, false);
     process->ballBody()->setCurrentPosition(Point2D(200, 150));
     process->ballBody()->setCurrentTangentialVelocity(Point2D(30, -40));
     process->ballBody()->setCurrentAngle(0.5);
@@ -564,8 +566,11 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     EXPECT_TRUE(shots[0].shot_sprite->visible());
     EXPECT_TRUE(shots[0].shot_sprite->active());
 
-    const game::BonusState bonus{"bonus/life", 2, Point2D(128, 640), Point2D(5, -50)};
-    EXPECT_EQ(process->bonuses()->requestedSpawns(), lyr::Vector<game::BonusState>{bonus});
+    // Its position scaled, its speed and bounce count as saved.
+    const game::BonusState bonus{"life", 2, Point2D(128, 640), Point2D(5, -50)};
+    ASSERT_EQ(process->bonuses()->activeBonuses().size(), 1u);
+    EXPECT_EQ(process->bonuses()->activeBonuses()[0]->currentState(), bonus);
+    EXPECT_TRUE(process->world()->isInGroup("bonus", process->bonuses()->activeBonuses()[0]->body()));
 
     // The player (centre (200, 150) of a 64 x 96 sprite) and the ball, likewise; the ball keeps its speed.
     const lyr::Rect2D player = process->playerSprite()->area();
@@ -641,11 +646,11 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
          }},
         {"a dying bonus is not saved",
          [&] {
-             addBonus(game::BonusState{"bonus/bomb", 1, Point2D(1, 2), Point2D(3, 4)}, true);
-             addBonus(game::BonusState{"bonus/life", 0, Point2D(5, 6), Point2D(7, 8)}, false);
+             addBonus(game::BonusState{"bomb", 1, Point2D(1, 2), Point2D(3, 4)}, true);
+             addBonus(game::BonusState{"life", 0, Point2D(5, 6), Point2D(7, 8)}, false);
          },
          [&] {
-             const game::BonusState kept{"bonus/life", 0, Point2D(5, 6), Point2D(7, 8)};
+             const game::BonusState kept{"life", 0, Point2D(5, 6), Point2D(7, 8)};
              EXPECT_EQ(saved.m_bonuses, lyr::Vector<game::BonusState>{kept});
          }},
         {"a shot whose sprite is not active is not saved",
@@ -662,7 +667,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
          [&] {
              staged->fireShot(Point2D(50, 60), Point2D(0, 600));
              addBullet(2, 1, false);
-             addBonus(game::BonusState{"bonus/life", 1, Point2D(5, 6), Point2D(7, 8)}, false);
+             addBonus(game::BonusState{"life", 1, Point2D(5, 6), Point2D(7, 8)}, false);
              process->cards()->cards()[0]->takeDamage(1);
              process->saveProgress();
          },
@@ -717,11 +722,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
             stack->placeIntoStack(stack->activeEntries().front().shot_sprite);
         }
         liveBullets().clear();
-        lyr::Vector<game::bonus::Bonus*>& bonuses = process->bonuses()->*Exposed<ActiveBonuses>::member;
-        for (game::bonus::Bonus* bonus : bonuses) {
-            delete bonus;
-        }
-        bonuses.clear();
+        clearBonuses();
         row.setUp();
         process->saveProgress();
         EXPECT_TRUE(saved.m_valid);
@@ -745,7 +746,7 @@ TEST_F(SavedGameTest, WhatASaveHoldsAndWhatARestoreMakes)
     EXPECT_EQ(stack->entries().size(), game::player::OmamoriSpriteStack::InitialSize);
     EXPECT_TRUE(stack->activeEntries().empty());
     EXPECT_EQ(process->world()->amountOfBodiesInGroup("omamori"), 0u);
-    EXPECT_TRUE(process->bonuses()->requestedSpawns().empty());
+    EXPECT_TRUE(process->bonuses()->activeBonuses().empty());
 }
 
 TEST_F(SavedGameTest, TheStandingAndTheActorsAreCopiedIntoTheSavedGame)
@@ -832,7 +833,7 @@ TEST_F(SavedGameTest, ASaveResolutionThatCannotRescaleKeepsThePositionsAsSaved)
         saved.m_player_position = Point2D(300, 150);
         saved.m_ball.position = Point2D(200, 100);
         saved.m_omamori = {game::OmamoriState{Point2D(400, 300), Point2D(0, -500)}};
-        saved.m_bonuses = {game::BonusState{"bonus/life", 0, Point2D(100, 200), Point2D(0, -10)}};
+        saved.m_bonuses = {game::BonusState{"life", 0, Point2D(100, 200), Point2D(0, -10)}};
         LogCapture log;
         ASSERT_TRUE(staged->continueSavedGame());
 
@@ -849,8 +850,9 @@ TEST_F(SavedGameTest, ASaveResolutionThatCannotRescaleKeepsThePositionsAsSaved)
             game->player()->omamoriSpriteStack()->activeEntries();
         ASSERT_FALSE(shots.empty());
         EXPECT_EQ(shots.back().body->position(), Point2D(400 * s, 300 * s));
-        ASSERT_FALSE(process->bonuses()->requestedSpawns().empty());
-        EXPECT_EQ(process->bonuses()->requestedSpawns().back().third, Point2D(100 * s, 200 * s));
+        ASSERT_FALSE(process->bonuses()->activeBonuses().empty());
+        EXPECT_EQ(process->bonuses()->activeBonuses().back()->body()->position(), Point2D(100 * s, 200 * s));
+        EXPECT_EQ(process->bonuses()->activeBonuses().back()->body()->tangentialVelocity(), Point2D(0, -10));
         EXPECT_TRUE(staged->worldIsFinite());
         EXPECT_TRUE(process->isRunning());
         EXPECT_EQ(process->world()->amountOfHandlers(), 20u);

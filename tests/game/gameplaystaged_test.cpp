@@ -7,6 +7,10 @@
 #include "game/artifacts/abstractartifact.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombs.h"
+#include "game/bonus/bonus.h"
+#include "game/bonus/bonusdefinition.h"
+#include "game/bonus/bonusglobaloptions.h"
+#include "game/bonus/bonuses.h"
 #include "game/book.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
@@ -30,6 +34,7 @@
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
 #include "p2d/world.h"
+#include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "input/events.h"
@@ -143,6 +148,22 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(graze->maxGrazeSounds(), 2u);
     EXPECT_EQ(graze->grazeSoundHoldTime(), 150.0);
     EXPECT_EQ(graze->grazeSound(), "sounds/graze");
+    // The bonus kinds, each with its spin, and the shared tuning.
+    const game::bonus::BonusGlobalOptions* bonusOptions = process->bonusGlobalOptions();
+    EXPECT_EQ(bonusOptions->definitionNames(), (lyr::Vector<lyr::String>{"life", "bomb", "coin"}));
+    for (const lyr::String& kind : bonusOptions->definitionNames()) {
+        ASSERT_NE(bonusOptions->definition(kind), nullptr) << kind;
+        EXPECT_NE(bonusOptions->definition(kind)->animation(), nullptr) << kind;
+        EXPECT_FALSE(bonusOptions->definition(kind)->onDeath().empty()) << kind;
+    }
+    EXPECT_EQ(bonusOptions->definition("coin")->scorePrize(), 100u);
+    EXPECT_TRUE(bonusOptions->definition("coin")->useCombo());
+    EXPECT_NE(bonusOptions->destructionAnimation(), nullptr);
+    EXPECT_EQ(bonusOptions->bonusBouncingSpeed(), 260.0);
+    EXPECT_EQ(bonusOptions->bonusBouncingCount(), 2u);
+    EXPECT_EQ(bonusOptions->lifeComboCount(), 5u);
+    EXPECT_EQ(bonusOptions->bonusComboMultiplier(), 2u);
+    EXPECT_EQ(bonusOptions->scoreLabelFont(), "Barcade Brawl Regular");
     const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
     EXPECT_EQ(looks.left_offset, 40);
     EXPECT_EQ(looks.font, "DejaVu Sans");
@@ -191,6 +212,40 @@ void writeOneCardLevel(const std::filesystem::path& from, const std::filesystem:
         if (fields["name"].get<std::string>() == "pivot_points_for_cards") {
             fields["waypoints"] = picojson::value(picojson::array{picojson::value(picojson::object{
                 {"x", picojson::value(400.0)}, {"y", picojson::value(228.0)}})});
+        }
+    }
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// The one-card level with a second card far from the ball's fall line (its bottom-left corner), named "card_far":
+/// the level goes on after the first card dies.
+void writeTwoCardLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel(from, to));
+    picojson::value level;
+    ASSERT_TRUE(picojson::parse(level, gametesting::readFile(to)).empty());
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    picojson::value far = nodes[0];
+    picojson::object& fields = far.get<picojson::object>();
+    fields["name"] = picojson::value("card_far");
+    // Ids of its own, past every id the level uses.
+    fields["majorid"] = picojson::value(1000.0);
+    fields["minorid"] = picojson::value(1000.0);
+    fields["layer"] = picojson::value(1.0);
+    picojson::object& area = fields["area"].get<picojson::object>();
+    const std::pair<const char*, std::pair<double, double>> corners[] = {
+        {"p1", {40.0, 500.0}}, {"p2", {80.0, 500.0}}, {"p3", {80.0, 556.0}}, {"p4", {40.0, 556.0}}};
+    for (const auto& [corner, point] : corners) {
+        area[corner].get<picojson::object>()["x"] = picojson::value(point.first);
+        area[corner].get<picojson::object>()["y"] = picojson::value(point.second);
+    }
+    nodes.push_back(far);
+    for (picojson::value& way : tables["ways"].get<picojson::array>()) {
+        picojson::object& wayFields = way.get<picojson::object>();
+        if (wayFields["name"].get<std::string>() == "pivot_points_for_cards") {
+            wayFields["waypoints"].get<picojson::array>().push_back(picojson::value(picojson::object{
+                {"x", picojson::value(60.0)}, {"y", picojson::value(528.0)}}));
         }
     }
     gametesting::writeFile(to, level.serialize(true));
@@ -373,6 +428,46 @@ TEST_F(FirstChapterTest, ACardOfTwoLivesFlipsCrackedThenSpinsAwayUnderTheBall)
     EXPECT_TRUE(scene == nullptr || scene->findLayer(card->sprite()) < 0) << "the card left the scene";
     ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
     press(lyr::X);
+}
+
+// A card above Tavri drops a coin when it dies: the coin appears at the card's middle, falls onto her and is caught
+// for its prize with a floating label; the level goes on, with a second card far away.
+TEST_F(FirstChapterTest, ADyingCardDropsACoinThatFallsOntoTavriAndIsCaught)
+{
+    ASSERT_NO_FATAL_FAILURE(writeTwoCardLevel("../levels/1-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(process->cards()->cards().size(), 2u);
+    const game::cards::Card* card = nullptr;
+    for (const game::cards::Card* placed : process->cards()->cards()) {
+        card = placed->name() != "card_far" ? placed : card;
+    }
+    ASSERT_NE(card, nullptr);
+    game->evalInContext("set_bonus_on_card_death('" + card->name() + "', 'coin');");
+
+    press(lyr::X);
+    game::bonus::Bonuses* bonuses = process->bonuses();
+    ASSERT_TRUE(runUntil([&] { return !bonuses->activeBonuses().empty(); }, 30000));
+    EXPECT_TRUE(card->isDead());
+    const game::bonus::Bonus* coin = bonuses->activeBonuses()[0];
+    EXPECT_EQ(coin->currentState().first, "coin");
+    EXPECT_NEAR(coin->center().x(), card->center().x(), 1.0);
+    EXPECT_TRUE(process->world()->isInGroup("bonus", coin->body()));
+    const unsigned int score = process->getPlayerStatus()->score;
+    ASSERT_TRUE(runUntil([&] { return coin->isDying() || bonuses->activeBonuses().empty(); }, 10000));
+    ASSERT_TRUE(coin->isDying()) << "the coin fell onto Tavri";
+    EXPECT_EQ(process->getPlayerStatus()->score, score + 101);
+    ASSERT_EQ(bonuses->scoreLabels().size(), 1u);
+    EXPECT_EQ(std::string(bonuses->scoreLabels()[0].first->string()), "101");
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("bonus_caught");
+    }
+    // The burst and the label end.
+    EXPECT_TRUE(runUntil([&] { return bonuses->activeBonuses().empty() && bonuses->scoreLabels().empty(); }, 3000));
+    EXPECT_TRUE(process->isRunning());
 }
 
 TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOnly)

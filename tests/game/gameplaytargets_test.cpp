@@ -1,5 +1,6 @@
 // Targets for the bombs and the homing ball, the hazards a dying card leaves and the graze sound's limit, on a Game
 // without a window whose frames run on a manual clock. Bosses with a known target point are made here.
+#include "bonuskinds.h"
 #include "gameplaytesting.h"
 
 #include "game/bonus/bonuses.h"
@@ -161,17 +162,18 @@ TEST_F(TargetTest, ACardDropsTheBonusSetOnItsDeathAtItsCentre)
     // A second call replaces the first.
     process->setBonusOnCardDeath("card_2", "life");
 
+    gametesting::registerBonusKind(*game, "life");
+    gametesting::registerBonusKind(*game, "bomb");
     // The bonus drops when the death ends: at the first frame, the death time being 0.
     first->takeDamage(1);
     process->cards()->process();
-    EXPECT_TRUE(process->bonuses()->requestedSpawns().empty()) << "an unknown name set nothing";
+    EXPECT_TRUE(process->bonuses()->activeBonuses().empty()) << "an unknown name set nothing";
     second->takeDamage(1);
-    EXPECT_TRUE(process->bonuses()->requestedSpawns().empty()) << "not at the fatal hit";
+    EXPECT_TRUE(process->bonuses()->activeBonuses().empty()) << "not at the fatal hit";
     process->cards()->process();
-    const lyr::Vector<game::BonusState>& spawned = process->bonuses()->requestedSpawns();
+    const lyr::Vector<game::bonus::Bonus*>& spawned = process->bonuses()->activeBonuses();
     ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(std::string(spawned[0].first), "life");
-    EXPECT_EQ(spawned[0].third, Point2D(210, 20));
+    EXPECT_EQ(spawned[0]->currentState(), (game::BonusState{"life", 0, Point2D(210, 20), Point2D(0, 0)}));
 }
 
 TEST_F(TargetTest, ADyingCardsBulletBurstsStartPausedWhileTheGameIsAndItsStrikeIsSpawned)

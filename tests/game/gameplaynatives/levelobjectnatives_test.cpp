@@ -4,6 +4,7 @@
 #include "gameplaynativetesting.h"
 
 #include "game/bombs/bombs.h"
+#include "game/bonus/bonusdefinition.h"
 #include "game/bonus/bonusglobaloptions.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
@@ -109,26 +110,27 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
 
         // Bonuses.
         {"_bonus_global_options_set_bouncing_speed(200.5)",
-         [this] { return fmt::format("{0}", bonuses()->bouncingSpeed()); }, "200.5"},
+         [this] { return fmt::format("{0}", bonuses()->bonusBouncingSpeed()); }, "200.5"},
         {"_bonus_global_options_set_bouncing_count(2)",
-         [this] { return fmt::format("{0}", bonuses()->bouncingCount()); }, "2"},
+         [this] { return fmt::format("{0}", bonuses()->bonusBouncingCount()); }, "2"},
         {"_bonus_global_options_set_life_combo_count(10)",
          [this] { return fmt::format("{0}", bonuses()->lifeComboCount()); }, "10"},
         {"_bonus_global_options_set_bonus_combo_multiplier(3)",
-         [this] { return fmt::format("{0}", bonuses()->comboMultiplier()); }, "3"},
+         [this] { return fmt::format("{0}", bonuses()->bonusComboMultiplier()); }, "3"},
         {"_bonus_global_options_set_score_font_label_properties(800, {x: 0, y: 40}, 'Mono', 25, {x: 1, y: 2}, red)",
          [this] {
-             return fmt::format("{0} {1} {2} {3} {4} {5}", bonuses()->scoreLabelValue(),
-                                point(bonuses()->scoreLabelPoint()), std::string(bonuses()->scoreFont()),
-                                bonuses()->scoreFontSize(), point(bonuses()->scoreLabelPoint2()),
+             return fmt::format("{0} {1} {2} {3} {4} {5}", bonuses()->scoreLabelTime(),
+                                point(bonuses()->scoreLabelStartingOffset()), std::string(bonuses()->scoreLabelFont()),
+                                bonuses()->scoreLabelFontSize(), point(bonuses()->scoreLabelEndingOffset()),
                                 color(bonuses()->scoreLabelColor()));
          },
          "800 (0,40) Mono 25 (1,2) rgba(255,0,0,10)"},
         {"_bonus_global_options_add_definition('coin', 100, true, 'bonus/coin', null, function() {})",
          [this] {
-             const auto& d = bonuses()->definitions().back();
-             return fmt::format("{0} {1} {2} {3} {4}", std::string(d.name), d.score, d.combo,
-                                std::string(d.sprite_options), d.animation ? "animation" : "null");
+             const auto d = bonuses()->definition("coin");
+             return d ? fmt::format("coin {0} {1} {2} {3}", d->scorePrize(), d->useCombo(),
+                                    std::string(d->options()), d->animation() ? "animation" : "null")
+                      : std::string("none");
          },
          "coin 100 true bonus/coin null"},
 
@@ -341,20 +343,21 @@ TEST_F(LevelObjectNatives, BonusAnimationsComeFromTheDefaultTreeAndAreHeld)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        const size_t before = bonuses()->definitions().size();
+        const size_t before = bonuses()->definitionNames().size();
         run(std::string("_bonus_global_options_add_definition_with_animation_from_tree('gem', 50, false, 'bonus/gem', '") +
             s.animation + "', function() {})");
         if (!s.expected) {
-            EXPECT_EQ(bonuses()->definitions().size(), before);
+            EXPECT_EQ(bonuses()->definitionNames().size(), before);
             continue;
         }
-        ASSERT_EQ(bonuses()->definitions().size(), before + 1);
-        const game::bonus::BonusGlobalOptions::Definition& kind = bonuses()->definitions().back();
-        EXPECT_EQ(kind.animation.get(), s.expected);
-        EXPECT_EQ(std::string(kind.name), "gem");
-        EXPECT_EQ(kind.score, 50u);
-        EXPECT_FALSE(kind.combo);
-        EXPECT_EQ(std::string(kind.sprite_options), "bonus/gem");
+        // A second registration of the name replaces the first.
+        EXPECT_EQ(bonuses()->definitionNames().size(), before == 0 ? 1u : before);
+        const game::bonus::BonusGlobalOptions::Definition kind = bonuses()->definition("gem");
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->animation(), s.expected);
+        EXPECT_EQ(kind->scorePrize(), 50u);
+        EXPECT_FALSE(kind->useCombo());
+        EXPECT_EQ(std::string(kind->options()), "bonus/gem");
     }
 
     // An animation the script made and lets go of lives on in the options that hold it.
@@ -364,8 +367,9 @@ TEST_F(LevelObjectNatives, BonusAnimationsComeFromTheDefaultTreeAndAreHeld)
         "  _bonus_global_options_set_destruction_animation(new lyr.animations.Rotate());"
         "})();");
     collectGarbage();
-    ASSERT_NE(bonuses()->definitions().back().animation.get(), nullptr);
-    EXPECT_EQ(bonuses()->definitions().back().animation->refsCount(), 1);
+    ASSERT_NE(bonuses()->definition("drop"), nullptr);
+    ASSERT_NE(bonuses()->definition("drop")->animation(), nullptr);
+    EXPECT_EQ(bonuses()->definition("drop")->animation()->refsCount(), 1);
     ASSERT_NE(bonuses()->destructionAnimation(), nullptr);
     EXPECT_EQ(bonuses()->destructionAnimation()->refsCount(), 1);
     run("_bonus_global_options_set_destruction_animation(null)");
@@ -427,7 +431,7 @@ TEST_F(LevelObjectNatives, ArgumentChecksComeBeforeTheManager)
     }
     EXPECT_TRUE(bombs()->rocketPartsCount().empty());
     EXPECT_EQ(pads()->damageCooldown(), 0.0);
-    EXPECT_TRUE(bonuses()->definitions().empty());
+    EXPECT_TRUE(bonuses()->definitionNames().empty());
     EXPECT_EQ(bullets()->typeCount(), 0u);
 }
 
