@@ -1715,6 +1715,7 @@ def victory_scene(stops, sun, sun_colour, ink, light, seed, star_count):
         ruins(image, w, h, rgba(ink), light, rng)
         vignette(image, w, h, 0.3)
         return finish_scene(image, w, h)
+    return paint
 
 
 # The on-screen keyboard: light-rimmed keys the keyboard tints (base and selected colour), a pressed key darker and
