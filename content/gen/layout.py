@@ -139,7 +139,7 @@ def _chapter1_entries():
 
 
 def _actor_entries():
-    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets and graze."""
+    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze and pads."""
     bullets = (
         Entry("bullets/star", 2, 2, 16, 16),
         Entry("bullets/orb", 22, 2, 12, 12),
@@ -150,8 +150,21 @@ def _actor_entries():
     )
     graze = tuple(Entry(f"effects/graze_{i + 1}", 2 + i * (GRAZE_SIZE + 4), 24, GRAZE_SIZE, GRAZE_SIZE)
                   for i in range(GRAZE_FRAMES))
-    return bullets + graze
+    # Pads: metal bars, glass bars by damage stage (whole, cracked, shattering), the pulsing bumper ring and the idle
+    # round pad.
+    bars = tuple(Entry(f"pads/bar_{i + 1}", 2 + i * 100, 52, 96, 16) for i in range(2))
+    glass = tuple(Entry(f"pads/{name}", 2 + (i % 3) * 84, 72 + (i // 3) * 20, 80, 16)
+                  for i, name in enumerate(GLASS_FRAMES))
+    round_pads = (
+        Entry("pads/bumper_1", 2, 132, 40, 40),
+        Entry("pads/bumper_2", 46, 132, 40, 40),
+        Entry("pads/idle_1", 90, 132, 32, 32),
+        Entry("pads/idle_2", 126, 132, 32, 32),
+    )
+    return bullets + graze + bars + glass + round_pads
 
+
+GLASS_FRAMES = ("glass_0a", "glass_0b", "glass_1a", "glass_1b", "glass_2a", "glass_2b", "glass_2c")
 
 TITLE_KEYS = ("shoot", "melee", "bomb", "select", "use")
 
@@ -267,7 +280,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 128, 64, "textures/actors", entries=_actor_entries()),
+    Atlas("actors", 256, 256, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(

@@ -1,5 +1,5 @@
 // Looks and tuning tables of the level's widgets and actors, set once at start-up: the HUD, the cards and their hit
-// sounds, bonuses, the level's time limit (snow), bombs, bullet types, the act-complete screen and the completion
+// sounds, bonuses, pads, the level's time limit (snow), bombs, bullet types, the act-complete screen and the completion
 // popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
 
 game.Looks = {
@@ -109,6 +109,15 @@ game.BonusGlobalOptions.setLifeComboCount(10);
 game.BonusGlobalOptions.setBonusComboMultiplier(2);
 game.BonusGlobalOptions.setScoreFontLabelProperties(800, {x: 0, y: 40}, game.Looks.font, 25, {x: 0, y: 0},
                                                     game.Looks.white);
+
+// Pads: a metal bar, a glass bar that breaks on its second damaging hit (whole, cracked, then its shattering played
+// once) and a bumper ring; a level's sprite selects a kind by its first frame.
+_pads_add_settings_for_rectangular_pads(["pads/bar_1", "pads/bar_2"], 500, new lyr.Rect2D(0, 0, 96, 16));
+_pads_add_settings_for_destructible_rectangular_pads(
+    [["pads/glass_0a", "pads/glass_0b"], ["pads/glass_1a", "pads/glass_1b"], ["pads/glass_2a", "pads/glass_2b", "pads/glass_2c"]],
+    [500, 500, 360], new lyr.Rect2D(0, 0, 80, 16), false, 2);
+_pads_add_settings_for_destructible_radial_pads([["pads/bumper_1", "pads/bumper_2"]], [300], {x: 0, y: 0}, 20, true, 1);
+_pads_set_damage_cooldown(300);
 
 // Bullet types, in a fixed order: a saved game stores each bullet's type by its index. New types go at the end.
 _bullet_type_registry_add_simple_type("star", "bullets/star", {r: 255, g: 230, b: 80, a: 0}, true);
