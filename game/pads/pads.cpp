@@ -334,6 +334,11 @@ void Pads::save(game::ProgressStatus& status) const
     }
 }
 
+Pad* Pads::getByBody(lyr::p2d::Body* body) const
+{
+    return m_by_body[body];
+}
+
 void Pads::remove(Pad* pad)
 {
     if (!pad) {

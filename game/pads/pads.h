@@ -91,7 +91,7 @@ public:
     /// Replaces the saved game's pad table with the pads that are not dying.
     void save(game::ProgressStatus& status) const;
     /// The active pad with that body, or null.
-    Pad* getByBody(lyr::p2d::Body* body) const { return m_by_body[body]; }
+    Pad* getByBody(lyr::p2d::Body* body) const;
     /// Takes the pad out of the active list and the body hash; null is ignored.
     void remove(Pad* pad);
     const lyr::Vector<Pad*>& activePads() const { return m_active; }

@@ -1218,7 +1218,9 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
             ASSERT_GT(stages, 0);
             EXPECT_GE(read<int>(call + "[1].length"), stages) << "every stage has a time";
             if (value(call + "[" + std::to_string(kind.invincible) + "]") == "false")
+            {
                 EXPECT_EQ(stages, read<int>(call + "[" + std::to_string(kind.life) + "]") + 1);
+            }
             for (int stage = 0; stage < stages; ++stage)
             {
                 const std::string frames = call + "[0][" + std::to_string(stage) + "]";
