@@ -49,6 +49,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <string>
 
 // The program's main loop: the tests run the frames themselves (linked with --wrap for Game::run).
@@ -236,6 +237,36 @@ void writeGlassPadLevel(const std::filesystem::path& from, const std::filesystem
                 picojson::value(picojson::object{{"x", picojson::value(400.0)}, {"y", picojson::value(288.0)}})});
         }
     }
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// The staged level 2-1 cut down to one plain card and its pads, the first bumper moved under the ball's start, in
+/// its fall line, written under that path.
+void writeBumperLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    picojson::value level;
+    const std::string error = picojson::parse(level, gametesting::readFile(from));
+    ASSERT_TRUE(error.empty()) << from << ": " << error;
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    picojson::array kept;
+    bool card = false;
+    for (picojson::value& node : nodes) {
+        const std::string name = node.get("name").to_str();
+        if (name == "pad_bumper_1") {
+            picojson::object& area = node.get<picojson::object>()["area"].get<picojson::object>();
+            const double corners[4][2] = {{380, 260}, {420, 260}, {420, 300}, {380, 300}};
+            for (int i = 0; i < 4; ++i) {
+                area["p" + std::to_string(i + 1)] = picojson::value(picojson::object{
+                    {"x", picojson::value(corners[i][0])}, {"y", picojson::value(corners[i][1])}});
+            }
+        }
+        if (name.rfind("pad_", 0) == 0 || (!card && node.get("type").to_str() == "lyr::Sprite2D")) {
+            card = card || name.rfind("card_", 0) == 0;
+            kept.push_back(node);
+        }
+    }
+    nodes = kept;
     gametesting::writeFile(to, level.serialize(true));
 }
 
@@ -478,6 +509,51 @@ TEST_F(FirstChapterTest, AGlassPadCracksComesBackCrackedAndShattersUnderTheBall)
     ASSERT_TRUE(runUntil([&] { return process->getPlayerStatus()->enemy_life == 0; }, 10000));
     ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
     press(lyr::X);
+}
+
+// The second act's bumpers pulse; the one under the ball's start shakes along the ball's line when struck, and
+// takes no damage.
+TEST_F(FirstChapterTest, BumpersPulseAndShakeAlongTheBallsLine)
+{
+    ASSERT_NO_FATAL_FAILURE(writeBumperLevel("../levels/2-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game::pads::Pads* pads = process->pads();
+    ASSERT_EQ(pads->activePads().size(), 3u);
+    const game::pads::Pad* bumper = nullptr;
+    for (const game::pads::Pad* pad : pads->activePads()) {
+        if (pad->name() == "pad_bumper_1") {
+            bumper = pad;
+        }
+        EXPECT_FALSE(pad->isRectangular()) << pad->name();
+        EXPECT_TRUE(pad->hasKind()) << pad->name();
+    }
+    ASSERT_NE(bumper, nullptr);
+    // The ring pulses between its two frames.
+    std::set<std::string> frames;
+    for (int i = 0; i < 12; ++i) {
+        step();
+        frames.insert(bumper->sprite()->optionsName());
+    }
+    EXPECT_EQ(frames, (std::set<std::string>{"pads/bumper_1", "pads/bumper_2"}));
+
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return bumper->isVibrating(); }, 10000));
+    EXPECT_NEAR(bumper->vibrationDirection().x(), 0.0, 0.2);
+    EXPECT_LT(bumper->vibrationDirection().y(), -0.9) << "along the falling ball's line";
+    EXPECT_GT(process->ball()->body()->tangentialVelocity().y(), 0) << "bounced up";
+    step();
+    EXPECT_LT(bumper->sprite()->middle().y(), bumper->position().y()) << "pushed down by the shake";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("bumper_shaking");
+    }
+    ASSERT_TRUE(runUntil([&] { return !bumper->isVibrating(); }, 1000));
+    EXPECT_EQ(bumper->sprite()->middle(), bumper->position());
+    EXPECT_EQ(bumper->damageTaken(), 0u);
+    press(lyr::Home);
 }
 
 TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOnly)
