@@ -139,7 +139,7 @@ def _chapter1_entries():
 
 
 def _actor_entries():
-    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze and pads."""
+    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze, pads and turrets."""
     bullets = (
         Entry("bullets/star", 2, 2, 16, 16),
         Entry("bullets/orb", 22, 2, 12, 12),
@@ -161,9 +161,12 @@ def _actor_entries():
         Entry("pads/idle_1", 90, 132, 32, 32),
         Entry("pads/idle_2", 126, 132, 32, 32),
     )
-    return bullets + graze + bars + glass + round_pads
+    # Turrets: a squat gun that breathes, then recoils with a muzzle flash.
+    guns = tuple(Entry(f"turrets/{name}", 2 + i * 44, 176, 40, 40) for i, name in enumerate(GUN_FRAMES))
+    return bullets + graze + bars + glass + round_pads + guns
 
 
+GUN_FRAMES = ("gun_idle_1", "gun_idle_2", "gun_fire_1", "gun_fire_2", "gun_fire_3")
 GLASS_FRAMES = ("glass_0a", "glass_0b", "glass_1a", "glass_1b", "glass_2a", "glass_2b", "glass_2c")
 
 TITLE_KEYS = ("shoot", "melee", "bomb", "select", "use")

@@ -739,6 +739,26 @@ def idle_pad(frame):
     return paint
 
 
+def gun_frame(name):
+    fire = name.startswith("gun_fire")
+    step = int(name[-1])
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        breathe = (step - 1) * 1.0 if not fire else 0.0
+        recoil = (3 - step) * 2.0 if fire else 0.0
+        # The base, then the dome and the barrel pointing up.
+        d.rectangle(scaled([(4, h - 10), (w - 4, h - 2)], SS), fill=(70, 74, 90, 255))
+        ellipse(d, w / 2, h - 12 + recoil / 2, 13 + breathe, 9 + breathe, (120, 124, 150, 255), SS)
+        d.rectangle(scaled([(w / 2 - 4, 6 + recoil), (w / 2 + 4, h - 16 + recoil / 2)], SS), fill=(90, 96, 118, 255))
+        d.rectangle(scaled([(w / 2 - 5, 4 + recoil), (w / 2 + 5, 9 + recoil)], SS), fill=(60, 64, 80, 255))
+        if fire and step < 3:
+            over(big, glow(big.size, w * SS / 2, (4 + recoil) * SS, 9 * SS / step, 7 * SS / step, (255, 220, 120),
+                           230))
+        return shrink(big, w, h)
+    return paint
+
+
 # Interface pieces.
 
 def paint_white(w, h):
@@ -1692,6 +1712,7 @@ PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
 PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
 PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
 PAINTERS.update({f"pads/idle_{i + 1}": idle_pad(i) for i in range(2)})
+PAINTERS.update({f"turrets/{name}": gun_frame(name) for name in layout.GUN_FRAMES})
 PAINTERS.update(HUD_LOOK_PAINTERS)
 PAINTERS.update(DIALOGUE_PAINTERS)
 PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) for kind in layout.CARD_KINDS

@@ -69,6 +69,14 @@ PADS = {
             ("pad_round", "pads/idle_1", (400, 480))],
 }
 
+# Turrets by level: (name, schema, middle, properties). The schema names the kind (gameplay_looks.js) and gives the
+# look; the properties are the turret's own firing values.
+TURRETS = {
+    "2-1": [("turret_1", "turret_gun", (400, 530), {"shoot_interval": 2500, "shoot_speed": 180, "shoot_spread": 0.5,
+                                                     "bullet_count": 3, "bullet_type": "orb", "shoot_sound": ""})],
+}
+TURRET_LOOK = "turrets/gun_idle_1"
+
 # Conversations by level: (name, phrases), each phrase (speaker, portrait options, text, duration in ms, view hint).
 # English only: the player shows the stored text as it is, and the fonts do not read a database's UTF-8.
 DIALOGUES = {
@@ -175,6 +183,44 @@ def card_object(index, kind, middle, life, scene_id, major_id):
     }
 
 
+def turret_object(index, name, schema, middle, properties, scene_id, major_id):
+    """A turret: a custom object of its kind's schema, with the gun's first frame as its look."""
+    x, y = middle
+    w, h = layout.entry(TURRET_LOOK)[1].size
+    node = {
+        "active": True,
+        "angle": 0,
+        "area": corners(x - w // 2, y - h // 2, x + w // 2, y + h // 2),
+        "breaktext": 0,
+        "color": {"a": 0, "b": 255, "g": 255, "r": 255},
+        "flipx": False,
+        "flipy": False,
+        "font": "",
+        "fontsize": 0,
+        "hasformatting": False,
+        "layer": index,
+        "linespacing": 1,
+        "majorid": major_id,
+        "maximallinescount": 0,
+        "maximallinewidth": 0,
+        "minorid": index + 1,
+        "name": name,
+        "options": TURRET_LOOK,
+        "overflowstrategy": 0,
+        "overflowstrategyforlines": 0,
+        "scene": scene_id,
+        "schema": schema,
+        "text": "",
+        "textellipsisposition": 0,
+        "textellipsispositionforlines": 0,
+        "texturecoordinates": texture_rectangle(TURRET_LOOK),
+        "type": "lyr::db::custom::Object",
+        "visible": True,
+    }
+    node.update(properties)
+    return node
+
+
 def way(name, points, major_id, minor_id):
     return {
         "active": True,
@@ -200,7 +246,7 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=(), pads=()):
+def level_document(cards, dialogues=(), pads=(), turrets=()):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -217,12 +263,15 @@ def level_document(cards, dialogues=(), pads=()):
     for index, (name, options, middle) in enumerate(pads, start=len(cards)):
         sprites.append(pad_sprite(index, name, options, middle, scene_id, major))
         major += 1
+    for index, (name, schema, middle, properties) in enumerate(turrets, start=len(cards) + len(pads)):
+        sprites.append(turret_object(index, name, schema, middle, properties, scene_id, major))
+        major += 1
     bx, by = BALL_START
     ways = [
         way("ball_position", [(bx, by * W // H)], major, 1),
         # One pivot per card and pad, at its middle: each keeps its place relative to the window at any resolution.
-        way("pivot_points_for_cards", [middle for _, middle, _ in cards] + [middle for _, _, middle in pads],
-            major + 1, 2),
+        way("pivot_points_for_cards", [middle for _, middle, _ in cards] + [middle for _, _, middle in pads] +
+            [middle for _, _, middle, _ in turrets], major + 1, 2),
     ]
     tables = {"scenenodes": sprites, "scenes": [scene], "ways": ways}
     if dialogues:
@@ -234,7 +283,7 @@ def level_document(cards, dialogues=(), pads=()):
     }
 
 
-def check(name, cards, pads=()):
+def check(name, cards, pads=(), turrets=()):
     """Raises ValueError when a card or pad leaves the play area, two of them overlap or one covers the ball's
     start."""
     top = H - 40  # the top wall
@@ -243,6 +292,9 @@ def check(name, cards, pads=()):
     for pad, options, (x, y) in pads:
         w, h = layout.entry(options)[1].size
         boxes.append((pad, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+    for turret, _, (x, y), _ in turrets:
+        w, h = layout.entry(TURRET_LOOK)[1].size
+        boxes.append((turret, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
     for i, (what, x0, y0, x1, y1) in enumerate(boxes):
         if x0 < 0 or x1 > W or y0 < 0 or y1 > top:
             raise ValueError(f"{name}: {what} leaves the play area")
@@ -328,10 +380,10 @@ def main(argv):
     out.mkdir(parents=True, exist_ok=True)
     written = set()
     for name, cards in LEVELS.items():
-        check(name, cards, PADS.get(name, ()))
+        check(name, cards, PADS.get(name, ()), TURRETS.get(name, ()))
         path = out / f"{name}.json"
-        path.write_bytes(
-            database_text(level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()))).encode("utf-8"))
+        path.write_bytes(database_text(
+            level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

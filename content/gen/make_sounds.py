@@ -154,6 +154,13 @@ def broken_glass(rng):
     return normalise(track, 0.7)
 
 
+def turret_fire(rng):
+    track = silence(0.3)
+    add(track, 0, noise(0.12, rng, decay=0.04), 0.8)
+    add(track, 0, tone(0.25, 160, ROUND, attack=0.001, decay=0.07, glide_to=70), 0.9)
+    return normalise(track, 0.6)
+
+
 def graze(rng):
     track = noise(0.15, rng, attack=0.02, release=0.09, bright=True)
     add(track, 0, tone(0.15, 3000, attack=0.02, release=0.1, glide_to=5200), 0.25)
@@ -364,6 +371,7 @@ SOUNDS = (
     ("death1", hurt(620, 240, 0.35), 23),
     ("death2", hurt(440, 330, 0.5), 24),
     ("card_hit2", card_hit2, 26),
+    ("turret_fire", turret_fire, 27),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

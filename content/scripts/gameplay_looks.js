@@ -1,6 +1,6 @@
 // Looks and tuning tables of the level's widgets and actors, set once at start-up: the HUD, the cards and their hit
-// sounds, bonuses, pads, the level's time limit (snow), bombs, bullet types, the act-complete screen and the completion
-// popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
+// sounds, bonuses, pads, the level's time limit (snow), bombs, bullet types, turrets, the act-complete screen and the
+// completion popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
 
 game.Looks = {
     font: "DejaVu Sans",
@@ -125,6 +125,12 @@ _bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 9
 _bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
                                           {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
 _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
+
+// Turrets by custom schema: idle and fire frames, collision and fire offsets from the sprite's corner, radius, shoot
+// delay, the gap between two fire sounds and the sound.
+_turrets_add_turret_options("turret_gun", ["turrets/gun_idle_1", "turrets/gun_idle_2"], 800,
+    ["turrets/gun_fire_1", "turrets/gun_fire_2", "turrets/gun_fire_3"], 300, {x: 20, y: 16}, {x: 20, y: 36}, 16, 200,
+    250, "sounds/turret_fire");
 
 // Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
 // of bullets from its first angle (radians) at its speed, with its sound.

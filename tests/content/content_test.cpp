@@ -224,7 +224,7 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "card_hit2", "burst", "footstep", "footstep_slow", "typing",
+                      "graze", "card_hit", "card_hit2", "turret_fire", "burst", "footstep", "footstep_slow", "typing",
                       "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
                       "themes/act2",
                       "themes/level1", "themes/act_complete"})),
@@ -786,6 +786,7 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "_pads_add_settings_for_destructible_rectangular_pads", 5},
         {"", "_pads_add_settings_for_destructible_radial_pads", 6},
         {"", "_pads_set_damage_cooldown", 1},
+        {"", "_turrets_add_turret_options", 11},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setBouncingSpeed", "_bonus_global_options_set_bouncing_speed", 1},
@@ -1281,6 +1282,52 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         for (int part = 1; part <= 3; ++part)
             looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_three_part_type[" + std::to_string(i) +
                                               "][" + std::to_string(part) + "]"));
+    // Turrets: every kind's frames and sound resolve in the core tree; every turret of every level is a custom
+    // object of a registered kind's schema that fires a registered bullet type.
+    std::set<std::string> turretKinds;
+    for (int i = 0; i < read<int>("calls._turrets_add_turret_options.length"); ++i)
+    {
+        const std::string call = "calls._turrets_add_turret_options[" + std::to_string(i) + "]";
+        turretKinds.insert(read<lyr::String>(call + "[0]"));
+        for (int list : {1, 3})
+            for (int j = 0; j < read<int>(call + "[" + std::to_string(list) + "].length"); ++j)
+            {
+                const lyr::String frame =
+                    read<lyr::String>(call + "[" + std::to_string(list) + "][" + std::to_string(j) + "]");
+                const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(frame);
+                ASSERT_NE(options, nullptr) << frame;
+                EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr) << frame;
+            }
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>(call + "[10]")), nullptr);
+    }
+    EXPECT_EQ(turretKinds, (std::set<std::string>{"turret_gun"}));
+    EXPECT_NE(core.get<lyr::db::custom::Schema>("turret_gun"), nullptr);
+    // The levels' custom objects read their properties through the schemas of the core list.
+    const CoreTreeAsDefault customSchemas;
+    int turretCount = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                if (object->objectName().rfind("turret_", 0) != 0)
+                    continue;
+                auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+                ASSERT_NE(custom, nullptr) << object->objectName();
+                EXPECT_EQ(turretKinds.count(custom->schemaName()), 1u) << custom->schemaName();
+                const std::string type = custom->getProperty<lyr::String>("bullet_type").valueOr("");
+                EXPECT_NE(std::find(bulletTypes.begin(), bulletTypes.end(), type), bulletTypes.end()) << type;
+                EXPECT_EQ(custom->getProperty<unsigned int>("bullet_count").valueOr(0), 3u);
+                ++turretCount;
+            }
+        }
+    }
+    EXPECT_EQ(turretCount, 1);
+
     // Every bullet burst of a template fires a registered type, and its sound, when it has one, resolves.
     const int bursts = read<int>("calls._card_global_options_add_bullet_burst.length");
     EXPECT_GE(bursts, 1);
