@@ -144,8 +144,8 @@ def _chapter1_entries():
 
 
 def _actor_entries():
-    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze, the
-    bonuses' two spin frames each and the burst of a caught bonus."""
+    """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze, pads,
+    turrets, the bonuses' two spin frames each and the burst of a caught bonus."""
     bullets = (
         Entry("bullets/star", 2, 2, 16, 16),
         Entry("bullets/orb", 22, 2, 12, 12),
@@ -156,12 +156,29 @@ def _actor_entries():
     )
     graze = tuple(Entry(f"effects/graze_{i + 1}", 2 + i * (GRAZE_SIZE + 4), 24, GRAZE_SIZE, GRAZE_SIZE)
                   for i in range(GRAZE_FRAMES))
-    bonuses = tuple(Entry(f"bonus/{kind}{suffix}", 2 + (2 * i + j) * (BONUS_SIZE + 4), 52, BONUS_SIZE, BONUS_SIZE)
+    # Pads: metal bars, glass bars by damage stage (whole, cracked, shattering), the pulsing bumper ring and the idle
+    # round pad.
+    bars = tuple(Entry(f"pads/bar_{i + 1}", 2 + i * 100, 52, 96, 16) for i in range(2))
+    glass = tuple(Entry(f"pads/{name}", 2 + (i % 3) * 84, 72 + (i // 3) * 20, 80, 16)
+                  for i, name in enumerate(GLASS_FRAMES))
+    round_pads = (
+        Entry("pads/bumper_1", 2, 132, 40, 40),
+        Entry("pads/bumper_2", 46, 132, 40, 40),
+        Entry("pads/idle_1", 90, 132, 32, 32),
+        Entry("pads/idle_2", 126, 132, 32, 32),
+    )
+    # Turrets: a squat gun that breathes, then recoils with a muzzle flash.
+    guns = tuple(Entry(f"turrets/{name}", 2 + i * 44, 176, 40, 40) for i, name in enumerate(GUN_FRAMES))
+    # Bonuses, under the guns.
+    bonuses = tuple(Entry(f"bonus/{kind}{suffix}", 2 + (2 * i + j) * (BONUS_SIZE + 4), 222, BONUS_SIZE, BONUS_SIZE)
                     for i, kind in enumerate(BONUS_KINDS) for j, suffix in enumerate(("", "_2")))
-    bursts = tuple(Entry(f"bonus/burst_{i + 1}", 2 + i * (BURST_SIZE + 4), 76, BURST_SIZE, BURST_SIZE)
+    bursts = tuple(Entry(f"bonus/burst_{i + 1}", 2 + i * (BURST_SIZE + 4), 246, BURST_SIZE, BURST_SIZE)
                    for i in range(BURST_FRAMES))
-    return bullets + graze + bonuses + bursts
+    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts
 
+
+GUN_FRAMES = ("gun_idle_1", "gun_idle_2", "gun_fire_1", "gun_fire_2", "gun_fire_3")
+GLASS_FRAMES = ("glass_0a", "glass_0b", "glass_1a", "glass_1b", "glass_2a", "glass_2b", "glass_2c")
 
 TITLE_KEYS = ("shoot", "melee", "bomb", "select", "use")
 
@@ -280,7 +297,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 256, 128, "textures/actors", entries=_actor_entries()),
+    Atlas("actors", 256, 512, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(

@@ -707,6 +707,103 @@ def bonus_burst(index):
     return paint
 
 
+# Pads: a steel bar with a glint that moves along it, a glass bar that cracks and shatters, a bumper ring that
+# pulses, and a small idle round pad.
+
+def metal_bar(frame):
+    def paint(w, h):
+        big = pixels(w * SS, h * SS, lambda x, y: gradient_stops(
+            [(0.0, (214, 222, 232)), (0.45, (150, 160, 176)), (0.55, (110, 118, 134)), (1.0, (70, 76, 90))],
+            y / (h * SS)) + (255,))
+        d = ImageDraw.Draw(big)
+        d.rectangle([0, 0, w * SS - 1, h * SS - 1], outline=(40, 44, 56, 255), width=SS)
+        for x in (6, w - 6):
+            ellipse(d, x, h / 2, 2, 2, (60, 64, 78, 255), SS)
+        gx = w * (0.3 if frame == 0 else 0.7)
+        over(big, glow(big.size, gx * SS, h * SS * 0.3, 10 * SS, 3 * SS, (255, 255, 255), 200))
+        return shrink(big, w, h)
+    return paint
+
+
+def glass_bar(name):
+    stage = int(name[6])
+    frame = "abc".index(name[7])
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        rng = random.Random(1000 + stage * 10)
+        if stage < 2:
+            d.rectangle([0, 0, w * SS - 1, h * SS - 1], fill=(150, 210, 240, 150), outline=(220, 245, 255, 255),
+                        width=SS)
+            # A sheen that slides between the two frames.
+            sx = w * (0.25 + 0.4 * frame)
+            d.polygon(scaled([(sx, 2), (sx + 10, 2), (sx + 4, h - 2), (sx - 6, h - 2)], SS), fill=(255, 255, 255, 140))
+            if stage == 1:
+                for _ in range(6):
+                    x0, y0 = rng.uniform(20, 60), rng.uniform(4, 12)
+                    for _ in range(3):
+                        x1, y1 = x0 + rng.uniform(-14, 14), y0 + rng.uniform(-6, 6)
+                        d.line(scaled([(x0, y0), (x1, y1)], SS), fill=(255, 255, 255, 255), width=SS)
+                        x0, y0 = x1, y1
+        else:
+            # Shards flying apart, fading.
+            alpha = int(230 * (1.0 - frame / 3))
+            spread = 1.0 + frame * 0.6
+            for i in range(12):
+                cx = w / 2 + (rng.uniform(-w / 2 + 4, w / 2 - 4)) * spread / 1.6
+                cy = h / 2 + rng.uniform(-4, 4) * spread
+                r = rng.uniform(2, 5)
+                pts = [(cx + r * math.cos(a), cy + r * math.sin(a)) for a in
+                       (rng.uniform(0, 2), rng.uniform(2, 4), rng.uniform(4, 6.2))]
+                d.polygon(scaled(pts, SS), fill=(190, 230, 250, alpha), outline=(255, 255, 255, alpha))
+        return shrink(big, w, h)
+    return paint
+
+
+def bumper_ring(frame):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        r = w / 2 - 1 - (1.5 if frame == 1 else 0)
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS / 2, h * SS / 2, (255, 120, 200),
+                       150 if frame == 1 else 90))
+        d = ImageDraw.Draw(big)
+        ellipse(d, w / 2, h / 2, r, r, (140, 30, 110, 255), SS)
+        ellipse(d, w / 2, h / 2, r - 3, r - 3, (255, 110, 200, 255), SS)
+        ellipse(d, w / 2, h / 2, r - 8, r - 8, (70, 20, 60, 255), SS)
+        ellipse(d, w / 2, h / 2, 4, 4, (255, 230, 250, 255), SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def idle_pad(frame):
+    def paint(w, h):
+        big = pixels(w * SS, h * SS, sphere_shade(w * SS / 2, h * SS / 2, (w / 2 - 1) * SS,
+                                                  (90, 200, 160) if frame == 0 else (120, 230, 190), (30, 90, 70),
+                                                  specular=0.5))
+        return shrink(big, w, h)
+    return paint
+
+
+def gun_frame(name):
+    fire = name.startswith("gun_fire")
+    step = int(name[-1])
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        breathe = (step - 1) * 1.0 if not fire else 0.0
+        recoil = (3 - step) * 2.0 if fire else 0.0
+        # The base, then the dome and the barrel pointing up.
+        d.rectangle(scaled([(4, h - 10), (w - 4, h - 2)], SS), fill=(70, 74, 90, 255))
+        ellipse(d, w / 2, h - 12 + recoil / 2, 13 + breathe, 9 + breathe, (120, 124, 150, 255), SS)
+        d.rectangle(scaled([(w / 2 - 4, 6 + recoil), (w / 2 + 4, h - 16 + recoil / 2)], SS), fill=(90, 96, 118, 255))
+        d.rectangle(scaled([(w / 2 - 5, 4 + recoil), (w / 2 + 5, 9 + recoil)], SS), fill=(60, 64, 80, 255))
+        if fire and step < 3:
+            over(big, glow(big.size, w * SS / 2, (4 + recoil) * SS, 9 * SS / step, 7 * SS / step, (255, 220, 120),
+                           230))
+        return shrink(big, w, h)
+    return paint
+
+
 # Interface pieces.
 
 def paint_white(w, h):
@@ -1836,6 +1933,11 @@ BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
 PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
+PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
+PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
+PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
+PAINTERS.update({f"pads/idle_{i + 1}": idle_pad(i) for i in range(2)})
+PAINTERS.update({f"turrets/{name}": gun_frame(name) for name in layout.GUN_FRAMES})
 PAINTERS.update(HUD_LOOK_PAINTERS)
 PAINTERS.update({"keyboard/key": keyboard_key(False), "keyboard/key_pressed": keyboard_key(True),
                  "keyboard/long_key": keyboard_key(False), "keyboard/long_key_pressed": keyboard_key(True)})

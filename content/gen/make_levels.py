@@ -61,6 +61,22 @@ LEVELS = {
     "2-1": v_shape(5, 360, tip_life=3),
 }
 
+# Pads by level: (name, options, middle). A pad's options name its kind (gameplay_looks.js); pads sit outside the
+# cards' rows and off the ball's first fall.
+PADS = {
+    "1-2": [("pad_bar", "pads/bar_1", (100, 300)), ("pad_glass", "pads/glass_0a", (700, 300))],
+    "2-1": [("pad_bumper_1", "pads/bumper_1", (200, 300)), ("pad_bumper_2", "pads/bumper_1", (600, 300)),
+            ("pad_round", "pads/idle_1", (400, 480))],
+}
+
+# Turrets by level: (name, schema, middle, properties). The schema names the kind (gameplay_looks.js) and gives the
+# look; the properties are the turret's own firing values.
+TURRETS = {
+    "2-1": [("turret_1", "turret_gun", (400, 530), {"shoot_interval": 2500, "shoot_speed": 180, "shoot_spread": 0.5,
+                                                     "bullet_count": 3, "bullet_type": "orb", "shoot_sound": ""})],
+}
+TURRET_LOOK = "turrets/gun_idle_1"
+
 # Conversations by level: (name, phrases), each phrase (speaker, portrait options, text, duration in ms, view hint).
 # English only: the player shows the stored text as it is, and the fonts do not read a database's UTF-8.
 DIALOGUES = {
@@ -105,6 +121,30 @@ def card_sprite(index, kind, middle, scene_id, major_id):
     }
 
 
+def pad_sprite(index, name, options, middle, scene_id, major_id):
+    """A pad: a sprite of its kind's first frame, its size the frame's."""
+    x, y = middle
+    _, entry = layout.entry(options)
+    w, h = entry.size
+    return {
+        "active": True,
+        "angle": 0,
+        "area": corners(x - w // 2, y - h // 2, x + w // 2, y + h // 2),
+        "color": {"a": 0, "b": 255, "g": 255, "r": 255},
+        "flipx": False,
+        "flipy": False,
+        "layer": index,
+        "majorid": major_id,
+        "minorid": index + 1,
+        "name": name,
+        "options": options,
+        "scene": scene_id,
+        "texturecoordinates": texture_rectangle(options),
+        "type": "lyr::Sprite2D",
+        "visible": True,
+    }
+
+
 def card_object(index, kind, middle, life, scene_id, major_id):
     """A card with its life: a custom object of the schema "card" with the kind as its options."""
     x, y = middle
@@ -143,6 +183,44 @@ def card_object(index, kind, middle, life, scene_id, major_id):
     }
 
 
+def turret_object(index, name, schema, middle, properties, scene_id, major_id):
+    """A turret: a custom object of its kind's schema, with the gun's first frame as its look."""
+    x, y = middle
+    w, h = layout.entry(TURRET_LOOK)[1].size
+    node = {
+        "active": True,
+        "angle": 0,
+        "area": corners(x - w // 2, y - h // 2, x + w // 2, y + h // 2),
+        "breaktext": 0,
+        "color": {"a": 0, "b": 255, "g": 255, "r": 255},
+        "flipx": False,
+        "flipy": False,
+        "font": "",
+        "fontsize": 0,
+        "hasformatting": False,
+        "layer": index,
+        "linespacing": 1,
+        "majorid": major_id,
+        "maximallinescount": 0,
+        "maximallinewidth": 0,
+        "minorid": index + 1,
+        "name": name,
+        "options": TURRET_LOOK,
+        "overflowstrategy": 0,
+        "overflowstrategyforlines": 0,
+        "scene": scene_id,
+        "schema": schema,
+        "text": "",
+        "textellipsisposition": 0,
+        "textellipsispositionforlines": 0,
+        "texturecoordinates": texture_rectangle(TURRET_LOOK),
+        "type": "lyr::db::custom::Object",
+        "visible": True,
+    }
+    node.update(properties)
+    return node
+
+
 def way(name, points, major_id, minor_id):
     return {
         "active": True,
@@ -168,7 +246,7 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=()):
+def level_document(cards, dialogues=(), pads=(), turrets=()):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -182,11 +260,18 @@ def level_document(cards, dialogues=()):
         else:
             sprites.append(card_object(index, kind, middle, life, scene_id, major))
         major += 1
+    for index, (name, options, middle) in enumerate(pads, start=len(cards)):
+        sprites.append(pad_sprite(index, name, options, middle, scene_id, major))
+        major += 1
+    for index, (name, schema, middle, properties) in enumerate(turrets, start=len(cards) + len(pads)):
+        sprites.append(turret_object(index, name, schema, middle, properties, scene_id, major))
+        major += 1
     bx, by = BALL_START
     ways = [
         way("ball_position", [(bx, by * W // H)], major, 1),
-        # One pivot per card, at its middle: each card keeps its place relative to the window at any resolution.
-        way("pivot_points_for_cards", [middle for _, middle, _ in cards], major + 1, 2),
+        # One pivot per card and pad, at its middle: each keeps its place relative to the window at any resolution.
+        way("pivot_points_for_cards", [middle for _, middle, _ in cards] + [middle for _, _, middle in pads] +
+            [middle for _, _, middle, _ in turrets], major + 1, 2),
     ]
     tables = {"scenenodes": sprites, "scenes": [scene], "ways": ways}
     if dialogues:
@@ -198,20 +283,28 @@ def level_document(cards, dialogues=()):
     }
 
 
-def check(name, cards):
-    """Raises ValueError when a card leaves the play area, two cards overlap or a card covers the ball's start."""
+def check(name, cards, pads=(), turrets=()):
+    """Raises ValueError when a card or pad leaves the play area, two of them overlap or one covers the ball's
+    start."""
     top = H - 40  # the top wall
-    boxes = [(x - CARD_W / 2, y - CARD_H / 2, x + CARD_W / 2, y + CARD_H / 2) for _, (x, y), _ in cards]
-    for i, (x0, y0, x1, y1) in enumerate(boxes):
+    boxes = [(f"card {i + 1}", x - CARD_W / 2, y - CARD_H / 2, x + CARD_W / 2, y + CARD_H / 2)
+             for i, (_, (x, y), _) in enumerate(cards)]
+    for pad, options, (x, y) in pads:
+        w, h = layout.entry(options)[1].size
+        boxes.append((pad, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+    for turret, _, (x, y), _ in turrets:
+        w, h = layout.entry(TURRET_LOOK)[1].size
+        boxes.append((turret, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+    for i, (what, x0, y0, x1, y1) in enumerate(boxes):
         if x0 < 0 or x1 > W or y0 < 0 or y1 > top:
-            raise ValueError(f"{name}: card {i + 1} leaves the play area")
-        for j, (a0, b0, a1, b1) in enumerate(boxes[:i]):
+            raise ValueError(f"{name}: {what} leaves the play area")
+        for other, a0, b0, a1, b1 in boxes[:i]:
             if x0 < a1 and a0 < x1 and y0 < b1 and b0 < y1:
-                raise ValueError(f"{name}: cards {j + 1} and {i + 1} overlap")
+                raise ValueError(f"{name}: {other} and {what} overlap")
         bx, by = BALL_START
         nx, ny = min(max(bx, x0), x1), min(max(by, y0), y1)
         if math.hypot(bx - nx, by - ny) < 12 + 4:
-            raise ValueError(f"{name}: card {i + 1} covers the ball's start")
+            raise ValueError(f"{name}: {what} covers the ball's start")
     for kind, _, life in cards:
         layout.entry(kind)
         if life < 1:
@@ -287,9 +380,10 @@ def main(argv):
     out.mkdir(parents=True, exist_ok=True)
     written = set()
     for name, cards in LEVELS.items():
-        check(name, cards)
+        check(name, cards, PADS.get(name, ()), TURRETS.get(name, ()))
         path = out / f"{name}.json"
-        path.write_bytes(database_text(level_document(cards, DIALOGUES.get(name, ()))).encode("utf-8"))
+        path.write_bytes(database_text(
+            level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

@@ -172,6 +172,13 @@ def broken_glass(rng):
     return normalise(track, 0.7)
 
 
+def turret_fire(rng):
+    track = silence(0.3)
+    add(track, 0, noise(0.12, rng, decay=0.04), 0.8)
+    add(track, 0, tone(0.25, 160, ROUND, attack=0.001, decay=0.07, glide_to=70), 0.9)
+    return normalise(track, 0.6)
+
+
 def graze(rng):
     track = noise(0.15, rng, attack=0.02, release=0.09, bright=True)
     add(track, 0, tone(0.15, 3000, attack=0.02, release=0.1, glide_to=5200), 0.25)
@@ -402,6 +409,7 @@ SOUNDS = (
     ("victory", VICTORY, 28),
     ("got_bonus", got_bonus, 29),
     ("got_extra_bonus", got_extra_bonus, 30),
+    ("turret_fire", turret_fire, 31),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -1,6 +1,6 @@
 // Looks and tuning tables of the level's widgets and actors, set once at start-up: the HUD, the cards and their hit
-// sounds, bonuses, the level's time limit (snow), bombs, bullet types, the act-complete screen and the completion
-// popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
+// sounds, bonuses, pads, the level's time limit (snow), bombs, bullet types, turrets, the act-complete screen and the
+// completion popup. Texts are [English, Russian] in UTF-8; the natives convert the Russian text for the fonts.
 
 game.Looks = {
     font: "DejaVu Sans",
@@ -146,12 +146,27 @@ game.LevelActors = {
     }
 };
 
+// Pads: a metal bar, a glass bar that breaks on its second damaging hit (whole, cracked, then its shattering played
+// once) and a bumper ring; a level's sprite selects a kind by its first frame.
+_pads_add_settings_for_rectangular_pads(["pads/bar_1", "pads/bar_2"], 500, new lyr.Rect2D(0, 0, 96, 16));
+_pads_add_settings_for_destructible_rectangular_pads(
+    [["pads/glass_0a", "pads/glass_0b"], ["pads/glass_1a", "pads/glass_1b"], ["pads/glass_2a", "pads/glass_2b", "pads/glass_2c"]],
+    [500, 500, 360], new lyr.Rect2D(0, 0, 80, 16), false, 2);
+_pads_add_settings_for_destructible_radial_pads([["pads/bumper_1", "pads/bumper_2"]], [300], {x: 0, y: 0}, 20, true, 1);
+_pads_set_damage_cooldown(300);
+
 // Bullet types, in a fixed order: a saved game stores each bullet's type by its index. New types go at the end.
 _bullet_type_registry_add_simple_type("star", "bullets/star", {r: 255, g: 230, b: 80, a: 0}, true);
 _bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 90, a: 0}, false);
 _bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
                                           {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
 _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
+
+// Turrets by custom schema: idle and fire frames, collision and fire offsets from the sprite's corner, radius, shoot
+// delay, the gap between two fire sounds and the sound.
+_turrets_add_turret_options("turret_gun", ["turrets/gun_idle_1", "turrets/gun_idle_2"], 800,
+    ["turrets/gun_fire_1", "turrets/gun_fire_2", "turrets/gun_fire_3"], 300, {x: 20, y: 16}, {x: 20, y: 36}, 16, 200,
+    250, "sounds/turret_fire");
 
 // Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
 // of bullets from its first angle (radians) at its speed, with its sound.

@@ -37,11 +37,12 @@ game.GameplayProcess = {
     shootOmamoriForcePower: 90,
 
     padRestitutionCoefficient: 1,
-    padAmplitude: 4,
-    padVibrationTime: 300,
-    padVibrationCount: 3,
+    // A struck round pad bumps once along the ball's line and back.
+    padAmplitude: 6,
+    padVibrationTime: 240,
+    padVibrationCount: 2,
     padCenterOffset: {x: 0, y: 0},
-    padRadius: 24,
+    padRadius: 16,
 
     timeBonusDefaultMultiplier: 10,
     lifeMultiplier: 1000,
@@ -66,6 +67,15 @@ game.GameplayProcess.grazeAnimation = (function() {
     spark.setTime(240);
     spark.setLooped(false);
     return spark;
+})();
+
+// A level's round pad of no other kind: two frames, 600 ms, looped.
+game.GameplayProcess.padIdleAnimation = (function() {
+    var idle = new lyr.animations.OptionList();
+    idle.setList(["pads/idle_1", "pads/idle_2"]);
+    idle.setTime(600);
+    idle.setLooped(true);
+    return idle;
 })();
 
 set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 56}, 20, 4, {r: 255, g: 255, b: 0, a: 0});

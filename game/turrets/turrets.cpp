@@ -1,49 +1,237 @@
 #include "game/turrets/turrets.h"
 
+#include "game/cards/nearestwaypoint.h"
+#include "game/game.h"
+#include "game/gamehelpers.h"
+#include "game/progressstatus.h"
+
+#include "custom/customobject.h"
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
+#include "jsglue/callables.h"
+#include "plugins/jsglue/context.h"
+#include "scene/scene.h"
+#include "scene/way.h"
+
+#include <algorithm>
+
 namespace game::turrets
 {
 
-Turrets::Turrets() = default;
-
-Turrets::~Turrets() = default;
-
-void Turrets::init(lyr::db::Database*, lyr::Scene*, lyr::p2d::World*, game::ProgressStatus*)
+namespace
 {
+
+template <typename T>
+T* firstNamed(lyr::db::Database* database, const lyr::String& name)
+{
+    for (lyr::db::Object* object : database->queryByName(name)) {
+        if (auto* found = dynamic_cast<T*>(object)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
-void Turrets::process()
+// The way point carried from the default to the actual resolution, the offset from it kept.
+lyr::Point2D anchored(const lyr::Point2D& middle, lyr::Way* way)
 {
+    const lyr::Point2D w = game::cards::findNearestWayPoint(middle, way);
+    const lyr::Pair<double, double>& actual = ScreenResolution::actualResolution();
+    const lyr::Pair<double, double>& base = ScreenResolution::defaultResolution();
+    // An unset default resolution leaves the point where it is rather than dividing by zero.
+    const double sx = base.first > 0 ? actual.first / base.first : 1.0;
+    const double sy = base.second > 0 ? actual.second / base.second : 1.0;
+    return lyr::Point2D(w.x() * sx + (middle.x() - w.x()), w.y() * sy + (middle.y() - w.y()));
+}
+
+using Texts = lyr::Vector<lyr::String>;
+
+} // namespace
+
+Turrets::Turrets() = default;
+
+Turrets::~Turrets()
+{
+    for (Turret* turret : m_pool) {
+        delete turret;
+    }
+    for (auto& entry : m_kinds) {
+        delete entry.second;
+    }
+    deleteReplacedKinds();
+}
+
+void Turrets::deleteReplacedKinds()
+{
+    for (TurretOptions* kind : m_replaced) {
+        delete kind;
+    }
+    m_replaced.clear();
+}
+
+bool Turrets::tryInitContext(lyr::jsglue::Context& context, std::string&)
+{
+    context.registerCallable(
+        "_turrets_add_turret_options",
+        new jsglue::VoidLambda<lyr::String, Texts, double, Texts, double, lyr::Point2D, lyr::Point2D, double, double,
+                               double, lyr::String>(
+            [this](lyr::String schema, Texts idleFrames, double idleTime, Texts fireFrames, double fireTime,
+                   lyr::Point2D collisionOffset, lyr::Point2D fireOffset, double radius, double shootDelay,
+                   double soundTime, lyr::String sound) {
+                auto* kind = new TurretOptions();
+                kind->setIdleAnimationProperties(idleFrames, idleTime);
+                kind->setFireAnimationProperties(fireFrames, fireTime);
+                kind->setCollisionOffset(collisionOffset);
+                kind->setFireOffset(fireOffset);
+                kind->setCollisionRadius(radius);
+                kind->setShootDelay(shootDelay);
+                kind->setSoundTime(soundTime);
+                kind->setShootSound(sound);
+                addTurretOptions(schema, kind);
+            }),
+        true);
+    return true;
+}
+
+void Turrets::addTurretOptions(const lyr::String& schema, TurretOptions* kind)
+{
+    if (TurretOptions* old = m_kinds[schema]) {
+        // Turrets placed with it may still be in play: it goes at the next placing.
+        m_replaced.push_back(old);
+    }
+    m_kinds.insert(schema, kind);
+}
+
+lyr::Vector<lyr::db::custom::Object*> Turrets::fetchObjects(lyr::db::Table* table, unsigned long long sceneId) const
+{
+    lyr::Vector<lyr::db::custom::Object*> found;
+    if (!table) {
+        return found;
+    }
+    for (lyr::db::Object* object : table->objectList()) {
+        auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+        if (custom && custom->sceneId() == sceneId && custom->objectName().startsWith("turret_", 7)) {
+            found.push_back(custom);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const lyr::db::custom::Object* a, const lyr::db::custom::Object* b) {
+                         return a->cachedLayer() < b->cachedLayer();
+                     });
+    return found;
+}
+
+void Turrets::init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World* world,
+                   game::ProgressStatus* status)
+{
+    // The turrets of the previous level leave play, and let go of their kinds, before any is placed again.
+    for (Turret* turret : m_pool) {
+        turret->setParent(this);
+        turret->leave();
+    }
+    m_active.clear();
+    lyr::Scene* main = database ? firstNamed<lyr::Scene>(database, "main") : nullptr;
+    lyr::db::Table* table = database ? database->table("scenenodes") : nullptr;
+    if (main && table) {
+        lyr::Way* way = firstNamed<lyr::Way>(database, "pivot_points_for_cards");
+        size_t j = 0;
+        for (lyr::db::custom::Object* object : fetchObjects(table, main->majorId())) {
+            if (status && !status->m_turrets.contains(object->objectName())) {
+                continue;
+            }
+            TurretOptions* kind = m_kinds[object->schemaName()];
+            if (!kind) {
+                continue;
+            }
+            const lyr::Rect2D area = object->area();
+            const lyr::Point2D position = anchored((area[0] + area[2]) * 0.5, way);
+            if (j == m_pool.size()) {
+                m_pool.push_back(new Turret());
+            }
+            Turret* turret = m_pool[j++];
+            turret->init(object, world, this, scene, position, kind);
+            if (status) {
+                turret->load(status->m_turrets[object->objectName()]);
+            }
+            m_active.push_back(turret);
+        }
+    }
+    // No turret in play refers to a replaced kind any more.
+    deleteReplacedKinds();
 }
 
 void Turrets::start()
 {
+    m_fire_sound_timer.start();
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->start();
+    }
 }
 
 void Turrets::pause()
 {
     m_paused = true;
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->pause();
+    }
 }
 
 void Turrets::resume()
 {
     m_paused = false;
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->resume();
+    }
 }
 
-void Turrets::reset()
+void Turrets::process()
 {
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->process();
+    }
 }
 
 void Turrets::renderDebugShapes()
 {
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        m_active[i]->tryRenderDebugOverlay();
+    }
 }
 
-void Turrets::save(game::ProgressStatus&) const
+void Turrets::reset()
 {
+    for (Turret* turret : m_pool) {
+        turret->reset();
+    }
+    for (auto& entry : m_kinds) {
+        entry.second->reset();
+    }
+    for (TurretOptions* kind : m_replaced) {
+        kind->reset();
+    }
 }
 
-bool Turrets::tryInitContext(lyr::jsglue::Context&, std::string&)
+void Turrets::save(game::ProgressStatus& status) const
 {
-    return true;
+    status.m_turrets.clear();
+    for (const Turret* turret : m_active) {
+        status.m_turrets.insert(turret->name(), game::TurretState{turret->save()});
+    }
+}
+
+void Turrets::playTurretFireSound(const lyr::String& name, double gap)
+{
+    if (m_fire_sound_played) {
+        m_fire_sound_timer.stop();
+        if (m_fire_sound_timer.elapsed() < gap) {
+            return;
+        }
+    }
+    if (m_game) {
+        m_game->playSound(name, false, false);
+    }
+    m_fire_sound_played = true;
+    m_fire_sound_timer.start();
 }
 
 } // namespace game::turrets

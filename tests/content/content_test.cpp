@@ -235,7 +235,7 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "card_hit2", "burst", "footstep", "footstep_slow", "typing",
+                      "graze", "card_hit", "card_hit2", "turret_fire", "burst", "footstep", "footstep_slow", "typing",
                       "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
                       "themes/act2",
                       "themes/level1", "themes/act_complete"})),
@@ -816,6 +816,11 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.CardGlobalOptions.setDeathAnimationProperties", "_card_global_options_set_death_animation_properties",
          3},
         {"", "_cards_set_card_hit_sounds", 2},
+        {"", "_pads_add_settings_for_rectangular_pads", 3},
+        {"", "_pads_add_settings_for_destructible_rectangular_pads", 5},
+        {"", "_pads_add_settings_for_destructible_radial_pads", 6},
+        {"", "_pads_set_damage_cooldown", 1},
+        {"", "_turrets_add_turret_options", 11},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setDestructionAnimation", "_bonus_global_options_set_destruction_animation", 1},
@@ -1289,6 +1294,88 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
             }
         }
     }
+    // Pads: every frame of every kind resolves in the core tree with its texture (a round kind is registered only
+    // then); every stage has a time; a kind that can break has one stage more than its life, since a final hit that
+    // selects a looping stage leaves the pad dying for ever. Every pad of every level names a kind, or the idle
+    // animation's first frame (the default kind).
+    std::set<std::string> padKinds;
+    const auto resolves = [&core](const lyr::String& frame) {
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(frame);
+        return options != nullptr && core.get<lyr::Texture>(options->Texture) != nullptr;
+    };
+    for (const lyr::String& frame :
+         lyr::String(value("game.GameplayProcess.padIdleAnimation.list().join()")).split(','))
+        EXPECT_TRUE(resolves(frame)) << frame;
+    padKinds.insert(read<lyr::String>("game.GameplayProcess.padIdleAnimation.list()[0]"));
+    EXPECT_EQ(read<double>("game.GameplayProcess.padIdleAnimation.time()"), 600.0);
+    EXPECT_EQ(value("game.GameplayProcess.padIdleAnimation.looped()"), "true");
+    EXPECT_EQ(read<int>("calls._pads_add_settings_for_rectangular_pads.length"), 1);
+    for (int i = 0; i < read<int>("calls._pads_add_settings_for_rectangular_pads.length"); ++i)
+    {
+        const std::string names = "calls._pads_add_settings_for_rectangular_pads[" + std::to_string(i) + "][0]";
+        for (int j = 0; j < read<int>(names + ".length"); ++j)
+        {
+            const lyr::String frame = read<lyr::String>(names + "[" + std::to_string(j) + "]");
+            EXPECT_TRUE(resolves(frame)) << frame;
+            padKinds.insert(frame);
+        }
+    }
+    struct DestructibleKind
+    {
+        const char* native;
+        int invincible;  // the argument's place
+        int life;
+    };
+    for (const DestructibleKind& kind : {DestructibleKind{"_pads_add_settings_for_destructible_rectangular_pads", 3, 4},
+                                         DestructibleKind{"_pads_add_settings_for_destructible_radial_pads", 4, 5}})
+    {
+        EXPECT_EQ(read<int>(std::string("calls.") + kind.native + ".length"), 1) << kind.native;
+        for (int i = 0; i < read<int>(std::string("calls.") + kind.native + ".length"); ++i)
+        {
+            const std::string call = std::string("calls.") + kind.native + "[" + std::to_string(i) + "]";
+            SCOPED_TRACE(call);
+            const int stages = read<int>(call + "[0].length");
+            ASSERT_GT(stages, 0);
+            EXPECT_GE(read<int>(call + "[1].length"), stages) << "every stage has a time";
+            if (value(call + "[" + std::to_string(kind.invincible) + "]") == "false")
+            {
+                EXPECT_EQ(stages, read<int>(call + "[" + std::to_string(kind.life) + "]") + 1);
+            }
+            for (int stage = 0; stage < stages; ++stage)
+            {
+                const std::string frames = call + "[0][" + std::to_string(stage) + "]";
+                for (int j = 0; j < read<int>(frames + ".length"); ++j)
+                {
+                    const lyr::String frame = read<lyr::String>(frames + "[" + std::to_string(j) + "]");
+                    EXPECT_TRUE(resolves(frame)) << frame;
+                    if (stage == 0)
+                        padKinds.insert(frame);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(value("calls._pads_set_damage_cooldown.join('|')"), "300");
+    int pads = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
+                if (sprite == nullptr || sprite->objectName().rfind("pad_", 0) != 0)
+                    continue;
+                EXPECT_EQ(padKinds.count(sprite->optionsName()), 1u)
+                    << sprite->objectName() << " of kind " << sprite->optionsName();
+                ++pads;
+            }
+        }
+    }
+    EXPECT_EQ(pads, 5);
+
     for (int i = 0; i < read<int>("calls._cards_set_card_hit_sounds[0][0].length"); ++i) {
         const lyr::String sound = read<lyr::String>("calls._cards_set_card_hit_sounds[0][0][" + std::to_string(i) + "]");
         EXPECT_NE(core.get<lyr::irrklang::Sound>(sound), nullptr) << sound;
@@ -1314,6 +1401,52 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         for (int part = 1; part <= 3; ++part)
             looks.push_back(read<lyr::String>("calls._bullet_type_registry_add_three_part_type[" + std::to_string(i) +
                                               "][" + std::to_string(part) + "]"));
+    // Turrets: every kind's frames and sound resolve in the core tree; every turret of every level is a custom
+    // object of a registered kind's schema that fires a registered bullet type.
+    std::set<std::string> turretKinds;
+    for (int i = 0; i < read<int>("calls._turrets_add_turret_options.length"); ++i)
+    {
+        const std::string call = "calls._turrets_add_turret_options[" + std::to_string(i) + "]";
+        turretKinds.insert(read<lyr::String>(call + "[0]"));
+        for (int list : {1, 3})
+            for (int j = 0; j < read<int>(call + "[" + std::to_string(list) + "].length"); ++j)
+            {
+                const lyr::String frame =
+                    read<lyr::String>(call + "[" + std::to_string(list) + "][" + std::to_string(j) + "]");
+                const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(frame);
+                ASSERT_NE(options, nullptr) << frame;
+                EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr) << frame;
+            }
+        EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>(call + "[10]")), nullptr);
+    }
+    EXPECT_EQ(turretKinds, (std::set<std::string>{"turret_gun"}));
+    EXPECT_NE(core.get<lyr::db::custom::Schema>("turret_gun"), nullptr);
+    // The levels' custom objects read their properties through the schemas of the core list.
+    const CoreTreeAsDefault customSchemas;
+    int turretCount = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                if (object->objectName().rfind("turret_", 0) != 0)
+                    continue;
+                auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+                ASSERT_NE(custom, nullptr) << object->objectName();
+                EXPECT_EQ(turretKinds.count(custom->schemaName()), 1u) << custom->schemaName();
+                const std::string type = custom->getProperty<lyr::String>("bullet_type").valueOr("");
+                EXPECT_NE(std::find(bulletTypes.begin(), bulletTypes.end(), type), bulletTypes.end()) << type;
+                EXPECT_EQ(custom->getProperty<unsigned int>("bullet_count").valueOr(0), 3u);
+                ++turretCount;
+            }
+        }
+    }
+    EXPECT_EQ(turretCount, 1);
+
     // Every bullet burst of a template fires a registered type, and its sound, when it has one, resolves.
     const int bursts = read<int>("calls._card_global_options_add_bullet_burst.length");
     EXPECT_GE(bursts, 1);

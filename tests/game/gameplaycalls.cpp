@@ -332,6 +332,17 @@ void __wrap__ZN4game7bullets14BulletRegistry10killByBodyEPN3lyr3p2d4BodyE(game::
     __real__ZN4game7bullets14BulletRegistry10killByBodyEPN3lyr3p2d4BodyE(self, body);
 }
 
+// game::bullets::BulletRegistry::spawnBullet(int, const lyr::Point2D&, const lyr::Point2D&)
+game::bullets::Bullet* __real__ZN4game7bullets14BulletRegistry11spawnBulletEiRKN3lyr6Point2IdEES6_(
+    game::bullets::BulletRegistry* self, int type, const lyr::Point2D& position, const lyr::Point2D& velocity);
+game::bullets::Bullet* __wrap__ZN4game7bullets14BulletRegistry11spawnBulletEiRKN3lyr6Point2IdEES6_(
+    game::bullets::BulletRegistry* self, int type, const lyr::Point2D& position, const lyr::Point2D& velocity)
+{
+    gameplayCalls().spawned_bullets.push_back({type, position, velocity});
+    return __real__ZN4game7bullets14BulletRegistry11spawnBulletEiRKN3lyr6Point2IdEES6_(self, type, position,
+                                                                                         velocity);
+}
+
 // game::bosses::BossList::onBossHit(lyr::p2d::Body*)
 bool __real__ZN4game6bosses8BossList9onBossHitEPN3lyr3p2d4BodyE(game::bosses::BossList* self, lyr::p2d::Body* body);
 bool __wrap__ZN4game6bosses8BossList9onBossHitEPN3lyr3p2d4BodyE(game::bosses::BossList* self, lyr::p2d::Body* body)

@@ -95,6 +95,14 @@ struct GameplayCalls
     /// The bodies given to BulletRegistry::killByBody, BossList::onBossHit, Bombs::killByBody,
     /// ArtifactRockets::onDealtDamageByBody, Bonuses::onPlayerHit.
     std::vector<lyr::p2d::Body*> killed_bullets;
+    /// BulletRegistry::spawnBullet: the type, the position and the velocity (the bullet is spawned too).
+    struct SpawnedBullet
+    {
+        int type = 0;
+        lyr::Point2D position;
+        lyr::Point2D velocity;
+    };
+    std::vector<SpawnedBullet> spawned_bullets;
     std::vector<lyr::p2d::Body*> boss_hits;
     std::vector<lyr::p2d::Body*> killed_rockets;
     std::vector<lyr::p2d::Body*> rocket_damage;

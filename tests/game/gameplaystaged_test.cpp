@@ -20,6 +20,8 @@
 #include "game/gameplayprocess.h"
 #include "game/highscoretable.h"
 #include "game/keymapping.h"
+#include "game/pads/pad.h"
+#include "game/pads/pads.h"
 #include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
@@ -30,6 +32,8 @@
 #include "widgets/hudtimewidget.h"
 #include "widgets/hudstyleregistry.h"
 
+#include "animations/animationsinstance.h"
+#include "animations/animationstexture.h"
 #include "db/json.h"
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
@@ -51,6 +55,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <string>
 
 // The program's main loop: the tests run the frames themselves (linked with --wrap for Game::run).
@@ -248,6 +253,76 @@ void writeTwoCardLevel(const std::filesystem::path& from, const std::filesystem:
                 {"x", picojson::value(60.0)}, {"y", picojson::value(528.0)}}));
         }
     }
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// The staged level 1-2 cut down to one plain card under the ball's start and its glass pad between them, in the
+/// ball's fall line, written under that path.
+void writeGlassPadLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    picojson::value level;
+    const std::string error = picojson::parse(level, gametesting::readFile(from));
+    ASSERT_TRUE(error.empty()) << from << ": " << error;
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    const auto card = std::find_if(nodes.begin(), nodes.end(), [](const picojson::value& node) {
+        return node.get("type").to_str() == "lyr::Sprite2D" && node.get("name").to_str().rfind("card_", 0) == 0;
+    });
+    const auto pad = std::find_if(nodes.begin(), nodes.end(),
+                                  [](const picojson::value& node) { return node.get("name").to_str() == "pad_glass"; });
+    ASSERT_NE(card, nodes.end());
+    ASSERT_NE(pad, nodes.end()) << "no glass pad in " << from;
+    // x0, x1, y0, y1 of each: the card below the ball's start (400, 330), the glass just under the ball.
+    const auto place = [](picojson::value& node, double x0, double x1, double y0, double y1) {
+        picojson::object& area = node.get<picojson::object>()["area"].get<picojson::object>();
+        area["p1"] = picojson::value(picojson::object{{"x", picojson::value(x0)}, {"y", picojson::value(y0)}});
+        area["p2"] = picojson::value(picojson::object{{"x", picojson::value(x1)}, {"y", picojson::value(y0)}});
+        area["p3"] = picojson::value(picojson::object{{"x", picojson::value(x1)}, {"y", picojson::value(y1)}});
+        area["p4"] = picojson::value(picojson::object{{"x", picojson::value(x0)}, {"y", picojson::value(y1)}});
+    };
+    picojson::value cardNode = *card;
+    picojson::value padNode = *pad;
+    place(cardNode, 380, 420, 160, 216);
+    place(padNode, 360, 440, 280, 296);
+    nodes = picojson::array{cardNode, padNode};
+    for (picojson::value& way : tables["ways"].get<picojson::array>()) {
+        picojson::object& fields = way.get<picojson::object>();
+        if (fields["name"].get<std::string>() == "pivot_points_for_cards") {
+            fields["waypoints"] = picojson::value(picojson::array{
+                picojson::value(picojson::object{{"x", picojson::value(400.0)}, {"y", picojson::value(188.0)}}),
+                picojson::value(picojson::object{{"x", picojson::value(400.0)}, {"y", picojson::value(288.0)}})});
+        }
+    }
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// The staged level 2-1 cut down to one plain card and its pads, the first bumper moved under the ball's start, in
+/// its fall line, written under that path.
+void writeBumperLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    picojson::value level;
+    const std::string error = picojson::parse(level, gametesting::readFile(from));
+    ASSERT_TRUE(error.empty()) << from << ": " << error;
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    picojson::array kept;
+    bool card = false;
+    for (picojson::value& node : nodes) {
+        const std::string name = node.get("name").to_str();
+        if (name == "pad_bumper_1") {
+            picojson::object& area = node.get<picojson::object>()["area"].get<picojson::object>();
+            const double corners[4][2] = {{380, 260}, {420, 260}, {420, 300}, {380, 300}};
+            for (int i = 0; i < 4; ++i) {
+                area["p" + std::to_string(i + 1)] = picojson::value(picojson::object{
+                    {"x", picojson::value(corners[i][0])}, {"y", picojson::value(corners[i][1])}});
+            }
+        }
+        if (name.rfind("pad_", 0) == 0 || (!card && node.get("type").to_str() == "lyr::Sprite2D")) {
+            card = card || name.rfind("card_", 0) == 0;
+            kept.push_back(node);
+        }
+    }
+    nodes = kept;
     gametesting::writeFile(to, level.serialize(true));
 }
 
@@ -468,6 +543,113 @@ TEST_F(FirstChapterTest, ADyingCardDropsACoinThatFallsOntoTavriAndIsCaught)
     // The burst and the label end.
     EXPECT_TRUE(runUntil([&] { return bonuses->activeBonuses().empty() && bonuses->scoreLabels().empty(); }, 3000));
     EXPECT_TRUE(process->isRunning());
+}
+
+// A glass pad between the ball's start and the card: the ball bounces off it, the first damaging hit cracks it, a
+// save and "Continue" bring it back cracked, the second hit shatters it, and the ball then falls through where it
+// was onto the card.
+TEST_F(FirstChapterTest, AGlassPadCracksComesBackCrackedAndShattersUnderTheBall)
+{
+    ASSERT_NO_FATAL_FAILURE(writeGlassPadLevel("../levels/1-2.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game::pads::Pads* pads = process->pads();
+    ASSERT_EQ(pads->activePads().size(), 1u);
+    const game::pads::Pad* pad = pads->activePads()[0];
+    EXPECT_EQ(pad->name(), "pad_glass");
+    EXPECT_TRUE(pad->isRectangular());
+    EXPECT_FALSE(pad->isInvincible());
+    EXPECT_EQ(pad->life(), 2u);
+    const auto* glass = pads->settingsForRectangularPads("pads/glass_0a");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(pad->currentInstance()->animation(), glass->stages[0]);
+
+    // The battle starts; the ball falls onto the glass and bounces back up.
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return pad->damageTaken() == 1; }, 10000));
+    EXPECT_EQ(pad->currentInstance()->animation(), glass->stages[1]);
+    EXPECT_GT(process->ball()->body()->tangentialVelocity().y(), 0) << "bounced up";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("pad_cracked");
+    }
+
+    // Saved and back to the title from the pause menu, then "Continue": the glass comes back cracked.
+    press(game::KMCE_Pause);
+    steps(500);
+    ASSERT_TRUE(game->isPaused());
+    press(game::KMCE_Down);
+    press(game::KMCE_Down);
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_TRUE(game->progressStatus().m_valid);
+    ASSERT_TRUE(game->progressStatus().m_pads.contains("pad_glass"));
+    EXPECT_EQ(game->progressStatus().m_pads["pad_glass"].damage_taken, 1u);
+    game->enterContinueScreen();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(pads->activePads().size(), 1u);
+    pad = pads->activePads()[0];
+    EXPECT_EQ(pad->damageTaken(), 1u);
+    EXPECT_EQ(pad->currentInstance()->animation(), glass->stages[1]);
+
+    // The second hit shatters it: its last stage plays once and it is gone; the ball falls through onto the card.
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return pad->isDying(); }, 10000));
+    EXPECT_EQ(pad->currentInstance()->animation(), glass->stages[2]);
+    ASSERT_TRUE(runUntil([&] { return pads->activePads().empty(); }, 2000));
+    lyr::Scene* scene = pad->sprite()->scene();
+    EXPECT_TRUE(scene == nullptr || scene->findLayer(pad->sprite()) < 0) << "the glass left the scene";
+    EXPECT_EQ(pad->body()->world(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return process->getPlayerStatus()->enemy_life == 0; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    press(lyr::X);
+}
+
+// The second act's bumpers pulse; the one under the ball's start shakes along the ball's line when struck, and
+// takes no damage.
+TEST_F(FirstChapterTest, BumpersPulseAndShakeAlongTheBallsLine)
+{
+    ASSERT_NO_FATAL_FAILURE(writeBumperLevel("../levels/2-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game::pads::Pads* pads = process->pads();
+    ASSERT_EQ(pads->activePads().size(), 3u);
+    const game::pads::Pad* bumper = nullptr;
+    for (const game::pads::Pad* pad : pads->activePads()) {
+        if (pad->name() == "pad_bumper_1") {
+            bumper = pad;
+        }
+        EXPECT_FALSE(pad->isRectangular()) << pad->name();
+        EXPECT_TRUE(pad->hasKind()) << pad->name();
+    }
+    ASSERT_NE(bumper, nullptr);
+    // The ring pulses between its two frames.
+    std::set<std::string> frames;
+    for (int i = 0; i < 12; ++i) {
+        step();
+        frames.insert(bumper->sprite()->optionsName());
+    }
+    EXPECT_EQ(frames, (std::set<std::string>{"pads/bumper_1", "pads/bumper_2"}));
+
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return bumper->isVibrating(); }, 10000));
+    EXPECT_NEAR(bumper->vibrationDirection().x(), 0.0, 0.2);
+    EXPECT_LT(bumper->vibrationDirection().y(), -0.9) << "along the falling ball's line";
+    EXPECT_GT(process->ball()->body()->tangentialVelocity().y(), 0) << "bounced up";
+    step();
+    EXPECT_LT(bumper->sprite()->middle().y(), bumper->position().y()) << "pushed down by the shake";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("bumper_shaking");
+    }
+    ASSERT_TRUE(runUntil([&] { return !bumper->isVibrating(); }, 1000));
+    EXPECT_EQ(bumper->sprite()->middle(), bumper->position());
+    EXPECT_EQ(bumper->damageTaken(), 0u);
+    press(lyr::Home);
 }
 
 TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOnly)

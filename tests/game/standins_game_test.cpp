@@ -1,8 +1,6 @@
-// The stand-ins that read the game's scripts or resources: the pads' restitution, the graze tuning and the waving
-// action hint's pictures.
+// The stand-ins that read the game's scripts or resources: the graze tuning and the waving action hint's pictures.
 #include "game/game.h"
 #include "game/gameplayprocess.h"
-#include "game/pads/pads.h"
 #include "sfx/wavingactionhint.h"
 
 #include "gametesting.h"
@@ -37,39 +35,6 @@ protected:
     lyr::Renderer renderer;
     Game* game = nullptr;
 };
-
-TEST_F(StandInsWithAGame, PadsReadTheirRestitutionCoefficientOnInit)
-{
-    struct Case
-    {
-        const char* name;
-        const char* value;  // the script's "game.GameplayProcess.padRestitutionCoefficient"
-        double expected;
-    };
-    const Case cases[] = {
-        {"a number", "0.75", 0.75},
-        {"an integer", "2", 2.0},
-        {"undefined", "undefined", 0.0},
-        {"a string", "'high'", 0.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        script(std::string("var game = {GameplayProcess: {padRestitutionCoefficient: ") + c.value + "}};");
-        game::pads::Pads pads;
-        pads.setGame(game);
-        pads.init();
-        EXPECT_EQ(pads.restitutionCoefficient(), c.expected);
-    }
-
-    // Without the scripts' object the expression fails: logged, and the coefficient is 0.
-    script("game = undefined;");
-    gametesting::LogCapture log;
-    game::pads::Pads pads;
-    pads.setGame(game);
-    pads.init();
-    EXPECT_EQ(pads.restitutionCoefficient(), 0.0);
-    EXPECT_EQ(log.atLeast(lyr::log::CRITICAL).size(), 1u);
-}
 
 TEST_F(StandInsWithAGame, WavingActionHintRefusesOptionsItCannotFind)
 {

@@ -133,7 +133,8 @@ TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)
                              "addRectangularPads([], 40, new LyrRect2D(0, 0, 10, 10));",
                     &error))
         << error;
-    EXPECT_EQ(pads.kindCount(), 1u);
+    EXPECT_NE(pads.settingsForRectangularPads("pad_2"), nullptr);
+    EXPECT_EQ(pads.settingsForRectangularPads(""), nullptr);
 
     ASSERT_TRUE(run(context, "pauseRockets();", &error)) << error;
     EXPECT_TRUE(rockets.isPaused());

@@ -190,27 +190,27 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
         // Pads: the pads' own member callables.
         {"_pads_add_settings_for_rectangular_pads(['pad_1', 'pad_2'], 80, new lyr.Rect2D(0, 0, 64, 16))",
          [this] {
-             const auto& k = pads()->kinds().back();
-             return list(k.frame_lists[0]) + " " + list(k.frame_times) +
-                    fmt::format(" {0}x{1} {2}", k.area.width(), k.area.height(), k.destructible);
+             const auto* k = pads()->settingsForRectangularPads("pad_2");
+             return k ? list(k->stages[0]->list()) +
+                            fmt::format(" {0} {1}x{2} {3} {4}", k->stages[0]->time(), k->rectangle.width(),
+                                        k->rectangle.height(), k->options_name, k->invincible)
+                      : std::string("none");
          },
-         "[pad_1,pad_2] [80] 64x16 false"},
+         "[pad_1,pad_2] 80 64x16 pad_1 true"},
         {"_pads_add_settings_for_destructible_rectangular_pads([['a1', 'a2'], ['b1']], [50, 60], "
-         "new lyr.Rect2D(0, 0, 32, 8), true, 3)",
+         "new lyr.Rect2D(0, 0, 32, 8), false, 3)",
          [this] {
-             const auto& k = pads()->kinds().back();
-             return list(k.frame_lists[0]) + list(k.frame_lists[1]) + " " + list(k.frame_times) +
-                    fmt::format(" {0}x{1} {2} {3} {4}", k.area.width(), k.area.height(), k.destructible, k.flag,
-                                k.count);
+             const auto* k = pads()->settingsForRectangularPads("a2");
+             return k ? list(k->stages[0]->list()) + list(k->stages[1]->list()) +
+                            fmt::format(" {0},{1} {2}x{3} {4} {5} {6}", k->stages[0]->time(), k->stages[1]->time(),
+                                        k->rectangle.width(), k->rectangle.height(), k->invincible, k->life,
+                                        k->stages[1]->looped())
+                      : std::string("none");
          },
-         "[a1,a2][b1] [50,60] 32x8 true true 3"},
+         "[a1,a2][b1] 50,60 32x8 false 3 false"},
+        // A round kind whose first frame does not resolve is not registered.
         {"_pads_add_settings_for_destructible_radial_pads([['r1']], [40], {x: 5, y: 6}, 12.5, false, 2)",
-         [this] {
-             const auto& k = pads()->kinds().back();
-             return list(k.frame_lists[0]) + " " + list(k.frame_times) +
-                    fmt::format(" {0} {1} {2} {3} {4}", point(k.centre), k.radius, k.radial, k.flag, k.count);
-         },
-         "[r1] [40] (5,6) 12.5 true false 2"},
+         [this] { return fmt::format("{0}", pads()->settingsForRadialPads("r1") != nullptr); }, "false"},
         {"_pads_set_damage_cooldown(750)", [this] { return fmt::format("{0}", pads()->damageCooldown()); }, "750"},
 
         // Bullets and tasks.
