@@ -305,8 +305,6 @@ void Sprite2D::normalizeTextureCoordinates(Texture* t)
 {
     if (t && normalizeTextureRectangle(m_texture_coordinates, t->m_width, t->m_height, m_flip_x, m_flip_y,
                                        m_normalized_texture_coordinates)) {
-        m_normalized_for_width = t->m_width;
-        m_normalized_for_height = t->m_height;
         m_texture_coordinates_changed = true;
     }
 }
@@ -501,10 +499,6 @@ void Sprite2D::render()
     GLHost* host = s->SceneBase::renderer();
     m_geometry_renderer = s->renderer();
     Texture* t = texture();
-    // The texture got its pixels (or other ones) after the coordinates were normalised: again against its size.
-    if (t && (t->m_width != m_normalized_for_width || t->m_height != m_normalized_for_height)) {
-        normalizeTextureCoordinates(t);
-    }
     if (host->drawsWithShaders()) {
         if (GPUObjects* objects = host->gpuObjects()) {
             renderWithShaders(objects, t);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/color.h"
-#include <cstdint>
 #include "core/geometry2d.h"
 #include "core/lyrstring.h"
 #include "resource/link.h"
@@ -126,9 +125,6 @@ private:
     bool m_flip_x = false;
     bool m_flip_y = false;
     Rect2D m_normalized_texture_coordinates;
-    /// The texture size the normalised coordinates were computed for.
-    uint32_t m_normalized_for_width = 0;
-    uint32_t m_normalized_for_height = 0;
     Rect2D m_texture_coordinates;
     Point2D m_middle;
     Size2D m_size;

@@ -52,9 +52,8 @@ const RGB White{255, 255, 255};
 const RGB Yellow{255, 255, 0};
 
 // A 64 x 64 picture of four 32 x 32 blocks: red top left, green top right, blue bottom left, white
-// bottom right (rows from the top), loaded from a BMP file as a resource list would; into the given texture when
-// there is one.
-lyr::Texture* quadrantTexture(lyr::Renderer* renderer, lyr::Texture* into = nullptr)
+// bottom right (rows from the top), loaded from a BMP file as a resource list would.
+lyr::Texture* quadrantTexture(lyr::Renderer* renderer)
 {
     std::vector<unsigned char> pixels(64 * 64 * 3);
     for (int row = 0; row < 64; ++row) {
@@ -69,7 +68,7 @@ lyr::Texture* quadrantTexture(lyr::Renderer* renderer, lyr::Texture* into = null
     const std::string path =
         (std::filesystem::temp_directory_path() / ("lyr_scene_quadrants_" + std::to_string(::getpid()) + ".bmp")).string();
     EXPECT_TRUE(lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()));
-    lyr::Texture* texture = into ? into : new lyr::Texture();
+    auto* texture = new lyr::Texture();
     EXPECT_TRUE(texture->load(lyr::String(path), renderer));
     std::filesystem::remove(path);
     return texture;
@@ -216,18 +215,6 @@ TEST_F(SpriteDrawing, ASpriteDrawnBeforeItsTextureExistsTurnsTexturedLater)
     }
     sprite->setTextureCoordinates(Rect2D(32, 32, 64, 64));
     probes = {{400, 300, White, "the white block"}};
-    renderer->runOnce();
-    expectProbes();
-}
-
-TEST_F(SpriteDrawing, ASpriteMadeOnATextureWithoutPixelsDrawsItsPartOnceTheyCome)
-{
-    lyr::Ref<lyr::Texture> texture(new lyr::Texture());
-    lyr::Ref<Sprite2D> sprite(new Sprite2D(texture.get(), Rect2D(32, 0, 64, 32), Rect2D(350, 250, 450, 350)));
-    scene->add(sprite.get());
-    renderer->runOnce();
-    quadrantTexture(renderer, texture.get());
-    probes = {{400, 300, Green, "the green block of the picture"}};
     renderer->runOnce();
     expectProbes();
 }
