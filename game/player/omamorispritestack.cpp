@@ -92,6 +92,9 @@ void OmamoriSpriteStack::makeEntry()
     OmamoriStackEntry entry;
     entry.shot_sprite =
         new lyr::Sprite2D(m_settings.shot_texture, m_settings.shot_options->TextureRectangle, shotArea);
+    // Named too: joining a scene lets go of a texture held by the object alone, and the sprite finds it again by
+    // name.
+    entry.shot_sprite->setTexureName(m_settings.shot_options->Texture);
     entry.shot_sprite->addRef();
     entry.body = new lyr::p2d::Body();
     entry.body->addRef();
@@ -102,6 +105,7 @@ void OmamoriSpriteStack::makeEntry()
     const lyr::Rect2D hitArea(-hit->Rectangle.width(), -hit->Rectangle.height(), hit->Rectangle.width(),
                               hit->Rectangle.height());
     entry.hit_sprite = new lyr::Sprite2D(m_settings.hit_texture, hit->TextureRectangle, hitArea);
+    entry.hit_sprite->setTexureName(hit->Texture);
     entry.hit_sprite->addRef();
     m_entries.push_back(entry);
     m_entry_index.insert(entry.shot_sprite, static_cast<unsigned>(m_entries.size() - 1));

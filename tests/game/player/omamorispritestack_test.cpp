@@ -7,7 +7,9 @@
 #include "p2d/collisionshapes.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,17 @@ TEST_F(OmamoriSpriteStackTest, InitMakesTwentyFiveEntriesTakenFromTheHighestInde
     EXPECT_EQ(shape->rect(), lyr::Rect2D(-16, -24, 16, 24));
     EXPECT_EQ(first.hit_sprite->area(), lyr::Rect2D(-24, -24, 24, 24));
     EXPECT_EQ(first.body->refsCount(), 1);
+
+    // In a scene both keep their looks: they find their texture again by name.
+    lyr::Texture* shots = renderer->tree("")->get<lyr::Texture>("textures/shots");
+    auto scene = lyr::makeRef<lyr::Scene>();
+    scene->setRenderer(renderer);
+    scene->addNode(first.shot_sprite);
+    scene->addNode(first.hit_sprite);
+    EXPECT_EQ(first.shot_sprite->texture(), shots);
+    EXPECT_EQ(first.hit_sprite->texture(), shots);
+    scene->removeNode(first.shot_sprite);
+    scene->removeNode(first.hit_sprite);
 }
 
 TEST_F(OmamoriSpriteStackTest, PlacingBackRenumbersTheActiveEntries)
