@@ -2,6 +2,7 @@
 
 #include "game/cards/cardglobaloptions.h"
 #include "game/cards/nearestwaypoint.h"
+#include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/progressstatus.h"
@@ -67,17 +68,6 @@ lyr::Point2D anchoredCentre(const lyr::Point2D& middle, lyr::Way* way, const Car
     const lyr::Point2D q = findNearestWayPoint(middle, way);
     const lyr::Point2D mapped = options.mapToScreenSize(q);
     return lyr::Point2D(mapped.x() + (middle.x() - q.x()), mapped.y() + (middle.y() - q.y()));
-}
-
-template <typename T>
-T* firstNamed(lyr::db::Database* database, const lyr::String& name)
-{
-    for (lyr::db::Object* object : database->queryByName(name)) {
-        if (auto* found = dynamic_cast<T*>(object)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

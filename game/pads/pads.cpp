@@ -1,6 +1,7 @@
 #include "game/pads/pads.h"
 
 #include "game/cards/nearestwaypoint.h"
+#include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/progressstatus.h"
@@ -68,17 +69,6 @@ bool timesCoverStages(const lyr::Vector<lyr::Vector<lyr::String>>& stages, const
     lyr::log::Log::ref()->warning(
         fmt::format("Pad kind {0}: {1} stages and {2} times", firstName(stages), stages.size(), times.size()));
     return false;
-}
-
-template <typename T>
-T* firstNamed(lyr::db::Database* database, const lyr::String& name)
-{
-    for (lyr::db::Object* object : database->queryByName(name)) {
-        if (auto* found = dynamic_cast<T*>(object)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 template <typename T>

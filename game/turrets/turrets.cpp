@@ -1,6 +1,7 @@
 #include "game/turrets/turrets.h"
 
 #include "game/cards/nearestwaypoint.h"
+#include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/progressstatus.h"
@@ -20,17 +21,6 @@ namespace game::turrets
 
 namespace
 {
-
-template <typename T>
-T* firstNamed(lyr::db::Database* database, const lyr::String& name)
-{
-    for (lyr::db::Object* object : database->queryByName(name)) {
-        if (auto* found = dynamic_cast<T*>(object)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // The way point carried from the default to the actual resolution, the offset from it kept.
 lyr::Point2D anchored(const lyr::Point2D& middle, lyr::Way* way)
