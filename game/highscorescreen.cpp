@@ -416,7 +416,7 @@ void HighscoreTable::tryInsertText(const lyr::String& text)
     if (!name || text.size() != 1 || name->size() >= m_max_editable_length) {
         return;
     }
-    static_cast<std::string&>(*name).insert(std::min<size_t>(m_caret_position, name->size()), text);
+    static_cast<std::string&>(*name).insert(std::min<size_t>(m_caret_position, name->size()), 1, text[0]);
     ++m_caret_position;
     updateEditedLabel();
 }

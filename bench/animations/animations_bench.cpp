@@ -75,6 +75,9 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// malloc and free pair up here; GCC sees the inlined new and free and warns wrongly.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -84,3 +87,4 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,13 @@ namespace
 {
 
 constexpr int processCount = 1000;
+
+lyr::String objectName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "p%d", i);
+    return lyr::String(name);
+}
 
 struct World
 {
@@ -40,7 +48,7 @@ struct World
             auto instance = lyr::makeRef<lyr::animations::Instance>();
             instance->setAnimation(move.get());
             instance->setObject(sprites[static_cast<size_t>(i % 10)].get());
-            instance->setObjectName("p" + std::to_string(i));
+            instance->setObjectName(objectName(i));
             animations.add(instance.get());
         }
         animations.process();
@@ -87,7 +95,7 @@ void BM_RemoveByName(benchmark::State& state)
         world.fill();
         state.ResumeTiming();
         for (int i = 0; i < processCount; i += 10) {
-            world.animations.removeByName("p" + std::to_string(i));
+            world.animations.removeByName(objectName(i));
         }
         state.PauseTiming();
         world.animations.clearNow();

@@ -6,6 +6,7 @@
 // allocations of the HUD's per-frame calls (goal 0; counted over 600 frames before the timed ones); the lit pixels
 // of each frame show that both draw.
 
+#include "custom/customclasses.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
 
@@ -13,8 +14,10 @@
 #include "widgets/hudartifactwidget.h"
 
 #include "game/game.h"
+#include "game/gameplaynatives/gameplaynatives.h"
 #include "game/natives/treelookup.h"
 
+#include "animations/animationsanimations.h"
 #include "font/ftfont.h"
 #include "imageformats/decoders.h"
 #include "render/renderer.h"
@@ -44,6 +47,29 @@ namespace
 
 constexpr int Width = 800;
 constexpr int Height = 600;
+
+// The four looks as the level scripts configure them.
+const char* const LookScript = R"(
+redwood_style_set_background_properties("hud/redwood_left", "hud/redwood_right", "hud/redwood_middle");
+redwood_style_set_column_properties("hud/redwood_column", {x: 52, y: 48});
+redwood_style_set_blinking_properties("hud/redwood_gem_1", {x: 24, y: 22},
+    ["hud/redwood_gem_1", "hud/redwood_gem_2", "hud/redwood_gem_3", "hud/redwood_gem_4"], 1200);
+eyes_style_set_background_properties(["hud/eyes_left_1", "hud/eyes_left_2", "hud/eyes_left_3"], 1500,
+    ["hud/eyes_right_1", "hud/eyes_right_2"], 900, "hud/eyes_middle");
+eyes_style_set_column_properties("hud/eyes_column", {x: 52, y: 48});
+eyes_style_set_portrait_overlay_properties(["hud/eyes_overlay_1", "hud/eyes_overlay_2", "hud/eyes_overlay_3",
+    "hud/eyes_overlay_4"], 1600);
+portal_style_set_background_properties("hud/portal_left", "hud/portal_right", "hud/portal_strip_1",
+    "hud/portal_strip_low", 4000);
+portal_style_set_column_properties("hud/portal_column", {x: 52, y: 48});
+portal_style_set_options(["hud/portal_strip_1", "hud/portal_strip_2", "hud/portal_strip_3", "hud/portal_strip_4"],
+    2000);
+vesk_style_set_background_properties("hud/vesk_left_1", "hud/vesk_right_1", "hud/vesk_inner", "hud/vesk_strip_top",
+    "hud/vesk_strip_low");
+vesk_style_set_column_properties({x: 4, y: 44}, {x: 100, y: 48});
+vesk_style_set_animations(["hud/vesk_left_1", "hud/vesk_left_2", "hud/vesk_left_3"], 1200,
+    ["hud/vesk_right_1", "hud/vesk_right_2", "hud/vesk_right_3"], 900);
+)";
 
 double now(clockid_t clock)
 {
@@ -82,10 +108,13 @@ double litPixels(void (*draw)(void*), void* arg)
 class Band
 {
 public:
-    bool open(benchmark::State& state)
+    /// look: a HUD style name set on the HUD after it runs, with the looks the scripts configure; empty keeps the
+    /// HUD without a look.
+    bool open(benchmark::State& state, const char* look = "")
     {
         lyr::registerTextureResourceTypes();
         lyr::resource::registerTextureAtlasFileType();
+        lyr::db::custom::registerCustomClasses();
         std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
         renderer = lyr::Renderer::ref();
         renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
@@ -110,6 +139,26 @@ public:
         renderer->add(hudScene.get());
         renderer->add(plainScene.get());
         buildHUD();
+        if (*look != '\0') {
+            lyr::String error;
+            const bool bound = game::gameplaynatives::registerNatives(
+                game->gameplayProcess(), game->context(),
+                {"redwood_style_set_background_properties", "redwood_style_set_column_properties",
+                 "redwood_style_set_blinking_properties", "eyes_style_set_background_properties",
+                 "eyes_style_set_column_properties", "eyes_style_set_portrait_overlay_properties",
+                 "portal_style_set_background_properties", "portal_style_set_column_properties",
+                 "portal_style_set_options", "vesk_style_set_background_properties",
+                 "vesk_style_set_column_properties", "vesk_style_set_animations"});
+            if (!bound || !game->context()->eval(LookScript, true, &error)) {
+                state.SkipWithError(("looks script: " + error).c_str());
+                return false;
+            }
+            hud->setStyle(look);
+            if (hud->appearance() == nullptr) {
+                state.SkipWithError("the style has no look");
+                return false;
+            }
+        }
         buildPlain();
         // Adding is queued until a frame: one frame of the whole loop takes the scenes and their nodes.
         renderer->runOnce();
@@ -301,5 +350,57 @@ void hudFrame(benchmark::State& state)
     band.close();
 }
 BENCHMARK(hudFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+const char* const Looks[] = {"redwood", "portal", "vesk", "eyes"};
+double g_redwoodMs = 0.0;
+
+/// The HUD with each look, its look's animations stepped on the renderer's clock: a frame is the per-frame calls, the
+/// animations and the draw. Reports hud_ms and allocs (per frame, over 600 frames after warm-up); the portal look also
+/// its ratio to the redwood look's frame of the same run (goal at most 1.5). Run in the order of Looks.
+void hudLookFrame(benchmark::State& state)
+{
+    const char* look = Looks[state.range(0)];
+    Band band;
+    if (!band.open(state, look)) {
+        band.close();
+        return;
+    }
+    auto frame = [&band](int n) {
+        band.update(n);
+        band.renderer->animations()->process();
+        band.hudScene->render();
+    };
+    for (int n = 0; n < 10; ++n) {
+        frame(n);
+    }
+    glFinish();
+    const long before = lyrtest::allocationCount();
+    for (int n = 0; n < 600; ++n) {
+        frame(n);
+    }
+    const long allocations = lyrtest::allocationCount() - before;
+    std::vector<double> ms;
+    int n = 0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        const double wall = now(CLOCK_MONOTONIC);
+        frame(n++);
+        glFinish();
+        ms.push_back(now(CLOCK_MONOTONIC) - wall);
+    }
+    const double m = median(ms);
+    if (std::string(look) == "redwood") {
+        g_redwoodMs = m;
+    }
+    state.counters["hud_ms"] = m;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / 600.0;
+    if (std::string(look) == "portal" && g_redwoodMs > 0) {
+        state.counters["ratio_to_redwood"] = m / g_redwoodMs;
+    }
+    state.SetLabel(look);
+    band.close();
+}
+BENCHMARK(hudLookFrame)->DenseRange(0, 3)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -240,9 +240,14 @@ void Turret::startFiring()
     if (m_current) {
         m_current->pause();
     }
-    m_fire->clearCallbacksOnEnd();
+    // The end callback is made once and kept while the instance holds it: a volley allocates nothing of its own.
+    if (m_fire->endCallbackCount() != 1 || !m_fire->holdsCallbackOnEnd(m_back_to_idle)) {
+        m_fire->clearCallbacksOnEnd();
+        lyr::animations::Callback* backToIdle = lyr::animations::makeMethodCall(this, &Turret::backToIdle);
+        m_back_to_idle = backToIdle;
+        m_fire->addCallbackOnEnd(backToIdle);
+    }
     m_fire->clearFinished();
-    m_fire->addCallbackOnEnd(lyr::animations::makeMethodCall(this, &Turret::backToIdle));
     if (lyr::Renderer* r = renderer(); r && r->animations()) {
         removeFrom(r->animations(), m_fire);
         r->animations()->add(m_fire);

@@ -13,6 +13,7 @@ class Scene;
 class Sprite2D;
 namespace animations
 {
+class Callback;
 class Instance;
 }
 namespace db::custom
@@ -100,6 +101,8 @@ private:
     lyr::Sprite2D* m_sprite = nullptr;
     lyr::animations::Instance* m_idle = nullptr;
     lyr::animations::Instance* m_fire = nullptr;
+    /// The fire instance's end callback, owned by the instance; compared only, never dereferenced.
+    const lyr::animations::Callback* m_back_to_idle = nullptr;
     lyr::animations::Instance* m_current = nullptr;
     bool m_firing = false;
     double m_shoot_interval = 0.0;

@@ -131,7 +131,13 @@ void Animations::remove(Process* process)
     if (!process) {
         return;
     }
-    performOrQueue([this, held = Held(process)]() { removeNow(held.get()); });
+    // As with add: outside the walk at once, so that a removal allocates nothing.
+    if (!containerLocked()) {
+        lyr::ScopedLock guard(&m_list_lock);
+        removeNow(process);
+        return;
+    }
+    pushCommand([this, held = Held(process)]() { removeNow(held.get()); });
 }
 
 void Animations::clear()

@@ -166,6 +166,11 @@ private:
         for (Callback* callback : removed) {
             delete callback;
         }
+        // Give the buffer back, so that a later removal finds its capacity.
+        removed.clear();
+        if (m_removed.empty()) {
+            std::swap(removed, m_removed);
+        }
     }
 
     lyr::Vector<Callback*> m_items;

@@ -65,8 +65,47 @@ Folder* Folder::navigateParentFolder(const lyr::String& path, bool create, lyr::
 
 const Folder* Folder::navigateParentFolder(const lyr::String& path, lyr::String& name) const
 {
-    return const_cast<Folder*>(this)->navigateParentFolder(path, false, name);
+    // Read-only walk without the split: the parts go one by one through `name`, whose capacity a
+    // caller keeps between calls, so a frame's look-ups by path allocate nothing once warmed up.
+    if (path.empty() || std::count(path.begin(), path.end(), '/') > MaxSeparators)
+        return nullptr;
+    const Folder* current = this;
+    size_t start = 0;
+    bool found = false;
+    while (start < path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == lyr::String::npos)
+            end = path.size();
+        if (end > start)
+        {
+            if (found)
+            {
+                // The part read before this one is a folder on the way.
+                auto it = current->m_folders.find(name);
+                if (it == current->m_folders.end())
+                    return nullptr;
+                current = it->second;
+                if (!current)
+                    return nullptr;
+            }
+            name.assign(path, start, end - start);
+            found = true;
+        }
+        start = end + 1;
+    }
+    return found ? current : nullptr;
 }
+
+namespace
+{
+// The last part of a read-only look-up, kept per thread so that its capacity stays.
+lyr::String& lookupName()
+{
+    thread_local lyr::String name;
+    return name;
+}
+} // namespace
 
 bool Folder::addFolder(const lyr::String& path, Folder* folder)
 {
@@ -89,7 +128,7 @@ bool Folder::addFolder(const lyr::String& path, Folder* folder)
 
 Folder* Folder::folder(const lyr::String& path) const
 {
-    lyr::String name;
+    lyr::String& name = lookupName();
     const Folder* parent = navigateParentFolder(path, name);
     if (!parent)
         return nullptr;
@@ -146,7 +185,7 @@ bool Folder::addResources(const ResourceList& list, bool takeReference)
 
 Resource* Folder::resource(const lyr::String& path) const
 {
-    lyr::String name;
+    lyr::String& name = lookupName();
     const Folder* parent = navigateParentFolder(path, name);
     if (!parent)
         return nullptr;

@@ -5,6 +5,7 @@
 #include "gl/shaderfunction.h"
 #include "scene/scene.h"
 
+#include <deque>
 #include <stdexcept>
 
 namespace lyr
@@ -101,7 +102,20 @@ Vector<Rect2D> SceneNode::getRegions()
 
 Rect2D SceneNode::region0()
 {
-    const Vector<Rect2D> all = getRegions();
+    // Asked every frame by widgets: the lists are kept per thread with their capacity, one per nesting level
+    // (a node's regions may ask another node's first region).
+    thread_local std::deque<Vector<Rect2D>> lists;
+    thread_local size_t depth = 0;
+    if (lists.size() <= depth) {
+        lists.emplace_back();
+    }
+    Vector<Rect2D>& all = lists[depth];
+    all.clear();
+    struct Nested {
+        size_t& depth;
+        ~Nested() { --depth; }
+    } nested{++depth};
+    regions(all);
     return all.empty() ? Rect2D() : all[0];
 }
 

@@ -67,6 +67,29 @@ TEST(FolderTest, LookupsDoNotCreateFolders)
     ResourceList list = {{"x/y", r.get()}};
     EXPECT_TRUE(root.duplicatesBetween(list).empty());
     EXPECT_FALSE(root.hasFolders());
+    // A folder entry that holds nothing ends the walk instead of being entered.
+    EXPECT_TRUE(root.addFolder("x", nullptr));
+    EXPECT_EQ(root.resource("x/y"), nullptr);
+    EXPECT_EQ(root.folder("x/y/z"), nullptr);
+}
+
+TEST(FolderTest, LookupsKeepFolderAndResourceNamesApart)
+{
+    Folder root;
+    lyr::Ref<CountedResource> shallow(new CountedResource());
+    lyr::Ref<CountedResource> deep(new CountedResource());
+    const std::string longName = "a_folder_name_longer_than_a_short_string";
+    ASSERT_TRUE(root.addResource("a", shallow.get(), true));
+    ASSERT_TRUE(root.addResource("a/" + longName + "/" + longName, deep.get(), true));
+    // The same look-ups twice: the second reuses what the first left behind.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(root.resource("a"), shallow.get());
+        EXPECT_EQ(root.resource("a/" + longName + "/" + longName), deep.get());
+        EXPECT_EQ(root.resource("a/" + longName), nullptr);
+        EXPECT_NE(root.folder("a/" + longName), nullptr);
+        EXPECT_EQ(root.folder("a/" + longName + "/" + longName), nullptr);
+    }
 }
 
 TEST(FolderTest, ReferenceCounts)
