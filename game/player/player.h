@@ -37,6 +37,10 @@ namespace lyr
 class Renderer;
 class Scene;
 class Way;
+namespace animations
+{
+class Callback;
+}
 namespace input
 {
 class KeyPressEvent;
@@ -311,6 +315,8 @@ private:
     lyr::pipeline::Pipeline* m_task_pipeline = nullptr;
     /// Cleared by the destructor: the player's tasks and animation callbacks left behind do nothing then.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    /// The hurt instance's end callback, owned by the instance; compared only, never dereferenced.
+    const lyr::animations::Callback* m_hurt_end = nullptr;
     /// Callbacks replaced while the callbacks run, deleted once they have run.
     lyr::Vector<PositionCallback*> m_retired_callbacks;
     bool m_running_position_callbacks = false;

@@ -438,13 +438,18 @@ void Player::enterAnimatedHurtState(bool loseLife)
         return;
     }
     hurt->disableStateRestoringOnFinish();
-    hurt->clearCallbacksOnEnd();
-    const std::shared_ptr<bool> alive = m_alive;
-    hurt->addCallbackOnEnd(lyr::animations::makeFunctionCall([this, alive]() {
-        if (*alive) {
-            onHurtAnimationEnd();
-        }
-    }));
+    // The end callback stays while the instance holds it alone: a hit allocates nothing of its own.
+    if (hurt->endCallbackCount() != 1 || !hurt->holdsCallbackOnEnd(m_hurt_end)) {
+        hurt->clearCallbacksOnEnd();
+        const std::shared_ptr<bool> alive = m_alive;
+        lyr::animations::Callback* end = lyr::animations::makeFunctionCall([this, alive]() {
+            if (*alive) {
+                onHurtAnimationEnd();
+            }
+        });
+        m_hurt_end = end;
+        hurt->addCallbackOnEnd(end);
+    }
     playAnimation(hurt);
 }
 
