@@ -61,6 +61,13 @@ LEVELS = {
     "2-1": v_shape(5, 360, tip_life=3),
 }
 
+# Bullet bursts of dying cards by level: {card index: burst template of gameplay_looks.js}. Only cards of more than
+# one life are objects that carry a template: on 1-2 the outermost gold cards ring out stars, on 2-1 the arms' tips
+# two rings of orbs.
+BURSTS = {
+    "1-2": {12: "ring8", 17: "ring8"},
+    "2-1": {4: "double_ring", 9: "double_ring"},
+}
 # Pads by level: (name, options, middle). A pad's options name its kind (gameplay_looks.js); pads sit outside the
 # cards' rows and off the ball's first fall.
 PADS = {
@@ -145,15 +152,16 @@ def pad_sprite(index, name, options, middle, scene_id, major_id):
     }
 
 
-def card_object(index, kind, middle, life, scene_id, major_id):
-    """A card with its life: a custom object of the schema "card" with the kind as its options."""
+def card_object(index, kind, middle, life, scene_id, major_id, burst=""):
+    """A card with its life and burst template: a custom object of the schema "card" with the kind as its
+    options."""
     x, y = middle
     return {
         "active": True,
         "angle": 0,
         "area": corners(x - CARD_W // 2, y - CARD_H // 2, x + CARD_W // 2, y + CARD_H // 2),
         "breaktext": 0,
-        "burst_template": "",
+        "burst_template": burst,
         "color": {"a": 0, "b": 255, "g": 255, "r": 255},
         "emit_lightning_strike": False,
         "flipx": False,
@@ -246,7 +254,7 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=(), pads=(), turrets=()):
+def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -254,11 +262,12 @@ def level_document(cards, dialogues=(), pads=(), turrets=()):
              "type": "lyr::Scene"}
     major = scene_id + 1
     sprites = []
+    bursts = bursts or {}
     for index, (kind, middle, life) in enumerate(cards):
-        if life == 1:
+        if life == 1 and index not in bursts:
             sprites.append(card_sprite(index, kind, middle, scene_id, major))
         else:
-            sprites.append(card_object(index, kind, middle, life, scene_id, major))
+            sprites.append(card_object(index, kind, middle, life, scene_id, major, bursts.get(index, "")))
         major += 1
     for index, (name, options, middle) in enumerate(pads, start=len(cards)):
         sprites.append(pad_sprite(index, name, options, middle, scene_id, major))
@@ -381,9 +390,13 @@ def main(argv):
     written = set()
     for name, cards in LEVELS.items():
         check(name, cards, PADS.get(name, ()), TURRETS.get(name, ()))
+        for index in BURSTS.get(name, {}):
+            if not 0 <= index < len(cards):
+                raise ValueError(f"{name}: a burst on card {index + 1}, which does not exist")
         path = out / f"{name}.json"
         path.write_bytes(database_text(
-            level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()))).encode("utf-8"))
+            level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()),
+                           BURSTS.get(name))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

@@ -224,9 +224,10 @@ void writeOneCardLevel(const std::filesystem::path& from, const std::filesystem:
 
 /// The one-card level with a second card far from the ball's fall line (its bottom-left corner), named "card_far":
 /// the level goes on after the first card dies.
-void writeTwoCardLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+void writeTwoCardLevel(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::string& type = std::string())
 {
-    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel(from, to));
+    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel(from, to, type));
     picojson::value level;
     ASSERT_TRUE(picojson::parse(level, gametesting::readFile(to)).empty());
     picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
@@ -503,6 +504,55 @@ TEST_F(FirstChapterTest, ACardOfTwoLivesFlipsCrackedThenSpinsAwayUnderTheBall)
     EXPECT_TRUE(scene == nullptr || scene->findLayer(card->sprite()) < 0) << "the card left the scene";
     ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
     press(lyr::X);
+}
+
+// The staged 1-2's outermost gold cards carry the "ring8" burst: the fatal strike sends eight stars out of the card's
+// middle, evenly around it.
+TEST_F(FirstChapterTest, ARingCardsDeathSendsEightStarsOutOfItsMiddle)
+{
+    // A second card far away keeps the level going after the first one's death.
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(process->cards()->cards().size(), 2u);
+    const game::cards::Card* card = nullptr;
+    for (const game::cards::Card* placed : process->cards()->cards()) {
+        card = placed->name() != "card_far" ? placed : card;
+    }
+    ASSERT_NE(card, nullptr);
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return card->isDying(); }, 40000));
+    // The ring leaves once the card has spun away, from where its picture ended.
+    ASSERT_TRUE(runUntil([&] { return bullets->activeBullets().size() >= 8u; }, 6000));
+    const lyr::Point2D middle = card->sprite()->middle();
+    ASSERT_EQ(bullets->activeBullets().size(), 8u);
+    std::vector<double> angles;
+    std::vector<double> speeds;
+    for (const auto& [type, bullet] : bullets->activeBullets()) {
+        EXPECT_EQ(type, bullets->bulletHash("star"));
+        const lyr::Point2D away = bullet->position() - middle;
+        EXPECT_LT(std::hypot(away.x(), away.y()), 80.0) << "a star far from the card's middle";
+        const lyr::Point2D velocity = bullet->speed().constant_part;
+        speeds.push_back(std::hypot(velocity.x(), velocity.y()));
+        angles.push_back(std::atan2(velocity.y(), velocity.x()));
+    }
+    for (const double speed : speeds) {
+        EXPECT_GT(speed, 0.0);
+        EXPECT_NEAR(speed, speeds.front(), 1e-6);
+    }
+    std::sort(angles.begin(), angles.end());
+    for (size_t i = 1; i < angles.size(); ++i) {
+        EXPECT_NEAR(angles[i] - angles[i - 1], M_PI / 4, 0.2) << "stars " << i - 1 << " and " << i;
+    }
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(200);
+        screenshotOfNextFrame("ring_of_stars");
+    }
 }
 
 // A card above Tavri drops a coin when it dies: the coin appears at the card's middle, falls onto her and is caught
