@@ -28,9 +28,12 @@ lyr::Vector<lyr::String> convertSecond(const lyr::Vector<lyr::String>& texts)
 }
 
 /// Splits at every "\n" after turning "\r\n" and a lone "\r" into "\n"; empty lines are kept, and a line end at the
-/// end gives a final empty line.
+/// end gives a final empty line. An empty text has no line.
 lyr::Vector<std::string> sourceLines(const lyr::String& text)
 {
+    if (text.empty()) {
+        return {};
+    }
     std::string normal;
     normal.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
