@@ -202,6 +202,8 @@ void Credits::updateHeaderAndUnderlines(lyr::Scene* scene)
     for (const auto& [sprite, colour] : underlays) {
         sprite->setTreeName(renderer, "");
         sprite->setScene(scene);
+        // The links may still point into a tree unloaded since the last visit: look the names up anew.
+        sprite->resetTextureAndOptions();
         sprite->set("white");
         sprite->setColor(colour);
         addOnce(scene, sprite);
@@ -356,6 +358,7 @@ void Credits::updateScrollbarSprites(lyr::Scene* scene, double lineHeight)
         for (const auto& part : parts) {
             part.sprite->setTreeName(renderer, "");
             part.sprite->setScene(scene);
+            part.sprite->resetTextureAndOptions();
             part.sprite->set(part.graphic);
             part.sprite->setColor(OpaqueWhite);
             part.sprite->setArea(part.area);

@@ -439,6 +439,33 @@ TEST_F(CreditsTest, ShortEmptyAndCrampedRollsAndASecondUpdateOnTheSameScene)
     EXPECT_FALSE(credits->isScrollable());
 }
 
+TEST_F(CreditsTest, AVisitAfterTheTreeWasUnloadedAndLoadedAgainFindsTheNewGraphics)
+{
+    ASSERT_NO_FATAL_FAILURE(withGraphics());
+    show(numberedText(40));
+    frame();
+    // Leaving unloads the tree; the next visit loads it again.
+    lyr::resource::Tree* old = renderer->tree("credits_base");
+    tree->removeSubtree(old);
+    renderer->removeTree("credits_base");
+    extraTrees.clear();
+    ASSERT_NO_FATAL_FAILURE(withGraphics());
+    lyr::Ref<lyr::Scene> next = lyr::makeRef<lyr::Scene>();
+    next->setCamera(new lyr::OrthographicCamera());
+    renderer->clear();
+    renderer->add(next.get());
+    credits->setTexts({numberedText(40)});
+    credits->update(next.get());
+    ASSERT_TRUE(credits->isScrollable());
+    EXPECT_EQ(credits->thumb()->getOptions(), renderer->tree("credits_base")->get<lyr::Sprite2D::Options>(
+                                                  "title_controls/marker"));
+    frame();
+    const screentesting::Rgb thumb = pixel(static_cast<int>(credits->scrollbarCentreX()),
+                                           static_cast<int>(credits->trackTop() - 20));
+    EXPECT_GT(thumb.b, thumb.r);
+    scene = nullptr;
+}
+
 TEST_F(CreditsTest, WithoutTheScrollbarGraphicsTheRollDoesNotScroll)
 {
     show(numberedText(40));
