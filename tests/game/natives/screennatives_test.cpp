@@ -169,7 +169,7 @@ TEST_F(ScreenNatives, ArgumentsAreCheckedBeforeTheNativeRuns)
     EXPECT_TRUE(takeCalls().empty());
     EXPECT_TRUE(game->highscore()->titles().empty());
     EXPECT_EQ(game->highscore()->maxEditableLength(), 0u);
-    EXPECT_TRUE(game->credits()->offset().empty());
+    EXPECT_EQ(game->credits()->offset(), (Vector<unsigned int>{0, 0, 0, 0}));
     EXPECT_EQ(DebugConsole::font(), saved.font);
     EXPECT_TRUE(game->debugConsole()->canBeDisplayed());
 }
