@@ -16,7 +16,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace game
 {
@@ -147,7 +149,16 @@ void Credits::clearSelection()
 
 void Credits::openLink(const lyr::String& address) const
 {
-    // The opener takes the address as one argument, never through a shell, and refuses all but web and mail ones.
+    // Web addresses only; the opener takes the address as one argument, never through a shell.
+    const auto startsWith = [&address](std::string_view scheme) {
+        return address.size() > scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), address.begin(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    if (!startsWith("http://") && !startsWith("https://")) {
+        lyr::log::Log::ref()->warning(fmt::format("The link \"{0}\" is no web address; it is not opened", address));
+        return;
+    }
     if (lyr::openInBrowser(address.c_str()) != 0) {
         lyr::log::Log::ref()->warning(fmt::format("Could not open the link \"{0}\" in the browser", address));
     }

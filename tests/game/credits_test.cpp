@@ -675,6 +675,22 @@ TEST_F(CreditsTest, LeftAndRightChooseALinkThatShootAndClicksOpen)
     }
     openerAnswer = 0;
 
+    // Only web addresses reach the opener: another scheme is refused with a WARNING naming it.
+    credits->setTexts({String("Lmailto:team@example.org\nLjavascript:alert(1)\nLHTTPS://Upper.example/\n") +
+                       numberedText(40)});
+    credits->update(scene.get());
+    credits->clearSelection();
+    credits->selectNext(key);
+    opened.clear();
+    for (int i = 0; i < 3; ++i) {
+        gametesting::LogCapture log;
+        credits->tryOpenLink(key);
+        credits->selectNext(key);
+        EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), i < 2 ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"HTTPS://Upper.example/"});
+    show(String("[plain\nLhttps://one.example/\nLhttp://two.example/x?a=1&b=2\n") + numberedText(40));
+
     // Clicks on rows: a plain row does nothing, a link row opens without a choice.
     credits->clearSelection();
     EXPECT_FALSE(credits->isSelectionActive());
