@@ -348,6 +348,16 @@ ATLASES = (
     Atlas("victory_wide", 1280, 720, "textures/victory_wide", mipmaps=False, entries=(
         Entry("victory_wide/background", 0, 0, 1280, 720),
     )),
+    # The credits' scrollbar: two arrow buttons, the track and the thumb, each with a pressed form.
+    Atlas("title_controls", 168, 64, "textures/title_controls", mipmaps=False, entries=(
+        Entry("title_controls/arrowup", 0, 0, 24, 24),
+        Entry("title_controls/arrowup_pressed", 28, 0, 24, 24),
+        Entry("title_controls/arrowdown", 0, 28, 24, 24),
+        Entry("title_controls/arrowdown_pressed", 28, 28, 24, 24),
+        Entry("title_controls/line", 60, 0, 8, 64),
+        Entry("title_controls/marker", 76, 0, 16, 40),
+        Entry("title_controls/marker_pressed", 96, 0, 16, 40),
+    )),
 )
 
 PICTURES = ()

@@ -1744,6 +1744,56 @@ def paint_highscore_underlay(w, h):
     return pixels(w, h, lambda x, y: rgba(mix((44, 34, 84), (12, 8, 30), y / h)))
 
 
+CONTROL_SCALE = 4
+
+
+def control_button(direction, pressed):
+    """A rounded steel-blue button with a pale triangle pointing up or down; pressed, it is darker and sunk."""
+    def paint(w, h):
+        s = CONTROL_SCALE
+        image = layer((w * s, h * s))
+        d = ImageDraw.Draw(image)
+        face = (40, 58, 104) if pressed else (70, 100, 170)
+        rim = (150, 180, 240) if not pressed else (96, 120, 180)
+        d.rounded_rectangle((s, s, w * s - s - 1, h * s - s - 1), radius=5 * s, fill=face + (255,),
+                            outline=rim + (255,), width=s)
+        shift = s if pressed else 0
+        cx, top, bottom, half = w * s / 2, h * s * 0.3 + shift, h * s * 0.7 + shift, w * s * 0.26
+        if direction == "up":
+            points = [(cx, top), (cx + half, bottom), (cx - half, bottom)]
+        else:
+            points = [(cx - half, top), (cx + half, top), (cx, bottom)]
+        d.polygon(points, fill=(236, 242, 255, 255) if not pressed else (190, 204, 236, 255))
+        return shrink(image, w, h)
+    return paint
+
+
+def paint_control_line(w, h):
+    """The scrollbar's track: a dark groove with a lighter edge."""
+    s = CONTROL_SCALE
+    image = layer((w * s, h * s))
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle((s, 0, w * s - s - 1, h * s - 1), radius=2 * s, fill=(22, 26, 48, 230),
+                        outline=(90, 110, 160, 255), width=s)
+    return shrink(image, w, h)
+
+
+def control_marker(pressed):
+    """The scrollbar's thumb: a rounded bar with three grip lines; pressed, it glows brighter."""
+    def paint(w, h):
+        s = CONTROL_SCALE
+        image = layer((w * s, h * s))
+        d = ImageDraw.Draw(image)
+        face = (150, 190, 255) if pressed else (108, 140, 210)
+        d.rounded_rectangle((s, s, w * s - s - 1, h * s - s - 1), radius=6 * s, fill=face + (255,),
+                            outline=(230, 238, 255, 255), width=s)
+        for i in (-1, 0, 1):
+            y = h * s / 2 + i * 4 * s
+            d.line((w * s * 0.3, y, w * s * 0.7, y), fill=(40, 56, 100, 255), width=s)
+        return shrink(image, w, h)
+    return paint
+
+
 def paint_defeat_background(w, h):
     """A dark field under a red dusk: a sinking sun behind low hills, the ground nearly black."""
     rng = random.Random(701)
@@ -1916,6 +1966,13 @@ PAINTERS = {
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
 }
+PAINTERS.update({"title_controls/arrowup": control_button("up", False),
+                 "title_controls/arrowup_pressed": control_button("up", True),
+                 "title_controls/arrowdown": control_button("down", False),
+                 "title_controls/arrowdown_pressed": control_button("down", True),
+                 "title_controls/line": paint_control_line,
+                 "title_controls/marker": control_marker(False),
+                 "title_controls/marker_pressed": control_marker(True)})
 PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})

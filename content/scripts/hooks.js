@@ -76,6 +76,7 @@ game.ActCompleteScreen = {
 game.Credits = {
     populate: function() {
         var scene = new lyr.Scene();
+        scene.setCamera(new lyr.OrthographicCamera());
         get_renderer().add(scene);
         _game_credits_update(scene);
     },

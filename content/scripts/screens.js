@@ -31,3 +31,15 @@ game.VictoryScreen.setBottomStrings("Thank you for playing", "Спасибо з�
 game.VictoryScreen.setOffsets(60, 48);
 game.VictoryScreen.setTopLabelFontProperties("Barcade Brawl Regular", 48, {r: 255, g: 214, b: 96, a: 0});
 game.VictoryScreen.setBottomLabelFontProperties("DejaVu Sans", 26, {r: 255, g: 255, b: 255, a: 0});
+
+// The credits roll: margins (left, top, bottom, right), the roll's and header lines' fonts, size and extra line
+// spacing, the hint line, the title, the underlays and the per-language texts.
+_game_credits_set_offset(40, 70, 50, 40);
+_game_credits_set_credits_roll_properties("DejaVu Sans", "Barcade Brawl Regular", 20, 6);
+_game_credits_set_hint_properties("DejaVu Sans", 16, 10);
+_game_credits_set_header_properties("Barcade Brawl Regular", 36, {r: 255, g: 214, b: 96, a: 0});
+_game_credits_set_underlay_properties(0.5, 2, {r: 0, g: 0, b: 0, a: 110}, {r: 0, g: 0, b: 0, a: 160});
+_game_credits_set_title_texts(["Credits", "Авторы"]);
+_game_credits_set_template_hints(["{0} {1}: scroll   {3} {4}: choose a link   {5}: open   {2}: back",
+                                  "{0} {1}: прокрутка   {3} {4}: ссылка   {5}: открыть   {2}: назад"]);
+_game_credits_set_link_templates(["[ open the link ]", "[ открыть ссылку ]"]);

@@ -84,8 +84,8 @@ Callable* setHighscoreInnerPaddings(Game* game)
 Callable* creditsSetOffset(Game* game)
 {
     return new VoidLambda<unsigned int, unsigned int, unsigned int, unsigned int>(
-        [game](unsigned int left, unsigned int top, unsigned int right, unsigned int bottom) {
-            game->credits()->setOffset(left, top, right, bottom);
+        [game](unsigned int left, unsigned int top, unsigned int bottom, unsigned int right) {
+            game->credits()->setOffset(left, top, bottom, right);
         });
 }
 

@@ -41,6 +41,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,16 @@ std::vector<TreeCase> treeCases()
           {"gameover", Kind::Sound}},
          true},
         {"victory_base", {"resources/base/victory_base.json"}, {{"victory", Kind::Sound}}},
+        {"credits_base",
+         {"resources/base/credits_base.json"},
+         {{"title_controls/arrowup", Kind::Options, 24, 24},
+          {"title_controls/arrowup_pressed", Kind::Options, 24, 24},
+          {"title_controls/arrowdown", Kind::Options, 24, 24},
+          {"title_controls/arrowdown_pressed", Kind::Options, 24, 24},
+          {"title_controls/line", Kind::Options, 8, 64},
+          {"title_controls/marker", Kind::Options, 16, 40},
+          {"title_controls/marker_pressed", Kind::Options, 16, 40}},
+         true},
         {"victory_dawn",
          {"resources/base/victory_dawn.json"},
          {{"victory_dawn/background", Kind::Options, W, H}, {"textures/victory_dawn", Kind::Texture, W, H}},
@@ -734,6 +745,14 @@ std::vector<Native> natives()
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
         {"_game_credits_update", 1, "undefined"},
+        {"_game_credits_set_offset", 4, "undefined"},
+        {"_game_credits_set_credits_roll_properties", 4, "undefined"},
+        {"_game_credits_set_hint_properties", 3, "undefined"},
+        {"_game_credits_set_header_properties", 3, "undefined"},
+        {"_game_credits_set_underlay_properties", 4, "undefined"},
+        {"_game_credits_set_title_texts", 1, "undefined"},
+        {"_game_credits_set_template_hints", 1, "undefined"},
+        {"_game_credits_set_link_templates", 1, "undefined"},
         {"_set_highscore_max_editable_length", 1, "undefined"},
         {"_set_highscore_paddings", 5, "undefined"},
         {"_set_highscore_titles", 2, "undefined"},
@@ -1101,6 +1120,13 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.toRomanNumber(4)", "IV"},
         {"game.toRomanNumber(14)", "XIV"},
         {"typeof game.Credits.populate + typeof game.Credits.start", "functionfunction"},
+        // The roll's margins in the order left, top, bottom, right, and a hint naming all six keys.
+        {"calls._game_credits_set_offset[0].join()", "40,70,50,40"},
+        {"calls._game_credits_set_credits_roll_properties[0].join()", "DejaVu Sans,Barcade Brawl Regular,20,6"},
+        {"[0,1,2,3,4,5].every(function(i) { return calls._game_credits_set_template_hints[0][0][0]"
+         ".indexOf('{' + i + '}') >= 0; })", "true"},
+        {"calls._game_credits_set_link_templates[0][0].length + ',' + calls._game_credits_set_title_texts[0][0].length",
+         "2,2"},
     };
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
@@ -1674,3 +1700,34 @@ TEST_F(StartUpScripts, TheKeyboardScriptSetsItsLookBeforeItsLayouts)
 }
 
 } // namespace
+
+TEST(CreditsTexts, BothLanguagesHoldTheSameLinksAndNoPlainLineReadsAsMarkup)
+{
+    std::vector<std::vector<std::string>> links;
+    for (const char* path : {"../texts/credits.txt", "../texts/credits_ru.txt"})
+    {
+        SCOPED_TRACE(path);
+        std::istringstream in(readText(path));
+        std::vector<std::string> found;
+        std::string line;
+        int count = 0;
+        for (; std::getline(in, line); ++count)
+        {
+            if (!line.empty() && line[0] == 'L')
+            {
+                const std::string address = line.substr(1);
+                EXPECT_TRUE(address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0) << address;
+                found.push_back(address);
+            }
+            else
+            {
+                EXPECT_EQ(line.find_first_of("<&"), std::string::npos) << line;
+            }
+        }
+        EXPECT_GE(count, 50);
+        links.push_back(found);
+    }
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_GE(links[0].size(), 12u);
+    EXPECT_EQ(links[0], links[1]);
+}

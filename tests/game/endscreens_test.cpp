@@ -118,11 +118,15 @@ protected:
         std::string error;
         ASSERT_TRUE(defeat->tryInitContext(*game->context(), error)) << error;
         ASSERT_TRUE(victory->tryInitContext(*game->context(), error)) << error;
-        // The highscore natives screens.js also calls do nothing here.
+        // The highscore and credits natives screens.js also calls do nothing here.
         run("function ignored() {}\n"
             "_set_highscore_max_editable_length = _set_highscore_paddings = _set_highscore_titles = "
             "_set_highscore_typing_hints = _set_highscore_screen_leaving_hints = "
-            "_set_highscore_bottom_label_properties = _set_highscore_inner_paddings = ignored;");
+            "_set_highscore_bottom_label_properties = _set_highscore_inner_paddings = ignored;\n"
+            "_game_credits_set_offset = _game_credits_set_credits_roll_properties = "
+            "_game_credits_set_hint_properties = _game_credits_set_header_properties = "
+            "_game_credits_set_underlay_properties = _game_credits_set_title_texts = "
+            "_game_credits_set_template_hints = _game_credits_set_link_templates = ignored;");
         const std::string look = readScript("../scripts/screens.js");
         ASSERT_FALSE(look.empty());
         run(look);

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
+#include "game/credits.h"
 #include "game/gameplayprocess.h"
 #include "game/highscoretable.h"
 #include "game/loaderscreen.h"
@@ -881,4 +882,81 @@ TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeave
         EXPECT_NE(file.find("\"score\": 75"), std::string::npos) << file;
         expectNoCriticalLine(run);
     }
+}
+
+TEST_F(FullRun, TheCreditsOpenFromTheTitleScrollOpenAChosenLinkAndReturnLeavingNoTree)
+{
+    stage();
+    // A recording URL opener first on the PATH: the chosen link is written down, no browser starts.
+    const fs::path opener = root / "opener";
+    fs::create_directories(opener);
+    const fs::path opened = root / "opened.txt";
+    writeFile(opener / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    fs::permissions(opener / "xdg-open", fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", (opener.string() + ":" + savedPath).c_str(), 1);
+    int frames = 0;
+    const auto after = [&frames](int count) {
+        return [&frames, count] { return ++frames >= count; };
+    };
+    game::Credits* credits = nullptr;
+    unsigned int offsetAfterFive = 0;
+    bool chosen = false;
+    bool treeLeft = true;
+    const Outcome run = runGame(
+        {"--skip-loader"},
+        {
+            {"the title",
+             [&] {
+                 return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled();
+             },
+             [&] {
+                 watchFrames();
+                 // Continue is left out without a saved game: Credits is the fifth entry.
+                 for (int i = 0; i < 4; ++i) {
+                     pressKey(SDL_SCANCODE_DOWN);
+                 }
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"the credits", [&] { return inState("credits") && settled(); },
+             [&] {
+                 credits = current->credits();
+                 frames = 0;
+                 shoot("fullrun_credits_first_line");
+                 for (int i = 0; i < 5; ++i) {
+                     pressKey(SDL_SCANCODE_DOWN);
+                 }
+             }},
+            {"five lines down", after(2),
+             [&] {
+                 frames = 0;
+                 offsetAfterFive = credits->scrollOffset();
+                 pressKey(SDL_SCANCODE_RIGHT);
+             }},
+            {"a link chosen", after(2),
+             [&] {
+                 frames = 0;
+                 chosen = credits->isSelectionActive();
+                 shoot("fullrun_credits_chosen");
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"opened", after(30), [&] { pressKey(SDL_SCANCODE_X); }},
+            {"the title again", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+             [&] {
+                 treeLeft = current->renderer()->tree("credits_base") != nullptr;
+                 renderer->quit();
+             }},
+        });
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(run.reached.size(), 6u);
+    EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "credits", "titlescreen"}));
+    EXPECT_EQ(run.boxes, "");
+    expectNoCriticalLine(run);
+    ASSERT_NE(credits, nullptr);
+    // The roll and its links came from the staged texts; the first link is the one opened.
+    EXPECT_EQ(offsetAfterFive, 5u);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(readFile(opened), "https://www.libsdl.org/\n");
+    EXPECT_FALSE(treeLeft);
 }

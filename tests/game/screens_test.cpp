@@ -1,5 +1,4 @@
-// The options and story stand-ins, and the keys of the quiet screens, with a real Game.
-#include "game/credits.h"
+// The options and story stand-ins with a real Game.
 #include "game/mainmenu.h"
 #include "game/optionsmenu.h"
 #include "game/storyscreen.h"
@@ -222,14 +221,6 @@ TEST_F(ScreensTest, TheChosenResolutionIsCheckedParsedAndDefaultsToTheWindow)
     }
     options->setPossibleResolutionsWithoutChecking({"800X600", "junk"});
     EXPECT_EQ(options->possibleResolutions().size(), 2u) << "kept as given";
-}
-
-TEST_F(ScreensTest, TheQuietScreensKeysReturnToTheTitle)
-{
-    game->credits()->exitScreen(anyKey);
-    game->credits()->moveUp(anyKey);
-    game->credits()->tryOpenLink(anyKey);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen"}));
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(ScreenNatives, SettersReachTheScreensAndTheConsole)
                              " {r: 9, g: 9, b: 9, a: 200})",
          nullptr, {"Credits::setUnderlayProperties 0.5 12 rgba(0,0,0,0) rgba(9,9,9,200)"}},
         {"credits titles", "_game_credits_set_title_texts(['Credits', '" + russian + "'])",
-         [&] { EXPECT_EQ(credits->titleTexts(), texts({"Credits", russian})); }, {}},
+         [&] { EXPECT_EQ(credits->titleTexts(), texts({"Credits", utf8_to_cp1251(russian)})); }, {}},
         {"credits hint templates", "_game_credits_set_template_hints(['{0} to leave'])",
          [&] { EXPECT_EQ(credits->templateHints(), texts({"{0} to leave"})); }, {}},
         {"credits link templates", "_game_credits_set_link_templates([])",
@@ -169,7 +169,7 @@ TEST_F(ScreenNatives, ArgumentsAreCheckedBeforeTheNativeRuns)
     EXPECT_TRUE(takeCalls().empty());
     EXPECT_TRUE(game->highscore()->titles().empty());
     EXPECT_EQ(game->highscore()->maxEditableLength(), 0u);
-    EXPECT_TRUE(game->credits()->offset().empty());
+    EXPECT_EQ(game->credits()->offset(), (Vector<unsigned int>{0, 0, 0, 0}));
     EXPECT_EQ(DebugConsole::font(), saved.font);
     EXPECT_TRUE(game->debugConsole()->canBeDisplayed());
 }
