@@ -18,7 +18,7 @@ namespace game::bosses
 namespace
 {
 
-const char* const LogSource = "game/bosses/boss.cpp";
+const char* const BossLogSource = "game/bosses/boss.cpp";
 
 /// A saved whole number within int, truncated; 0 for anything else (a number past int in an edited save included,
 /// which the engine's reader would clamp).
@@ -167,7 +167,7 @@ void readBossTuning(const Game* game, const lyr::String& expression, T& field)
         return;
     }
     lyr::log::Log::ref()->warning(fmt::format("Boss tuning value {0} is not defined", std::string(expression)),
-                                  LogSource, __LINE__);
+                                  BossLogSource, __LINE__);
 }
 
 template void readBossTuning<double>(const Game*, const lyr::String&, double&);
