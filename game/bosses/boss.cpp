@@ -5,6 +5,7 @@
 
 #include "db/jsonreaders.h"
 #include "log/log.h"
+#include "os/irrklang/irrklang.h"
 #include "scene/sprite2d.h"
 
 #include <fmt/format.h>
@@ -177,6 +178,31 @@ template void readBossTuning<bool>(const Game*, const lyr::String&, bool&);
 template void readBossTuning<lyr::String>(const Game*, const lyr::String&, lyr::String&);
 template void readBossTuning<lyr::Point2D>(const Game*, const lyr::String&, lyr::Point2D&);
 template void readBossTuning<lyr::Rect2D>(const Game*, const lyr::String&, lyr::Rect2D&);
+
+void HeldSound::hold(irrklang::ISound* sound)
+{
+    stop();
+    if (sound) {
+        sound->grab();
+        m_sound = sound;
+    }
+}
+
+void HeldSound::stop()
+{
+    if (irrklang::ISound* sound = m_sound) {
+        m_sound = nullptr;
+        sound->stop();
+        sound->drop();
+    }
+}
+
+void HeldSound::setPaused(bool paused)
+{
+    if (m_sound) {
+        m_sound->setIsPaused(paused);
+    }
+}
 
 irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool looped)
 {

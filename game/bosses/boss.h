@@ -134,4 +134,24 @@ void readBossTuning(const Game* game, const lyr::String& expression, T& field);
 /// Plays a sound for a boss at the sound volume; the playing sound, or null.
 irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool looped);
 
+/// A playing sound an action keeps (a looped whoosh): grabbed while held, stopped and dropped when let go.
+class HeldSound
+{
+public:
+    HeldSound() = default;
+    HeldSound(const HeldSound&) = delete;
+    HeldSound& operator=(const HeldSound&) = delete;
+    ~HeldSound() { stop(); }
+
+    /// Stops the sound held so far, then keeps this one (null keeps nothing).
+    void hold(irrklang::ISound* sound);
+    /// Stops and lets go of the sound; nothing without one.
+    void stop();
+    void setPaused(bool paused);
+    irrklang::ISound* get() const { return m_sound; }
+
+private:
+    irrklang::ISound* m_sound = nullptr;
+};
+
 } // namespace game::bosses

@@ -3,6 +3,8 @@
 #include "game/ball.h"
 #include "game/bosses/bosslist.h"
 #include "game/bosses/bosssprites.h"
+#include "game/bosses/ombraskmoveaction.h"
+#include "game/bosses/ombrasktransformaction.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 #include "game/savedresolution.h"
@@ -232,6 +234,46 @@ void Ombrask::init(lyr::Sprite2D* mainSprite)
 
 void Ombrask::createActions()
 {
+    struct Transform
+    {
+        const char* name;
+        unsigned int form;
+        const char* main;
+        const char* underlay;
+    };
+    const Transform transforms[] = {
+        {"transform_b_to_f", 1, "ombrask/b_to_f", "ombrask/b_to_f_underlay"},
+        {"transform_f_to_b", 0, "ombrask/f_to_b", "ombrask/f_to_b_underlay"},
+        {"transform_b_to_m", 2, "ombrask/b_to_m", "ombrask/b_to_m_underlay"},
+        {"transform_m_to_b", 0, "ombrask/m_to_b", "ombrask/m_to_b_underlay"},
+        {"transform_m_to_f", 1, "ombrask/m_to_f", "ombrask/m_to_f_underlay"},
+        {"transform_f_to_m", 2, "ombrask/f_to_m", "ombrask/f_to_m_underlay"},
+    };
+    for (const Transform& t : transforms) {
+        auto* action = new OmbraskTransformAction();
+        action->init(m_process, t.name, formSpriteVariable(t.form), underlayVariable(t.form), t.main, t.underlay,
+                     t.form);
+        addAction(action);
+    }
+
+    lyr::Rect2D bounds;
+    double speed = 0.0;
+    double radius = 0.0;
+    Game* game = this->game();
+    readBossTuning(game, fightKey("movementBounds"), bounds);
+    readBossTuning(game, fightKey("maxBossMovementSpeed"), speed);
+    readBossTuning(game, fightKey("minBossMovementRadius"), radius);
+    const struct
+    {
+        const char* name;
+        unsigned int form;
+    } moves[] = {{"b_move", 0}, {"f_move", 1}, {"m_move", 2}};
+    for (const auto& m : moves) {
+        auto* action = new OmbraskMoveAction();
+        action->init(m_process, m.name, formSpriteVariable(m.form), underlayVariable(m.form), m.form, bounds, speed,
+                     radius);
+        addAction(action);
+    }
 }
 
 void Ombrask::addAction(OmbraskAction* action)
