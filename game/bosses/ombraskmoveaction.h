@@ -55,6 +55,8 @@ public:
     void setSourcePoint(const lyr::Point2D& source) { m_source = source; }
     bool mirrored() const { return m_mirrored; }
     BossRandom& random() { return m_random; }
+    /// The looped whoosh while the move holds it.
+    irrklang::ISound* whoosh() const { return m_sound.get(); }
 
 private:
     enum Pair

@@ -84,7 +84,8 @@ protected:
 
     /// A boss in the list (the list's reference only), built around a main sprite in the scene at (400, 300),
     /// with test actions under the sixteen names; it is in the female form, with no current action.
-    game::bosses::Ombrask* makeBoss(int life = 10, int maxLife = 10, std::vector<std::string>* into = nullptr)
+    game::bosses::Ombrask* makeBoss(int life = 10, int maxLife = 10, std::vector<std::string>* into = nullptr,
+                                    bool testActions = true)
     {
         auto* boss = new game::bosses::Ombrask();
         boss->setGameplayProcess(process);
@@ -96,7 +97,7 @@ protected:
         scene->addNode(sprite.get());
         boss->setCurrentForm(1);
         boss->init(sprite.get());
-        for (const NamedAction& named : sixteenActions()) {
+        for (const NamedAction& named : testActions ? sixteenActions() : std::vector<NamedAction>()) {
             boss->addAction(new lyrtest::TestOmbraskAction(named.name, named.type, into ? into : &notes));
         }
         boss->fillActionTables();
