@@ -38,39 +38,7 @@ protected:
     void SetUp() override
     {
         OmbraskTest::SetUp();
-        for (const char* form : {"f", "m"}) {
-            const std::string own = form[0] == 'f' ? "test/female" : "test/male";
-            for (const char* part : {"start", "end"}) {
-                addFrames(("ombrask/" + std::string(form) + "_move_" + part).c_str(), {lyr::String(own)}, 200);
-                addFrames(("ombrask/" + std::string(form) + "_move_" + part + "_underlay").c_str(),
-                          {lyr::String(own + "_underlay")}, 200);
-            }
-            addFrames(("ombrask/" + std::string(form) + "_move_middle").c_str(), {lyr::String(own)}, 480);
-            addFrames(("ombrask/" + std::string(form) + "_move_middle_underlay").c_str(),
-                      {lyr::String(own + "_underlay")}, 480);
-        }
-        for (const char* change : {"b_to_f", "f_to_b", "b_to_m", "m_to_b", "m_to_f", "f_to_m"}) {
-            // A picture of neither form while the change plays.
-            addFrames(("ombrask/" + std::string(change)).c_str(), {"test/transit"}, 300);
-            addFrames(("ombrask/" + std::string(change) + "_underlay").c_str(), {"test/transit"}, 400);
-        }
-        auto* options = new lyr::Sprite2D::Options();
-        options->Texture = "textures/ombrask_test";
-        options->TextureRectangle = lyr::Rect2D(200, 200, 210, 210);
-        options->Rectangle = lyr::Rect2D(0, 0, 10, 10);
-        renderer->tree("")->root()->addResource("test/transit", options, true);
-        auto* spin = new lyr::animations::Rotate();
-        spin->setMinAngle(0);
-        spin->setMaxAngle(2 * M_PI);
-        spin->setTime(600);
-        spin->setLooped(true);
-        renderer->tree("")->root()->addResource("ombrask/rotate_ball", spin, true);
-        for (const char* name : {"sounds/ombrask_whoosh", "sounds/ombrask_transform", "sounds/death1"}) {
-            auto* sound = new lyr::irrklang::Sound();
-            lyr::resource::ResourceFile file{lyr::String(tone.string())};
-            ASSERT_TRUE(sound->load(file, nullptr, picojson::value()));
-            renderer->tree("")->root()->addResource(name, sound, true);
-        }
+        addActionLooks();
         // From (400, 300) no side has room: the target is the upper corner, (460, 360), a 1000 ms move.
         tune(lyr::Rect2D(450, 350, 460, 360), Diagonal);
     }

@@ -16,6 +16,10 @@
 #include "scene/sprite2doptions.h"
 #include "tests/support/testombraskaction.h"
 #include "texture/texture.h"
+#include "animations/animationsgeometry.h"
+#include "sound/sound.h"
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -75,6 +79,44 @@ protected:
                " femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56), maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),"
                " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100};"
                "game.OmbraskBossFightManager = {cleared: 0, clear: function() { this.cleared++; }};");
+    }
+    /// Fixture looks of the moves and form changes: 200 ms start and end lists, a looped 480 ms middle, changes of
+    /// 300 ms (main) and 400 ms (underlay) showing "test/transit", a looped 600 ms ball spin; tones for the sounds.
+    void addActionLooks()
+    {
+        for (const char* form : {"f", "m"}) {
+            const std::string own = form[0] == 'f' ? "test/female" : "test/male";
+            for (const char* part : {"start", "end"}) {
+                addFrames(("ombrask/" + std::string(form) + "_move_" + part).c_str(), {lyr::String(own)}, 200);
+                addFrames(("ombrask/" + std::string(form) + "_move_" + part + "_underlay").c_str(),
+                          {lyr::String(own + "_underlay")}, 200);
+            }
+            addFrames(("ombrask/" + std::string(form) + "_move_middle").c_str(), {lyr::String(own)}, 480);
+            addFrames(("ombrask/" + std::string(form) + "_move_middle_underlay").c_str(),
+                      {lyr::String(own + "_underlay")}, 480);
+        }
+        for (const char* change : {"b_to_f", "f_to_b", "b_to_m", "m_to_b", "m_to_f", "f_to_m"}) {
+            // A picture of neither form while the change plays.
+            addFrames(("ombrask/" + std::string(change)).c_str(), {"test/transit"}, 300);
+            addFrames(("ombrask/" + std::string(change) + "_underlay").c_str(), {"test/transit"}, 400);
+        }
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "textures/ombrask_test";
+        options->TextureRectangle = lyr::Rect2D(200, 200, 210, 210);
+        options->Rectangle = lyr::Rect2D(0, 0, 10, 10);
+        renderer->tree("")->root()->addResource("test/transit", options, true);
+        auto* spin = new lyr::animations::Rotate();
+        spin->setMinAngle(0);
+        spin->setMaxAngle(2 * M_PI);
+        spin->setTime(600);
+        spin->setLooped(true);
+        renderer->tree("")->root()->addResource("ombrask/rotate_ball", spin, true);
+        for (const char* name : {"sounds/ombrask_whoosh", "sounds/ombrask_transform", "sounds/death1"}) {
+            auto* sound = new lyr::irrklang::Sound();
+            lyr::resource::ResourceFile file{lyr::String(tone.string())};
+            ASSERT_TRUE(sound->load(file, nullptr, picojson::value()));
+            renderer->tree("")->root()->addResource(name, sound, true);
+        }
     }
     void TearDown() override
     {
