@@ -3,6 +3,8 @@
 #include "game/ball.h"
 #include "game/bosses/bosslist.h"
 #include "game/bosses/bosssprites.h"
+#include "game/bosses/ombraskballattackaction.h"
+#include "game/bosses/ombraskballbulletattack.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/ombrasktransformaction.h"
 #include "game/game.h"
@@ -274,6 +276,33 @@ void Ombrask::createActions()
                      radius);
         addAction(action);
     }
+
+    double attackRadius = 0.0;
+    double topOffset = 0.0;
+    readBossTuning(game, fightKey("minBossAttackRadius"), attackRadius);
+    readBossTuning(game, fightKey("playerTopOffset"), topOffset);
+    auto* charge = new OmbraskBallAttackAction();
+    charge->init(m_process, speed, attackRadius, topOffset, bounds);
+    addAction(charge);
+
+    double delay = 0.0;
+    double bulletSpeed = 0.0;
+    lyr::String type;
+    unsigned int waves = 0;
+    double waveDelay = 0.0;
+    double bulletRadius = 0.0;
+    double angleOffset = 0.0;
+    const lyr::String sweep = fightKey("ballBulletAttack.");
+    readBossTuning(game, sweep + "delay", delay);
+    readBossTuning(game, sweep + "speed", bulletSpeed);
+    readBossTuning(game, sweep + "type", type);
+    readBossTuning(game, sweep + "waveCount", waves);
+    readBossTuning(game, sweep + "waveDelay", waveDelay);
+    readBossTuning(game, sweep + "radius", bulletRadius);
+    readBossTuning(game, sweep + "angleOffset", angleOffset);
+    auto* bullets = new OmbraskBallBulletAttack();
+    bullets->init(m_process, delay, bulletSpeed, type, waves, waveDelay, bulletRadius, angleOffset);
+    addAction(bullets);
 }
 
 void Ombrask::addAction(OmbraskAction* action)
