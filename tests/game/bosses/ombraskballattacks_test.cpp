@@ -33,11 +33,6 @@ protected:
     {
         OmbraskTest::SetUp();
         addActionLooks();
-        auto* sweep = new lyr::animations::Rotate();
-        sweep->setMinAngle(0);
-        sweep->setMaxAngle(8 * M_PI);
-        sweep->setTime(2400);
-        renderer->tree("")->root()->addResource("ombrask/rotate_ball_attack", sweep, true);
         script("game.OmbraskBossFight.movementBounds = new lyr.Rect2D(60, 300, 740, 540);"
                "game.OmbraskBossFight.maxBossMovementSpeed = 200; game.OmbraskBossFight.minBossAttackRadius = 60;"
                "game.OmbraskBossFight.playerTopOffset = 70;");

@@ -54,8 +54,6 @@ protected:
     {
         OmbraskTest::SetUp();
         addActionLooks();
-        script("game.OmbraskBossFight.movementBounds = new lyr.Rect2D(60, 300, 740, 540);"
-               "game.OmbraskBossFight.maxBossMovementSpeed = 260; game.OmbraskBossFight.minBossMovementRadius = 80;");
         main = lyr::Ref<lyr::Sprite2D>(new lyr::Sprite2D());
         main->setArea(lyr::Rect2D(352, 236, 448, 364));
         scene->addNode(main.get());
@@ -273,9 +271,6 @@ TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
                       process, lyr::Size2D(800, 600));
     ASSERT_NE(boss->currentAction(), nullptr);
     EXPECT_EQ(std::string(boss->currentAction()->name()), "transform_f_to_b");
-    // The attacks are test actions.
-    boss->addAction(new lyrtest::TestOmbraskAction("b_attack", game::bosses::OAT_Attack, nullptr));
-    boss->fillActionTables();
     EXPECT_DOUBLE_EQ(boss->totalInvincibility(), 450.0);
     clock.advance(1000);
     EXPECT_DOUBLE_EQ(boss->totalInvincibility(), 450.0) << "the timer waits for the battle";
@@ -316,7 +311,8 @@ TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
     EXPECT_EQ(boss->openingState(), 2);
     frame();
     ASSERT_NE(boss->currentAction(), nullptr);
-    EXPECT_EQ(std::string(boss->currentAction()->name()), "b_attack");
+    const std::string chosen(boss->currentAction()->name());
+    EXPECT_TRUE(chosen == "b_attack" || chosen == "b_attack_bullet") << chosen;
 
 
     // Not a sprite: a CRITICAL line, the life stats kept.

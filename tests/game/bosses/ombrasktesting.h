@@ -77,7 +77,11 @@ protected:
                " maleFormSpriteUnderlay: 'test/male_underlay',"
                " ballBodyOffset: new lyr.Point2D(0, 5), ballBodyRadius: 40,"
                " femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56), maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),"
-               " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100};"
+               " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100,"
+               " movementBounds: new lyr.Rect2D(60, 300, 740, 540), maxBossMovementSpeed: 260,"
+               " minBossMovementRadius: 80, minBossAttackRadius: 60, playerTopOffset: 70,"
+               " ballBulletAttack: {delay: 100, speed: 50, type: 'orb', waveCount: 4, waveDelay: 200, radius: 45,"
+               " angleOffset: Math.PI}};"
                "game.OmbraskBossFightManager = {cleared: 0, clear: function() { this.cleared++; }};");
     }
     /// Fixture looks of the moves and form changes: 200 ms start and end lists, a looped 480 ms middle, changes of
@@ -111,6 +115,11 @@ protected:
         spin->setTime(600);
         spin->setLooped(true);
         renderer->tree("")->root()->addResource("ombrask/rotate_ball", spin, true);
+        auto* sweep = new lyr::animations::Rotate();
+        sweep->setMinAngle(0);
+        sweep->setMaxAngle(8 * M_PI);
+        sweep->setTime(2400);
+        renderer->tree("")->root()->addResource("ombrask/rotate_ball_attack", sweep, true);
         for (const char* name : {"sounds/ombrask_whoosh", "sounds/ombrask_transform", "sounds/death1"}) {
             auto* sound = new lyr::irrklang::Sound();
             lyr::resource::ResourceFile file{lyr::String(tone.string())};
