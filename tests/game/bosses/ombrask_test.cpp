@@ -509,6 +509,30 @@ TEST_F(OmbraskCoreTest, ABattleStartAfterReleasingStartsNothing)
     EXPECT_EQ(take(), Strings{});
 }
 
+// A level build removes the first step marked "ombrask_action" and clears the list: the other boss's task, left in the
+// pipeline, fires on nothing.
+TEST_F(OmbraskCoreTest, ATaskTheLevelBuildLeavesDoesNothing)
+{
+    for (int i = 0; i < 2; ++i) {
+        Ombrask* boss = makeBoss(10, 10);
+        boss->setExecutionDelay(500);
+        boss->setCurrentForm(0);
+        boss->forceExecuteAction("b_move");
+        act(boss, "b_move")->finish();
+    }
+    take();
+    // As the level build: the sprites released (the tasks forgotten), one marked step removed, the list cleared.
+    process->bossList()->releaseSprites(game.get());
+    renderer->pipeline()->removeByMarkWith("ombrask_action", true);
+    process->bossList()->clear();
+    frame();
+    EXPECT_EQ(pending("ombrask_action"), 1);
+    clock.advance(500);
+    frame();
+    EXPECT_EQ(pending("ombrask_action"), 0);
+    EXPECT_EQ(take(), Strings{});
+}
+
 // A boss with one life waiting for its next action takes the ball: the waiting task later fires on nothing.
 TEST_F(OmbraskCoreTest, AKillDuringTheDelayLeavesATaskThatDoesNothing)
 {
