@@ -5,6 +5,10 @@
 
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
+#include "core/color.h"
+#include "gl/primitiverenderer.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -507,6 +511,37 @@ TEST_F(OmbraskCoreTest, ABattleStartAfterReleasingStartsNothing)
     EXPECT_EQ(fresh->currentAction(), nullptr);
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(take(), Strings{});
+}
+
+/// Notes the outlines drawn, in place of drawing them.
+class RecordingPrimitives : public lyr::PrimitiveRenderer
+{
+public:
+    void rectangle(lyr::SceneBase* in, const lyr::Rect2D& rect, const lyr::AColor& color,
+                   lyr::ShaderFunction*) override
+    {
+        drawn.push_back(fmt::format("rectangle {0} ({1},{2})-({3},{4}) {5},{6},{7},{8}", in != nullptr, rect[0].x(),
+                                    rect[0].y(), rect[2].x(), rect[2].y(), int(color.r()), int(color.g()), int(color.b()), int(color.a())));
+    }
+    void circle(lyr::SceneBase* in, const lyr::Point2D& centre, double radius, const lyr::AColor& color,
+                unsigned int segments, lyr::ShaderFunction*) override
+    {
+        drawn.push_back(fmt::format("circle {0} ({1},{2}) r{3} s{4} {5},{6},{7},{8}", in != nullptr, centre.x(),
+                                    centre.y(), radius, segments, int(color.r()), int(color.g()), int(color.b()), int(color.a())));
+    }
+    std::vector<std::string> drawn;
+};
+
+TEST_F(OmbraskCoreTest, TheDebugOverlayOutlinesTheThreeBodies)
+{
+    auto* primitives = new RecordingPrimitives();
+    renderer->setPrimitiveRenderer(primitives);
+    Ombrask* boss = makeBoss(10, 10);
+    boss->moveBy(Point2D(10, 0));
+    process->bossList()->renderDebugShapes();
+    EXPECT_EQ(primitives->drawn, (Strings{"circle true (410,305) r40 s8 255,255,0,0",
+                                          "rectangle true (374,244)-(446,356) 255,0,0,0",
+                                          "rectangle true (366,240)-(454,360) 0,0,255,0"}));
 }
 
 // A level build removes the first step marked "ombrask_action" and clears the list: the other boss's task, left in the
