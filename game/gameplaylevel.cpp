@@ -53,6 +53,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -323,7 +324,8 @@ void GameplayProcess::initCommonLevel()
         m_boss_list->deserialize(saved.m_bosses, m_boss_factory, this,
                                  game::rescalingResolution(saved.m_save_resolution));
         if (bossLevel) {
-            m_status.enemy_life = m_boss_list->totalLife();
+            // Saved lives below 0 (an edited save) count as none.
+            m_status.enemy_life = static_cast<uint32_t>(std::max(0, m_boss_list->totalLife()));
         }
     }
 

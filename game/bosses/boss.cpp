@@ -1,21 +1,80 @@
 #include "game/bosses/boss.h"
 
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+
+#include "db/jsonreaders.h"
+#include "log/log.h"
+#include "os/irrklang/irrklang.h"
+#include "scene/sprite2d.h"
+
+#include <fmt/format.h>
+
+#include <climits>
+#include <cmath>
+
 namespace game::bosses
 {
+
+namespace
+{
+
+const char* const BossLogSource = "game/bosses/boss.cpp";
+
+/// A saved whole number within int, truncated; 0 for anything else (a number past int in an edited save included,
+/// which the engine's reader would clamp).
+int savedInt(const picojson::value& object, const char* key)
+{
+    const double read = picojson::get_property_or_default<double>(object, key, 0.0);
+    if (!std::isfinite(read) || read <= static_cast<double>(INT_MIN) - 1.0 ||
+        read >= static_cast<double>(INT_MAX) + 1.0) {
+        return 0;
+    }
+    return static_cast<int>(read);
+}
+
+} // namespace
 
 Boss::Boss() = default;
 
 Boss::~Boss() = default;
 
-void Boss::init(const lyr::Vector<lyr::Sprite2D*>&)
+void Boss::setLife(int life)
 {
+    m_life = life;
+}
+
+void Boss::setMaxLife(int maxLife)
+{
+    m_max_life = maxLife;
+}
+
+void Boss::pause()
+{
+}
+
+void Boss::process()
+{
+}
+
+void Boss::resume()
+{
+}
+
+void Boss::renderDebugShapes()
+{
+}
+
+lyr::Point2D Boss::target() const
+{
+    return lyr::Point2D(0, 0);
 }
 
 void Boss::forceExecuteAction(const lyr::String&)
 {
 }
 
-void Boss::cancelAndExecuteNow(const lyr::String&, std::function<void()>)
+void Boss::cancelAndExecuteNow(const lyr::String&, const std::function<void()>&)
 {
 }
 
@@ -31,44 +90,123 @@ void Boss::setIndexedProperty(int, const lyr::Vector<lyr::p2d::Body*>&)
 {
 }
 
-lyr::String Boss::name() const
-{
-    return lyr::String();
-}
-
-void Boss::process()
+void Boss::releaseSprites(Game*)
 {
 }
 
-void Boss::start()
+double Boss::totalInvincibility() const
 {
+    return m_elapsed_invincibility + m_invincibility_timer.elapsed();
 }
 
-void Boss::pause()
+void Boss::initInvincibilityAndDamageBonusFromJSObject(const lyr::String& prefix)
 {
+    const Game* game = m_process ? m_process->game() : nullptr;
+    readBossTuning(game, prefix + ".invincibilityTime", m_invincibility_time);
+    readBossTuning(game, prefix + ".invincibilityTransitions", m_invincibility_transitions);
+    readBossTuning(game, prefix + ".playerDamageScoreBonus", m_player_damage_score_bonus);
 }
 
-void Boss::resume()
+void Boss::serializeLifeStats(picojson::value& object) const
 {
+    const double invincibility = m_invincible ? totalInvincibility() : 0.0;
+    picojson::insert(object, "life", picojson::value(static_cast<double>(m_life)));
+    picojson::insert(object, "max_life", picojson::value(static_cast<double>(m_max_life)));
+    picojson::insert(object, "on_death", picojson::value(std::string(m_on_death)));
+    picojson::insert(object, "is_invincible", picojson::value(m_invincible));
+    picojson::insert(object, "invincibility_time", picojson::value(invincibility));
 }
 
-void Boss::renderDebugShapes()
+void Boss::deserializeLifeStats(const picojson::value& object)
 {
+    m_life = savedInt(object, "life");
+    m_max_life = savedInt(object, "max_life");
+    m_on_death = picojson::get_property_or_default<lyr::String>(object, "on_death", lyr::String());
+    m_invincible = picojson::get_property_or_default<bool>(object, "is_invincible", false);
+    m_elapsed_invincibility = picojson::get_property_or_default<double>(object, "invincibility_time", 0.0);
 }
 
-picojson::value Boss::serialize() const
+bool Boss::visibleInBlink(double total, double time, int transitions)
 {
-    return picojson::value(picojson::object());
+    if (transitions <= 0) {
+        return false;
+    }
+    const double interval = time / transitions;
+    if (!(interval > 0.0) || !std::isfinite(total)) {
+        return false;
+    }
+    const double passed = std::floor(total / interval);
+    if (!std::isfinite(passed)) {
+        return false;
+    }
+    return std::fmod(passed, 2.0) == 1.0;
 }
 
-bool Boss::onHit(lyr::p2d::Body*)
+bool Boss::applyBlink(const std::function<void(bool)>& show)
 {
+    const double total = totalInvincibility();
+    if (total >= m_invincibility_time) {
+        show(true);
+        m_invincibility_timer.stop();
+        m_invincible = false;
+        m_elapsed_invincibility = 0.0;
+        return true;
+    }
+    show(visibleInBlink(total, m_invincibility_time, m_invincibility_transitions));
     return false;
 }
 
-lyr::Point2D Boss::target() const
+template <typename T>
+void readBossTuning(const Game* game, const lyr::String& expression, T& field)
 {
-    return lyr::Point2D();
+    if (game == nullptr) {
+        return;
+    }
+    const lyr::Maybe<T> value = game->evalAndGet<T>(expression);
+    if (value.exists()) {
+        field = value.value();
+        return;
+    }
+    lyr::log::Log::ref()->warning(fmt::format("Boss tuning value {0} is not defined", std::string(expression)),
+                                  BossLogSource, __LINE__);
+}
+
+template void readBossTuning<double>(const Game*, const lyr::String&, double&);
+template void readBossTuning<int>(const Game*, const lyr::String&, int&);
+template void readBossTuning<unsigned int>(const Game*, const lyr::String&, unsigned int&);
+template void readBossTuning<bool>(const Game*, const lyr::String&, bool&);
+template void readBossTuning<lyr::String>(const Game*, const lyr::String&, lyr::String&);
+template void readBossTuning<lyr::Point2D>(const Game*, const lyr::String&, lyr::Point2D&);
+template void readBossTuning<lyr::Rect2D>(const Game*, const lyr::String&, lyr::Rect2D&);
+
+void HeldSound::hold(irrklang::ISound* sound)
+{
+    stop();
+    if (sound) {
+        sound->grab();
+        m_sound = sound;
+    }
+}
+
+void HeldSound::stop()
+{
+    if (irrklang::ISound* sound = m_sound) {
+        m_sound = nullptr;
+        sound->stop();
+        sound->drop();
+    }
+}
+
+void HeldSound::setPaused(bool paused)
+{
+    if (m_sound) {
+        m_sound->setIsPaused(paused);
+    }
+}
+
+irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool looped)
+{
+    return game ? game->playSound(name, looped, false) : nullptr;
 }
 
 } // namespace game::bosses

@@ -1,9 +1,9 @@
-// Stand-in until subsystem 15: the boss list, kept as bosses are added (one reference each) and emptied, paused and resumed with the level; no hit counts, the total life is 0 and it saves an empty list.
 #pragma once
 
 #include "game/bosses/boss.h"
 
 #include "core/geometry2d.h"
+#include "core/hash.h"
 #include "core/vector.h"
 #include "db/json.h"
 
@@ -20,7 +20,7 @@ namespace game::bosses
 
 class BossFactory;
 
-/// The bosses of the running level.
+/// The level's live bosses, one reference each, and the map from the bosses' bodies to their owners.
 class BossList
 {
 public:
@@ -37,7 +37,7 @@ public:
     void startFillingBossList();
     /// Appends the boss and takes a reference; null is ignored.
     void addBoss(Boss* boss);
-    /// Releases every boss.
+    /// Releases every boss and empties the body map.
     void clear();
     void process();
     void start();
@@ -47,9 +47,21 @@ public:
     void renderDebugShapes();
     /// Each boss releases its sprites.
     void releaseSprites(Game* game);
-    /// False when no boss has the body; otherwise the boss's own answer whether the hit counts.
+    /// The sum of the bosses' lives.
+    int totalLife() const;
+
+    /// Maps the body to the boss, replacing an earlier owner.
+    void registerBodyToBoss(lyr::p2d::Body* body, Boss* boss);
+    /// Takes a mapped body out of the map and out of its world's group "boss"; an unmapped body is left alone.
+    void unregisterBody(lyr::p2d::Body* body);
+    /// The owner of the body, or null.
+    Boss* getByBody(lyr::p2d::Body* body) const;
+    /// False when no boss has the body; otherwise the owner's answer whether the hit counts.
     bool onBossHit(lyr::p2d::Body* body);
-    unsigned int totalLife() const;
+    /// A boss without an on-death script died: its bodies leave the map and, when listed, it is released and
+    /// removed; the last one gone ends the level. The boss may be destroyed here.
+    void notifyBossDead(GameplayProcess* process, Boss* boss);
+
     /// The "bosses" array of the saved game.
     picojson::value serialize() const;
     void deserialize(const picojson::value& value, BossFactory* factory, GameplayProcess* process,
@@ -57,6 +69,7 @@ public:
 
 private:
     lyr::Vector<Boss*> m_bosses;
+    lyr::Hash<lyr::p2d::Body*, Boss*> m_bodies;
     bool m_paused = false;
 };
 

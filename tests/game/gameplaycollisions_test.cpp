@@ -21,6 +21,9 @@
 #include "p2d/walls.h"
 #include "p2d/world.h"
 
+#include "game/bosses/bosslist.h"
+#include "tests/support/testboss.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -365,6 +368,39 @@ TEST_F(CollisionTest, EachHandlerCallsItsActorAndBouncesTheBallAsItsPairAsks)
              EXPECT_TRUE(gameplayCalls().bounces.empty());
              EXPECT_TRUE(gameplayCalls().sounds.empty());
              EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, 600));
+         }},
+        {"8 ball, boss: a listed boss's circle body that counts the hit bounces the ball with the boss's coefficients",
+         [&] {
+             other = circle("boss", Point2D(400, 400), 25);
+             other->setWeight(lyr::p2d::Weight::infinite());
+             auto* boss = new lyrtest::TestBoss();
+             boss->hitAnswer = true;
+             process->bossList()->addBoss(boss);
+             process->bossList()->registerBodyToBoss(other, boss);
+             ball = makeBall(start = Point2D(400, 365), Point2D(0, 600));
+         },
+         [&] {
+             ASSERT_EQ(gameplayCalls().bounces.size(), 1u);
+             expectBounce(gameplayCalls().bounces[0], other, ball, 0.7, 0.5);
+             EXPECT_EQ(gameplayCalls().sounds, std::vector<std::string>{"sounds/ball_hit"});
+             EXPECT_LT(ball->tangentialVelocity().y(), 0.0);
+             process->bossList()->clear();
+         }},
+        {"8 ball, boss: a listed boss that does not count the hit lets the ball pass silently",
+         [&] {
+             other = circle("boss", Point2D(400, 400), 25);
+             other->setWeight(lyr::p2d::Weight::infinite());
+             auto* boss = new lyrtest::TestBoss();
+             process->bossList()->addBoss(boss);
+             process->bossList()->registerBodyToBoss(other, boss);
+             ball = makeBall(Point2D(400, 365), Point2D(0, 600));
+         },
+         [&] {
+             EXPECT_EQ(gameplayCalls().boss_hits, std::vector<Body*>{other});
+             EXPECT_TRUE(gameplayCalls().bounces.empty());
+             EXPECT_TRUE(gameplayCalls().sounds.empty());
+             EXPECT_EQ(ball->tangentialVelocity(), Point2D(0, 600));
+             process->bossList()->clear();
          }},
         {"9 artifact_rocket, boss: the rocket is told of a counted hit",
          [&] {

@@ -21,6 +21,7 @@
 #include "p2d/world.h"
 #include "scene/sprite2doptions.h"
 #include "texture/texture.h"
+#include "tests/support/testboss.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,12 @@ using lyr::Point2D;
 using Points = std::vector<Point2D>;
 
 /// A boss that aims the bombs at its point.
-class TargetBoss : public game::bosses::Boss
+lyrtest::TestBoss* targetBoss(const Point2D& point)
 {
-public:
-    explicit TargetBoss(const Point2D& point) : m_point(point) {}
-    Point2D target() const override { return m_point; }
-
-private:
-    Point2D m_point;
-};
+    auto* boss = new lyrtest::TestBoss();
+    boss->targetPoint = point;
+    return boss;
+}
 
 Points points(const lyr::Vector<Point2D>& list)
 {
@@ -80,7 +78,7 @@ protected:
     {
         process->bossList()->clear();
         for (const Point2D& target : targets) {
-            process->bossList()->addBoss(new TargetBoss(target));
+            process->bossList()->addBoss(targetBoss(target));
         }
     }
 

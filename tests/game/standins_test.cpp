@@ -5,7 +5,6 @@
 #include "game/artifacts/registry.h"
 #include "game/bosses/boss.h"
 #include "game/bosses/bossfactory.h"
-#include "game/bosses/bosslist.h"
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorthsynceyes.h"
 #include "game/bullets/bulletregistry.h"
@@ -13,6 +12,7 @@
 
 #include "core/refcountable.h"
 #include "plugins/jsglue/context.h"
+#include "tests/support/testboss.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,7 @@ public:
     }
 };
 
-class TestBoss : public game::bosses::Boss
-{
-public:
-    lyr::String name() const override { return "TestBoss"; }
-};
+using lyrtest::TestBoss;
 
 // Runs the script in the context; false with the error in error.
 bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* error = nullptr)
@@ -142,7 +138,7 @@ TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)
     EXPECT_FALSE(rockets.isPaused());
 }
 
-TEST(BossStandIns, FactoryListAndStaticsKeepWhatTheyAreGiven)
+TEST(BossStandIns, FactoryAndStaticsKeepWhatTheyAreGiven)
 {
     game::bosses::BossFactory factory;
     EXPECT_EQ(factory.tryMake("Ombrask"), nullptr);
@@ -150,25 +146,6 @@ TEST(BossStandIns, FactoryListAndStaticsKeepWhatTheyAreGiven)
     factory.registerMaker("TestBoss", [] { return new TestBoss(); });
     lyr::Ref<game::bosses::Boss> boss(factory.tryMake("TestBoss"));
     ASSERT_NE(boss.get(), nullptr);
-    EXPECT_EQ(boss->refsCount(), 1);
-
-    auto list = std::make_unique<game::bosses::BossList>();
-    EXPECT_FALSE(list->hasActiveBosses());
-    list->addBoss(nullptr);
-    EXPECT_FALSE(list->hasActiveBosses());
-    list->addBoss(boss.get());
-    EXPECT_TRUE(list->hasActiveBosses());
-    EXPECT_EQ(boss->refsCount(), 2);
-    boss->setLife(5);
-    EXPECT_FALSE(list->onBossHit(nullptr));
-    EXPECT_EQ(list->totalLife(), 0u);
-    EXPECT_EQ(list->serialize().serialize(), "[]");
-    list->startFillingBossList();
-    EXPECT_FALSE(list->hasActiveBosses());
-    EXPECT_EQ(boss->refsCount(), 1);
-    // A list destroyed while holding the boss gives its reference back.
-    list->addBoss(boss.get());
-    list.reset();
     EXPECT_EQ(boss->refsCount(), 1);
 
     game::bosses::BossStatics statics;

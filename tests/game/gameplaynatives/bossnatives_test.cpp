@@ -18,6 +18,7 @@
 #include "p2d/body.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "tests/support/testboss.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -33,70 +34,7 @@ using gametesting::LogCapture;
 using gametesting::describe::color;
 using gametesting::describe::list;
 
-/// A boss that notes what it is asked; its action ends when the test says so.
-class TestBoss : public game::bosses::Boss
-{
-public:
-    TestBoss(const char* name, std::vector<std::string>* notes) : m_name(name), m_notes(notes) {}
-
-    void setLife(int life) override
-    {
-        Boss::setLife(life);
-        note(fmt::format("setLife {0}", life));
-    }
-    void setMaxLife(int maxLife) override
-    {
-        Boss::setMaxLife(maxLife);
-        note(fmt::format("setMaxLife {0}", maxLife));
-    }
-    void init(const lyr::Vector<lyr::Sprite2D*>& sprites) override { note(fmt::format("init {0}", sprites.size())); }
-    /// Runs onAction first: the boss goes on with its own members afterwards.
-    void forceExecuteAction(const lyr::String& action) override
-    {
-        if (onAction) {
-            onAction();
-        }
-        note("forceExecuteAction " + std::string(action));
-    }
-    void cancelAndExecuteNow(const lyr::String& action, std::function<void()> done) override
-    {
-        note("cancelAndExecuteNow " + std::string(action));
-        m_done = std::move(done);
-    }
-    void setIndexedProperty(int index, const lyr::Vector<lyr::Sprite2D*>& sprites) override
-    {
-        note(fmt::format("sprites {0} {1}", index, sprites.size()));
-    }
-    void setIndexedProperty(int index, const lyr::Vector<lyr::animations::Instance*>& instances) override
-    {
-        note(fmt::format("instances {0} {1}", index, instances.size()));
-    }
-    void setIndexedProperty(int index, const lyr::Vector<lyr::p2d::Body*>& bodies) override
-    {
-        note(fmt::format("bodies {0} {1}", index, bodies.size()));
-    }
-    lyr::String name() const override { return m_name; }
-
-    /// The running action completes: done runs once.
-    void completeAction()
-    {
-        std::function<void()> done = std::move(m_done);
-        m_done = nullptr;
-        if (done) {
-            done();
-        }
-    }
-
-    /// Runs inside forceExecuteAction.
-    std::function<void()> onAction;
-
-private:
-    void note(const std::string& line) { m_notes->push_back(std::string(m_name) + " " + line); }
-
-    lyr::String m_name;
-    std::vector<std::string>* m_notes;
-    std::function<void()> m_done;
-};
+using lyrtest::TestBoss;
 
 /// A scene whose node walk a test holds open: additions are queued meanwhile.
 class WalkedScene : public lyr::Scene
