@@ -54,6 +54,22 @@ size_t forEachLine(const String& text, Visit&& visit)
     }
 }
 
+/// Layout buffers kept between calls on a thread, emptied: a label drawn or rebuilt every frame (typing out, or
+/// drawn without shaders) allocates nothing for them. The callers copy them out before they return.
+struct LayoutBuffers
+{
+    Vector<double> positions;
+    Vector<double> coordinates;
+};
+
+LayoutBuffers& layoutBuffers()
+{
+    static thread_local LayoutBuffers buffers;
+    buffers.positions.clear();
+    buffers.coordinates.clear();
+    return buffers;
+}
+
 } // namespace
 
 FixedSizeFont::FixedSizeFont(FT_Library library, FT_Face face, uint32_t size)
@@ -152,11 +168,9 @@ void FixedSizeFont::fillGeometries(const lyr::Font::GeometryRenderData& data, os
 {
     // The upload waits for the texture's first bind, on the thread whose context is current.
     preparePixels();
-    // Kept between calls (the upload copies them): a label rebuilt as its text types out allocates nothing here.
-    static thread_local Vector<double> positions;
-    static thread_local Vector<double> coordinates;
-    positions.clear();
-    coordinates.clear();
+    LayoutBuffers& buffers = layoutBuffers();
+    Vector<double>& positions = buffers.positions;
+    Vector<double>& coordinates = buffers.coordinates;
     layout(text, point, flags, ratio, positions, coordinates);
     if (geometries)
         geometries->append(data.renderer, m_texture.get(), positions, coordinates, data.hasOwnColor, data.color);
@@ -166,9 +180,10 @@ void FixedSizeFont::render(const String& text, const Point2D& point, float ratio
 {
     preparePixels();
     m_texture->bind();
-    Vector<double> positions;
-    Vector<double> coordinates;
-    layout(text, point, flags, ratio, positions, coordinates);
+    LayoutBuffers& buffers = layoutBuffers();
+    const Vector<double>& positions = buffers.positions;
+    const Vector<double>& coordinates = buffers.coordinates;
+    layout(text, point, flags, ratio, buffers.positions, buffers.coordinates);
     glBegin(GL_TRIANGLES);
     for (size_t i = 0; i + 1 < positions.size(); i += 2) {
         glTexCoord2f(static_cast<float>(coordinates[i]), static_cast<float>(coordinates[i + 1]));
