@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lyr::freetype
 {
@@ -21,6 +22,55 @@ Vector<String> textLines(const String& text)
     std::erase(clean, '\r');
     return clean.split('\n');
 }
+
+namespace
+{
+
+/// Visits the text's lines as textLines gives them (split at '\n', a last empty part dropped, every '\r' removed)
+/// and returns their number; a text without '\r' is walked in place, without copies.
+template <typename Visit>
+size_t forEachLine(const String& text, Visit&& visit)
+{
+    if (text.find('\r') != String::npos) {
+        const Vector<String> lines = textLines(text);
+        for (const String& line : lines)
+            visit(std::string_view(line));
+        return lines.size();
+    }
+    const std::string_view all(text);
+    size_t count = 0;
+    for (size_t start = 0;;) {
+        const size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            if (start < all.size()) {
+                visit(all.substr(start));
+                ++count;
+            }
+            return count;
+        }
+        visit(all.substr(start, end - start));
+        ++count;
+        start = end + 1;
+    }
+}
+
+/// Layout buffers kept between calls on a thread, emptied: a label drawn or rebuilt every frame (typing out, or
+/// drawn without shaders) allocates nothing for them. The callers copy them out before they return.
+struct LayoutBuffers
+{
+    Vector<double> positions;
+    Vector<double> coordinates;
+};
+
+LayoutBuffers& layoutBuffers()
+{
+    static thread_local LayoutBuffers buffers;
+    buffers.positions.clear();
+    buffers.coordinates.clear();
+    return buffers;
+}
+
+} // namespace
 
 FixedSizeFont::FixedSizeFont(FT_Library library, FT_Face face, uint32_t size)
     : m_size(static_cast<float>(size)), m_kerning(256 * 256, 0.0f), m_library(library), m_face(face)
@@ -88,14 +138,13 @@ void FixedSizeFont::computeKerning(FT_Face face)
 void FixedSizeFont::layout(const String& text, const Point2D& point, int flags, float ratio,
                            Vector<double>& positions, Vector<double>& coordinates) const
 {
-    const Vector<String> lines = textLines(text);
     const float startX = static_cast<float>(point.x());
     float y = static_cast<float>(point.y() - m_ascent);
     const double slant = (flags & Italic) ? m_size * Glyph::tan_20_degrees : 0.0;
     const bool bold = flags & Bold;
     positions.reserve(positions.size() + text.size() * (bold ? 36 : 12));
     coordinates.reserve(coordinates.size() + text.size() * (bold ? 36 : 12));
-    for (const String& line : lines) {
+    forEachLine(text, [&](std::string_view line) {
         double pen = startX;
         for (size_t i = 0; i < line.size(); ++i) {
             const auto c = static_cast<unsigned char>(line[i]);
@@ -111,7 +160,7 @@ void FixedSizeFont::layout(const String& text, const Point2D& point, int flags, 
                 pen += glyph->advanceX() + kerning(c, static_cast<unsigned char>(line[i + 1]));
         }
         y -= ratio * m_line_spacing;
-    }
+    });
 }
 
 void FixedSizeFont::fillGeometries(const lyr::Font::GeometryRenderData& data, os::GLFontGeometries* geometries,
@@ -119,8 +168,9 @@ void FixedSizeFont::fillGeometries(const lyr::Font::GeometryRenderData& data, os
 {
     // The upload waits for the texture's first bind, on the thread whose context is current.
     preparePixels();
-    Vector<double> positions;
-    Vector<double> coordinates;
+    LayoutBuffers& buffers = layoutBuffers();
+    Vector<double>& positions = buffers.positions;
+    Vector<double>& coordinates = buffers.coordinates;
     layout(text, point, flags, ratio, positions, coordinates);
     if (geometries)
         geometries->append(data.renderer, m_texture.get(), positions, coordinates, data.hasOwnColor, data.color);
@@ -130,9 +180,10 @@ void FixedSizeFont::render(const String& text, const Point2D& point, float ratio
 {
     preparePixels();
     m_texture->bind();
-    Vector<double> positions;
-    Vector<double> coordinates;
-    layout(text, point, flags, ratio, positions, coordinates);
+    LayoutBuffers& buffers = layoutBuffers();
+    const Vector<double>& positions = buffers.positions;
+    const Vector<double>& coordinates = buffers.coordinates;
+    layout(text, point, flags, ratio, buffers.positions, buffers.coordinates);
     glBegin(GL_TRIANGLES);
     for (size_t i = 0; i + 1 < positions.size(); i += 2) {
         glTexCoord2f(static_cast<float>(coordinates[i]), static_cast<float>(coordinates[i + 1]));
@@ -143,12 +194,9 @@ void FixedSizeFont::render(const String& text, const Point2D& point, float ratio
 
 Size2D FixedSizeFont::size(const String& text, float ratio, int flags) const
 {
-    const Vector<String> lines = textLines(text);
-    if (lines.empty())
-        return Size2D(0, 0);
     const float slant = (flags & Italic) ? m_size * static_cast<float>(0.36397023426620234) : 0.0f;
     float width = 0;
-    for (const String& line : lines) {
+    const size_t lineCount = forEachLine(text, [&](std::string_view line) {
         float sum = 0;
         for (size_t i = 0; i < line.size(); ++i) {
             const auto c = static_cast<unsigned char>(line[i]);
@@ -160,12 +208,14 @@ Size2D FixedSizeFont::size(const String& text, float ratio, int flags) const
             sum += 2.0f * static_cast<float>(line.size());
         sum += slant;
         width = std::max(width, sum);
-    }
+    });
+    if (lineCount == 0)
+        return Size2D(0, 0);
     double height = 0;
-    if (lines.size() == 1)
+    if (lineCount == 1)
         height = width > 0.001 ? m_line_spacing : 0.0;
     else
-        height = m_line_spacing + static_cast<double>(lines.size() - 1) * m_line_spacing * ratio;
+        height = m_line_spacing + static_cast<double>(lineCount - 1) * m_line_spacing * ratio;
     return Size2D(width, height);
 }
 

@@ -34,6 +34,19 @@ void GLFontGeometry::check(const char* label) const
     }
 }
 
+void GLFontGeometry::check(const char* operation, const char* call) const
+{
+    // The message is built only for an error: a label's rebuild uploads every time its text changes.
+    const GLenum code = glGetError();
+    if (code != GL_NO_ERROR) {
+        hostOrDefault(m_renderer)
+            ->logLine(GLHost::LogWarning,
+                      String("lyr::os::GLFontGeometry::") + operation + ": " + call + ": " +
+                          reinterpret_cast<const char*>(gluErrorString(code)),
+                      __FILE__, __LINE__);
+    }
+}
+
 void GLFontGeometry::loadToGPU()
 {
     if (m_buffer_point_count == 0 || m_is_on_gpu) {
@@ -76,13 +89,12 @@ void GLFontGeometry::upload(unsigned int buffer, const lyr::Vector<double>& poin
     // Never write past the buffer: a run longer than the buffer is cut to it.
     const size_t count = std::min<size_t>(points.size(), static_cast<size_t>(m_buffer_point_count) * 2);
     ExtensionFunctions* f = m_extension_functions;
-    const String prefix = String("lyr::os::GLFontGeometry::") + operation + ": ";
     f->glBindVertexArray(m_vertex_array);
-    check((prefix + "glBindVertexArray(m_vertex_array)").c_str());
+    check(operation, "glBindVertexArray(m_vertex_array)");
     f->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    check((prefix + buffer_text).c_str());
+    check(operation, buffer_text);
     f->glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(double)), points.data());
-    check((prefix + "glBufferSubData()").c_str());
+    check(operation, "glBufferSubData()");
 }
 
 void GLFontGeometry::setVertices(const lyr::Vector<double>& points) const

@@ -50,6 +50,8 @@ public:
 
 private:
     void check(const char* label) const;
+    /// The same for a step of an operation, the message naming both.
+    void check(const char* operation, const char* call) const;
     void upload(unsigned int buffer, const lyr::Vector<double>& points, const char* operation,
                 const char* buffer_text) const;
 

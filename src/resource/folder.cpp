@@ -8,23 +8,6 @@
 namespace lyr::resource
 {
 
-namespace
-{
-
-// The path's parts without empty ones; false when the path is empty, has too many separators
-// or has no part at all.
-bool splitPath(const lyr::String& path, lyr::Vector<lyr::String>& parts)
-{
-    if (path.empty())
-        return false;
-    if (std::count(path.begin(), path.end(), '/') > Folder::MaxSeparators)
-        return false;
-    parts = path.split("/", lyr::String::SkipEmpty);
-    return !parts.empty();
-}
-
-} // namespace
-
 Folder::~Folder()
 {
     for (auto& [name, resource] : m_resources)
@@ -40,26 +23,48 @@ Folder::~Folder()
 
 Folder* Folder::navigateParentFolder(const lyr::String& path, bool create, lyr::String& name)
 {
-    lyr::Vector<lyr::String> parts;
-    if (!splitPath(path, parts))
+    if (path.empty() || std::count(path.begin(), path.end(), '/') > MaxSeparators)
         return nullptr;
+    // The parts between separators, empty ones skipped, walked in place (a look-up allocates nothing for short
+    // names): every part but the last names a folder on the way.
     Folder* current = this;
-    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    lyr::String part;
+    bool hasPart = false;
+    for (size_t start = 0; start < path.size();)
     {
-        auto it = current->m_folders.find(parts[i]);
-        if (it != current->m_folders.end())
+        size_t end = path.find('/', start);
+        if (end == lyr::String::npos)
+            end = path.size();
+        if (end > start)
         {
-            current = it->second;
-            continue;
+            if (hasPart)
+            {
+                auto it = current->m_folders.find(part);
+                if (it != current->m_folders.end())
+                {
+                    // An entry that holds no folder ends the walk.
+                    if (!it->second)
+                        return nullptr;
+                    current = it->second;
+                }
+                else
+                {
+                    if (!create)
+                        return nullptr;
+                    Folder* created = new Folder();
+                    created->setParent(current);
+                    current->m_folders.insert(part, created);
+                    current = created;
+                }
+            }
+            part.assign(path, start, end - start);
+            hasPart = true;
         }
-        if (!create)
-            return nullptr;
-        Folder* created = new Folder();
-        created->setParent(current);
-        current->m_folders.insert(parts[i], created);
-        current = created;
+        start = end + 1;
     }
-    name = parts.back();
+    if (!hasPart)
+        return nullptr;
+    name = part;
     return current;
 }
 

@@ -422,6 +422,9 @@ bool Label::hasFormatting() const
 
 void Label::setRenderingStringLimit(unsigned int limit)
 {
+    // The same limit again (a typing step within one character) keeps the built geometry.
+    if (m_rendering_string_limit.exists() && m_rendering_string_limit.value() == limit)
+        return;
     m_rendering_string_limit.setValue(limit);
     markDirty();
 }
@@ -431,8 +434,7 @@ void Label::setRenderingStringLimitAsRatioToLength(double ratio)
     const double limit = ratio * static_cast<double>(renderedStringLength());
     const double bounded = std::clamp(std::isnan(limit) ? 0.0 : limit, 0.0,
                                       static_cast<double>(std::numeric_limits<unsigned int>::max()));
-    m_rendering_string_limit.setValue(static_cast<unsigned int>(bounded));
-    markDirty();
+    setRenderingStringLimit(static_cast<unsigned int>(bounded));
 }
 
 void Label::clearRenderingStringLimit()
@@ -447,22 +449,33 @@ unsigned int Label::renderedStringLength() const
     return m_rendered_string_length;
 }
 
-String Label::limitedText(const String& text, const Maybe<unsigned int>& limit)
+namespace
+{
+
+/// The bytes of the text a limit of drawn characters keeps (line breaks are not counted).
+size_t limitedLength(const String& text, const Maybe<unsigned int>& limit)
 {
     if (!limit.exists())
-        return text;
+        return text.size();
     const unsigned int n = limit.value();
     if (n == 0)
-        return String();
+        return 0;
     unsigned int counted = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (text[i] == '\r' || text[i] == '\n')
             continue;
         if (++counted == n)
-            return String(text.substr(0, i + 1));
+            return i + 1;
     }
-    return text;
+    return text.size();
+}
+
+} // namespace
+
+String Label::limitedText(const String& text, const Maybe<unsigned int>& limit)
+{
+    return String(text.substr(0, limitedLength(text, limit)));
 }
 
 // Layout
@@ -927,7 +940,16 @@ void Label::drawLines(Renderer* r)
 
 void Label::drawPlain(Font* f, Renderer* r, bool shaders)
 {
-    const String text = limitedText(m_rendering_string, m_rendering_string_limit);
+    // A cut text goes through a buffer kept between rebuilds: a label typing out allocates nothing here.
+    static thread_local String cut;
+    const String* drawn = &m_rendering_string;
+    const size_t length = limitedLength(m_rendering_string, m_rendering_string_limit);
+    if (length < m_rendering_string.size())
+    {
+        cut.assign(m_rendering_string, 0, length);
+        drawn = &cut;
+    }
+    const String& text = *drawn;
     const AColor c = color();
     Font::ScopedState state(f, fontSizeCap(m_size), lineSpacingCap(m_line_spacing_ratio));
     f->setColor(c);

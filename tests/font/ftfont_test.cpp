@@ -128,3 +128,28 @@ TEST_F(FreeTypeFontTest, LabelsOnTwoThreadsMeasureAtTheirOwnSizes)
 }
 
 } // namespace
+
+TEST_F(FreeTypeFontTest, MeasuredLinesSplitAtLineFeedsWithoutCarriageReturnsOrALastEmptyLine)
+{
+    lyr::freetype::Font font;
+    ASSERT_TRUE(font.load(kDejaVu));
+    font.setLineSpacingRatio(1.0f);
+    const double line = font.builtinLineSpacing();
+    const struct
+    {
+        const char* text;
+        const char* measuredAs; // null: only the height is checked
+        int lines;              // 0: no height
+    } rows[] = {
+        {"ab\r\ncd", "ab\ncd", 2}, {"a\rb", "ab", 1}, {"ab\n", "ab", 1},
+        {"a\n\nb", nullptr, 3},    {"\n", "", 0},     {"", nullptr, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        const lyr::Size2D size = font.size(row.text, 0);
+        if (row.measuredAs) {
+            EXPECT_EQ(size, font.size(row.measuredAs, 0));
+        }
+        EXPECT_NEAR(size.height, line * row.lines, 1e-3);
+    }
+}
