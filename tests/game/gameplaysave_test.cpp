@@ -251,12 +251,16 @@ public:
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        // With the highscore screen's natives, which "screens.js" calls.
+        // With the highscore screen's and the credits' natives, which "screens.js" calls.
         ok = game::natives::registerNatives(
             game.get(), context,
             {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches", "_set_highscore_max_editable_length",
              "_set_highscore_paddings", "_set_highscore_titles", "_set_highscore_bottom_label_properties",
-             "_set_highscore_screen_leaving_hints", "_set_highscore_typing_hints", "_set_highscore_inner_paddings"});
+             "_set_highscore_screen_leaving_hints", "_set_highscore_typing_hints", "_set_highscore_inner_paddings",
+             "_game_credits_set_offset", "_game_credits_set_credits_roll_properties",
+             "_game_credits_set_hint_properties", "_game_credits_set_header_properties",
+             "_game_credits_set_underlay_properties", "_game_credits_set_title_texts",
+             "_game_credits_set_template_hints", "_game_credits_set_link_templates"});
         if (!ok) {
             evalError = "a native of main.js is missing";
             return;
