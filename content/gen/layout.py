@@ -110,6 +110,8 @@ BONUS_SIZE = 20
 BURST_FRAMES = 4
 BURST_SIZE = 32
 HIGHSCORE_PORTRAIT = (300, 600)
+BALL_LIGHTNING_FRAMES = 4
+BALL_LIGHTNING_SIZE = 48
 
 
 def _frame_entries(atlas_name, frames):
@@ -320,6 +322,10 @@ ATLASES = (
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
+    # The artifact rockets: the ball lightning's four crackling phases.
+    Atlas("rockets", 256, 64, "textures/rockets", entries=tuple(
+        Entry(f"rockets/ball_lightning_{i + 1}", 2 + (BALL_LIGHTNING_SIZE + 4) * i, 2, BALL_LIGHTNING_SIZE,
+              BALL_LIGHTNING_SIZE) for i in range(BALL_LIGHTNING_FRAMES))),
     # The on-screen keyboard: both key shapes, unpressed and pressed, and the special keys' symbols.
     Atlas("keyboard", 256, 128, "textures/keyboard", entries=(
         Entry("keyboard/key", 2, 2, 36, 36),

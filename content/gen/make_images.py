@@ -662,6 +662,39 @@ def graze_spark(index):
     return paint
 
 
+def ball_lightning(index):
+    """One phase of the ball lightning: a blue-white core in a halo, crossed by forked arcs that change each phase."""
+    def paint(w, h):
+        rng = random.Random(7100 + index)
+        big = layer((w * SS, h * SS))
+        cx, cy = w * SS / 2, h * SS / 2
+        pulse = 1.0 + 0.08 * math.sin(index * math.pi / 2)
+        over(big, glow(big.size, cx, cy, w * SS * 0.5 * pulse, h * SS * 0.5 * pulse, (110, 170, 255), 150))
+        over(big, glow(big.size, cx, cy, w * SS * 0.3, h * SS * 0.3, (200, 230, 255), 230))
+        arcs = layer(big.size)
+        draw = ImageDraw.Draw(arcs)
+        for arc in range(5):
+            angle = rng.uniform(0, 2 * math.pi)
+            x, y = cx, cy
+            length = w * SS * rng.uniform(0.32, 0.46)
+            steps = 5
+            for step in range(steps):
+                angle += rng.uniform(-0.9, 0.9)
+                nx = x + math.cos(angle) * length / steps
+                ny = y + math.sin(angle) * length / steps
+                draw.line([(x, y), (nx, ny)], fill=(235, 245, 255, 255), width=max(1, int(SS * (1.6 - step * 0.25))))
+                if step == 2 and arc % 2 == 0:
+                    fork = angle + rng.choice((-1, 1)) * 0.8
+                    draw.line([(nx, ny), (nx + math.cos(fork) * length / 4, ny + math.sin(fork) * length / 4)],
+                              fill=(190, 220, 255, 220), width=SS)
+                x, y = nx, ny
+        over(big, blur(arcs, SS * 1.5))
+        over(big, arcs)
+        over(big, glow(big.size, cx, cy, w * SS * 0.12, h * SS * 0.12, (255, 255, 255), 255, power=0.8))
+        return shrink(big, w, h)
+    return paint
+
+
 # Bonuses: a heart, a bomb and a coin, each with a second frame turned edge-on for the spin, and the burst of a
 # caught bonus.
 
@@ -1933,6 +1966,7 @@ BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
 PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
+PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
 PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
 PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
 PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
@@ -2015,6 +2049,8 @@ def animation_document():
         "tavri_main/flip_kick": option_list(500, frames(punch, *(f"tavri_flip_kick_{i}" for i in range(1, 5)))),
         "tavri_main/front_kick": option_list(400, frames(punch, "tavri_kick_1", "tavri_kick_2")),
         "tavri_main/fly_up": option_list(600, frames(punch, "fly_up_1", "fly_up_2", "fly_up_3")),
+        "rockets/ball_lightning": option_list(240, [f"rockets/ball_lightning_{i + 1}"
+                                                    for i in range(layout.BALL_LIGHTNING_FRAMES)], looped=True),
         "tavri_main/hurt_blinking": {"type": "lyr::animations::Blinking", "time": 1400, "looped": False,
                                      "frequency": 14},
     }

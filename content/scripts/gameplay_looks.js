@@ -242,3 +242,9 @@ widgets.CompletionBonusPopup.restore();
 
 // The ball's turning frames: "ball_frames/frame_0" to "ball_frames/frame_179", a degree apart.
 build_ball_caches("ball_frames", "frame_");
+
+// The ball lightning an artifact fires: its crackling frames, a 36 x 36 body on its middle, its loop, and straight up
+// at 420 a second. Set before the first level's start builds the rockets, which take these looks then.
+_artifact_rockets_set_ball_lightning_properties(query_tree_animation("rockets/ball_lightning"),
+                                               "rockets/ball_lightning_1", new lyr.Rect2D(0, 0, 36, 36),
+                                               {x: 0, y: 0}, "sounds/ball_lightning", {x: 0, y: 420});

@@ -235,9 +235,9 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
     ASSERT_NE(rockets->ballLightningAnimation(), nullptr);
     EXPECT_EQ(rockets->ballLightningAnimation()->refsCount(), 1);
     EXPECT_EQ(rockets->ballLightningOptions(), "white");
-    EXPECT_EQ(rockets->ballLightningRect(), lyr::Rect2D(1, 2, 3, 4));
-    EXPECT_EQ(rockets->ballLightningPoint(), lyr::Point2D(5, 6));
-    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+    EXPECT_EQ(rockets->ballLightningBodyRect(), lyr::Rect2D(1, 2, 3, 4));
+    EXPECT_EQ(rockets->ballLightningBodyOffset(), lyr::Point2D(5, 6));
+    EXPECT_EQ(rockets->ballLightningSound(), "lightning");
     EXPECT_EQ(rockets->ballLightningSpeed(), lyr::Point2D(0, 300));
 
     // A wrong argument list is refused before the effect is reached.
@@ -246,7 +246,7 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
                     " {x: 0, y: 0}, 'l', {x: 0, y: 0})"),
               "<no error>");
     EXPECT_EQ(homing->frames().size(), 2u);
-    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+    EXPECT_EQ(rockets->ballLightningSound(), "lightning");
 }
 
 TEST_F(GameplayApiRegistration, CompletionPopupNativesKeepWhatScriptsSet)
