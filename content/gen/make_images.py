@@ -669,8 +669,8 @@ def ball_lightning(index):
         big = layer((w * SS, h * SS))
         cx, cy = w * SS / 2, h * SS / 2
         pulse = 1.0 + 0.08 * math.sin(index * math.pi / 2)
-        over(big, glow(big.size, cx, cy, w * SS * 0.5 * pulse, h * SS * 0.5 * pulse, (110, 170, 255), 150))
-        over(big, glow(big.size, cx, cy, w * SS * 0.3, h * SS * 0.3, (200, 230, 255), 230))
+        over(big, glow(big.size, cx, cy, w * SS * 0.5 * pulse, h * SS * 0.5 * pulse, (60, 120, 255), 210, power=1.2))
+        over(big, glow(big.size, cx, cy, w * SS * 0.32, h * SS * 0.32, (150, 200, 255), 255, power=1.0))
         arcs = layer(big.size)
         draw = ImageDraw.Draw(arcs)
         for arc in range(5):
@@ -690,7 +690,7 @@ def ball_lightning(index):
                 x, y = nx, ny
         over(big, blur(arcs, SS * 1.5))
         over(big, arcs)
-        over(big, glow(big.size, cx, cy, w * SS * 0.12, h * SS * 0.12, (255, 255, 255), 255, power=0.8))
+        over(big, glow(big.size, cx, cy, w * SS * 0.18, h * SS * 0.18, (255, 255, 255), 255, power=0.6))
         return shrink(big, w, h)
     return paint
 
