@@ -695,6 +695,46 @@ def ball_lightning(index):
     return paint
 
 
+ARTIFACT_TINTS = {"thunder": ((40, 70, 160), (120, 170, 255)), "sandal": ((110, 60, 30), (220, 160, 100)),
+                  "hourglass": ((90, 60, 120), (210, 180, 240)), "bell": ((120, 80, 10), (255, 210, 90)),
+                  "wind": ((30, 100, 90), (150, 230, 210)), "empty": ((40, 40, 48), (90, 90, 100))}
+
+
+def artifact_emblem(kind):
+    """An artifact on a round medallion: a bolt, a sandal, an hourglass, a bell or a swirl of wind; an empty ring."""
+    def paint(w, h):
+        s = SS * w / 32.0
+        big = layer((w * SS, h * SS))
+        draw = ImageDraw.Draw(big)
+        dark, light = ARTIFACT_TINTS[kind]
+        ellipse(draw, 16, 16, 14.5, 14.5, rgba(dark, 235 if kind != "empty" else 140), s, rgba(light), 1.4)
+        ink, line = (255, 250, 235, 255), (30, 20, 20, 255)
+        if kind == "thunder":
+            draw.polygon(scaled([(18, 4), (9, 18), (15, 18), (12, 28), (23, 13), (17, 13), (21, 4)], s),
+                         fill=(255, 236, 120, 255), outline=line)
+        elif kind == "sandal":
+            ellipse(draw, 16, 17, 6.5, 11, (196, 140, 84, 255), s, line, 1)
+            capsule(draw, (9.5, 12), (22.5, 12), 2.2, (90, 50, 24, 255), s)
+            capsule(draw, (10, 19), (22, 19), 2.2, (90, 50, 24, 255), s)
+        elif kind == "hourglass":
+            draw.polygon(scaled([(9, 6), (23, 6), (17, 16), (23, 26), (9, 26), (15, 16)], s), fill=(235, 225, 255, 255),
+                         outline=line)
+            draw.polygon(scaled([(11.5, 24.5), (20.5, 24.5), (16, 19)], s), fill=(240, 200, 90, 255))
+            draw.polygon(scaled([(12, 8), (20, 8), (16, 13)], s), fill=(240, 200, 90, 255))
+            capsule(draw, (7, 5.5), (25, 5.5), 1.6, (120, 80, 40, 255), s)
+            capsule(draw, (7, 26.5), (25, 26.5), 1.6, (120, 80, 40, 255), s)
+        elif kind == "bell":
+            draw.polygon(scaled([(16, 5), (22, 10), (23, 20), (26, 24), (6, 24), (9, 20), (10, 10)], s),
+                         fill=(255, 214, 96, 255), outline=line)
+            ellipse(draw, 16, 26, 2.6, 2.6, (200, 150, 40, 255), s, line, 1)
+        elif kind == "wind":
+            for r, y in ((8, 11), (10, 16), (7, 21)):
+                draw.arc(scaled([(16 - r, y - 4), (16 + r, y + 4)], s), 200, 520 - 40 * (r % 3), fill=ink,
+                         width=max(1, int(2 * s)))
+        return shrink(big, w, h)
+    return paint
+
+
 # Bonuses: a heart, a bomb and a coin, each with a second frame turned edge-on for the spin, and the burst of a
 # caught bonus.
 
@@ -1966,6 +2006,8 @@ BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
 PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
+PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
+PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
 PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
 PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
 PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
