@@ -1,14 +1,20 @@
 // Artifacts, their registry and the artifact manager on a Game without a window, on a manual clock.
+#include "../bonuskinds.h"
 #include "../gameplaytesting.h"
 
 #include "game/artifacts/abstractartifact.h"
 #include "game/artifacts/artifactmanager.h"
 #include "game/artifacts/registry.h"
+#include "game/artifacts/repelballforce.h"
+#include "game/player/player.h"
 #include "game/artifacts/scriptedartifact.h"
 #include "utils/cp1251.h"
 #include "widgets/hudartifactwidget.h"
 
 #include "log/log.h"
+#include "p2d/body.h"
+#include "p2d/collisionshapes.h"
+#include "scene/sprite2d.h"
 #include "log/message.h"
 #include "log/target.h"
 #include "plugins/jsglue/context.h"
@@ -17,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -366,6 +373,63 @@ TEST_F(ArtifactsTest, TheManagerFollowsTheCoolDownsThroughPausesRestartsAndRecha
     EXPECT_FALSE(status->artifact_states[1].applied_once);
     EXPECT_FALSE(status->artifact_states[2].applied_once);
     EXPECT_FALSE(status->artifact_states[2].timer.started());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ArtifactsTest, TheRepelFieldPushesTheBallAwayAndNeverDownWithinItsBand)
+{
+    gametesting::addBonusLook(renderer, "test/player", 20);
+    script("game.GameplayProcess.defaultPlayerSprite = 'test/player';");
+    process->recreateWorld();
+    process->createPlayerForScene(scene);
+    lyr::Sprite2D* player = process->playerSprite();
+    ASSERT_NE(player, nullptr);
+    player->setMiddle(lyr::Point2D(400, 100));
+    lyr::Ref<lyr::p2d::Body> ball(new lyr::p2d::Body());
+    ball->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 10));
+    process->ball()->set(nullptr, nullptr, ball.get());
+    game::artifacts::RepelBallForce force(process);
+    RepelBallForceParameters* parameters = process->repelBallForceParameters();
+
+    struct Row
+    {
+        const char* name;
+        bool field;
+        RepelBallForceParameters band;
+        lyr::Point2D position;
+        lyr::Point2D velocity;
+        lyr::Point2D push;
+    };
+    const RepelBallForceParameters band{60, 180, 1.5};
+    const double diagonal = std::sqrt(0.5) * 300 * 1.5;
+    const Row rows[] = {
+        {"parameters left at zero", true, {0, 0, 0}, {400, 200}, {0, -200}, {0, 0}},
+        {"no field", false, band, {400, 200}, {0, -200}, {0, 0}},
+        {"straight above, falling: pushed up", true, band, {400, 200}, {0, -200}, {0, 300}},
+        {"straight below: pushed up all the same", true, band, {400, 0}, {0, -200}, {0, 300}},
+        {"at rest: no push", true, band, {400, 200}, {0, 0}, {0, 0}},
+        {"nearer than the band", true, band, {400, 150}, {0, -200}, {0, 0}},
+        {"farther than the band", true, band, {400, 290}, {0, -200}, {0, 0}},
+        {"below and to the left: up and to the left", true, band, {300, 0}, {300, 0}, {-diagonal, diagonal}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        status->has_repel_field = row.field;
+        *parameters = row.band;
+        ball->setCurrentPosition(row.position);
+        ball->setCurrentTangentialVelocity(row.velocity);
+        // The body given is not read: the force is the process's ball's.
+        const lyr::Point2D push = force.value(nullptr);
+        EXPECT_NEAR(push.x(), row.push.x(), 1e-9);
+        EXPECT_NEAR(push.y(), row.push.y(), 1e-9);
+        EXPECT_GE(push.y(), 0.0);
+    }
+    process->ball()->set(nullptr, nullptr, nullptr);
+    *parameters = RepelBallForceParameters();
 }
 
 } // namespace
