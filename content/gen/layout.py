@@ -335,6 +335,10 @@ ATLASES = (
         for i, kind in enumerate(ARTIFACT_KINDS)) + tuple(
         Entry(f"artifacts/{kind}", 2 + (ARTIFACT_ICON + 4) * i, ARTIFACT_PICTURE + 8, ARTIFACT_ICON, ARTIFACT_ICON)
         for i, kind in enumerate(ARTIFACT_KINDS + ("empty",)))),
+    # The homing sparks and the repel field's pulsing ring (in their own image: the background tiles fill "effects").
+    Atlas("fieldsparks", 1024, 192, "textures/fieldsparks", entries=tuple(
+        Entry(f"effects/field_{i + 1}", 2 + 164 * i, 2, 160, 160) for i in range(4)) + tuple(
+        Entry(f"effects/spark_{i + 1}", 660 + 16 * i, 2, 12, 12) for i in range(4))),
     # The on-screen keyboard: both key shapes, unpressed and pressed, and the special keys' symbols.
     Atlas("keyboard", 256, 128, "textures/keyboard", entries=(
         Entry("keyboard/key", 2, 2, 36, 36),

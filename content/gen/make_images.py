@@ -695,6 +695,34 @@ def ball_lightning(index):
     return paint
 
 
+def homing_spark(index):
+    """A four-pointed star turning and fading over its four phases."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        alpha = int(255 * (1.0 - 0.18 * index))
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS * 0.5, h * SS * 0.5, (255, 236, 150), int(alpha * 0.7)))
+        outer = w * (0.48 - 0.05 * index)
+        ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, outer, outer * 0.3, 4, turn=0.35 * index), SS),
+                                    fill=(255, 255, 230, alpha))
+        return shrink(big, w, h)
+    return paint
+
+
+def repel_ring(index):
+    """A translucent ring around Tavri, pulsing over four phases."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw = ImageDraw.Draw(big)
+        grow = 0.04 * math.sin(index * math.pi / 2)
+        r = w * (0.42 + grow)
+        cx, cy = w / 2, h / 2
+        over(big, glow(big.size, cx * SS, cy * SS, (r + 6) * SS, (r + 6) * SS, (140, 220, 255), 60, power=0.6))
+        ellipse(draw, cx, cy, r, r, None, SS, (170, 235, 255, 150 + 20 * index % 60), 3)
+        ellipse(draw, cx, cy, r - 6, r - 6, None, SS, (220, 250, 255, 70), 1.5)
+        return shrink(big, w, h)
+    return paint
+
+
 ARTIFACT_TINTS = {"thunder": ((40, 70, 160), (120, 170, 255)), "sandal": ((110, 60, 30), (220, 160, 100)),
                   "hourglass": ((90, 60, 120), (210, 180, 240)), "bell": ((120, 80, 10), (255, 210, 90)),
                   "wind": ((30, 100, 90), (150, 230, 210)), "empty": ((40, 40, 48), (90, 90, 100))}
@@ -2006,6 +2034,8 @@ BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
 PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
+PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
+PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
 PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
 PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
 PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})

@@ -402,6 +402,15 @@ def ball_lightning(rng):
     return normalise(track, 0.45)
 
 
+def homing(rng):
+    """A rising chime: three bell notes climbing, the last one ringing out."""
+    track = silence(0.6)
+    for i, (start, note) in enumerate(((0.0, 880.0), (0.08, 1174.7), (0.16, 1568.0))):
+        add(track, samples(start), tone(0.6 - start, note, BELL, attack=0.002, decay=0.12 + 0.08 * i), 0.6)
+    add(track, 0, noise(0.02, rng, decay=0.005, bright=True), 0.1)
+    return normalise(track, 0.55)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -431,6 +440,7 @@ SOUNDS = (
     ("got_extra_bonus", got_extra_bonus, 30),
     ("turret_fire", turret_fire, 31),
     ("ball_lightning", ball_lightning, 70),
+    ("homing", homing, 71),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -33,3 +33,23 @@ game.ArtifactRegistry.addActiveArtifact(
     20000, 1, function() {
         _artifact_manager_recharge_active_artifacts();
     });
+
+// 3: the ball turns toward the nearest card for a while, trailing sparks.
+game.ArtifactRegistry.addActiveArtifact(
+    ["artifacts/bell_big", "artifacts/bell_big"], ["artifacts/bell"],
+    ["Homing Bell", "Колокольчик-поводырь"],
+    ["Rings the ball toward\nthe nearest card twice.",
+     "Дважды направляет мяч\nк ближайшей карте."],
+    10000, 1, function() {
+        _ball_play_effect("game::balleffects::HomingBallEffect");
+    });
+
+// 4: a ring of wind around Tavri lifts a falling ball away from her.
+game.ArtifactRegistry.addPassiveArtifact(
+    ["artifacts/wind_big", "artifacts/wind_big"], ["artifacts/wind"],
+    ["Wind Ward", "Ветряной оберег"],
+    ["A ring of wind around you\nlifts the ball away.",
+     "Кольцо ветра вокруг вас\nотталкивает мяч."],
+    1, function() {
+        _game_player_toggle_has_repel_ball_field(true);
+    });

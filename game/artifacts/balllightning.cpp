@@ -7,6 +7,7 @@
 #include "game/savedresolution.h"
 
 #include "animations/animationsanimation.h"
+#include "db/jsonreaders.h"
 #include "animations/animationsanimations.h"
 #include "animations/animationsinstance.h"
 #include "gl/primitiverenderer.h"

@@ -222,12 +222,15 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
     ASSERT_NE(homing, nullptr);
     EXPECT_EQ(homing, process->ball()->homingEffect());
     EXPECT_EQ(homing->frames(), (lyr::Vector<lyr::String>{"homing/1", "homing/2"}));
-    EXPECT_EQ(homing->frameTime(), 40);
-    EXPECT_EQ(homing->impulseValues(), (lyr::Vector<double>{1.5, 2.5}));
+    EXPECT_EQ(homing->cycleTime(), 40);
+    EXPECT_DOUBLE_EQ(homing->duration(), 1.5);
+    EXPECT_DOUBLE_EQ(homing->impulseSpeed(), 2.5);
     EXPECT_EQ(homing->impulseCount(), 3u);
-    EXPECT_EQ(homing->impulseName(), "pulse");
-    EXPECT_EQ(homing->particleValues(), (lyr::Vector<double>{1, 2, 3, 5, 6}));
-    EXPECT_EQ(homing->particleCount(), 4u);
+    EXPECT_EQ(homing->impulseSound(), "pulse");
+    EXPECT_EQ((lyr::Vector<double>{homing->particleLifetime(), homing->emissionInterval(), homing->particleSpeed(),
+                                   homing->smallestDeviation(), homing->largestDeviation()}),
+              (lyr::Vector<double>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(homing->particlesPerEmission(), 4u);
     EXPECT_EQ(process->pads()->damageCooldown(), 250);
 
     game::artifacts::ArtifactRockets* rockets = process->artifactRockets();
