@@ -244,10 +244,14 @@ widgets.CompletionBonusPopup.restore();
 build_ball_caches("ball_frames", "frame_");
 
 // The ball lightning an artifact fires: its crackling frames, a 36 x 36 body on its middle, its loop, and straight up
-// at 420 a second. Set before the first level's start builds the rockets, which take these looks then.
-_artifact_rockets_set_ball_lightning_properties(query_tree_animation("rockets/ball_lightning"),
-                                               "rockets/ball_lightning_1", new lyr.Rect2D(0, 0, 36, 36),
-                                               {x: 0, y: 0}, "sounds/ball_lightning", {x: 0, y: 420});
+// at 420 a second. Set before the first level's start builds the rockets, which take these looks then; without its
+// animation (a resource list that failed) the rockets keep no looks and this file carries on.
+game.Looks.ballLightning = query_tree_animation("rockets/ball_lightning");
+if (game.Looks.ballLightning) {
+    _artifact_rockets_set_ball_lightning_properties(game.Looks.ballLightning, "rockets/ball_lightning_1",
+                                                   new lyr.Rect2D(0, 0, 36, 36), {x: 0, y: 0},
+                                                   "sounds/ball_lightning", {x: 0, y: 420});
+}
 
 // The homing bell's pull on the ball: 3 s, two impulses of +250 with a chime, a trail of sparks behind the ball
 // (450 ms each, one emission every 40 ms, 90 a second, up to 3, within 0.35 rad of straight back).
