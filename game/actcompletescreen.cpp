@@ -368,7 +368,7 @@ void ActCompleteScreen::onPopulated()
     for (unsigned int id : m_offered) {
         lyr::Vector<lyr::Label*> lines;
         if (artifacts::AbstractArtifact* artifact = game->artifactRegistry()->artifact(id)) {
-            for (const lyr::String& piece : forLanguage(artifact->secondTexts(), language).split('\n')) {
+            for (const lyr::String& piece : forLanguage(artifact->descriptions(), language).split('\n')) {
                 if (piece.empty()) {
                     lines.push_back(nullptr);
                     continue;
@@ -448,12 +448,12 @@ void ActCompleteScreen::displayCurrentArtifact()
 
     // 1. The icon in the selection overlay.
     m_selection_overlay->setVisible(true);
-    m_artifact_icon->set(forLanguage(artifact->icons(), language));
+    m_artifact_icon->set(forLanguage(artifact->pictures(), language));
     m_artifact_icon->setMiddle(m_selection_overlay->middle());
     m_artifact_icon->setVisible(true);
 
     // 2. The name below it.
-    lyr::String name = forLanguage(artifact->firstTexts(), language);
+    lyr::String name = forLanguage(artifact->names(), language);
     if (name.empty()) {
         name = "\t\t";
     }

@@ -110,6 +110,11 @@ BONUS_SIZE = 20
 BURST_FRAMES = 4
 BURST_SIZE = 32
 HIGHSCORE_PORTRAIT = (300, 600)
+ARTIFACT_KINDS = ("thunder", "sandal", "hourglass", "bell", "wind")
+ARTIFACT_ICON = 32
+ARTIFACT_PICTURE = 128
+BALL_LIGHTNING_FRAMES = 4
+BALL_LIGHTNING_SIZE = 48
 
 
 def _frame_entries(atlas_name, frames):
@@ -320,6 +325,20 @@ ATLASES = (
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
+    # The artifact rockets: the ball lightning's four crackling phases.
+    Atlas("rockets", 256, 64, "textures/rockets", entries=tuple(
+        Entry(f"rockets/ball_lightning_{i + 1}", 2 + (BALL_LIGHTNING_SIZE + 4) * i, 2, BALL_LIGHTNING_SIZE,
+              BALL_LIGHTNING_SIZE) for i in range(BALL_LIGHTNING_FRAMES))),
+    # The artifacts: each one's picture for the act-complete screen and its HUD icon, and the empty slot's icon.
+    Atlas("artifacts", 704, 176, "textures/artifacts", entries=tuple(
+        Entry(f"artifacts/{kind}_big", 2 + (ARTIFACT_PICTURE + 4) * i, 2, ARTIFACT_PICTURE, ARTIFACT_PICTURE)
+        for i, kind in enumerate(ARTIFACT_KINDS)) + tuple(
+        Entry(f"artifacts/{kind}", 2 + (ARTIFACT_ICON + 4) * i, ARTIFACT_PICTURE + 8, ARTIFACT_ICON, ARTIFACT_ICON)
+        for i, kind in enumerate(ARTIFACT_KINDS + ("empty",)))),
+    # The homing sparks and the repel field's pulsing ring (in their own image: the background tiles fill "effects").
+    Atlas("fieldsparks", 1024, 192, "textures/fieldsparks", entries=tuple(
+        Entry(f"effects/field_{i + 1}", 2 + 164 * i, 2, 160, 160) for i in range(4)) + tuple(
+        Entry(f"effects/spark_{i + 1}", 660 + 16 * i, 2, 12, 12) for i in range(4))),
     # The on-screen keyboard: both key shapes, unpressed and pressed, and the special keys' symbols.
     Atlas("keyboard", 256, 128, "textures/keyboard", entries=(
         Entry("keyboard/key", 2, 2, 36, 36),

@@ -662,6 +662,107 @@ def graze_spark(index):
     return paint
 
 
+def ball_lightning(index):
+    """One phase of the ball lightning: a blue-white core in a halo, crossed by forked arcs that change each phase."""
+    def paint(w, h):
+        rng = random.Random(7100 + index)
+        big = layer((w * SS, h * SS))
+        cx, cy = w * SS / 2, h * SS / 2
+        pulse = 1.0 + 0.08 * math.sin(index * math.pi / 2)
+        over(big, glow(big.size, cx, cy, w * SS * 0.5 * pulse, h * SS * 0.5 * pulse, (60, 120, 255), 210, power=1.2))
+        over(big, glow(big.size, cx, cy, w * SS * 0.32, h * SS * 0.32, (150, 200, 255), 255, power=1.0))
+        arcs = layer(big.size)
+        draw = ImageDraw.Draw(arcs)
+        for arc in range(5):
+            angle = rng.uniform(0, 2 * math.pi)
+            x, y = cx, cy
+            length = w * SS * rng.uniform(0.32, 0.46)
+            steps = 5
+            for step in range(steps):
+                angle += rng.uniform(-0.9, 0.9)
+                nx = x + math.cos(angle) * length / steps
+                ny = y + math.sin(angle) * length / steps
+                draw.line([(x, y), (nx, ny)], fill=(235, 245, 255, 255), width=max(1, int(SS * (1.6 - step * 0.25))))
+                if step == 2 and arc % 2 == 0:
+                    fork = angle + rng.choice((-1, 1)) * 0.8
+                    draw.line([(nx, ny), (nx + math.cos(fork) * length / 4, ny + math.sin(fork) * length / 4)],
+                              fill=(190, 220, 255, 220), width=SS)
+                x, y = nx, ny
+        over(big, blur(arcs, SS * 1.5))
+        over(big, arcs)
+        over(big, glow(big.size, cx, cy, w * SS * 0.18, h * SS * 0.18, (255, 255, 255), 255, power=0.6))
+        return shrink(big, w, h)
+    return paint
+
+
+def homing_spark(index):
+    """A four-pointed star turning and fading over its four phases."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        alpha = int(255 * (1.0 - 0.18 * index))
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS * 0.5, h * SS * 0.5, (255, 236, 150), int(alpha * 0.7)))
+        outer = w * (0.48 - 0.05 * index)
+        ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, outer, outer * 0.3, 4, turn=0.35 * index), SS),
+                                    fill=(255, 255, 230, alpha))
+        return shrink(big, w, h)
+    return paint
+
+
+def repel_ring(index):
+    """A translucent ring around Tavri, pulsing over four phases."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw = ImageDraw.Draw(big)
+        grow = 0.04 * math.sin(index * math.pi / 2)
+        r = w * (0.42 + grow)
+        cx, cy = w / 2, h / 2
+        over(big, glow(big.size, cx * SS, cy * SS, (r + 6) * SS, (r + 6) * SS, (140, 220, 255), 60, power=0.6))
+        ellipse(draw, cx, cy, r, r, None, SS, (170, 235, 255, 150 + 20 * index % 60), 3)
+        ellipse(draw, cx, cy, r - 6, r - 6, None, SS, (220, 250, 255, 70), 1.5)
+        return shrink(big, w, h)
+    return paint
+
+
+ARTIFACT_TINTS = {"thunder": ((40, 70, 160), (120, 170, 255)), "sandal": ((110, 60, 30), (220, 160, 100)),
+                  "hourglass": ((90, 60, 120), (210, 180, 240)), "bell": ((120, 80, 10), (255, 210, 90)),
+                  "wind": ((30, 100, 90), (150, 230, 210)), "empty": ((40, 40, 48), (90, 90, 100))}
+
+
+def artifact_emblem(kind):
+    """An artifact on a round medallion: a bolt, a sandal, an hourglass, a bell or a swirl of wind; an empty ring."""
+    def paint(w, h):
+        s = SS * w / 32.0
+        big = layer((w * SS, h * SS))
+        draw = ImageDraw.Draw(big)
+        dark, light = ARTIFACT_TINTS[kind]
+        ellipse(draw, 16, 16, 14.5, 14.5, rgba(dark, 235 if kind != "empty" else 140), s, rgba(light), 1.4)
+        ink, line = (255, 250, 235, 255), (30, 20, 20, 255)
+        if kind == "thunder":
+            draw.polygon(scaled([(18, 4), (9, 18), (15, 18), (12, 28), (23, 13), (17, 13), (21, 4)], s),
+                         fill=(255, 236, 120, 255), outline=line)
+        elif kind == "sandal":
+            ellipse(draw, 16, 17, 6.5, 11, (196, 140, 84, 255), s, line, 1)
+            capsule(draw, (9.5, 12), (22.5, 12), 2.2, (90, 50, 24, 255), s)
+            capsule(draw, (10, 19), (22, 19), 2.2, (90, 50, 24, 255), s)
+        elif kind == "hourglass":
+            draw.polygon(scaled([(9, 6), (23, 6), (17, 16), (23, 26), (9, 26), (15, 16)], s), fill=(235, 225, 255, 255),
+                         outline=line)
+            draw.polygon(scaled([(11.5, 24.5), (20.5, 24.5), (16, 19)], s), fill=(240, 200, 90, 255))
+            draw.polygon(scaled([(12, 8), (20, 8), (16, 13)], s), fill=(240, 200, 90, 255))
+            capsule(draw, (7, 5.5), (25, 5.5), 1.6, (120, 80, 40, 255), s)
+            capsule(draw, (7, 26.5), (25, 26.5), 1.6, (120, 80, 40, 255), s)
+        elif kind == "bell":
+            draw.polygon(scaled([(16, 5), (22, 10), (23, 20), (26, 24), (6, 24), (9, 20), (10, 10)], s),
+                         fill=(255, 214, 96, 255), outline=line)
+            ellipse(draw, 16, 26, 2.6, 2.6, (200, 150, 40, 255), s, line, 1)
+        elif kind == "wind":
+            for r, y in ((8, 11), (10, 16), (7, 21)):
+                draw.arc(scaled([(16 - r, y - 4), (16 + r, y + 4)], s), 200, 520 - 40 * (r % 3), fill=ink,
+                         width=max(1, int(2 * s)))
+        return shrink(big, w, h)
+    return paint
+
+
 # Bonuses: a heart, a bomb and a coin, each with a second frame turned edge-on for the spin, and the burst of a
 # caught bonus.
 
@@ -1990,6 +2091,11 @@ BONUS_PAINTERS = {"life": paint_life, "bomb": paint_bomb, "coin": paint_coin}
 PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suffix == "_2")
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
+PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
+PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
+PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
+PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
+PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
 PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
 PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
 PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
@@ -2072,6 +2178,8 @@ def animation_document():
         "tavri_main/flip_kick": option_list(500, frames(punch, *(f"tavri_flip_kick_{i}" for i in range(1, 5)))),
         "tavri_main/front_kick": option_list(400, frames(punch, "tavri_kick_1", "tavri_kick_2")),
         "tavri_main/fly_up": option_list(600, frames(punch, "fly_up_1", "fly_up_2", "fly_up_3")),
+        "rockets/ball_lightning": option_list(240, [f"rockets/ball_lightning_{i + 1}"
+                                                    for i in range(layout.BALL_LIGHTNING_FRAMES)], looped=True),
         "tavri_main/hurt_blinking": {"type": "lyr::animations::Blinking", "time": 1400, "looped": False,
                                      "frequency": 14},
     }

@@ -382,6 +382,35 @@ GAMEOVER = phrase([(0.0, 0.9, 67), (0.8, 0.9, 63), (1.6, 1.35, 55)], 3.0, "lead"
 VICTORY = phrase([(0.0, 0.7, 60), (0.6, 0.7, 64), (1.2, 0.7, 67), (1.8, 2.1, 72)], 4.0, "bell")
 
 
+def ball_lightning(rng):
+    """A seamless 2 s crackle loop: a low electric hum under bursts of bright sparks, each ending inside the loop."""
+    seconds = 2.0
+    track = silence(seconds)
+    n = len(track)
+    # Whole cycles only, so that the hum meets its start.
+    for frequency, gain in ((60, 0.22), (120, 0.12), (180, 0.05)):
+        for i in range(n):
+            track[i] += gain * math.sin(TWO_PI * frequency * i / RATE)
+    start = 0.0
+    while True:
+        start += rng.uniform(0.02, 0.11)
+        length = rng.uniform(0.01, 0.05)
+        if start + length > seconds - 0.01:
+            break
+        spark = noise(length, rng, attack=0.0005, decay=length / 3, bright=rng.random() < 0.6)
+        add(track, samples(start), spark, rng.uniform(0.3, 1.0))
+    return normalise(track, 0.45)
+
+
+def homing(rng):
+    """A rising chime: three bell notes climbing, the last one ringing out."""
+    track = silence(0.6)
+    for i, (start, note) in enumerate(((0.0, 880.0), (0.08, 1174.7), (0.16, 1568.0))):
+        add(track, samples(start), tone(0.6 - start, note, BELL, attack=0.002, decay=0.12 + 0.08 * i), 0.6)
+    add(track, 0, noise(0.02, rng, decay=0.005, bright=True), 0.1)
+    return normalise(track, 0.55)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -410,6 +439,8 @@ SOUNDS = (
     ("got_bonus", got_bonus, 29),
     ("got_extra_bonus", got_extra_bonus, 30),
     ("turret_fire", turret_fire, 31),
+    ("ball_lightning", ball_lightning, 70),
+    ("homing", homing, 71),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

@@ -242,3 +242,25 @@ widgets.CompletionBonusPopup.restore();
 
 // The ball's turning frames: "ball_frames/frame_0" to "ball_frames/frame_179", a degree apart.
 build_ball_caches("ball_frames", "frame_");
+
+// The ball lightning an artifact fires: its crackling frames, a 36 x 36 body on its middle, its loop, and straight up
+// at 420 a second. Set before the first level's start builds the rockets, which take these looks then; without its
+// animation (a resource list that failed) the rockets keep no looks and this file carries on.
+game.Looks.ballLightning = query_tree_animation("rockets/ball_lightning");
+if (game.Looks.ballLightning) {
+    _artifact_rockets_set_ball_lightning_properties(game.Looks.ballLightning, "rockets/ball_lightning_1",
+                                                   new lyr.Rect2D(0, 0, 36, 36), {x: 0, y: 0},
+                                                   "sounds/ball_lightning", {x: 0, y: 420});
+}
+
+// The homing bell's pull on the ball: 3 s, two impulses of +250 with a chime, a trail of sparks behind the ball
+// (450 ms each, one emission every 40 ms, 90 a second, up to 3, within 0.35 rad of straight back).
+_homing_ball_effect_init_impulse_properties(3000, 250, 2, "sounds/homing");
+_homing_ball_effect_init_animation_properties(["effects/spark_1", "effects/spark_2", "effects/spark_3",
+                                               "effects/spark_4"], 400);
+_homing_ball_effect_init_particle_properties(450, 40, 90, 3, -0.35, 0.35);
+// The repel field: a ball between 60 and 180 from Tavri is pushed away and up by 1.2 times its speed; the ring
+// pulsing around her.
+_repel_ball_force_set_parameters(60, 180, 1.2);
+game.player.Player.setBallRepelFieldAnimation("effects/field_1", ["effects/field_1", "effects/field_2",
+                                              "effects/field_3", "effects/field_4"], 600);

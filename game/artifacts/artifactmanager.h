@@ -1,4 +1,3 @@
-// Stand-in until subsystem 12: the player's artifacts during a level, paused and resumed with it; it leaves out the cool-downs, the HUD's artifact slots and every effect.
 #pragma once
 
 class GameplayProcess;
@@ -6,12 +5,20 @@ class GameplayProcess;
 namespace widgets
 {
 class HUD;
+struct ArtifactInfo;
+} // namespace widgets
+
+namespace game::player
+{
+struct ArtifactStatus;
 }
 
 namespace game::artifacts
 {
 
-/// The artifacts of the player in the running level.
+/// Keeps the HUD's artifact slots in step with the player's artifacts: what is owned, what is selected and how far
+/// each used artifact has recharged; runs the cool-down timers' pause and resume. The state is the player status's;
+/// the manager owns nothing.
 class ArtifactManager
 {
 public:
@@ -20,19 +27,28 @@ public:
     ArtifactManager& operator=(const ArtifactManager&) = delete;
     ~ArtifactManager();
 
+    /// Hands the HUD a fresh snapshot with the selected slot.
+    void initHUD();
+    void onLanguageChanged();
+    /// The snapshot: default icons and size, one status per owned active artifact (a used one's timer restarted
+    /// from its elapsed start time), the passive artifacts' icons.
+    void buildArtifactInfo(widgets::ArtifactInfo& info);
+    /// Tells the HUD how far every used artifact has recharged.
     void process();
+    /// Every used active artifact is ready again; the HUD hears of the slots cleared.
+    void rechargeActiveArtifacts();
+    /// The slot's artifact was used: its timer starts from 0 and the HUD shows it fully discharged.
+    void notifyArtifactApplied(unsigned int slot);
+    void notifySelectionChanged(unsigned int slot);
+    /// Freezes (continues) the cool-downs of the used artifacts.
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
-    /// The HUD marks the selected artifact.
-    void notifySelectionChanged(unsigned int index);
-    /// Sets the artifact state's applied-once flag, restarts its timer and shows it as just used.
-    void notifyArtifactApplied(unsigned int index);
-    /// Rebuilds the HUD's artifact display from the player's active artifacts.
-    void initHUD();
-    /// Every owned active artifact is usable again at once.
-    void rechargeActiveArtifacts();
-    void onLanguageChanged();
+
+    /// Ready: never used, or the cool-down has run out.
+    static bool isReady(const game::player::ArtifactStatus& status, double coolDown);
+    /// The share of the cool-down still to run: 0 when ready, when not used or for a cool-down of 0.
+    static double rechargeFraction(const game::player::ArtifactStatus& status, double coolDown);
 
 private:
     widgets::HUD* m_hud;

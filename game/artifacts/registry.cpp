@@ -1,6 +1,10 @@
 #include "game/artifacts/registry.h"
 
+#include "game/artifacts/scriptedartifact.h"
 #include "game/gamehelpers.h"
+
+#include "jsglue/callables.h"
+#include "plugins/jsglue/context.h"
 
 #include <algorithm>
 
@@ -10,10 +14,7 @@ namespace game::artifacts
 namespace
 {
 
-bool contains(const lyr::Vector<unsigned int>& ids, unsigned int id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
+using Texts = lyr::Vector<lyr::String>;
 
 } // namespace
 
@@ -42,31 +43,42 @@ AbstractArtifact* Registry::artifact(unsigned int id) const
     return id < m_artifacts.size() ? m_artifacts[id] : nullptr;
 }
 
+const lyr::Vector<lyr::String>& Registry::artifactIcons(unsigned int id) const
+{
+    const AbstractArtifact* found = artifact(id);
+    return found ? found->icons() : m_default_icons;
+}
+
+bool Registry::notInList(unsigned int id, const lyr::Vector<unsigned int>& ids)
+{
+    return std::find(ids.begin(), ids.end(), id) == ids.end();
+}
+
 void Registry::addFiltered(lyr::Vector<unsigned int>& out, const lyr::Vector<unsigned int>& ids,
-                           unsigned int level) const
+                           unsigned int chapter) const
 {
     for (unsigned int id : ids) {
-        if (id < m_artifacts.size() && m_artifacts[id] && m_artifacts[id]->minimumLevel() <= level) {
+        if (id < m_artifacts.size() && m_artifacts[id] && m_artifacts[id]->minimumChapter() <= chapter) {
             out.push_back(id);
         }
     }
 }
 
 lyr::Vector<unsigned int> Registry::randomArtifacts(const lyr::Vector<unsigned int>& ownedActive,
-                                                    const lyr::Vector<unsigned int>& ownedPassive, unsigned int level,
+                                                    const lyr::Vector<unsigned int>& ownedPassive, unsigned int chapter,
                                                     unsigned int count)
 {
     lyr::Vector<unsigned int> candidates;
     for (unsigned int id = 0; id < m_artifacts.size(); ++id) {
-        if (!contains(ownedActive, id) && !contains(ownedPassive, id) && m_artifacts[id] &&
-            m_artifacts[id]->minimumLevel() <= level) {
+        if (notInList(id, m_omitted) && notInList(id, ownedActive) && notInList(id, ownedPassive) &&
+            m_artifacts[id] && m_artifacts[id]->minimumChapter() <= chapter) {
             candidates.push_back(id);
         }
     }
     // With nothing new to offer, the player is offered what the player already owns.
     if (candidates.empty()) {
-        addFiltered(candidates, ownedActive, level);
-        addFiltered(candidates, ownedPassive, level);
+        addFiltered(candidates, ownedActive, chapter);
+        addFiltered(candidates, ownedPassive, chapter);
     }
     lyr::Vector<unsigned int> drawn;
     for (unsigned int i = 0; i < count && !candidates.empty(); ++i) {
@@ -89,8 +101,51 @@ lyr::Vector<unsigned int> Registry::randomArtifacts(const lyr::Vector<unsigned i
     return drawn;
 }
 
-bool Registry::tryInitContext(lyr::jsglue::Context&, std::string&)
+bool Registry::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
+    context.registerCallable(
+        "_artifact_registry_add_passive_artifact",
+        new jsglue::VoidLambda<Texts, Texts, Texts, Texts, unsigned int, jsglue::CompiledFunction>(
+            [this](Texts pictures, Texts icons, Texts names, Texts descriptions, unsigned int chapter,
+                   jsglue::CompiledFunction effect) {
+                addArtifact(new ScriptedArtifact(pictures, icons, names, descriptions, 0.0, true, chapter, effect));
+            }),
+        true);
+    context.registerCallable(
+        "_artifact_registry_add_active_artifact",
+        new jsglue::VoidLambda<Texts, Texts, Texts, Texts, double, unsigned int, jsglue::CompiledFunction>(
+            [this](Texts pictures, Texts icons, Texts names, Texts descriptions, double coolDown,
+                   unsigned int chapter, jsglue::CompiledFunction effect) {
+                addArtifact(
+                    new ScriptedArtifact(pictures, icons, names, descriptions, coolDown, false, chapter, effect));
+            }),
+        true);
+    context.registerCallable(
+        "_artifact_registry_set_default_icon_size",
+        new jsglue::VoidLambda<double, double>([this](double width, double height) {
+            setDefaultIconSize(width, height);
+        }),
+        true);
+    context.registerCallable("_artifact_registry_set_default_icons",
+                             new jsglue::VoidLambda<Texts>([this](Texts icons) { setDefaultIcons(icons); }), true);
+    context.registerCallable(
+        "_artifact_registry_set_omitted_from_random_artifacts",
+        new jsglue::VoidLambda<lyr::Vector<unsigned int>>([this](lyr::Vector<unsigned int> ids) {
+            setOmittedFromRandomArtifacts(ids);
+        }),
+        true);
+    lyr::String message;
+    if (!context.eval("game.ArtifactRegistry = {};\n"
+                      "game.ArtifactRegistry.addPassiveArtifact = _artifact_registry_add_passive_artifact;\n"
+                      "game.ArtifactRegistry.addActiveArtifact = _artifact_registry_add_active_artifact;\n"
+                      "game.ArtifactRegistry.setDefaultIconSize = _artifact_registry_set_default_icon_size;\n"
+                      "game.ArtifactRegistry.setDefaultIcons = _artifact_registry_set_default_icons;\n"
+                      "game.ArtifactRegistry.setOmittedFromRandomArtifacts = "
+                      "_artifact_registry_set_omitted_from_random_artifacts;\n",
+                      true, &message)) {
+        error = std::string(message);
+        return false;
+    }
     return true;
 }
 

@@ -1,4 +1,3 @@
-// Stand-in until subsystem 12: the force the repel field puts on the ball, reading the gameplay process's repel parameters; its value stays zero.
 #pragma once
 
 #include "core/geometry2d.h"
@@ -10,14 +9,20 @@ class GameplayProcess;
 namespace game::artifacts
 {
 
-/// Pushes the ball away from the player while it is within the repel distances.
+/// While the player has the repel field, pushes the ball away from the middle of the player's sprite and never down,
+/// within the band of distances the process's repel parameters give, in proportion to the ball's speed.
 class RepelBallForce : public lyr::p2d::Force<lyr::Point2D>
 {
 public:
     explicit RepelBallForce(GameplayProcess* process);
     ~RepelBallForce() override;
 
+    /// The push on the process's ball body (the argument is not read); (0, 0) without the field, outside the band
+    /// or for a ball at rest.
     lyr::Point2D value(lyr::p2d::Body* body) const override;
+    /// The same push, kept as the current value.
+    void recomputeValue() const;
+    const lyr::Point2D& currentValue() const { return m_current; }
 
     static lyr::ClassMetaData* globalMetaData()
     {
@@ -29,6 +34,7 @@ public:
 
 private:
     GameplayProcess* m_process;
+    mutable lyr::Point2D m_current;
 };
 
 } // namespace game::artifacts

@@ -197,9 +197,9 @@ Callable* fetchAndDumpRandomArtifacts(Game* game)
             if (!artifact) {
                 continue;
             }
-            const lyr::Vector<lyr::String>& texts = artifact->firstTexts();
+            const lyr::Vector<lyr::String>& texts = artifact->names();
             const lyr::String name = texts.empty() ? lyr::String() : texts[0];
-            lyr::log::Log::ref()->debug(name + " - " + std::to_string(artifact->minimumLevel()));
+            lyr::log::Log::ref()->debug(name + " - " + std::to_string(artifact->minimumChapter()));
         }
     });
 }

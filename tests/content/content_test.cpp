@@ -760,6 +760,7 @@ std::vector<Native> natives()
         {"_set_highscore_screen_leaving_hints", 2, "undefined"},
         {"_set_highscore_typing_hints", 2, "undefined"},
         {"_set_highscore_inner_paddings", 5, "undefined"},
+        {"query_tree_animation", 1, "null"},
     };
 }
 
@@ -791,6 +792,16 @@ struct GameplayNative
 std::vector<GameplayNative> gameplayNatives()
 {
     return {
+        {"", "_artifact_rockets_set_ball_lightning_properties", 6},
+        {"", "_homing_ball_effect_init_impulse_properties", 4},
+        {"", "_homing_ball_effect_init_animation_properties", 2},
+        {"", "_homing_ball_effect_init_particle_properties", 6},
+        {"", "_repel_ball_force_set_parameters", 3},
+        {"game.player.Player.setBallRepelFieldAnimation", "_game_player_set_ball_repel_field_animation", 3},
+        {"game.ArtifactRegistry.addPassiveArtifact", "_artifact_registry_add_passive_artifact", 6},
+        {"game.ArtifactRegistry.addActiveArtifact", "_artifact_registry_add_active_artifact", 7},
+        {"game.ArtifactRegistry.setDefaultIconSize", "_artifact_registry_set_default_icon_size", 2},
+        {"game.ArtifactRegistry.setDefaultIcons", "_artifact_registry_set_default_icons", 1},
         {"", "redwood_style_set_background_properties", 3},
         {"", "redwood_style_set_column_properties", 2},
         {"", "redwood_style_set_blinking_properties", 4},
@@ -993,7 +1004,7 @@ protected:
         // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
+                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.ArtifactRegistry = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n"
@@ -1054,7 +1065,12 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
     EXPECT_EQ(queued,
-              "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js");
+              "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js,"
+              "artifacts.js");
+    // Four active artifacts and one passive, each picture and icon an entry of the core atlases.
+    EXPECT_EQ(value("String(calls._artifact_registry_add_active_artifact.length) + ',' +"
+                    " calls._artifact_registry_add_passive_artifact.length"),
+              "4,1");
     EXPECT_EQ(value("calls.set_main_theme_decay_time.join('|')"), "1500");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;

@@ -561,12 +561,15 @@ TEST_F(BallTest, TheHomingSettersReachTheTableEntry)
            "particles(1, 2, 3, 4, 5, 6);");
     const HomingBallEffect* homing = ball->homingEffect();
     EXPECT_EQ(homing->frames(), (lyr::Vector<lyr::String>{"homing/1", "homing/2"}));
-    EXPECT_DOUBLE_EQ(homing->frameTime(), 40.0);
-    EXPECT_EQ(homing->impulseValues(), (lyr::Vector<double>{1.5, 2.5}));
+    EXPECT_DOUBLE_EQ(homing->cycleTime(), 40.0);
+    EXPECT_DOUBLE_EQ(homing->duration(), 1.5);
+    EXPECT_DOUBLE_EQ(homing->impulseSpeed(), 2.5);
     EXPECT_EQ(homing->impulseCount(), 3u);
-    EXPECT_EQ(homing->impulseName(), "sounds/homing");
-    EXPECT_EQ(homing->particleValues(), (lyr::Vector<double>{1, 2, 3, 5, 6}));
-    EXPECT_EQ(homing->particleCount(), 4u);
+    EXPECT_EQ(homing->impulseSound(), "sounds/homing");
+    EXPECT_EQ((lyr::Vector<double>{homing->particleLifetime(), homing->emissionInterval(), homing->particleSpeed(),
+                                   homing->smallestDeviation(), homing->largestDeviation()}),
+              (lyr::Vector<double>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(homing->particlesPerEmission(), 4u);
 
     // A setter for a class the table does not hold: a warning, nothing else.
     TestBall own;

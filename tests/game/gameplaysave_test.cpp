@@ -6,6 +6,7 @@
 #include "gametesting.h"
 #include "tests/support/buildpaths.h"
 
+#include "game/artifacts/registry.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonuses.h"
 #include "game/book.h"
@@ -251,10 +252,12 @@ public:
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        // With the highscore screen's and the credits' natives, which "screens.js" calls.
+        // With the highscore screen's and the credits' natives, which "screens.js" calls, and the look-ups and the
+        // player's natives of the looks and the artifacts.
         ok = game::natives::registerNatives(
             game.get(), context,
-            {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches", "_set_highscore_max_editable_length",
+            {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches", "query_tree_animation",
+             "_game_player_set_ball_repel_field_animation", "_set_highscore_max_editable_length",
              "_set_highscore_paddings", "_set_highscore_titles", "_set_highscore_bottom_label_properties",
              "_set_highscore_screen_leaving_hints", "_set_highscore_typing_hints", "_set_highscore_inner_paddings",
              "_game_credits_set_offset", "_game_credits_set_credits_roll_properties",
@@ -270,7 +273,9 @@ public:
         // as at start-up.
         lyr::String error;
         std::string gameplayError;
-        ok = context->eval("var game = {}; function set_fps_widget_properties() {}"
+        ok = context->eval("var game = {player: {Player: {setBallRepelFieldAnimation: "
+                           "_game_player_set_ball_repel_field_animation}}};"
+                           " function set_fps_widget_properties() {}"
                            " function set_main_theme_decay_time() {}",
                            true, &error);
         if (ok && !process->tryInitContext(*context, gameplayError)) {
@@ -280,6 +285,7 @@ public:
         }
         // The end screens' and the on-screen keyboard's objects, which "screens.js" and "keyboard.js" dress.
         if (ok && (!game->defeatScreen()->tryInitContext(*context, gameplayError) ||
+                   !game->artifactRegistry()->tryInitContext(*context, gameplayError) ||
                    !game->victoryScreen()->tryInitContext(*context, gameplayError) ||
                    !game->highscore()->keyboard()->tryInitContext(*context, gameplayError))) {
             ok = false;

@@ -34,11 +34,11 @@ class CountingArtifact : public game::artifacts::AbstractArtifact
 {
 public:
     CountingArtifact(double coolDown, bool passive) : AbstractArtifact({}, {}, {}, {}, coolDown, passive, 0) {}
-    void applyOnAcquisition(Game*) override { ++acquired; }
-    void apply(Game*) override { ++applied; }
+    void applyOnAcquisition(Game*) const override { ++acquired; }
+    void apply(Game*) const override { ++applied; }
 
-    int acquired = 0;
-    int applied = 0;
+    mutable int acquired = 0;
+    mutable int applied = 0;
 };
 
 class ScoreTest : public gametesting::GameplayTest

@@ -5,6 +5,7 @@
 #include "gamewindowtesting.h"
 
 #include "game/artifacts/abstractartifact.h"
+#include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombs.h"
 #include "game/bonus/bonus.h"
@@ -439,9 +440,15 @@ TEST_F(FirstChapterTest, ActionKeysAloneLeadThroughTheFirstChapterToTheScreenBef
     }
     // The act-complete screen takes keys once its transition has ended.
     ASSERT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
+    // The staged scripts' artifacts come first; the key takes the first one offered.
+    ASSERT_FALSE(process->actCompleteScreen()->offeredArtifacts().empty());
+    const unsigned int taken = process->actCompleteScreen()->offeredArtifacts()[0];
     press(lyr::X);
     EXPECT_TRUE(runUntil([&] { return process->isScreenBeforeAct() && process->getCurrentChapter() == 1; }, 20000));
-    EXPECT_EQ(process->getPlayerStatus()->active_artifacts, (lyr::Vector<unsigned int>{0}));
+    const game::player::Status* standing = process->getPlayerStatus();
+    EXPECT_EQ(game->artifactRegistry()->artifact(taken)->isPassive() ? standing->passive_artifacts
+                                                                      : standing->active_artifacts,
+              (lyr::Vector<unsigned int>{taken}));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }

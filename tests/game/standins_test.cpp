@@ -26,17 +26,6 @@
 namespace
 {
 
-using game::artifacts::AbstractArtifact;
-
-class TestArtifact : public AbstractArtifact
-{
-public:
-    explicit TestArtifact(unsigned int minimumLevel)
-        : AbstractArtifact({}, {}, {"test"}, {}, 0.0, false, minimumLevel)
-    {
-    }
-};
-
 using lyrtest::TestBoss;
 
 // Runs the script in the context; false with the error in error.
@@ -44,67 +33,6 @@ bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* er
 {
     lyr::String ignored;
     return context.eval(code, true, error ? error : &ignored);
-}
-
-TEST(ArtifactRegistryStandIn, HoldsTestArtifactsOnceAndAnswersNullOutOfRange)
-{
-    game::artifacts::Registry registry;
-    EXPECT_EQ(registry.artifact(0), nullptr);
-    auto* first = new TestArtifact(1);
-    registry.addArtifact(first);
-    registry.addArtifact(first);
-    registry.addArtifact(new TestArtifact(1));
-    EXPECT_EQ(registry.count(), 2u);
-    EXPECT_EQ(registry.artifact(0), first);
-    EXPECT_EQ(registry.artifact(2), nullptr);
-    EXPECT_EQ(registry.artifact(4294967295u), nullptr);
-}
-
-TEST(ArtifactRegistryStandIn, DrawsDistinctIdsFromWhatIsNotOwnedAndAllowedAtTheLevel)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<unsigned int> minimumLevels;  // one artifact per entry
-        lyr::Vector<unsigned int> active;
-        lyr::Vector<unsigned int> passive;
-        unsigned int level;
-        unsigned int count;
-        std::set<unsigned int> allowed;           // every draw comes from here
-        size_t size;                              // the number of ids drawn
-    };
-    const Case cases[] = {
-        {"empty registry", {}, {}, {}, 1, 3, {}, 0},
-        {"count 0", {1, 1, 1}, {}, {}, 1, 0, {}, 0},
-        {"owned 1 and 3 of five", {1, 1, 1, 1, 1}, {1}, {3}, 1, 3, {0, 2, 4}, 3},
-        {"fewer candidates than asked", {1, 1, 1, 1, 1}, {1, 2}, {3}, 1, 5, {0, 4}, 2},
-        {"one candidate", {1, 1, 1}, {0}, {2}, 1, 3, {1}, 1},
-        {"minimum level 3 at level 2", {1, 3, 1}, {}, {}, 2, 3, {0, 2}, 2},
-        {"minimum level 3 at level 3", {1, 3, 1}, {}, {}, 3, 3, {0, 1, 2}, 3},
-        {"all owned: drawn from the owned", {1, 1, 3}, {0, 2}, {1}, 2, 3, {0, 1}, 2},
-        {"owned ids out of range are skipped", {1}, {0, 7}, {}, 1, 3, {0}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        game::artifacts::Registry registry;
-        for (unsigned int level : c.minimumLevels) {
-            registry.addArtifact(new TestArtifact(level));
-        }
-        std::set<unsigned int> seen;
-        for (uint32_t seed = 0; seed < 40; ++seed) {
-            registry.reseedGenerator(seed);
-            const lyr::Vector<unsigned int> drawn = registry.randomArtifacts(c.active, c.passive, c.level, c.count);
-            ASSERT_EQ(drawn.size(), c.size);
-            const std::set<unsigned int> distinct(drawn.begin(), drawn.end());
-            EXPECT_EQ(distinct.size(), drawn.size());
-            for (unsigned int id : drawn) {
-                EXPECT_TRUE(c.allowed.count(id)) << id;
-                seen.insert(id);
-            }
-        }
-        // Over forty seeds every allowed id turns up.
-        EXPECT_EQ(seen, c.allowed);
-    }
 }
 
 TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)

@@ -153,9 +153,9 @@ class PassiveArtifact : public game::artifacts::AbstractArtifact
 {
 public:
     PassiveArtifact() : AbstractArtifact({}, {}, {}, {}, 0, true, 0) {}
-    void applyOnAcquisition(Game*) override { ++acquired; }
+    void applyOnAcquisition(Game*) const override { ++acquired; }
 
-    int acquired = 0;
+    mutable int acquired = 0;
 };
 
 TEST_F(BallNativesTest, GivePlayerArtifactByIndexAndNothingBeyondTheRegistry)

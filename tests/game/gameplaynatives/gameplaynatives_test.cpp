@@ -222,12 +222,15 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
     ASSERT_NE(homing, nullptr);
     EXPECT_EQ(homing, process->ball()->homingEffect());
     EXPECT_EQ(homing->frames(), (lyr::Vector<lyr::String>{"homing/1", "homing/2"}));
-    EXPECT_EQ(homing->frameTime(), 40);
-    EXPECT_EQ(homing->impulseValues(), (lyr::Vector<double>{1.5, 2.5}));
+    EXPECT_EQ(homing->cycleTime(), 40);
+    EXPECT_DOUBLE_EQ(homing->duration(), 1.5);
+    EXPECT_DOUBLE_EQ(homing->impulseSpeed(), 2.5);
     EXPECT_EQ(homing->impulseCount(), 3u);
-    EXPECT_EQ(homing->impulseName(), "pulse");
-    EXPECT_EQ(homing->particleValues(), (lyr::Vector<double>{1, 2, 3, 5, 6}));
-    EXPECT_EQ(homing->particleCount(), 4u);
+    EXPECT_EQ(homing->impulseSound(), "pulse");
+    EXPECT_EQ((lyr::Vector<double>{homing->particleLifetime(), homing->emissionInterval(), homing->particleSpeed(),
+                                   homing->smallestDeviation(), homing->largestDeviation()}),
+              (lyr::Vector<double>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(homing->particlesPerEmission(), 4u);
     EXPECT_EQ(process->pads()->damageCooldown(), 250);
 
     game::artifacts::ArtifactRockets* rockets = process->artifactRockets();
@@ -235,9 +238,9 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
     ASSERT_NE(rockets->ballLightningAnimation(), nullptr);
     EXPECT_EQ(rockets->ballLightningAnimation()->refsCount(), 1);
     EXPECT_EQ(rockets->ballLightningOptions(), "white");
-    EXPECT_EQ(rockets->ballLightningRect(), lyr::Rect2D(1, 2, 3, 4));
-    EXPECT_EQ(rockets->ballLightningPoint(), lyr::Point2D(5, 6));
-    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+    EXPECT_EQ(rockets->ballLightningBodyRect(), lyr::Rect2D(1, 2, 3, 4));
+    EXPECT_EQ(rockets->ballLightningBodyOffset(), lyr::Point2D(5, 6));
+    EXPECT_EQ(rockets->ballLightningSound(), "lightning");
     EXPECT_EQ(rockets->ballLightningSpeed(), lyr::Point2D(0, 300));
 
     // A wrong argument list is refused before the effect is reached.
@@ -246,7 +249,7 @@ TEST_F(GameplayApiRegistration, MemberCallablesStayBoundToTheProcessObjects)
                     " {x: 0, y: 0}, 'l', {x: 0, y: 0})"),
               "<no error>");
     EXPECT_EQ(homing->frames().size(), 2u);
-    EXPECT_EQ(rockets->ballLightningName(), "lightning");
+    EXPECT_EQ(rockets->ballLightningSound(), "lightning");
 }
 
 TEST_F(GameplayApiRegistration, CompletionPopupNativesKeepWhatScriptsSet)
