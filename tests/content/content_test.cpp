@@ -232,7 +232,14 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_bar_right", Kind::Options, 20, 20},
                     {"menu/vesk_column_top", Kind::Options, 10, 18},
                     {"menu/vesk_column_middle", Kind::Options, 10, 16},
-                    {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
+                    {"menu/vesk_column_bottom", Kind::Options, 10, 18},
+                    {"textures/popups", Kind::Texture, 256, 64},
+                    {"menu/portal_strip_horizontal", Kind::Options, 32, 12},
+                    {"menu/portal_strip_vertical", Kind::Options, 12, 32},
+                    {"menu/portal_corner_tl", Kind::Options, 20, 20},
+                    {"menu/portal_corner_tr", Kind::Options, 20, 20},
+                    {"menu/portal_corner_bl", Kind::Options, 20, 20},
+                    {"menu/portal_corner_br", Kind::Options, 20, 20}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
                       "graze", "card_hit", "card_hit2", "turret_fire", "burst", "footstep", "footstep_slow", "typing",
@@ -750,7 +757,7 @@ var calls = {};
 var order = [];
 function standIn(name, count, result) {
     return function() {
-        if (arguments.length !== count) {
+        if (Array.isArray(count) ? count.indexOf(arguments.length) < 0 : arguments.length !== count) {
             throw new Error(name + " expects " + count + " arguments, but " + arguments.length + " given");
         }
         (calls[name] = calls[name] || []).push(Array.prototype.slice.call(arguments));
@@ -767,6 +774,8 @@ struct GameplayNative
     const char* member;
     const char* name;
     int arguments;
+    /// A second accepted argument count (a multi-method), 0 when there is none.
+    int alternative = 0;
 };
 
 std::vector<GameplayNative> gameplayNatives()
@@ -797,6 +806,14 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "dialogue_set_style", 1},
         {"", "dialogue_play", 3},
         {"", "toggle_is_in_boss_cut_scene", 1},
+        {"", "_menu_style_registry_init_default_appearance", 0},
+        {"", "_menu_style_set_animation_time", 2},
+        {"", "_menu_style_set_underlay_color", 2},
+        {"", "_menu_style_set_label_underlay_color", 2},
+        {"", "_column_menu_style_set_column_options", 7, 10},
+        {"", "_column_menu_style_set_horizontal_offsets", 3},
+        {"", "_portal_menu_style_set_options", 6},
+        {"", "_vesk_menu_style_set_column_options", 6},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -984,8 +1001,10 @@ protected:
                                "ARROW_LEFT: 3, ARROW_RIGHT: 4, LANG_SWITCH: 5, ENTER: 6};\n";
         for (const GameplayNative& n : gameplayNatives())
         {
-            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
-                        ", undefined);\n";
+            const std::string count = n.alternative ? "[" + std::to_string(n.arguments) + ", " +
+                                                          std::to_string(n.alternative) + "]"
+                                                    : std::to_string(n.arguments);
+            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + count + ", undefined);\n";
             if (*n.member)
                 gameplay += std::string(n.member) + " = " + n.name + ";\n";
         }
