@@ -69,3 +69,29 @@ _portal_menu_style_set_options("menu/portal_strip_horizontal", "menu/portal_stri
 _menu_style_set_animation_time("portal", 350);
 _menu_style_set_underlay_color("portal", new lyr.AColor(10, 20, 52, 48));
 _menu_style_set_label_underlay_color("portal", new lyr.AColor(80, 200, 240, 0));
+
+// The popups over play: pause, continue after the last life, and the resolution confirmation.
+var popupFont = "DejaVu Sans", popupColor = new lyr.AColor(255, 255, 255, 0);
+game.PauseMenu.setTextProperties([
+    ["Resume", "Продолжить"],
+    ["Options", "Настройки"],
+    ["Save and return to title", "Сохранить и выйти в меню"]
+], popupFont, 26, 10, popupColor);
+game.ContinueMenu.setTextProperties([
+    ["Continue", "Продолжить"],
+    ["Give up", "Сдаться"]
+], popupFont, 26, 10, popupColor);
+game.ContinueMenu.setTextTemplates(["Continue ({0})", "Продолжить ({0})"]);
+game.ChangeResolutionConfirmMenu.setTextProperties([
+    ["Keep and restart", "Сохранить и перезапустить"],
+    ["Revert", "Отменить"]
+], popupFont, 26, 10, popupColor);
+[game.PauseMenu, game.ContinueMenu, game.ChangeResolutionConfirmMenu].forEach(function(popup) {
+    popup.setPadding(40, 40, 24, 24);
+    // Without a time the selected entry's bar would never show.
+    popup.setMenuItemsAnimationTime(180);
+});
+game.PauseMenu.setStyle("redwood");
+game.ContinueMenu.setStyle("eyes");
+game.ChangeResolutionConfirmMenu.setStyle("portal");
+_gameplay_process_set_max_continues(2);

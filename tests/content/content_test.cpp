@@ -814,6 +814,22 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "_column_menu_style_set_horizontal_offsets", 3},
         {"", "_portal_menu_style_set_options", 6},
         {"", "_vesk_menu_style_set_column_options", 6},
+        {"", "_gameplay_process_set_max_continues", 1},
+        {"game.PauseMenu.setTextProperties", "_pause_menu_set_text_properties", 5},
+        {"game.PauseMenu.setPadding", "_pause_menu_set_padding", 4},
+        {"game.PauseMenu.setMenuItemsAnimationTime", "_pause_menu_set_menu_items_animation_time", 1},
+        {"game.PauseMenu.setStyle", "_pause_menu_set_style", 1},
+        {"game.ContinueMenu.setTextProperties", "_continue_menu_set_text_properties", 5},
+        {"game.ContinueMenu.setPadding", "_continue_menu_set_padding", 4},
+        {"game.ContinueMenu.setMenuItemsAnimationTime", "_continue_menu_set_menu_items_animation_time", 1},
+        {"game.ContinueMenu.setStyle", "_continue_menu_set_style", 1},
+        {"game.ContinueMenu.setTextTemplates", "_continue_menu_set_text_templates", 1},
+        {"game.ChangeResolutionConfirmMenu.setTextProperties", "_change_resolution_confirm_menu_set_text_properties",
+         5},
+        {"game.ChangeResolutionConfirmMenu.setPadding", "_change_resolution_confirm_menu_set_padding", 4},
+        {"game.ChangeResolutionConfirmMenu.setMenuItemsAnimationTime",
+         "_change_resolution_confirm_menu_set_menu_items_animation_time", 1},
+        {"game.ChangeResolutionConfirmMenu.setStyle", "_change_resolution_confirm_menu_set_style", 1},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -992,6 +1008,7 @@ protected:
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
                                "game.Bombs = {}; game.HUD = {}; game.MainMenu = {};\n"
+                               "game.PauseMenu = {}; game.ContinueMenu = {}; game.ChangeResolutionConfirmMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n"

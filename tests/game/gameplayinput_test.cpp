@@ -536,14 +536,14 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_EQ(fired, 0);
     // While paused the keys steer the menu and nothing else; the world still holds.
     process->keyPressed(press(Down));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 1u);
     process->keyPressed(press(Up));
     process->keyPressed(press(Left));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 2u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 2u);
     process->keyPressed(press(Right));
     process->keyPressed(press(Right));
     process->keyPressed(press(Apply));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 1u);
     EXPECT_FALSE(player->isMoving());
     frames(3);
     EXPECT_EQ(ball->position(), falling);

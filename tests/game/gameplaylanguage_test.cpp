@@ -118,7 +118,7 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
         process->forwardKeyPressedToResolutionChangeConfirmPopup(press(key));
         EXPECT_EQ(gameplayCalls().reached, Calls{reached});
     }
-    EXPECT_EQ(confirm->selectedItem(), 1u);
+    EXPECT_EQ(confirm->selectedIndex(), 1u);
 
     // Closing resumes nothing: the options menu was opened from the paused level.
     running() = true;
@@ -156,7 +156,7 @@ TEST_F(LanguageTest, HidingTheConfirmationPopupTakesItOnlyOffTheSceneThatHoldsIt
     // Hidden is no longer shown: the keys pass it by, and showing it on the same scene opens it again.
     EXPECT_FALSE(confirm->isShown());
     process->forwardKeyPressedToResolutionChangeConfirmPopup(press(lyr::KeyRight));
-    EXPECT_EQ(confirm->selectedItem(), 0u);
+    EXPECT_EQ(confirm->selectedIndex(), 0u);
     process->showConfirmResolutionChangePopup(scene);
     EXPECT_TRUE(confirm->isShown());
     EXPECT_EQ(scene->objectCount(), nodes);
