@@ -76,6 +76,7 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
 {
     game::menu::ChangeResolutionConfirmMenu* confirm = process->resolutionConfirmMenu();
     process->showConfirmResolutionChangePopup(scene);
+    settle(confirm);
     ASSERT_TRUE(confirm->isShown());
     EXPECT_GE(scene->findLayer(confirm), 0);
 
@@ -125,6 +126,7 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
     battleStarted() = true;
     game->pause();
     process->startClosingConfirmResolutionPopup(scene);
+    settle(confirm);
     EXPECT_FALSE(confirm->isShown());
     EXPECT_LT(scene->findLayer(confirm), 0);
     EXPECT_TRUE(game->isPaused());

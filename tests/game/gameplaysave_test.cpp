@@ -960,14 +960,23 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     EXPECT_EQ(cracked, (std::vector<std::string>{"card_13", "card_16"}));
     EXPECT_EQ(alive.size(), 14u);
 
-    // The pause menu's third item saves and leaves.
+    // The pause menu's third item saves and leaves (the entries as the scripts give them).
+    ASSERT_FALSE(game->renderer()->tree("")->tryLoadFromFile("fonts.json").exists());
+    process->pauseMenu()->setTextProperties({{"Resume"}, {"Options"}, {"Save and return to title"}}, "DejaVu Sans",
+                                            26, 10, lyr::AColor(255, 255, 255, 0));
+    process->pauseMenu()->setMenuItemsAnimationTime(100);
     lyr::Scene* main = process->playerSprite()->scene();
     process->pauseMenu()->tryStartOpening(main);
+    for (int i = 0; i < 20 && process->pauseMenu()->isOpening(); ++i) {
+        staged->frame(50);
+    }
     ASSERT_TRUE(process->pauseMenu()->isShown());
+    ASSERT_FALSE(process->pauseMenu()->isOpening());
     process->pauseMenu()->selectNextItem();
     process->pauseMenu()->selectNextItem();
     leaveCalls().clear();
     process->pauseMenu()->applySelectedItem();
+    ASSERT_FALSE(leaveCalls().empty());
     EXPECT_EQ(leaveCalls().front(), "save");
     EXPECT_EQ(leaveCalls().back(), "enterMainMenuScreen");
     EXPECT_FALSE(process->isRunning());
