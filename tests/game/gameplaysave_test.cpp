@@ -40,6 +40,7 @@
 #include "render/settings.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "font/ftfont.h"
 #include "scene/scene.h"
 #include "scene/scenegraph.h"
 #include "scene/sprite2d.h"
@@ -961,7 +962,9 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     EXPECT_EQ(alive.size(), 14u);
 
     // The pause menu's third item saves and leaves (the entries as the scripts give them).
-    ASSERT_FALSE(game->renderer()->tree("")->tryLoadFromFile("fonts.json").exists());
+    auto* font = new lyr::freetype::Font();
+    ASSERT_TRUE(font->load(Runtime + "/bin/resources/fonts/DejaVuSans.ttf"));
+    game->renderer()->tree("")->root()->addResource("DejaVu Sans", font, true);
     process->pauseMenu()->setTextProperties({{"Resume"}, {"Options"}, {"Save and return to title"}}, "DejaVu Sans",
                                             26, 10, lyr::AColor(255, 255, 255, 0));
     process->pauseMenu()->setMenuItemsAnimationTime(100);
