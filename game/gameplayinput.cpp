@@ -250,13 +250,11 @@ void GameplayProcess::resumeEverything(bool endReleasedWalk)
 
 void GameplayProcess::leavePlayUnpaused()
 {
-    // The popups close without resuming on their own (no sound): everything resumes below.
+    // The popups close at once without resuming on their own (no sound): everything resumes below. An animated
+    // closing would end, if ever, after the level has gone.
     game::menu::ButtonPopupMenu* const popups[] = {m_pause_menu, m_continue_menu};
     for (game::menu::ButtonPopupMenu* popup : popups) {
-        const bool unpause = popup->unpauseOnClose();
-        popup->setUnpauseOnClose(false);
-        popup->tryStartClosing(nullptr);
-        popup->setUnpauseOnClose(unpause);
+        popup->forceClose();
     }
     m_continue_menu_shown = false;
     resumeEverything(false);

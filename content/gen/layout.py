@@ -228,6 +228,14 @@ def _menu_entries():
     )
 
 
+def _popup_entries():
+    """The portal popup frame: a glowing band tiling left to right, the same band turned, and four rune stones."""
+    return (
+        Entry("menu/portal_strip_horizontal", 2, 2, 32, 12),
+        Entry("menu/portal_strip_vertical", 38, 2, 12, 32),
+    ) + tuple(Entry(f"menu/portal_corner_{c}", 54 + 24 * i, 2, 20, 20) for i, c in enumerate(("tl", "tr", "bl", "br")))
+
+
 def _hud_look_entries():
     """The four HUD looks' bands, columns and animated pieces; each look names its pictures "hud/<look>_<piece>"."""
     row1 = (
@@ -305,6 +313,7 @@ ATLASES = (
     Atlas("actors", 256, 512, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
+    Atlas("popups", 256, 64, "textures/popups", entries=_popup_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),

@@ -1382,6 +1382,42 @@ def title_key(kind):
     return paint
 
 
+# The portal popup frame: a cyan band whose glow pulses along it (seamless left to right), and rune stones.
+PORTAL_DARK, PORTAL_GLOW, PORTAL_EDGE = (12, 26, 60), (90, 210, 250), (170, 236, 255)
+
+
+def portal_strip(turned):
+    def paint(w, h):
+        long, thick = (h, w) if turned else (w, h)
+        band = layer((long, thick))
+        px = band.load()
+        for x in range(long):
+            pulse = 0.5 + 0.5 * math.cos(2 * math.pi * x / long)
+            for y in range(thick):
+                edge = abs(y - (thick - 1) / 2) / (thick / 2)
+                core = max(0.0, 1.0 - edge) ** 1.5
+                colour = mix(PORTAL_DARK, PORTAL_GLOW, min(1.0, core * (0.55 + 0.45 * pulse)))
+                if y in (0, thick - 1):
+                    colour = PORTAL_EDGE
+                px[x, y] = rgba(colour)
+        return band.rotate(90, expand=True) if turned else band
+    return paint
+
+
+def portal_corner(which):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        d.rounded_rectangle([SS, SS, (w - 1) * SS, (h - 1) * SS], radius=4 * SS, fill=rgba(PORTAL_DARK),
+                            outline=rgba(PORTAL_EDGE), width=SS)
+        turn = {"tl": 0, "tr": 90, "br": 180, "bl": 270}[which]
+        points = star_points(w / 2, h / 2, w * 0.32, w * 0.13, 4, math.radians(turn) - math.pi / 2)
+        d.polygon(scaled(points, SS), fill=rgba(PORTAL_GLOW))
+        ellipse(d, w / 2, h / 2, 1.6, 1.6, rgba(PORTAL_EDGE), SS)
+        return shrink(big, w, h)
+    return paint
+
+
 # The popup menus' frames: carved redwood and a row of watching eyes.
 
 REDWOOD = ((150, 70, 46), (92, 38, 28), (206, 124, 78))
@@ -2078,6 +2114,8 @@ PAINTERS.update({name: tavri_frame(name) for name in TAVRI_POSES})
 PAINTERS.update({f"ball_frames/frame_{d}": ball_frame(d) for d in range(layout.BALL_FRAMES)})
 PAINTERS.update({f"loader/petal_{i + 1}": petal(i) for i in range(layout.PETAL_COUNT)})
 PAINTERS.update({f"cards/{kind}": card(kind) for kind in layout.CARD_KINDS})
+PAINTERS.update({"menu/portal_strip_horizontal": portal_strip(False), "menu/portal_strip_vertical": portal_strip(True)})
+PAINTERS.update({f"menu/portal_corner_{c}": portal_corner(c) for c in ("tl", "tr", "bl", "br")})
 PAINTERS.update({f"menu/redwood_{part}": redwood(part) for part in (
     "bar_left", "bar_middle", "bar_right", "column_top", "column_middle", "column_bottom")})
 PAINTERS.update({f"menu/vesk_{part}": redwood(part, VESK) for part in (

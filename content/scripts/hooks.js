@@ -24,6 +24,8 @@ game.GameplayProcess.onLevelPopulated = function(chapter, level) {
     }
 };
 game.GameplayProcess.onLevelStart = function(chapter, level) {
+    // Act II pauses into the slate frame.
+    game.PauseMenu.setStyle(chapter == 2 ? "vesk" : "redwood");
     if (chapter == 2 && level == 1) {
         // The Keeper greets the player; keys skip the phrases until the dialogue's end clears the flag. The function
         // runs later as its own bytecode: it reaches globals only.

@@ -43,3 +43,55 @@ game.MainMenu.setUnderlayPadding(16);
 game.MainMenu.setControlTableOffsetsAndPadding(20, 8, 96, 8, 6);
 game.MainMenu.setLeftControlTableOffset(20, 48, 4, 0);
 game.MainMenu.setMaxControlString("Backspace");
+
+// The popup menus' frames: the plain fallback, then the four styles by name.
+_menu_style_registry_init_default_appearance();
+_column_menu_style_set_column_options("redwood", "menu/redwood_bar_left", "menu/redwood_bar_middle",
+                                      "menu/redwood_bar_right", "menu/redwood_column_top",
+                                      "menu/redwood_column_middle", "menu/redwood_column_bottom");
+_column_menu_style_set_horizontal_offsets("redwood", 4, 0);
+_menu_style_set_animation_time("redwood", 250);
+_menu_style_set_underlay_color("redwood", new lyr.AColor(60, 32, 20, 48));
+_menu_style_set_label_underlay_color("redwood", new lyr.AColor(210, 130, 50, 0));
+_column_menu_style_set_column_options("eyes", "menu/eyes_top_left", "menu/eyes_top_middle", "menu/eyes_top_right",
+                                      "menu/eyes_bottom_left", "menu/eyes_bottom_middle", "menu/eyes_bottom_right",
+                                      "menu/eyes_column_top", "menu/eyes_column_middle", "menu/eyes_column_bottom");
+_menu_style_set_animation_time("eyes", 300);
+_menu_style_set_underlay_color("eyes", new lyr.AColor(40, 20, 64, 48));
+_menu_style_set_label_underlay_color("eyes", new lyr.AColor(220, 90, 160, 0));
+_vesk_menu_style_set_column_options("menu/vesk_bar_left", "menu/vesk_bar_middle", "menu/vesk_bar_right",
+                                    "menu/vesk_column_top", "menu/vesk_column_middle", "menu/vesk_column_bottom");
+_menu_style_set_animation_time("vesk", 250);
+_menu_style_set_underlay_color("vesk", new lyr.AColor(36, 48, 60, 48));
+_menu_style_set_label_underlay_color("vesk", new lyr.AColor(60, 170, 170, 0));
+_portal_menu_style_set_options("menu/portal_strip_horizontal", "menu/portal_strip_vertical", "menu/portal_corner_tl",
+                               "menu/portal_corner_tr", "menu/portal_corner_bl", "menu/portal_corner_br");
+_menu_style_set_animation_time("portal", 350);
+_menu_style_set_underlay_color("portal", new lyr.AColor(10, 20, 52, 48));
+_menu_style_set_label_underlay_color("portal", new lyr.AColor(80, 200, 240, 0));
+
+// The popups over play: pause, continue after the last life, and the resolution confirmation.
+var popupFont = "DejaVu Sans", popupColor = new lyr.AColor(255, 255, 255, 0);
+game.PauseMenu.setTextProperties([
+    ["Resume", "Продолжить"],
+    ["Options", "Настройки"],
+    ["Save and return to title", "Сохранить и выйти в меню"]
+], popupFont, 26, 10, popupColor);
+game.ContinueMenu.setTextProperties([
+    ["Continue", "Продолжить"],
+    ["Give up", "Сдаться"]
+], popupFont, 26, 10, popupColor);
+game.ContinueMenu.setTextTemplates(["Continue ({0})", "Продолжить ({0})"]);
+game.ChangeResolutionConfirmMenu.setTextProperties([
+    ["Keep and restart", "Сохранить и перезапустить"],
+    ["Revert", "Отменить"]
+], popupFont, 26, 10, popupColor);
+[game.PauseMenu, game.ContinueMenu, game.ChangeResolutionConfirmMenu].forEach(function(popup) {
+    popup.setPadding(40, 40, 24, 24);
+    // Without a time the selected entry's bar would never show.
+    popup.setMenuItemsAnimationTime(180);
+});
+game.PauseMenu.setStyle("redwood");
+game.ContinueMenu.setStyle("eyes");
+game.ChangeResolutionConfirmMenu.setStyle("portal");
+_gameplay_process_set_max_continues(2);

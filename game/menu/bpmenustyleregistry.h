@@ -1,50 +1,46 @@
-// Stand-in until subsystem 17: keeps the settings scripts give the popup-menu styles ("redwood", "eyes", "portal", "vesk"; other names ignored, column settings only for the column styles "redwood" and "eyes"); it makes no appearance, so every query gives none.
 #pragma once
 
-#include "core/color.h"
 #include "core/hash.h"
 #include "core/lyrstring.h"
-#include "core/vector.h"
 
 namespace lyr
 {
 class Renderer;
-}
+class AColor;
+} // namespace lyr
 
 namespace game::menu
 {
 
 class BPMenuAppearance;
+class BPMenuStyle;
 
-/// The looks of the popup menus, by style name.
+/// The popup-menu styles by name ("redwood", "portal", "vesk", "eyes"), the appearance made last (a one-entry
+/// cache) and a fallback appearance for names it does not know. No lock: used by one thread at a time.
 class BPMenuStyleRegistry
 {
 public:
-    /// What the stand-in keeps of one style.
-    struct StyleSettings
-    {
-        lyr::Vector<lyr::String> column_options;
-        double left_offset = 0.0;
-        double right_offset = 0.0;
-        double animation_time = 0.0;
-        lyr::AColor underlay_color;
-        lyr::AColor label_underlay_color;
-    };
-
     BPMenuStyleRegistry();
     BPMenuStyleRegistry(const BPMenuStyleRegistry&) = delete;
     BPMenuStyleRegistry& operator=(const BPMenuStyleRegistry&) = delete;
     ~BPMenuStyleRegistry();
 
-    /// The appearance of the style (owned by the registry); may be null.
+    /// Takes the style; one registered under the name before is deleted. The cached appearance stays.
+    void addStyle(const lyr::String& name, BPMenuStyle* style);
+    /// The registered style; null for an unknown name.
+    BPMenuStyle* style(const lyr::String& name) const;
+
+    /// The appearance of the style, owned by the registry (callers clone it): the cached one for the name asked
+    /// last, the default one for an unknown name (cache untouched), else a new one replacing the cache. May be null.
     BPMenuAppearance* appearance(const lyr::String& name, lyr::Renderer* renderer);
     /// The fallback appearance; null before initDefaultAppearance.
-    BPMenuAppearance* defaultAppearance() const;
+    BPMenuAppearance* defaultAppearance() const { return m_default_appearance; }
+    /// A new fallback: the column look drawn with "white" everywhere, time 200, both colours white with alpha 255.
     void initDefaultAppearance(lyr::Renderer* renderer);
-    /// Destroys the current appearance and forgets its style name.
+    /// Deletes the cached appearance and forgets its name.
     void resetAppearance();
 
-    /// The column options of a column style ("redwood", "eyes"), six or nine names; another name changes nothing.
+    /// Column options of a column style (six or nine names); other styles and unknown names are ignored.
     void setColumnStyleColumnOptions(const lyr::String& style, const lyr::String& o1, const lyr::String& o2,
                                      const lyr::String& o3, const lyr::String& o4, const lyr::String& o5,
                                      const lyr::String& o6);
@@ -52,27 +48,26 @@ public:
                                      const lyr::String& o3, const lyr::String& o4, const lyr::String& o5,
                                      const lyr::String& o6, const lyr::String& o7, const lyr::String& o8,
                                      const lyr::String& o9);
-    /// The same limit on the style name as for setColumnStyleColumnOptions.
-    void setColumnStyleHorizontalOffsets(const lyr::String& style, double left, double right);
-    /// The six option names of the "portal" style.
+    /// The caps' outward shifts of a column style; others ignored.
+    void setColumnStyleHorizontalOffsets(const lyr::String& style, double first, double second) const;
+    /// The six names of the portal style registered as "portal".
     void setPortalOptions(const lyr::String& o1, const lyr::String& o2, const lyr::String& o3, const lyr::String& o4,
-                          const lyr::String& o5, const lyr::String& o6);
-    /// The six column option names of the "vesk" style.
+                          const lyr::String& o5, const lyr::String& o6) const;
+    /// The six names of the vesk style registered as "vesk".
     void setVeskColumnOptions(const lyr::String& o1, const lyr::String& o2, const lyr::String& o3,
-                              const lyr::String& o4, const lyr::String& o5, const lyr::String& o6);
+                              const lyr::String& o4, const lyr::String& o5, const lyr::String& o6) const;
     void setStyleAnimationTime(const lyr::String& style, double time);
     void setStyleUnderlayColor(const lyr::String& style, const lyr::AColor& color);
     void setStyleLabelUnderlayColor(const lyr::String& style, const lyr::AColor& color);
 
-    /// What the registry keeps of a style; null for a name it does not hold.
-    const StyleSettings* style(const lyr::String& name) const;
+    /// The name of the cached appearance ("" when none).
+    const lyr::String& currentName() const { return m_current_name; }
 
 private:
-    StyleSettings* find(const lyr::String& name);
-    /// Null for a style that is not a column style.
-    StyleSettings* findColumnStyle(const lyr::String& name);
-
-    lyr::Hash<lyr::String, StyleSettings> m_styles;
+    lyr::Hash<lyr::String, BPMenuStyle*> m_styles;
+    lyr::String m_current_name;
+    BPMenuAppearance* m_current_appearance = nullptr;
+    BPMenuAppearance* m_default_appearance = nullptr;
 };
 
 } // namespace game::menu

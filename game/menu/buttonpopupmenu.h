@@ -1,12 +1,13 @@
-// Stand-in until subsystem 17: a panel of item labels centred on the scene given, with a highlight on the selected item, whose opening pauses the level and whose closing resumes it at once (no animation), with selection moves ignored while it is not shown and the bound item callbacks; it leaves out the styles, the appearances, the animations and the script API.
 #pragma once
 
+#include "core/arcuptr.h"
+#include "core/color.h"
+#include "core/hash.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
 #include "scene/scenenode.h"
-#include "widgets/childnodes.h"
 
 #include <functional>
 #include <memory>
@@ -16,10 +17,12 @@ class GameplayProcess;
 
 namespace lyr
 {
-class Label;
 class Renderer;
 class Scene;
-class Sprite2D;
+namespace animations
+{
+class Group;
+}
 namespace jsglue
 {
 class Context;
@@ -29,92 +32,138 @@ class Context;
 namespace game::menu
 {
 
-/// A popup menu of buttons over a running level (pause, continue, resolution confirmation). Reference counted.
+class BPMenuAppearance;
+class ButtonMenuNode;
+class ButtonMenuUnderlay;
+
+/// A popup menu over a running level (pause, continue, resolution confirmation): a column of text entries centred
+/// on the screen over a panel, framed by the look of its style, opened and closed with animations, pausing the
+/// game while open. The scripts give its entries, font, spacing, padding and style. Reference counted.
 class ButtonPopupMenu : public lyr::SceneNode
 {
 public:
-    /// One item per text list (English, then Russian in UTF-8), none bound.
-    explicit ButtonPopupMenu(const lyr::Vector<lyr::Vector<lyr::String>>& texts);
+    ButtonPopupMenu();
     ~ButtonPopupMenu() override;
 
     LYR_CLASS_METADATA("game::menu::ButtonPopupMenu", lyr::SceneNode)
 
-    /// Draws the panel, the highlight and the labels.
+    /// The panel if visible, the visible entries in order, then the look.
     void render() override;
-    void setScene(lyr::Scene* scene) override;
     void rendererChanged() override;
-    void onRemovedFromScene() override;
+    void setScene(lyr::Scene* scene) override;
+    void onAddedToScene() override;
 
     void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
     lyr::Renderer* popupRenderer() const { return m_renderer; }
-    void setParent(GameplayProcess* process) { m_parent = process; }
+    /// Stores the process and takes the look of the empty style name (none at start-up).
+    void setParent(GameplayProcess* process);
     GameplayProcess* parent() const { return m_parent; }
 
-    /// The action of item index; an index past the items is ignored.
-    void setCallbackForItem(unsigned int index, std::function<void()> callback);
-    unsigned int itemCount() const { return m_callbacks.size(); }
-    unsigned int selectedItem() const { return m_selected; }
-
-    /// Ignored while the menu is not shown; wraps around.
-    void selectPreviousItem();
-    void selectNextItem();
-    /// Runs the selected item's callback (after "sounds/click"); nothing while the menu is not shown or the item
-    /// has none.
-    void applySelectedItem();
-    /// Selects the first item, lays the menu out, pauses the level and adds the menu to the scene; nothing while
-    /// it is open in that scene (left open in a scene that went, or in another one, it moves here).
-    void tryStartOpening(lyr::Scene* scene);
-    /// Takes the menu out of the scene at once and, while the unpause-on-close flag is on, resumes the level;
-    /// nothing while it is not shown.
-    void tryStartClosing(lyr::Scene* scene);
-    /// Whether the closing resumes the level; on after construction.
-    void setUnpauseOnClose(bool value) { m_unpause_on_close = value; }
-    bool unpauseOnClose() const { return m_unpause_on_close; }
-    /// Whether it is open in a scene that still exists; taken off that scene in any way (a forced hide, the
-    /// scene's nodes cleared) it is closed, without the closing's resume.
-    bool isShown() const { return m_shown && !m_open_scene_alive.expired(); }
-    /// Builds the panel and labels for the window and the configured language.
-    void updateLayout();
-    void onLanguageChanged();
-    /// Nothing to drop: the stand-in has no appearance.
+    /// A copy of the look of the named style; the same name again changes nothing.
+    void setStyle(const lyr::String& name);
+    /// Drops the look and forgets the style name.
     void clearAppearance();
 
-    /// The text of an item in a language (0 English, 1 Russian in code page 1251); empty past the items.
+    /// One entry per list (first language, then the second in UTF-8), in the font and colour given; size and
+    /// spacing scale with the window's height. An unknown font changes nothing.
+    void setTextProperties(const lyr::Vector<lyr::Vector<lyr::String>>& texts, const lyr::String& fontName,
+                           unsigned int fontSize, double spacing, const lyr::AColor& color);
+    /// Restyles one entry (size unscaled); an index past the entries or an unknown font changes nothing.
+    void setMenuItemTextProperties(unsigned int index, const lyr::String& fontName, unsigned int fontSize,
+                                   const lyr::AColor& color);
+    void setMenuItemIsSelectable(unsigned int index, bool selectable);
+    void setPadding(double left, double right, double top, double bottom);
+    void setMenuItemsAnimationTime(double ms);
+    /// The action run for the selection index (an index among the selectable entries); replaces an earlier one.
+    void setCallbackForItem(unsigned int index, std::function<void()> callback);
+
+    /// "white"'s texture for the entries' bars and the panel, in the look's colours.
+    void updateUnderlays();
+    /// Places the entries and the panel in the middle of the window, then the look around the panel.
+    void updateLayout();
+    /// Each entry shows its text of the game's language.
+    void onLanguageChanged();
+
+    /// Pauses the game and opens the popup in the scene; ignored while closing.
+    void tryStartOpening(lyr::Scene* scene);
+    /// Closes it; at the end it leaves the scene and, unless told not to, resumes the game. Ignored while opening
+    /// or closing.
+    void tryStartClosing(lyr::Scene* scene);
+    /// Stops every animation, clears both flags and takes the popup off its scene at once, resuming nothing.
+    void forceClose();
+
+    /// Ignored while opening or closing; wrap around the selectable entries.
+    void selectNextItem();
+    void selectPreviousItem();
+    /// Runs the selected index's action after "sounds/click"; nothing (no sound) without one.
+    void applySelectedItem();
+
+    /// The six natives (prefix + suffix) and the script object menuName; false with the script's error text.
+    bool tryInitContext(lyr::jsglue::Context& context, const lyr::String& menuName, const lyr::String& nativePrefix,
+                        std::string& error);
+
+    /// Whether the closing resumes the game; on after construction.
+    void setUnpauseOnClose(bool value) { m_unpause_on_close = value; }
+    bool unpauseOnClose() const { return m_unpause_on_close; }
+
+    bool isOpening() const { return m_opening; }
+    bool isClosing() const { return m_closing; }
+    /// Visible and listed in the scene it was opened in, which still exists.
+    bool isShown() const;
+    unsigned int selectedIndex() const { return m_selected; }
+    const lyr::Vector<ButtonMenuNode*>& items() const { return m_items; }
+    const lyr::Vector<ButtonMenuNode*>& selectableItems() const { return m_selectable_items; }
+    BPMenuAppearance* appearance() const { return m_appearance; }
+    const lyr::String& styleName() const { return m_style_name; }
+    ButtonMenuUnderlay* underlay() const { return m_underlay; }
+    lyr::animations::Group* openingGroup() const { return m_opening_group.get(); }
+    lyr::animations::Group* closingGroup() const { return m_closing_group.get(); }
+    double spacing() const { return m_spacing; }
+    double itemAnimationTime() const { return m_item_animation_time; }
+    /// The stored text of an entry in a language (the second in code page 1251); empty past the lists.
     lyr::String itemText(unsigned int index, unsigned int language) const;
-    /// What updateLayout built; null when its font or graphic was missing.
-    lyr::Label* itemLabel(unsigned int index) const { return index < m_labels.size() ? m_labels[index] : nullptr; }
-    lyr::Sprite2D* highlight() const { return m_highlight; }
 
 protected:
-    /// Sets the script global at that path (its parent must exist) to a new empty object; false with the script's
-    /// error text in error on failure.
-    static bool createScriptObject(lyr::jsglue::Context& context, const lyr::String& path, std::string& error);
-    /// Replaces the English and Russian (UTF-8) text of an item; shown at the next layout.
-    void setItemText(unsigned int index, const lyr::String& english, const lyr::String& russian);
     unsigned int currentLanguage() const;
     void playSound(const lyr::String& name) const;
-
-    lyr::Renderer* m_renderer = nullptr;
-    GameplayProcess* m_parent = nullptr;
-    lyr::Vector<std::function<void()>> m_callbacks;
-    unsigned int m_selected = 0;
-    bool m_unpause_on_close = true;
-    bool m_shown = false;
+    /// Sets the text of entry index, if there is one.
+    void setItemText(unsigned int index, const lyr::String& text) const;
 
 private:
-    void showSelection();
+    lyr::Renderer* layoutRenderer() const;
+    void collectSelectableItems();
+    void onOpeningEnded();
+    void onClosingEnded();
+    void stepSelection(bool forward);
+    /// The selected entry of the selectable ones; null without any.
+    ButtonMenuNode* selectedEntry() const;
 
-    /// Per item, English then Russian in code page 1251.
+    GameplayProcess* m_parent = nullptr;
+    lyr::Vector<ButtonMenuNode*> m_items;
+    lyr::Vector<ButtonMenuNode*> m_selectable_items;
+    lyr::Hash<unsigned int, std::function<void()>> m_callbacks;
+    ButtonMenuUnderlay* m_underlay = nullptr;
+    double m_spacing = 0;
+    lyr::Renderer* m_renderer = nullptr;
+    double m_padding_left = 0;
+    double m_padding_right = 0;
+    double m_padding_top = 0;
+    double m_padding_bottom = 0;
+    double m_item_animation_time = 0;
+    lyr::ARCUPtr<lyr::animations::Group> m_opening_group;
+    lyr::ARCUPtr<lyr::animations::Group> m_closing_group;
+    bool m_opening = false;
+    bool m_closing = false;
+    bool m_unpause_on_close = true;
+    unsigned int m_selected = 0;
     lyr::Vector<lyr::Vector<lyr::String>> m_texts;
-    widgets::ChildNodes m_pieces;
-    /// Held by m_pieces; null where a font was missing.
-    lyr::Vector<lyr::Label*> m_labels;
-    lyr::Sprite2D* m_highlight = nullptr;
-    /// The scene the menu was opened in and its liveness (a screen change may destroy it while the menu is open).
+    BPMenuAppearance* m_appearance = nullptr;
+    lyr::String m_style_name;
+    /// The scene of the last opening and its liveness; the closing's scene, remembered for its end.
     lyr::Scene* m_open_scene = nullptr;
     std::weak_ptr<const void> m_open_scene_alive;
-    double m_highlight_width = 0.0;
-    double m_highlight_height = 0.0;
+    lyr::Scene* m_closing_scene = nullptr;
+    std::weak_ptr<const void> m_closing_scene_alive;
 };
 
 } // namespace game::menu

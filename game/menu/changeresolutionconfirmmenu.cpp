@@ -4,7 +4,6 @@ namespace game::menu
 {
 
 ChangeResolutionConfirmMenu::ChangeResolutionConfirmMenu()
-    : ButtonPopupMenu({{"Keep and restart", "Сохранить и перезапустить"}, {"Revert", "Отменить"}})
 {
     // The options menu stays open behind it: closing resumes nothing.
     setUnpauseOnClose(false);
@@ -14,7 +13,8 @@ ChangeResolutionConfirmMenu::~ChangeResolutionConfirmMenu() = default;
 
 bool ChangeResolutionConfirmMenu::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
-    return createScriptObject(context, "game.ChangeResolutionConfirmMenu", error);
+    return ButtonPopupMenu::tryInitContext(context, "game.ChangeResolutionConfirmMenu",
+                                           "_change_resolution_confirm_menu", error);
 }
 
 } // namespace game::menu

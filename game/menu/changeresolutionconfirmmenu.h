@@ -1,4 +1,3 @@
-// Stand-in until subsystem 17: the resolution-change confirmation popup of two items ("Keep and restart", "Revert", in both languages) whose closing resumes nothing, and the script object game.ChangeResolutionConfirmMenu as an empty object; it leaves out the real popup's looks, animations and natives.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"
@@ -13,7 +12,7 @@ class Context;
 namespace game::menu
 {
 
-/// Asks whether the new resolution is kept (the game restarts) or not.
+/// Asks whether the new resolution is kept (the game restarts) or not; its closing resumes nothing.
 class ChangeResolutionConfirmMenu : public ButtonPopupMenu
 {
 public:
@@ -22,8 +21,8 @@ public:
 
     LYR_CLASS_METADATA("game::menu::ChangeResolutionConfirmMenu", game::menu::ButtonPopupMenu)
 
-    /// Creates the script object game.ChangeResolutionConfirmMenu (game must exist); false with a text in error on
-    /// failure.
+    /// The natives "_change_resolution_confirm_menu_..." and game.ChangeResolutionConfirmMenu (game must exist);
+    /// false with the script's error text.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 };
 

@@ -1,4 +1,3 @@
-// Stand-in until subsystem 17: the continue popup of two items, "Continue ({0})" with the continues left and "Give up" (both languages), and the script object game.ContinueMenu as an empty object; it leaves out the real popup's looks, animations, natives and script text templates.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"
@@ -22,13 +21,18 @@ public:
 
     LYR_CLASS_METADATA("game::menu::ContinueMenu", game::menu::ButtonPopupMenu)
 
-    /// Creates the script object game.ContinueMenu (game must exist); false with a text in error on failure.
+    /// The popup's natives, game.ContinueMenu and its setTextTemplates (game must exist); false with the script's
+    /// error text.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
-    /// The first item reads "Continue ({0})" in the configured language, {0} being continues; 0 after construction.
+    /// The first entry's text per language, "{0}" where the count goes; the second is converted to code page 1251.
+    void setTextTemplates(const lyr::Vector<lyr::String>& templates);
+    const lyr::Vector<lyr::String>& textTemplates() const { return m_templates; }
+    /// The first entry shows the template of the game's language with its first "{0}" replaced by the count.
     void setContinues(unsigned int continues);
     unsigned int continues() const { return m_continues; }
 
 private:
+    lyr::Vector<lyr::String> m_templates;
     unsigned int m_continues = 0;
 };
 

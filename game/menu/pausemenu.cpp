@@ -3,18 +3,13 @@
 namespace game::menu
 {
 
-PauseMenu::PauseMenu()
-    : ButtonPopupMenu({{"Resume", "Продолжить"},
-                       {"Options", "Настройки"},
-                       {"Save and return to title", "Сохранить и выйти в меню"}})
-{
-}
+PauseMenu::PauseMenu() = default;
 
 PauseMenu::~PauseMenu() = default;
 
 bool PauseMenu::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
-    return createScriptObject(context, "game.PauseMenu", error);
+    return ButtonPopupMenu::tryInitContext(context, "game.PauseMenu", "_pause_menu", error);
 }
 
 } // namespace game::menu

@@ -1,4 +1,3 @@
-// Stand-in until subsystem 17: the pause popup of three items ("Resume", "Options", "Save and return to title", in both languages) and the script object game.PauseMenu as an empty object; it leaves out the real popup's looks, animations and natives.
 #pragma once
 
 #include "game/menu/buttonpopupmenu.h"
@@ -22,8 +21,7 @@ public:
 
     LYR_CLASS_METADATA("game::menu::PauseMenu", game::menu::ButtonPopupMenu)
 
-    /// Creates the script object game.PauseMenu as an empty object (game must exist); false with the script's error
-    /// text in error on failure.
+    /// The natives "_pause_menu_..." and game.PauseMenu (game must exist); false with the script's error text.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 };
 

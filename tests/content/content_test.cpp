@@ -233,7 +233,14 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_bar_right", Kind::Options, 20, 20},
                     {"menu/vesk_column_top", Kind::Options, 10, 18},
                     {"menu/vesk_column_middle", Kind::Options, 10, 16},
-                    {"menu/vesk_column_bottom", Kind::Options, 10, 18}},
+                    {"menu/vesk_column_bottom", Kind::Options, 10, 18},
+                    {"textures/popups", Kind::Texture, 256, 64},
+                    {"menu/portal_strip_horizontal", Kind::Options, 32, 12},
+                    {"menu/portal_strip_vertical", Kind::Options, 12, 32},
+                    {"menu/portal_corner_tl", Kind::Options, 20, 20},
+                    {"menu/portal_corner_tr", Kind::Options, 20, 20},
+                    {"menu/portal_corner_bl", Kind::Options, 20, 20},
+                    {"menu/portal_corner_br", Kind::Options, 20, 20}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
                       "graze", "card_hit", "card_hit2", "turret_fire", "burst", "footstep", "footstep_slow", "typing",
@@ -770,7 +777,7 @@ var calls = {};
 var order = [];
 function standIn(name, count, result) {
     return function() {
-        if (arguments.length !== count) {
+        if (Array.isArray(count) ? count.indexOf(arguments.length) < 0 : arguments.length !== count) {
             throw new Error(name + " expects " + count + " arguments, but " + arguments.length + " given");
         }
         (calls[name] = calls[name] || []).push(Array.prototype.slice.call(arguments));
@@ -787,6 +794,8 @@ struct GameplayNative
     const char* member;
     const char* name;
     int arguments;
+    /// A second accepted argument count (a multi-method), 0 when there is none.
+    int alternative = 0;
 };
 
 std::vector<GameplayNative> gameplayNatives()
@@ -827,6 +836,30 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "dialogue_set_style", 1},
         {"", "dialogue_play", 3},
         {"", "toggle_is_in_boss_cut_scene", 1},
+        {"", "_menu_style_registry_init_default_appearance", 0},
+        {"", "_menu_style_set_animation_time", 2},
+        {"", "_menu_style_set_underlay_color", 2},
+        {"", "_menu_style_set_label_underlay_color", 2},
+        {"", "_column_menu_style_set_column_options", 7, 10},
+        {"", "_column_menu_style_set_horizontal_offsets", 3},
+        {"", "_portal_menu_style_set_options", 6},
+        {"", "_vesk_menu_style_set_column_options", 6},
+        {"", "_gameplay_process_set_max_continues", 1},
+        {"game.PauseMenu.setTextProperties", "_pause_menu_set_text_properties", 5},
+        {"game.PauseMenu.setPadding", "_pause_menu_set_padding", 4},
+        {"game.PauseMenu.setMenuItemsAnimationTime", "_pause_menu_set_menu_items_animation_time", 1},
+        {"game.PauseMenu.setStyle", "_pause_menu_set_style", 1},
+        {"game.ContinueMenu.setTextProperties", "_continue_menu_set_text_properties", 5},
+        {"game.ContinueMenu.setPadding", "_continue_menu_set_padding", 4},
+        {"game.ContinueMenu.setMenuItemsAnimationTime", "_continue_menu_set_menu_items_animation_time", 1},
+        {"game.ContinueMenu.setStyle", "_continue_menu_set_style", 1},
+        {"game.ContinueMenu.setTextTemplates", "_continue_menu_set_text_templates", 1},
+        {"game.ChangeResolutionConfirmMenu.setTextProperties", "_change_resolution_confirm_menu_set_text_properties",
+         5},
+        {"game.ChangeResolutionConfirmMenu.setPadding", "_change_resolution_confirm_menu_set_padding", 4},
+        {"game.ChangeResolutionConfirmMenu.setMenuItemsAnimationTime",
+         "_change_resolution_confirm_menu_set_menu_items_animation_time", 1},
+        {"game.ChangeResolutionConfirmMenu.setStyle", "_change_resolution_confirm_menu_set_style", 1},
         {"game.HUD.setStyle", "_hud_set_style", 1},
         {"game.HUD.setPortraitProperties", "_hud_set_portrait_properties", 3},
         {"game.HUD.setFontProperties", "_hud_set_font_properties", 4},
@@ -1005,6 +1038,7 @@ protected:
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
                                "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.ArtifactRegistry = {};\n"
+                               "game.PauseMenu = {}; game.ContinueMenu = {}; game.ChangeResolutionConfirmMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
                                "widgets.CompletionBonusPopup = {};\n"
@@ -1014,8 +1048,10 @@ protected:
                                "ARROW_LEFT: 3, ARROW_RIGHT: 4, LANG_SWITCH: 5, ENTER: 6};\n";
         for (const GameplayNative& n : gameplayNatives())
         {
-            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + std::to_string(n.arguments) +
-                        ", undefined);\n";
+            const std::string count = n.alternative ? "[" + std::to_string(n.arguments) + ", " +
+                                                          std::to_string(n.alternative) + "]"
+                                                    : std::to_string(n.arguments);
+            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + count + ", undefined);\n";
             if (*n.member)
                 gameplay += std::string(n.member) + " = " + n.name + ";\n";
         }

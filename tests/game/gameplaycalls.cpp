@@ -563,7 +563,7 @@ ZELT_REACHED_POPUP(_ZN4game4menu15ButtonPopupMenu12updateLayoutEv, "updateLayout
 void __real__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(game::menu::ButtonPopupMenu* self);
 void __wrap__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(game::menu::ButtonPopupMenu* self)
 {
-    reach(popupName(self) + "::applySelectedItem " + std::to_string(self->selectedItem()));
+    reach(popupName(self) + "::applySelectedItem " + std::to_string(self->selectedIndex()));
     __real__ZN4game4menu15ButtonPopupMenu17applySelectedItemEv(self);
 }
 

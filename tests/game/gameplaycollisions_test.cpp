@@ -594,7 +594,8 @@ TEST_F(CollisionTest, TheHitAfterTheLastLifeOpensTheContinueMenuAndContinuingPro
     EXPECT_EQ(player->velocity(), Point2D());
     EXPECT_FALSE(player->isInvincible());
 
-    // The first entry continues.
+    // The first entry continues, once the popup has opened.
+    settle(process->continueMenu());
     process->continueMenu()->applySelectedItem();
     EXPECT_FALSE(process->isContinueMenuShown());
     EXPECT_EQ(gameplayCalls().decrement_life, std::vector<unsigned int>{1}) << "no life lost";

@@ -311,6 +311,7 @@ protected:
         case State::PausedInStoryMode:
         case State::PausedNotRunning:
             process->togglePause();
+            settle(process->pauseMenu());
             player->setIsStoryMode(state == State::PausedInStoryMode);
             running() = state != State::PausedNotRunning;
             break;
@@ -318,6 +319,7 @@ protected:
             status->lives = 0;
             status->continues_left = 2;
             process->decrementLife(1);
+            settle(process->continueMenu());
             break;
         case State::NotRunning:
             running() = false;
@@ -523,6 +525,7 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     player->startPausableTask([&fired] { ++fired; }, 100);
     gameplayCalls().clear();
     process->keyPressed(press(Pause));
+    settle(process->pauseMenu());
     lyr::Scene* topmost = dynamic_cast<lyr::Scene*>(renderer->scenes().back());
     EXPECT_TRUE(process->pauseMenu()->isShown());
     EXPECT_GE(topmost->findLayer(process->pauseMenu()), 0);
@@ -536,21 +539,22 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_EQ(fired, 0);
     // While paused the keys steer the menu and nothing else; the world still holds.
     process->keyPressed(press(Down));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 1u);
     process->keyPressed(press(Up));
     process->keyPressed(press(Left));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 2u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 2u);
     process->keyPressed(press(Right));
     process->keyPressed(press(Right));
     process->keyPressed(press(Apply));
-    EXPECT_EQ(process->pauseMenu()->selectedItem(), 1u);
+    EXPECT_EQ(process->pauseMenu()->selectedIndex(), 1u);
     EXPECT_FALSE(player->isMoving());
     frames(3);
     EXPECT_EQ(ball->position(), falling);
 
-    // "pause" again: the closing ends the pause at once (the menu has no closing animation).
+    // "pause" again: the end of the closing ends the pause (at once here: without a look nothing animates).
     gameplayCalls().clear();
     process->keyPressed(press(Pause));
+    settle(process->pauseMenu());
     EXPECT_FALSE(process->pauseMenu()->isShown());
     EXPECT_LT(topmost->findLayer(process->pauseMenu()), 0);
     EXPECT_FALSE(game->isPaused());
@@ -565,7 +569,9 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     // The pause menu's own opening and closing pause and resume the running level.
     process->pauseMenu()->tryStartOpening(topmost);
     EXPECT_TRUE(game->isPaused());
+    settle(process->pauseMenu());
     process->pauseMenu()->tryStartClosing(topmost);
+    settle(process->pauseMenu());
     EXPECT_FALSE(game->isPaused());
 }
 

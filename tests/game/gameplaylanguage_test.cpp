@@ -76,6 +76,7 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
 {
     game::menu::ChangeResolutionConfirmMenu* confirm = process->resolutionConfirmMenu();
     process->showConfirmResolutionChangePopup(scene);
+    settle(confirm);
     ASSERT_TRUE(confirm->isShown());
     EXPECT_GE(scene->findLayer(confirm), 0);
 
@@ -118,13 +119,14 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
         process->forwardKeyPressedToResolutionChangeConfirmPopup(press(key));
         EXPECT_EQ(gameplayCalls().reached, Calls{reached});
     }
-    EXPECT_EQ(confirm->selectedItem(), 1u);
+    EXPECT_EQ(confirm->selectedIndex(), 1u);
 
     // Closing resumes nothing: the options menu was opened from the paused level.
     running() = true;
     battleStarted() = true;
     game->pause();
     process->startClosingConfirmResolutionPopup(scene);
+    settle(confirm);
     EXPECT_FALSE(confirm->isShown());
     EXPECT_LT(scene->findLayer(confirm), 0);
     EXPECT_TRUE(game->isPaused());
@@ -156,7 +158,7 @@ TEST_F(LanguageTest, HidingTheConfirmationPopupTakesItOnlyOffTheSceneThatHoldsIt
     // Hidden is no longer shown: the keys pass it by, and showing it on the same scene opens it again.
     EXPECT_FALSE(confirm->isShown());
     process->forwardKeyPressedToResolutionChangeConfirmPopup(press(lyr::KeyRight));
-    EXPECT_EQ(confirm->selectedItem(), 0u);
+    EXPECT_EQ(confirm->selectedIndex(), 0u);
     process->showConfirmResolutionChangePopup(scene);
     EXPECT_TRUE(confirm->isShown());
     EXPECT_EQ(scene->objectCount(), nodes);

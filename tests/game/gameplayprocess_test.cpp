@@ -47,7 +47,7 @@ struct ContinueMenuShown
 };
 struct MenuItems
 {
-    using type = lyr::Vector<std::function<void()>> game::menu::ButtonPopupMenu::*;
+    using type = lyr::Hash<unsigned int, std::function<void()>> game::menu::ButtonPopupMenu::*;
 };
 
 } // namespace
@@ -92,8 +92,8 @@ protected:
     bool& battleStarted() { return process->*Exposed<BattleStarted>::member; }
     void runMenuItem(game::menu::ButtonPopupMenu* menu, unsigned int item)
     {
-        const lyr::Vector<std::function<void()>>& items = menu->*Exposed<MenuItems>::member;
-        ASSERT_LT(item, items.size());
+        const lyr::Hash<unsigned int, std::function<void()>>& items = menu->*Exposed<MenuItems>::member;
+        ASSERT_TRUE(items.contains(item));
         items[item]();
     }
 

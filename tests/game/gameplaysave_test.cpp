@@ -41,6 +41,7 @@
 #include "render/settings.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "font/ftfont.h"
 #include "scene/scene.h"
 #include "scene/scenegraph.h"
 #include "scene/sprite2d.h"
@@ -970,14 +971,25 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     EXPECT_EQ(cracked, (std::vector<std::string>{"card_13", "card_16"}));
     EXPECT_EQ(alive.size(), 14u);
 
-    // The pause menu's third item saves and leaves.
+    // The pause menu's third item saves and leaves (the entries as the scripts give them).
+    auto* font = new lyr::freetype::Font();
+    ASSERT_TRUE(font->load(Runtime + "/bin/resources/fonts/DejaVuSans.ttf"));
+    game->renderer()->tree("")->root()->addResource("DejaVu Sans", font, true);
+    process->pauseMenu()->setTextProperties({{"Resume"}, {"Options"}, {"Save and return to title"}}, "DejaVu Sans",
+                                            26, 10, lyr::AColor(255, 255, 255, 0));
+    process->pauseMenu()->setMenuItemsAnimationTime(100);
     lyr::Scene* main = process->playerSprite()->scene();
     process->pauseMenu()->tryStartOpening(main);
+    for (int i = 0; i < 20 && process->pauseMenu()->isOpening(); ++i) {
+        staged->frame(50);
+    }
     ASSERT_TRUE(process->pauseMenu()->isShown());
+    ASSERT_FALSE(process->pauseMenu()->isOpening());
     process->pauseMenu()->selectNextItem();
     process->pauseMenu()->selectNextItem();
     leaveCalls().clear();
     process->pauseMenu()->applySelectedItem();
+    ASSERT_FALSE(leaveCalls().empty());
     EXPECT_EQ(leaveCalls().front(), "save");
     EXPECT_EQ(leaveCalls().back(), "enterMainMenuScreen");
     EXPECT_FALSE(process->isRunning());

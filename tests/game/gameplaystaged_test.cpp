@@ -8,6 +8,8 @@
 #include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombs.h"
+#include "game/menu/continuemenu.h"
+#include "game/menu/pausemenu.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonusdefinition.h"
 #include "game/bonus/bonusglobaloptions.h"
@@ -635,7 +637,8 @@ TEST_F(FirstChapterTest, AGlassPadCracksComesBackCrackedAndShattersUnderTheBall)
 
     // Saved and back to the title from the pause menu, then "Continue": the glass comes back cracked.
     press(game::KMCE_Pause);
-    steps(500);
+    // The popup takes keys once its frame has opened and the first entry's bar has grown.
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
     ASSERT_TRUE(game->isPaused());
     press(game::KMCE_Down);
     press(game::KMCE_Down);
@@ -747,7 +750,8 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
     };
     auto openThePauseMenu = [&] {
         press(game::KMCE_Pause);
-        steps(500);
+        ASSERT_TRUE(runUntil(
+            [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
         ASSERT_TRUE(game->isPaused());
     };
     const Row rows[] = {
@@ -769,7 +773,7 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
              process->getPlayerStatus()->continues_left = 1;
              process->decrementLife(process->getPlayerStatus()->lives);
              process->decrementLife(1);
-             steps(500);
+             ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
              ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
              press(game::KMCE_Down);
              press(game::KMCE_Melee);

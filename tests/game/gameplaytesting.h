@@ -10,15 +10,22 @@
 
 #include "tests/irrklang/tone.h"
 
+#include "game/menu/buttonpopupmenu.h"
+#include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/continuemenu.h"
+#include "game/menu/pausemenu.h"
+
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
 #include "os/irrklang/control.h"
+#include "tests/support/buildpaths.h"
 #include "resource/folder.h"
 #include "resource/resourcefile.h"
 #include "resource/tree.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "sound/sound.h"
+#include "font/ftfont.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +89,7 @@ protected:
         registerCardKinds(*game);
         // The multipliers and the pads' coefficient are read from here; none is set.
         script("this.game = this.game || {}; game.GameplayProcess = {};");
+        dressPopups();
     }
     void TearDown() override
     {
@@ -95,6 +103,40 @@ protected:
     bool& commandLineStart() { return process->*Exposed<CommandLineStartFlag>::member; }
     int32_t& completionBonus() { return process->*Exposed<CompletionBonusValue>::member; }
     int32_t& chapter() { return process->*Exposed<ChapterIndex>::member; }
+
+    /// The entries the start-up scripts give the three popups, in the staged font (loaded when missing).
+    void dressPopups() const
+    {
+        lyr::resource::Tree* tree = renderer->tree("");
+        if (!tree->root()->resource("DejaVu Sans")) {
+            auto* font = new lyr::freetype::Font();
+            ASSERT_TRUE(font->load(std::string(lyrtest::paths::zeltRuntimeFolder) +
+                                   "/bin/resources/fonts/DejaVuSans.ttf"))
+                << "the staged font";
+            tree->root()->addResource("DejaVu Sans", font, true);
+        }
+        const lyr::AColor white(255, 255, 255, 0);
+        process->pauseMenu()->setTextProperties({{"Resume"}, {"Options"}, {"Save and return to title"}}, "DejaVu Sans",
+                                                26, 10, white);
+        process->continueMenu()->setTextProperties({{"Continue"}, {"Give up"}}, "DejaVu Sans", 26, 10, white);
+        process->continueMenu()->setTextTemplates({"Continue ({0})"});
+        process->resolutionConfirmMenu()->setTextProperties({{"Keep and restart"}, {"Revert"}}, "DejaVu Sans", 26, 10,
+                                                            white);
+        for (game::menu::ButtonPopupMenu* popup :
+             {static_cast<game::menu::ButtonPopupMenu*>(process->pauseMenu()),
+              static_cast<game::menu::ButtonPopupMenu*>(process->continueMenu()),
+              static_cast<game::menu::ButtonPopupMenu*>(process->resolutionConfirmMenu())}) {
+            popup->setMenuItemsAnimationTime(100);
+        }
+    }
+    /// Runs frames until the popup has finished opening or closing (it then takes keys again).
+    void settle(game::menu::ButtonPopupMenu* popup)
+    {
+        for (int i = 0; i < 40 && (popup->isOpening() || popup->isClosing()); ++i) {
+            clock.advance(50);
+            frame();
+        }
+    }
 
     /// Whether the scene lists the node.
     static bool lists(lyr::Scene* in, lyr::SceneNode* node) { return in->findLayer(node) >= 0; }

@@ -6,6 +6,11 @@
 #include "screentesting.h"
 
 #include "game/game.h"
+#include "game/gameplaynatives/gameplaynatives.h"
+#include "game/gameplayprocess.h"
+#include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/continuemenu.h"
+#include "game/menu/pausemenu.h"
 #include "game/menu/buttonmenunode.h"
 #include "utils/cp1251.h"
 
@@ -69,6 +74,12 @@ protected:
         run("game = {};");
         std::string error;
         ASSERT_TRUE(menu->tryInitContext(*game->context(), error)) << error;
+        // "menus.js" also dresses the popups and their styles.
+        GameplayProcess* process = game->gameplayProcess();
+        game::gameplaynatives::registerNatives(process, game->context(), 1, 140);
+        ASSERT_TRUE(process->pauseMenu()->tryInitContext(*game->context(), error)) << error;
+        ASSERT_TRUE(process->resolutionConfirmMenu()->tryInitContext(*game->context(), error)) << error;
+        ASSERT_TRUE(process->continueMenu()->tryInitContext(*game->context(), error)) << error;
         const std::string look = readScript("../scripts/menus.js");
         ASSERT_FALSE(look.empty());
         run(look);

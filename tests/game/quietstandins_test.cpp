@@ -1,6 +1,5 @@
 // The quiet stand-ins: they keep what they are given, answer neutrally and touch no file.
 #include "game/console/debugconsole.h"
-#include "game/menu/bpmenustyleregistry.h"
 
 #include "gametesting.h"
 
@@ -14,28 +13,6 @@
 
 namespace
 {
-
-TEST(QuietStandIns, TheStyleRegistriesKeepTheSettingsOfTheirStylesAndGiveNoLooks)
-{
-    game::menu::BPMenuStyleRegistry menus;
-    menus.setColumnStyleColumnOptions("redwood", "a", "b", "c", "d", "e", "f");
-    menus.setColumnStyleHorizontalOffsets("eyes", 3, 4);
-    menus.setPortalOptions("1", "2", "3", "4", "5", "6");
-    menus.setStyleAnimationTime("vesk", 250);
-    // Names the registry does not hold are ignored.
-    menus.setColumnStyleColumnOptions("unknown", "a", "b", "c", "d", "e", "f");
-    menus.setStyleUnderlayColor("", lyr::AColor(1, 2, 3));
-    ASSERT_NE(menus.style("redwood"), nullptr);
-    EXPECT_EQ(menus.style("redwood")->column_options.size(), 6u);
-    EXPECT_EQ(menus.style("eyes")->right_offset, 4);
-    EXPECT_EQ(std::string(menus.style("portal")->column_options[5]), "6");
-    EXPECT_EQ(menus.style("vesk")->animation_time, 250);
-    EXPECT_EQ(menus.style("unknown"), nullptr);
-    EXPECT_EQ(menus.appearance("redwood", nullptr), nullptr);
-    menus.initDefaultAppearance(nullptr);
-    EXPECT_EQ(menus.defaultAppearance(), nullptr);
-    menus.resetAppearance();
-}
 
 class QuietFiles : public gametesting::TemporaryFolder
 {

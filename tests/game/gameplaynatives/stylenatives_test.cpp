@@ -6,6 +6,10 @@
 #include "gameplaynativetesting.h"
 
 #include "game/menu/bpmenustyleregistry.h"
+#include "game/menu/buttonmenucolumn.h"
+#include "game/menu/columnbpmenuappearance.h"
+#include "game/menu/portalbpmenuappearance.h"
+#include "game/menu/veskbpmenuappearance.h"
 #include "widgets/dialogue.h"
 #include "widgets/commondialogueappearance.h"
 #include "widgets/commondialoguestate.h"
@@ -22,7 +26,11 @@
 #include "dialogue/dialogue.h"
 #include "jsglue/compiledfunction.h"
 #include "scene/scene.h"
+#include "resource/folder.h"
+#include "resource/tree.h"
 #include "scene/sprite2d.h"
+#include "scene/sprite2doptions.h"
+#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +59,46 @@ protected:
         }
         return out;
     }
-    const game::menu::BPMenuStyleRegistry::StyleSettings& menuStyle(const char* name)
+    /// Pictures "<prefix>1" to "<prefix>9", each as wide as its number, on one fixture texture.
+    void addPictures(const std::string& prefix)
     {
-        return *game->bpMenuStyleRegistry()->style(name);
+        lyr::resource::Folder* root = renderer.tree("")->root();
+        if (!root->resource("fixture/texture")) {
+            root->addResource("fixture/texture", new lyr::Texture(), true);
+        }
+        for (int i = 1; i <= 9; ++i) {
+            auto* o = new lyr::Sprite2D::Options();
+            o->Texture = "fixture/texture";
+            o->TextureRectangle = lyr::Rect2D(0, 0, i, 10);
+            o->Rectangle = lyr::Rect2D(0, 0, i, 10);
+            root->addResource(prefix + std::to_string(i), o, true);
+        }
+    }
+    /// A fresh appearance of the style as it is set now (the registry's cache emptied first).
+    game::menu::BPMenuAppearance* menuLook(const char* name)
+    {
+        game->bpMenuStyleRegistry()->resetAppearance();
+        return game->bpMenuStyleRegistry()->appearance(name, &renderer);
+    }
+    template <typename T>
+    T* menuLookAs(const char* name)
+    {
+        return dynamic_cast<T*>(menuLook(name));
+    }
+    /// The widths of a column look's bars' and left column's pieces, "-" without a look.
+    std::string columnWidths(const char* name)
+    {
+        auto* look = menuLookAs<game::menu::ColumnBPMenuAppearance>(name);
+        if (!look) {
+            return "-";
+        }
+        std::string out;
+        for (game::menu::ButtonMenuColumn* c : {look->topBar(), look->bottomBar(), look->leftColumn()}) {
+            for (lyr::Sprite2D* piece : {c->topLeft(), c->middle(), c->bottomRight()}) {
+                out += std::to_string(static_cast<int>(piece->area().width()));
+            }
+        }
+        return out;
     }
     const widgets::CommonDialogueStyle& dialogueStyle(const char* name)
     {
@@ -73,25 +118,51 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
 {
     lyr::Ref<lyr::animations::Rotate> spin(new lyr::animations::Rotate());
     setGlobal<lyr::animations::Animation*>("spin", spin.get());
+    for (const char* prefix : {"m", "p", "v"}) {
+        addPictures(prefix);
+    }
     run("var red = {r: 255, g: 0, b: 0, a: 10}; var blue = new lyr.AColor(0, 0, 255, 20);");
     const std::string lives = "['Lives', '" + russian + "']";
 
     const Case cases[] = {
-        // Popup-menu styles.
-        {"_column_menu_style_set_horizontal_offsets('eyes', 3.5, -2)",
-         [this] { return fmt::format("{0} {1}", menuStyle("eyes").left_offset, menuStyle("eyes").right_offset); },
+        // Popup-menu styles, read from the appearances they make.
+        {"_column_menu_style_set_column_options('eyes', 'm1', 'm2', 'm3', 'm4', 'm5', 'm6');"
+         "_column_menu_style_set_horizontal_offsets('eyes', 3.5, -2)",
+         [this] {
+             auto* look = menuLookAs<game::menu::ColumnBPMenuAppearance>("eyes");
+             return look ? fmt::format("{0} {1}", look->firstOffset(), look->secondOffset()) : "-";
+         },
          "3.5 -2"},
         {"_portal_menu_style_set_options('p1', 'p2', 'p3', 'p4', 'p5', 'p6')",
-         [this] { return list(menuStyle("portal").column_options); }, "[p1,p2,p3,p4,p5,p6]"},
+         [this] {
+             auto* look = menuLookAs<game::menu::PortalBPMenuAppearance>("portal");
+             return look ? fmt::format("{0} {1} {2}", std::string(look->topStrip()->options()),
+                                       std::string(look->leftStrip()->options()), look->corner(3)->area().width())
+                         : "-";
+         },
+         "p1 p2 6"},
         {"_vesk_menu_style_set_column_options('v1', 'v2', 'v3', 'v4', 'v5', 'v6')",
-         [this] { return list(menuStyle("vesk").column_options); }, "[v1,v2,v3,v4,v5,v6]"},
+         [this] {
+             auto* look = menuLookAs<game::menu::VeskBPMenuAppearance>("vesk");
+             return look ? fmt::format("{0} {1}", look->topBar()->topLeft()->area().width(),
+                                       look->leftColumn()->bottomRight()->area().width())
+                         : "-";
+         },
+         "1 6"},
         {"_menu_style_set_animation_time('portal', 250)",
-         [this] { return fmt::format("{0}", menuStyle("portal").animation_time); }, "250"},
-        {"_menu_style_set_underlay_color('vesk', red)", [this] { return color(menuStyle("vesk").underlay_color); },
+         [this] { return fmt::format("{0}", menuLook("portal")->time()); }, "250"},
+        {"_menu_style_set_underlay_color('vesk', red)", [this] { return color(menuLook("vesk")->underlayColor()); },
          "rgba(255,0,0,10)"},
-        {"_menu_style_set_label_underlay_color('redwood', blue)",
-         [this] { return color(menuStyle("redwood").label_underlay_color); }, "rgba(0,0,255,20)"},
-        {"_menu_style_registry_init_default_appearance()", [this] { return calls(); }, ""},
+        {"_column_menu_style_set_column_options('redwood', 'm1', 'm2', 'm3', 'm4', 'm5', 'm6');"
+         "_menu_style_set_label_underlay_color('redwood', blue)",
+         [this] { return color(menuLook("redwood")->labelUnderlayColor()); }, "rgba(0,0,255,20)"},
+        {"_menu_style_registry_init_default_appearance()",
+         [this] {
+             auto* fallback =
+                 dynamic_cast<game::menu::ColumnBPMenuAppearance*>(game->bpMenuStyleRegistry()->defaultAppearance());
+             return fallback ? fmt::format("{0} {1}", fallback->time(), color(fallback->underlayColor())) : "-";
+         },
+         "200 rgba(255,255,255,255)"},
 
         // HUD styles.
         {"redwood_style_set_background_properties('b1', 'b2', 'b3')", [this] { return calls(); },
@@ -207,11 +278,12 @@ TEST_F(StyleNatives, EveryStyleNativeForwardsItsArgumentsInOrder)
 
 TEST_F(StyleNatives, ColumnOptionsTakeSevenOrTenStringsForColumnStylesOnly)
 {
+    addPictures("n");
     // Seven and ten strings reach the two overloads; the six or nine names replace the style's column options.
-    run("_column_menu_style_set_column_options('redwood', 'a', 'b', 'c', 'd', 'e', 'f')");
-    EXPECT_EQ(list(menuStyle("redwood").column_options), "[a,b,c,d,e,f]");
-    run("_column_menu_style_set_column_options('eyes', '1', '2', '3', '4', '5', '6', '7', '8', '9')");
-    EXPECT_EQ(list(menuStyle("eyes").column_options), "[1,2,3,4,5,6,7,8,9]");
+    run("_column_menu_style_set_column_options('redwood', 'n1', 'n2', 'n3', 'n4', 'n5', 'n6')");
+    EXPECT_EQ(columnWidths("redwood"), "123123456");
+    run("_column_menu_style_set_column_options('eyes', 'n1', 'n2', 'n3', 'n4', 'n5', 'n6', 'n7', 'n8', 'n9')");
+    EXPECT_EQ(columnWidths("eyes"), "123456789") << "long form: the bottom bar from names 4 to 6";
 
     struct Refused
     {
@@ -229,20 +301,26 @@ TEST_F(StyleNatives, ColumnOptionsTakeSevenOrTenStringsForColumnStylesOnly)
         SCOPED_TRACE(r.code);
         EXPECT_EQ(error(r.code), r.expected);
     }
-    EXPECT_EQ(list(menuStyle("redwood").column_options), "[a,b,c,d,e,f]");
+    EXPECT_EQ(columnWidths("redwood"), "123123456");
 
-    // A style that is not a column style is left as it was.
-    run("_portal_menu_style_set_options('p1', 'p2', 'p3', 'p4', 'p5', 'p6');");
+    // A style that is not a column style, or no style, is left as it was.
+    run("_portal_menu_style_set_options('n1', 'n2', 'n3', 'n4', 'n5', 'n6');");
     for (const char* style : {"portal", "vesk", "nonesuch"}) {
         SCOPED_TRACE(style);
         run(std::string("_column_menu_style_set_column_options('") + style + "', 'x', 'x', 'x', 'x', 'x', 'x');" +
             "_column_menu_style_set_column_options('" + style + "', 'y', 'y', 'y', 'y', 'y', 'y', 'y', 'y', 'y');" +
             "_column_menu_style_set_horizontal_offsets('" + style + "', 9, 9);");
     }
-    EXPECT_EQ(list(menuStyle("portal").column_options), "[p1,p2,p3,p4,p5,p6]");
-    EXPECT_EQ(menuStyle("portal").left_offset, 0.0);
-    EXPECT_TRUE(menuStyle("vesk").column_options.empty());
+    auto* portal = menuLookAs<game::menu::PortalBPMenuAppearance>("portal");
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(std::string(portal->topStrip()->options()), "n1");
+    EXPECT_NE(menuLookAs<game::menu::VeskBPMenuAppearance>("vesk"), nullptr);
     EXPECT_EQ(game->bpMenuStyleRegistry()->style("nonesuch"), nullptr);
+
+    // Resetting the in-game sprites empties the registry's cache.
+    game->bpMenuStyleRegistry()->appearance("eyes", &renderer);
+    run("_reset_in_game_sprites(false)");
+    EXPECT_EQ(game->bpMenuStyleRegistry()->currentName(), lyr::String());
 }
 
 TEST_F(StyleNatives, ArgumentChecksComeBeforeTheHandler)

@@ -1,6 +1,8 @@
 // The column looks of the popup menus on the staged content, in a window: "redwood" (short form) and "eyes" (long
 // form) framing a rectangle, their opening and closing groups played on a manual clock.
 #include "game/menu/bpmenuappearance.h"
+#include "game/menu/bpmenustyleregistry.h"
+#include "game/menu/portalbpmenuappearance.h"
 #include "game/menu/columnbpmenuappearance.h"
 #include "game/menu/columnbpstyle.h"
 #include "game/menu/veskbpmenuappearance.h"
@@ -174,6 +176,60 @@ TEST_F(PopupLooksScreen, RedwoodAndEyesOpenAndClose)
         EXPECT_LT(column->leftColumn()->middle()->area().height(), 150);
         after(145);
         screenshot(std::string(c.name) + "_closed");
+        renderer->animations()->clear();
+        renderer->clear();
+        frame();
+    }
+}
+
+TEST_F(PopupLooksScreen, TheRegistrysLooksAsTheScriptsSetThem)
+{
+    // The values menus.js gives the registry at start-up.
+    game::menu::BPMenuStyleRegistry registry;
+    registry.initDefaultAppearance(renderer);
+    registry.setColumnStyleColumnOptions("redwood", "menu/redwood_bar_left", "menu/redwood_bar_middle",
+                                         "menu/redwood_bar_right", "menu/redwood_column_top",
+                                         "menu/redwood_column_middle", "menu/redwood_column_bottom");
+    registry.setColumnStyleHorizontalOffsets("redwood", 4, 0);
+    registry.setColumnStyleColumnOptions("eyes", "menu/eyes_top_left", "menu/eyes_top_middle", "menu/eyes_top_right",
+                                         "menu/eyes_bottom_left", "menu/eyes_bottom_middle",
+                                         "menu/eyes_bottom_right", "menu/eyes_column_top",
+                                         "menu/eyes_column_middle", "menu/eyes_column_bottom");
+    registry.setVeskColumnOptions("menu/vesk_bar_left", "menu/vesk_bar_middle", "menu/vesk_bar_right",
+                                  "menu/vesk_column_top", "menu/vesk_column_middle", "menu/vesk_column_bottom");
+    registry.setPortalOptions("menu/portal_strip_horizontal", "menu/portal_strip_vertical", "menu/portal_corner_tl",
+                              "menu/portal_corner_tr", "menu/portal_corner_bl", "menu/portal_corner_br");
+    const std::pair<const char*, double> times[] = {{"redwood", 250}, {"eyes", 300}, {"vesk", 250}, {"portal", 350}};
+    for (const auto& [name, time] : times) {
+        registry.setStyleAnimationTime(name, time);
+    }
+
+    for (const char* name : {"redwood", "eyes", "vesk", "portal", "nonesuch"}) {
+        SCOPED_TRACE(name);
+        BPMenuAppearance* given = registry.appearance(name, renderer);
+        ASSERT_NE(given, nullptr);
+        std::unique_ptr<BPMenuAppearance> look(given->clone());
+        scene = lyr::makeRef<lyr::Scene>();
+        scene->setCamera(new lyr::OrthographicCamera());
+        scene->add(new LookNode(look.get()));
+        renderer->add(scene.get());
+        look->updateLayout(lyr::Rect2D(250, 200, 550, 400));
+        renderer->animations()->add(look->openingGroup());
+        for (int i = 0; i < 3; ++i) {
+            after(0);
+        }
+        after(200);
+        screenshot(std::string("registry_") + name + "_opening");
+        after(200);
+        after(10);
+        screenshot(std::string("registry_") + name + "_open");
+        EXPECT_GT(framePixels(), 4000) << "the frame is drawn";
+        if (auto* portal = dynamic_cast<game::menu::PortalBPMenuAppearance*>(look.get())) {
+            // The strip drawn in this scene (resolved in another one) shows its picture, not a plain rectangle.
+            const lyr::Rect2D top = portal->topStrip()->area();
+            EXPECT_GT(count(top, [](const Rgb& c) { return c.b > c.r + 60; }), 200) << "the band's cyan glow";
+            EXPECT_GT(count(top, [](const Rgb& c) { return c.sum() < 200; }), 50) << "and its dark body";
+        }
         renderer->animations()->clear();
         renderer->clear();
         frame();

@@ -4,7 +4,10 @@
 #include "game/menu/bpmenustyle.h"
 #include "game/menu/buttonmenucolumn.h"
 #include "game/menu/columnbpmenuappearance.h"
+#include "game/menu/bpmenustyleregistry.h"
 #include "game/menu/columnbpstyle.h"
+#include "game/menu/portalbpmenuappearance.h"
+#include "game/menu/portalbpstyle.h"
 #include "game/menu/veskbpmenuappearance.h"
 #include "game/menu/veskbpstyle.h"
 
@@ -34,6 +37,9 @@ using game::menu::ColumnBPMenuAppearance;
 using game::menu::ColumnBPStyle;
 using game::menu::VeskBPMenuAppearance;
 using game::menu::VeskBPStyle;
+using game::menu::PortalBPMenuAppearance;
+using game::menu::PortalBPStyle;
+using game::menu::BPMenuStyleRegistry;
 
 lyr::Point2D centre(const lyr::Sprite2D* sprite)
 {
@@ -501,6 +507,148 @@ TEST_F(PopupLooks, TheVeskLookRunsItsBarsAcrossTheFrame)
         EXPECT_EQ(members(clone->openingGroup()).size(), 12u);
         EXPECT_EQ(members(clone->openingGroup())[0], clone->topBar()->animations()->topLeftOpeningInstance());
     }
+}
+
+TEST_F(PopupLooks, ThePortalLookFramesTheRectangleAndSlidesOutOfItsMiddle)
+{
+    options("strip_h", 32, 20, "fixture/texture");
+    options("strip_v", 10, 32, "fixture/texture");
+    options("corner", 20, 20, "fixture/texture");
+    options("lost", 20, 20, "fixture/none");
+    PortalBPStyle style;
+    style.setOptions("strip_h", "strip_v", "corner", "corner", "lost", "corner");
+    std::unique_ptr<BPMenuAppearance> made(style.toAppearance(&renderer));
+    auto* look = dynamic_cast<PortalBPMenuAppearance*>(made.get());
+    ASSERT_NE(look, nullptr);
+    look->updateLayout(lyr::Rect2D(0, 0, 200, 100));
+
+    EXPECT_EQ(text(look->topStrip()->area()), text(lyr::Rect2D(-10, 100, 210, 120)));
+    EXPECT_EQ(text(look->bottomStrip()->area()), text(lyr::Rect2D(-10, -18, 210, 2)));
+    EXPECT_EQ(text(look->leftStrip()->area()), text(lyr::Rect2D(-10, 0, 0, 100)));
+    EXPECT_EQ(text(look->rightStrip()->area()), text(lyr::Rect2D(200, 0, 210, 100)));
+    EXPECT_EQ(text(look->movement(0)->startingPoint()), text(lyr::Point2D(100, 50)));
+    EXPECT_EQ(text(look->movement(0)->endingPoint()), text(lyr::Point2D(100, 110)));
+    EXPECT_EQ(text(look->movement(1)->endingPoint()), text(lyr::Point2D(100, -10)));
+    EXPECT_EQ(text(look->movement(1, false)->startingPoint()), text(lyr::Point2D(100, -10)));
+    EXPECT_EQ(text(look->movement(1, false)->endingPoint()), text(lyr::Point2D(100, 50)));
+    EXPECT_EQ(text(look->resize(true)->startSize()), text(lyr::Point2D(10, 0)));
+    EXPECT_EQ(text(look->resize(false)->endSize()), text(lyr::Point2D(10, 100)));
+    EXPECT_EQ(text(look->resize(false, false)->endSize()), text(lyr::Point2D(10, 0)));
+    const lyr::Point2D corners[] = {{-5, 110}, {205, 110}, {-5, -10}, {205, -10}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(look->corner(i)->middle()), text(corners[i]));
+        EXPECT_EQ(text(look->movement(2 + i)->startingPoint()), text(lyr::Point2D(corners[i].x(), 50)));
+        EXPECT_EQ(text(look->movement(2 + i)->endingPoint()), text(corners[i]));
+    }
+    // The bottom-left corner's texture is missing: it keeps its old look (no texture, a point) but is moved.
+    EXPECT_EQ(look->corner(2)->textureName(), lyr::String());
+    EXPECT_EQ(look->corner(2)->area().width(), 0);
+    EXPECT_EQ(look->corner(0)->textureName(), lyr::String("fixture/texture"));
+    EXPECT_EQ(look->corner(0)->area().width(), 20);
+    // The strips hold their names and layouts although the scene they were resolved in is gone.
+    EXPECT_EQ(look->topStrip()->options(), lyr::String("strip_h"));
+    EXPECT_EQ(look->leftStrip()->options(), lyr::String("strip_v"));
+    EXPECT_EQ(look->topStrip()->horizontalLayout(), sfx::SpanningSprite::HL_Center);
+    EXPECT_EQ(look->leftStrip()->verticalLayout(), sfx::SpanningSprite::VL_Middle);
+    EXPECT_EQ(look->topStrip()->scene(), nullptr);
+
+    // Never timed: sixteen animations of time 0; the eight opening instances in the Part's order.
+    EXPECT_EQ(look->time(), 0);
+    EXPECT_EQ(look->movement(5, false)->time(), 0);
+    const std::vector<lyr::animations::Instance*> opening = members(look->openingGroup());
+    ASSERT_EQ(opening.size(), 8u);
+    EXPECT_EQ(opening[0]->object(), look->topStrip());
+    EXPECT_EQ(opening[2]->object(), look->leftStrip());
+    EXPECT_EQ(opening[7]->object(), look->corner(3));
+    EXPECT_EQ(members(look->closingGroup()).size(), 8u);
+
+    // A clone keeps the options, the strips' state and the corners' looks, and lays out like its source.
+    style.setTime(300);
+    made->setTime(300);
+    std::unique_ptr<BPMenuAppearance> copied(made->clone());
+    auto* clone = dynamic_cast<PortalBPMenuAppearance*>(copied.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->horizontalStripOptions(), look->horizontalStripOptions());
+    EXPECT_EQ(clone->topStrip()->options(), lyr::String("strip_h"));
+    EXPECT_EQ(text(clone->topStrip()->textureRectangle()), text(look->topStrip()->textureRectangle()));
+    EXPECT_EQ(clone->corner(0)->textureName(), lyr::String("fixture/texture"));
+    EXPECT_EQ(clone->movement(0)->time(), 300);
+    clone->updateLayout(lyr::Rect2D(0, 0, 200, 100));
+    EXPECT_EQ(text(clone->bottomStrip()->area()), text(look->bottomStrip()->area()));
+    EXPECT_EQ(text(clone->corner(3)->middle()), text(corners[3]));
+    EXPECT_EQ(members(clone->openingGroup())[0]->object(), clone->topStrip());
+
+    // Strip options missing: zero thickness, the corners still placed.
+    PortalBPStyle unnamed;
+    std::unique_ptr<BPMenuAppearance> bare(unnamed.toAppearance(&renderer));
+    auto* empty = static_cast<PortalBPMenuAppearance*>(bare.get());
+    empty->updateLayout(lyr::Rect2D(0, 0, 200, 100));
+    EXPECT_EQ(text(empty->topStrip()->area()), text(lyr::Rect2D(0, 100, 200, 100)));
+    EXPECT_EQ(text(empty->corner(1)->middle()), text(lyr::Point2D(200, 100)));
+}
+
+TEST_F(PopupLooks, TheRegistryCachesTheLookAskedLastAndFallsBackToTheDefault)
+{
+    options("white", 8, 8, "fixture/texture");
+    BPMenuStyleRegistry registry;
+    registry.setColumnStyleColumnOptions("redwood", "n1", "n2", "n3", "n4", "n5", "n6");
+    registry.setColumnStyleColumnOptions("eyes", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9");
+    registry.setPortalOptions("n1", "n2", "n3", "n4", "n5", "n6");
+
+    EXPECT_EQ(registry.appearance("nonesuch", &renderer), nullptr) << "no default yet";
+    EXPECT_EQ(registry.appearance("", &renderer), nullptr) << "nothing cached after construction";
+
+    registry.initDefaultAppearance(&renderer);
+    BPMenuAppearance* fallback = registry.appearance("nonesuch", &renderer);
+    ASSERT_NE(fallback, nullptr);
+    auto* white = dynamic_cast<ColumnBPMenuAppearance*>(fallback);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->time(), 200);
+    EXPECT_EQ(white->underlayColor(), lyr::AColor(255, 255, 255, 255));
+    EXPECT_EQ(white->labelUnderlayColor(), lyr::AColor(255, 255, 255, 255));
+    EXPECT_EQ(white->topBar()->middle()->textureName(), lyr::String("fixture/texture"));
+    registry.initDefaultAppearance(&renderer);
+    EXPECT_NE(registry.defaultAppearance(), nullptr);
+
+    BPMenuAppearance* redwood = registry.appearance("redwood", &renderer);
+    ASSERT_NE(redwood, nullptr);
+    EXPECT_EQ(registry.appearance("redwood", &renderer), redwood) << "the same object twice";
+    BPMenuAppearance* portal = registry.appearance("portal", &renderer);
+    EXPECT_NE(dynamic_cast<PortalBPMenuAppearance*>(portal), nullptr);
+    EXPECT_EQ(registry.currentName(), lyr::String("portal"));
+    EXPECT_NE(registry.appearance("redwood", &renderer), nullptr) << "a new one the third time";
+
+    BPMenuAppearance* eyes = registry.appearance("eyes", &renderer);
+    EXPECT_EQ(registry.appearance("nonesuch", &renderer), registry.defaultAppearance());
+    EXPECT_EQ(registry.appearance("eyes", &renderer), eyes) << "an unknown name leaves the cache alone";
+    registry.resetAppearance();
+    EXPECT_EQ(registry.appearance("", &renderer), nullptr);
+
+    // A change reaches new appearances only after a reset.
+    BPMenuAppearance* vesk = registry.appearance("vesk", &renderer);
+    registry.setStyleAnimationTime("vesk", 400);
+    EXPECT_EQ(vesk->time(), 0);
+    EXPECT_EQ(registry.appearance("vesk", &renderer)->time(), 0);
+    registry.resetAppearance();
+    EXPECT_EQ(registry.appearance("vesk", &renderer)->time(), 400);
+
+    // Column setters reach column styles only; unknown names are ignored.
+    registry.setColumnStyleColumnOptions("portal", "a", "b", "c", "d", "e", "f");
+    registry.setColumnStyleColumnOptions("nonesuch", "a", "b", "c", "d", "e", "f");
+    registry.setColumnStyleHorizontalOffsets("vesk", 3, 3);
+    EXPECT_NE(dynamic_cast<PortalBPStyle*>(registry.style("portal")), nullptr);
+    EXPECT_EQ(registry.style("nonesuch"), nullptr);
+
+    // A column style with neither 6 nor 9 names makes nothing; the cache then answers null.
+    BPMenuStyleRegistry fresh;
+    EXPECT_EQ(fresh.appearance("redwood", &renderer), nullptr);
+    EXPECT_EQ(fresh.appearance("redwood", &renderer), nullptr);
+    EXPECT_EQ(fresh.currentName(), lyr::String("redwood"));
+
+    // A style added under a known name replaces the old one (LeakSanitizer frees nothing twice).
+    fresh.addStyle("eyes", new ColumnBPStyle());
+    EXPECT_EQ(fresh.currentName(), lyr::String("redwood"));
 }
 
 } // namespace
