@@ -276,7 +276,7 @@ void Credits::updateHintLabel(lyr::Scene* scene, double hintHeight)
         std::string filled;
         lyr::Vector<std::pair<size_t, size_t>> places;
         for (int i = 0; i < 6; ++i) {
-            const std::string placeholder = "{" + std::to_string(i) + "}";
+            const char placeholder[] = {'{', static_cast<char>('0' + i), '}', '\0'};
             const size_t at = hint.find(placeholder);
             if (at != std::string::npos) {
                 places.push_back({at, static_cast<size_t>(i)});

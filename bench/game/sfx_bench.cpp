@@ -8,6 +8,7 @@
 // baseline_ms (the plain scene), ratio (engine / baseline) and allocs (heap allocations of the effect's frame,
 // mean; the goal is none after the first frame).
 
+#include "bench/support/frametiming.h"
 #include "sfx/panningsprite.h"
 #include "sfx/spanningsprite.h"
 
@@ -36,6 +37,8 @@
 
 namespace
 {
+
+using benchsupport::median;
 
 constexpr int kTile = 32;
 
@@ -88,16 +91,6 @@ public:
 private:
     std::chrono::steady_clock::time_point m_wall;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 void effect(benchmark::State& state, Effect what)
 {

@@ -5,6 +5,7 @@
 // textEditKeyPress: handleKeyPress of a printable key ("a") at the end of the 200-character text, in microseconds
 // (median), with its heap allocations; a Backspace after each, untimed, keeps the text at 200 characters.
 
+#include "bench/support/frametiming.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
 
@@ -36,22 +37,7 @@
 namespace
 {
 
-double nowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
+using benchsupport::median;
 
 lyr::input::KeyPressEvent press(int key, const char* text = nullptr)
 {
@@ -191,9 +177,9 @@ void textEditKeyPress(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state) {
         const long before = lyrtest::allocationCount();
-        const double wall = nowMs();
+        const double wall = benchsupport::nowMs();
         stage.edit->handleKeyPress(letter);
-        pressUs.push_back((nowMs() - wall) * 1000.0);
+        pressUs.push_back((benchsupport::nowMs() - wall) * 1000.0);
         allocations += lyrtest::allocationCount() - before;
         stage.edit->handleKeyPress(backspace);
     }

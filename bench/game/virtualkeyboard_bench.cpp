@@ -7,6 +7,7 @@
 // key presses and releases, and of the special keys (Caps Lock, the language switch, the arrows, Backspace, Enter),
 // each per event, counted after one warm-up round; and the time of one navigation step in microseconds.
 
+#include "bench/support/frametiming.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
 
@@ -46,44 +47,13 @@
 namespace
 {
 
+using benchsupport::median;
+
 constexpr int Width = 800;
 constexpr int Height = 600;
 
 using Button = widgets::VirtualKeyboardButton;
 using Rows = lyr::Vector<lyr::Vector<lyr::String>>;
-
-double now(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-/// Pixels of the window that are not black: a check that both frames draw.
-double litPixels(lyr::Scene* scene)
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    scene->render();
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(Width) * Height * 4);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    double lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
-    }
-    return lit;
-}
 
 lyr::Vector<lyr::String> row(std::initializer_list<const char*> tokens)
 {
@@ -255,8 +225,8 @@ void keyboardDraw(benchmark::State& state)
         stage.plain->render();
     }
     glFinish();
-    const double keyboardLit = litPixels(stage.scene.get());
-    const double plainLit = litPixels(stage.plain.get());
+    const double keyboardLit = benchsupport::litPixels(stage.scene.get(), Width, Height);
+    const double plainLit = benchsupport::litPixels(stage.plain.get(), Width, Height);
     std::vector<double> keyboardMs, plainMs, keyboardCpu, plainCpu;
     keyboardMs.reserve(state.max_iterations);
     plainMs.reserve(state.max_iterations);
@@ -267,21 +237,21 @@ void keyboardDraw(benchmark::State& state)
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         const long before = lyrtest::allocationCount();
-        double wall = now(CLOCK_MONOTONIC);
-        double cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        double cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         stage.scene->render();
         glFinish();
-        keyboardMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        keyboardCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        keyboardMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        keyboardCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         allocations += lyrtest::allocationCount() - before;
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        wall = now(CLOCK_MONOTONIC);
-        cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         stage.plain->render();
         glFinish();
-        plainMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        plainCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        plainMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        plainCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
     const double k = median(keyboardMs), p = median(plainMs);
     const double kc = median(keyboardCpu), pc = median(plainCpu);
@@ -383,9 +353,9 @@ void keyboardInput(benchmark::State& state)
         round(counted);
         lyr::input::KeyPressEvent press;
         press.Key = stage.key(KMCE_Right);
-        const double wall = now(CLOCK_MONOTONIC);
+        const double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
         stage.keyboard->handleKeyPressed(press);
-        stepUs.push_back((now(CLOCK_MONOTONIC) - wall) * 1000.0);
+        stepUs.push_back((benchsupport::nowMs(CLOCK_MONOTONIC) - wall) * 1000.0);
         stage.tap(KMCE_Left);
     }
     const auto per = [](long allocations, long events) {

@@ -10,6 +10,7 @@
 // dialogueSkip: the player in a long dialogue of 200-character phrases; one skip while a phrase types (its cancel
 // and the next phrase's start in the other box), as a median in microseconds, with its heap allocations.
 
+#include "bench/support/frametiming.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
 
@@ -53,44 +54,13 @@
 namespace
 {
 
+using benchsupport::median;
+
 constexpr int Width = 800;
 constexpr int Height = 600;
 constexpr double Step = 1000.0 / 60.0;
 constexpr double TypingTime = 10500.0;
 constexpr double OpeningTime = 300.0;
-
-double now(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-/// Pixels of the window that are not black: a check that both frames draw.
-double litPixels(lyr::Scene* scene)
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    scene->render();
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(Width) * Height * 4);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    double lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
-    }
-    return lit;
-}
 
 /// 200 characters of words, so that the phrase breaks at spaces over a few lines.
 lyr::String longPhrase()
@@ -362,8 +332,8 @@ void dialogueFrame(benchmark::State& state)
         stage.plain->render();
     }
     glFinish();
-    const double boxLit = litPixels(stage.scene.get());
-    const double plainLit = litPixels(stage.plain.get());
+    const double boxLit = benchsupport::litPixels(stage.scene.get(), Width, Height);
+    const double plainLit = benchsupport::litPixels(stage.plain.get(), Width, Height);
     // 600 frames of one phrase typing from its start.
     retype();
     long allocations = 0;
@@ -394,22 +364,22 @@ void dialogueFrame(benchmark::State& state)
         }
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        double wall = now(CLOCK_MONOTONIC);
-        double cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        double cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         stage.frame();
         glFinish();
-        boxMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        boxCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        boxMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        boxCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         plainUpper.mirror();
         plainLower.mirror();
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        wall = now(CLOCK_MONOTONIC);
-        cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         stage.plain->render();
         glFinish();
-        plainMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        plainCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        plainMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        plainCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
     const double d = median(boxMs), p = median(plainMs);
     const double dc = median(boxCpu), pc = median(plainCpu);
@@ -465,9 +435,9 @@ void dialogueSkip(benchmark::State& state)
             stage.frame();
         }
         const long before = lyrtest::allocationCount();
-        const double wall = now(CLOCK_MONOTONIC);
+        const double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
         stage.player->trySkipPhrase();
-        skipUs.push_back((now(CLOCK_MONOTONIC) - wall) * 1000.0);
+        skipUs.push_back((benchsupport::nowMs(CLOCK_MONOTONIC) - wall) * 1000.0);
         allocations += lyrtest::allocationCount() - before;
     }
     state.counters["skip_us"] = median(skipUs);

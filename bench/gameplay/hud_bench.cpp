@@ -6,6 +6,7 @@
 // allocations of the HUD's per-frame calls (goal 0; counted over 600 frames before the timed ones); the lit pixels
 // of each frame show that both draw.
 
+#include "bench/support/frametiming.h"
 #include "custom/customclasses.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
@@ -45,6 +46,8 @@
 namespace
 {
 
+using benchsupport::median;
+
 constexpr int Width = 800;
 constexpr int Height = 600;
 
@@ -70,39 +73,6 @@ vesk_style_set_column_properties({x: 4, y: 44}, {x: 100, y: 48});
 vesk_style_set_animations(["hud/vesk_left_1", "hud/vesk_left_2", "hud/vesk_left_3"], 1200,
     ["hud/vesk_right_1", "hud/vesk_right_2", "hud/vesk_right_3"], 900);
 )";
-
-double now(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-/// Pixels of the window that are not black: a check that both frames draw.
-double litPixels(void (*draw)(void*), void* arg)
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    draw(arg);
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(Width) * Height * 4);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    double lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
-    }
-    return lit;
-}
 
 /// A level's HUD in one scene and its plain twin in another, on a window of 800 x 600.
 class Band
@@ -305,9 +275,9 @@ void hudFrame(benchmark::State& state)
         band.plainScene->render();
     }
     glFinish();
-    const double hudLit = litPixels([](void* scene) { static_cast<lyr::Scene*>(scene)->render(); }, band.hudScene.get());
+    const double hudLit = benchsupport::litPixels(band.hudScene.get(), Width, Height);
     const double plainLit =
-        litPixels([](void* scene) { static_cast<lyr::Scene*>(scene)->render(); }, band.plainScene.get());
+        benchsupport::litPixels(band.plainScene.get(), Width, Height);
     const long before = lyrtest::allocationCount();
     for (int frame = 0; frame < 600; ++frame) {
         band.update(frame);
@@ -319,21 +289,21 @@ void hudFrame(benchmark::State& state)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        double wall = now(CLOCK_MONOTONIC);
-        double cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        double cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         band.update(frame++);
         band.hudScene->render();
         glFinish();
-        hudMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        hudCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        hudMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        hudCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        wall = now(CLOCK_MONOTONIC);
-        cpu = now(CLOCK_PROCESS_CPUTIME_ID);
+        wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         band.plainScene->render();
         glFinish();
-        plainMs.push_back(now(CLOCK_MONOTONIC) - wall);
-        plainCpu.push_back(now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        plainMs.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        plainCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
     const double h = median(hudMs), p = median(plainMs);
     const double hc = median(hudCpu), pc = median(plainCpu);
@@ -384,10 +354,10 @@ void hudLookFrame(benchmark::State& state)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        const double wall = now(CLOCK_MONOTONIC);
+        const double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
         frame(n++);
         glFinish();
-        ms.push_back(now(CLOCK_MONOTONIC) - wall);
+        ms.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
     }
     const double m = median(ms);
     if (std::string(look) == "redwood") {
