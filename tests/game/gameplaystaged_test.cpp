@@ -564,6 +564,54 @@ TEST_F(FirstChapterTest, ARingCardsDeathSendsEightStarsOutOfItsMiddle)
     }
 }
 
+// A "double_ring" card (2-1's arm tips; here on a 1-2 card, without 2-1's greeting) fires its second ring 400 ms after
+// the first; a pause posted as soon as the first ring is seen holds the second one until the game resumes.
+TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    {
+        picojson::value level;
+        ASSERT_TRUE(picojson::parse(level, gametesting::readFile(folder / "1-1.json")).empty());
+        picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+        for (picojson::value& node : tables["scenenodes"].get<picojson::array>()) {
+            node.get<picojson::object>()["burst_template"] = picojson::value("double_ring");
+        }
+        gametesting::writeFile(folder / "1-1.json", level.serialize(true));
+    }
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    // The rings tell apart by speed: 120 for the first, 160 for the second. (The ball may hurt Tavri meanwhile,
+    // which clears the live bullets, so the live count alone proves nothing.)
+    auto ringSeen = [&](double speed) {
+        for (const auto& [type, bullet] : bullets->activeBullets()) {
+            const lyr::Point2D v = bullet->speed().constant_part;
+            if (type == bullets->bulletHash("orb") && std::abs(std::hypot(v.x(), v.y()) - speed) < 1e-6) {
+                return true;
+            }
+        }
+        return false;
+    };
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return ringSeen(120); }, 40000));
+    EXPECT_EQ(bullets->activeBullets().size(), 12u);
+    EXPECT_FALSE(ringSeen(160));
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(
+        runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    ASSERT_TRUE(game->isPaused());
+    // Well past the 400 ms while paused: no second ring.
+    steps(1500);
+    EXPECT_FALSE(ringSeen(160));
+    press(game::KMCE_Melee);  // "Resume", the first entry
+    ASSERT_TRUE(runUntil([&] { return !game->isPaused(); }, 3000));
+    EXPECT_TRUE(runUntil([&] { return ringSeen(160); }, 1000));
+}
+
 // A card above Tavri drops a coin when it dies: the coin appears at the card's middle, falls onto her and is caught
 // for its prize with a floating label; the level goes on, with a second card far away.
 TEST_F(FirstChapterTest, ADyingCardDropsACoinThatFallsOntoTavriAndIsCaught)
