@@ -4,7 +4,7 @@
 // glFinish; reports popup_ms, baseline_ms and their ratio (medians), and allocs_per_frame, the heap allocations of
 // 600 frames of the open popup after warm-up (goal 0). popupCycle: one open-and-close cycle per iteration;
 // reports the allocations of the second cycle and of the last, and the largest difference from the second among the
-// cycles after it (goal 0).
+// cycles after it (goal 0), and the same from the third.
 
 #include "custom/customclasses.h"
 #include "tests/support/buildpaths.h"
@@ -341,13 +341,16 @@ void popupCycle(benchmark::State& state)
         state.SkipWithError("a cycle did not settle");
     }
     long spread = 0;
+    long laterSpread = 0;
     for (size_t i = 2; i < perCycle.size(); ++i) {
         spread = std::max(spread, std::abs(perCycle[i] - perCycle[1]));
+        laterSpread = std::max(laterSpread, std::abs(perCycle[i] - perCycle[2]));
     }
     state.counters["allocs_first"] = perCycle.empty() ? 0.0 : static_cast<double>(perCycle[0]);
     state.counters["allocs_second"] = perCycle.size() > 1 ? static_cast<double>(perCycle[1]) : 0.0;
     state.counters["allocs_last"] = perCycle.empty() ? 0.0 : static_cast<double>(perCycle.back());
     state.counters["largest_difference_from_second"] = static_cast<double>(spread);
+    state.counters["largest_difference_from_third"] = static_cast<double>(laterSpread);
     stage.close();
 }
 BENCHMARK(popupCycle)->DenseRange(0, 3)->Iterations(100)->Unit(benchmark::kMillisecond);
