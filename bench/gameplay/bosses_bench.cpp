@@ -2,13 +2,16 @@
 // list's frame over two test bosses and the first boss's frame with a running action and while blinking (goal: no
 // allocation), its choice among five candidates (goal: under 1 µs) and a female move's frame (no allocation). On
 // fixture looks and a fixture script object with every key: `init` (goal: under 5 ms), `deserialize` of a fight
-// saved in a move, and the ball form's charge at the player, a frame of it (no allocation on the boss's side).
+// saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
+// with and without a wave (no allocation on the boss's side).
 
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
 #include "tests/support/testombraskaction.h"
 
 #include "game/bosses/bosslist.h"
+#include "game/bullets/bulletregistry.h"
+#include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/game.h"
@@ -17,6 +20,7 @@
 
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
+#include "p2d/world.h"
 #include "animations/animationsanimations.h"
 #include "animations/animationsgeometry.h"
 #include "animations/animationstexture.h"
@@ -466,5 +470,84 @@ void ombraskChargeFrame(benchmark::State& state)
         static_cast<double>(chargingFrames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(ombraskChargeFrame);
+
+/// Frames of the ball form's spinning sweep, its "orb" bullets fired through the registry into a level's world; a
+/// new sweep is forced, untimed, whenever one ends, the bullets of the last one killed first. Counted and timed on
+/// its own: the boss's process, apart in the frames that fire a wave (the registry's spawn included) and the others.
+void ombraskSweepFrame(benchmark::State& state)
+{
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "textures/ombrask_test";
+    options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
+    options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
+    renderer->tree("")->root()->addResource("orb", options, true);
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    registry->addBulletType("orb", new game::bullets::BulletTypeSettings(renderer, "orb", {}, false));
+    process->createWorld();
+    process->world()->addGroup("bullet");
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    boss->start();
+    const auto sweeping = [boss]() {
+        return boss->currentAction() != nullptr && std::string(boss->currentAction()->name()) == "b_attack_bullet";
+    };
+    // Two sweeps first: the registry's pools grow in the first.
+    for (int i = 0; i < 2; ++i) {
+        registry->killAllBullets();
+        if (!fight.runUntil(boss, "b_attack_bullet")) {
+            state.SkipWithError("the sweep never started");
+            return;
+        }
+        for (int f = 0; f < 200 && sweeping(); ++f) {
+            fight.frame(boss);
+        }
+    }
+    long waveAllocations = 0;
+    long otherAllocations = 0;
+    long waveFrames = 0;
+    long otherFrames = 0;
+    double waveNs = 0;
+    double otherNs = 0;
+    for (auto _ : state) {
+        if (!sweeping()) {
+            state.PauseTiming();
+            registry->killAllBullets();
+            fight.runUntil(boss, "b_attack_bullet");
+            state.ResumeTiming();
+        }
+        fight.clock.advance(16);
+        renderer->pipeline()->run();
+        const size_t bullets = registry->activeBullets().size();
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        boss->process();
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        const long made = lyrtest::allocationCount() - before;
+        if (registry->activeBullets().size() > bullets) {
+            waveAllocations += made;
+            waveNs += ns;
+            ++waveFrames;
+        } else {
+            otherAllocations += made;
+            otherNs += ns;
+            ++otherFrames;
+        }
+    }
+    const auto per = [](double total, long count) { return count > 0 ? total / static_cast<double>(count) : 0.0; };
+    state.counters["waves"] = static_cast<double>(waveFrames);
+    state.counters["allocs_per_wave_frame"] = per(static_cast<double>(waveAllocations), waveFrames);
+    state.counters["allocs_per_other_frame"] = per(static_cast<double>(otherAllocations), otherFrames);
+    state.counters["process_ns_wave"] = per(waveNs, waveFrames);
+    state.counters["process_ns_other"] = per(otherNs, otherFrames);
+    registry->killAllBullets();
+    process->bossList()->clear();
+    registry->reset();
+}
+BENCHMARK(ombraskSweepFrame);
 
 } // namespace
