@@ -1,20 +1,37 @@
 // The bosses: the boss list's hit look-up with 3 and with 3,000 registered bodies (goal: equal within noise), the
 // list's frame over two test bosses and the first boss's frame with a running action and while blinking (goal: no
-// allocation), its choice among five candidates (goal: under 1 µs) and a female move's frame (no allocation).
+// allocation), its choice among five candidates (goal: under 1 µs) and a female move's frame (no allocation). On
+// fixture looks and a fixture script object with every key: `init` (goal: under 5 ms), `deserialize` of a fight
+// saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
+// with and without a wave (no allocation on the boss's side).
 
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
 #include "tests/support/testombraskaction.h"
 
 #include "game/bosses/bosslist.h"
+#include "game/bullets/bulletregistry.h"
+#include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/game.h"
+#include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
 
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
+#include "p2d/world.h"
+#include "animations/animationsanimations.h"
+#include "animations/animationsgeometry.h"
+#include "animations/animationstexture.h"
+#include "gl/fpsinterpolation.h"
+#include "os/clock.h"
+#include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
+#include "resource/folder.h"
+#include "resource/tree.h"
+#include "scene/sprite2doptions.h"
+#include "texture/texture.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "scene/scene.h"
@@ -22,7 +39,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -206,5 +226,328 @@ void femaleMoveFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(femaleMoveFrame)->Unit(benchmark::kNanosecond);
+
+const char* const FightScript =
+    "this.game = this.game || {}; game.OmbraskBossFight = {bossExecutionDelay: 900,"
+    " ballFormSprite: 'test/ball', femaleFormSprite: 'test/female', maleFormSprite: 'test/male',"
+    " ballFormSpriteUnderlay: 'test/ball_underlay', femaleFormSpriteUnderlay: 'test/female_underlay',"
+    " maleFormSpriteUnderlay: 'test/male_underlay',"
+    " ballBodyOffset: new lyr.Point2D(0, 5), ballBodyRadius: 40,"
+    " femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56), maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),"
+    " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100,"
+    " movementBounds: new lyr.Rect2D(60, 300, 740, 540), maxBossMovementSpeed: 260,"
+    " minBossMovementRadius: 80, minBossAttackRadius: 60, playerTopOffset: 70,"
+    " ballBulletAttack: {delay: 100, speed: 50, type: 'orb', waveCount: 4, waveDelay: 200, radius: 45,"
+    " angleOffset: Math.PI}};"
+    "game.OmbraskBossFightManager = {cleared: 0, clear: function() { this.cleared++; }};";
+
+class FixedFPS : public lyr::FPSInterpolation
+{
+public:
+    double fps() override { return 60.0; }
+};
+
+/// The first boss's fixture looks (forms, underlays, moves, form changes, the two spins) and its script object, on
+/// a manual clock made before the game.
+struct FightFixture
+{
+    FightFixture()
+    {
+        // Its timer reads the clock current when it is made: the manual one here.
+        fixture.renderer->setFPSInterpolation(new FixedFPS());
+        lyr::resource::Tree* tree = fixture.renderer->tree("");
+        if (tree == nullptr) {
+            tree = new lyr::resource::Tree(fixture.renderer);
+            fixture.renderer->addTree("", tree);
+        }
+        auto* texture = new lyr::Texture();
+        texture->m_width = 256;
+        texture->m_height = 256;
+        tree->root()->addResource("textures/ombrask_test", texture, true);
+        const auto add = [tree](const char* name, const lyr::Rect2D& rect) {
+            auto* options = new lyr::Sprite2D::Options();
+            options->Texture = "textures/ombrask_test";
+            options->TextureRectangle = rect;
+            options->Rectangle = rect;
+            tree->root()->addResource(name, options, true);
+        };
+        add("test/ball", lyr::Rect2D(0, 0, 96, 96));
+        add("test/female", lyr::Rect2D(96, 0, 192, 128));
+        add("test/male", lyr::Rect2D(0, 128, 112, 256));
+        add("test/ball_underlay", lyr::Rect2D(0, 0, 112, 112));
+        add("test/female_underlay", lyr::Rect2D(96, 0, 208, 144));
+        add("test/male_underlay", lyr::Rect2D(0, 112, 128, 256));
+        add("test/transit", lyr::Rect2D(200, 200, 210, 210));
+        const auto frames = [tree](const std::string& name, const lyr::String& frame, double time) {
+            auto* list = new lyr::animations::OptionList();
+            list->setList({frame});
+            list->setTime(time);
+            tree->root()->addResource(lyr::String(name), list, true);
+        };
+        for (const char* form : {"f", "m"}) {
+            const std::string own = form[0] == 'f' ? "test/female" : "test/male";
+            const std::string move = "ombrask/" + std::string(form) + "_move_";
+            for (const char* part : {"start", "end"}) {
+                frames(move + part, lyr::String(own), 200);
+                frames(move + part + "_underlay", lyr::String(own + "_underlay"), 200);
+            }
+            frames(move + "middle", lyr::String(own), 480);
+            frames(move + "middle_underlay", lyr::String(own + "_underlay"), 480);
+        }
+        for (const char* change : {"b_to_f", "f_to_b", "b_to_m", "m_to_b", "m_to_f", "f_to_m"}) {
+            frames("ombrask/" + std::string(change), "test/transit", 300);
+            frames("ombrask/" + std::string(change) + "_underlay", "test/transit", 400);
+        }
+        auto* spin = new lyr::animations::Rotate();
+        spin->setMinAngle(0);
+        spin->setMaxAngle(2 * M_PI);
+        spin->setTime(600);
+        spin->setLooped(true);
+        tree->root()->addResource("ombrask/rotate_ball", spin, true);
+        auto* sweep = new lyr::animations::Rotate();
+        sweep->setMinAngle(0);
+        sweep->setMaxAngle(8 * M_PI);
+        sweep->setTime(2400);
+        tree->root()->addResource("ombrask/rotate_ball_attack", sweep, true);
+        fixture.script(FightScript);
+        ::ScreenResolution::setActualResolution(800, 600);
+        // Without a window the steps that draw stay off; the others run as in a frame.
+        for (const char* mark : {"lyr::Renderer::startRendering", "lyr::MouseCursor::renderCursorIfNeedTo",
+                                 "lyr::Renderer::finishRendering"}) {
+            fixture.renderer->pipeline()->disableByMark(mark);
+        }
+    }
+
+    /// A boss of the list around a new main sprite at (400, 300) in the scene, not built.
+    Ombrask* bare()
+    {
+        auto* boss = new Ombrask();
+        boss->setGameplayProcess(fixture.process);
+        boss->setLife(10);
+        boss->setMaxLife(10);
+        fixture.process->bossList()->addBoss(boss);
+        return boss;
+    }
+    lyr::Sprite2D* mainSprite()
+    {
+        lyr::Ref<lyr::Sprite2D> sprite(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(352, 236, 448, 364));
+        fixture.scene->addNode(sprite.get());
+        return sprite.get();
+    }
+    /// A frame: the clock on by 16 ms, the renderer's pipeline (animations, delayed tasks), then the boss.
+    void frame(Ombrask* boss)
+    {
+        clock.advance(16);
+        fixture.renderer->pipeline()->run();
+        boss->process();
+    }
+    /// Frames until the boss runs the named action (forced at its next choice), at most 20 s of them.
+    bool runUntil(Ombrask* boss, const char* name)
+    {
+        boss->forceExecuteAction(name);
+        for (int i = 0; i < 1250; ++i) {
+            if (boss->currentAction() != nullptr && std::string(boss->currentAction()->name()) == name) {
+                return true;
+            }
+            frame(boss);
+        }
+        return false;
+    }
+
+    /// Last to go: the renderer outlives the manual clock, so its frame-rate timer is made again on the clock
+    /// current after it.
+    struct ClockRestore
+    {
+        ~ClockRestore() { lyr::Renderer::ref()->setFPSInterpolation(new FixedFPS()); }
+    } restore;
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped_clock{&clock};
+    Fixture fixture;
+};
+
+void ombraskInit(benchmark::State& state)
+{
+    FightFixture fight;
+    long built = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ombrask* boss = fight.bare();
+        lyr::Sprite2D* sprite = fight.mainSprite();
+        state.ResumeTiming();
+        boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+        state.PauseTiming();
+        built += boss->action("b_attack") != nullptr && boss->underlaySprite() != nullptr ? 1 : 0;
+        fight.fixture.process->bossList()->clear();
+        fight.fixture.scene->removeNode(sprite);
+        state.ResumeTiming();
+    }
+    state.counters["built"] = static_cast<double>(built) / static_cast<double>(state.iterations());
+}
+BENCHMARK(ombraskInit)->Unit(benchmark::kMicrosecond);
+
+void ombraskDeserializeInAMove(benchmark::State& state)
+{
+    FightFixture fight;
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    boss->start();
+    fight.runUntil(boss, "b_move");
+    for (int i = 0; i < 20; ++i) {
+        fight.frame(boss);
+    }
+    const picojson::value saved = boss->serialize();
+    const bool inAMove = saved.get("current_action").is<picojson::object>() &&
+                         saved.get("current_action").get("name").to_str() == "b_move";
+    for (auto _ : state) {
+        auto* fresh = new Ombrask();
+        lyr::Ref<Ombrask> held(fresh);
+        fresh->deserialize(saved, fight.fixture.process, lyr::Size2D(800, 600));
+        state.PauseTiming();
+        held->releaseSprites(fight.fixture.game.get());
+        held = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["saved_in_a_move"] = inAMove ? 1 : 0;
+}
+BENCHMARK(ombraskDeserializeInAMove)->Unit(benchmark::kMicrosecond);
+
+/// Frames of the ball form's charge at the player (at the scene's origin, far on both axes), after the opening; a new
+/// charge is forced, untimed, whenever one ends. A frame is the renderer's pipeline and the boss's process, which
+/// alone is counted and also timed on its own (process_ns).
+void ombraskChargeFrame(benchmark::State& state)
+{
+    FightFixture fight;
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    boss->start();
+    const auto charging = [boss]() {
+        return boss->currentAction() != nullptr && std::string(boss->currentAction()->name()) == "b_attack";
+    };
+    const auto restart = [&]() { return fight.runUntil(boss, "b_attack"); };
+    if (!restart()) {
+        state.SkipWithError("the charge never started");
+        return;
+    }
+    long allocations = 0;
+    long endAllocations = 0;
+    long frames = 0;
+    long ends = 0;
+    long charges = 0;
+    long chargingFrames = 0;
+    double processNs = 0;
+    for (auto _ : state) {
+        if (!charging()) {
+            state.PauseTiming();
+            restart();
+            ++charges;
+            state.ResumeTiming();
+        }
+        fight.clock.advance(16);
+        fight.fixture.renderer->pipeline()->run();
+        chargingFrames += charging() ? 1 : 0;
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        boss->process();
+        processNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        // The frame that ends the charge schedules the boss's next choice.
+        if (charging()) {
+            allocations += lyrtest::allocationCount() - before;
+            ++frames;
+        } else {
+            endAllocations += lyrtest::allocationCount() - before;
+            ++ends;
+        }
+    }
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["process_ns"] = processNs / static_cast<double>(state.iterations());
+    state.counters["allocs_per_ending_frame"] =
+        ends > 0 ? static_cast<double>(endAllocations) / static_cast<double>(ends) : 0;
+    state.counters["charges"] = static_cast<double>(charges);
+    state.counters["charging_frames"] =
+        static_cast<double>(chargingFrames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(ombraskChargeFrame);
+
+/// Frames of the ball form's spinning sweep, its "orb" bullets fired through the registry into a level's world; a
+/// new sweep is forced, untimed, whenever one ends, the bullets of the last one killed first. Counted and timed on
+/// its own: the boss's process, apart in the frames that fire a wave (the registry's spawn included) and the others.
+void ombraskSweepFrame(benchmark::State& state)
+{
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "textures/ombrask_test";
+    options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
+    options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
+    renderer->tree("")->root()->addResource("orb", options, true);
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    registry->addBulletType("orb", new game::bullets::BulletTypeSettings(renderer, "orb", {}, false));
+    process->createWorld();
+    process->world()->addGroup("bullet");
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    boss->start();
+    const auto sweeping = [boss]() {
+        return boss->currentAction() != nullptr && std::string(boss->currentAction()->name()) == "b_attack_bullet";
+    };
+    // Two sweeps first: the registry's pools grow in the first.
+    for (int i = 0; i < 2; ++i) {
+        registry->killAllBullets();
+        if (!fight.runUntil(boss, "b_attack_bullet")) {
+            state.SkipWithError("the sweep never started");
+            return;
+        }
+        for (int f = 0; f < 200 && sweeping(); ++f) {
+            fight.frame(boss);
+        }
+    }
+    long waveAllocations = 0;
+    long otherAllocations = 0;
+    long waveFrames = 0;
+    long otherFrames = 0;
+    double waveNs = 0;
+    double otherNs = 0;
+    for (auto _ : state) {
+        if (!sweeping()) {
+            state.PauseTiming();
+            registry->killAllBullets();
+            fight.runUntil(boss, "b_attack_bullet");
+            state.ResumeTiming();
+        }
+        fight.clock.advance(16);
+        renderer->pipeline()->run();
+        const size_t bullets = registry->activeBullets().size();
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        boss->process();
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        const long made = lyrtest::allocationCount() - before;
+        if (registry->activeBullets().size() > bullets) {
+            waveAllocations += made;
+            waveNs += ns;
+            ++waveFrames;
+        } else {
+            otherAllocations += made;
+            otherNs += ns;
+            ++otherFrames;
+        }
+    }
+    const auto per = [](double total, long count) { return count > 0 ? total / static_cast<double>(count) : 0.0; };
+    state.counters["waves"] = static_cast<double>(waveFrames);
+    state.counters["allocs_per_wave_frame"] = per(static_cast<double>(waveAllocations), waveFrames);
+    state.counters["allocs_per_other_frame"] = per(static_cast<double>(otherAllocations), otherFrames);
+    state.counters["process_ns_wave"] = per(waveNs, waveFrames);
+    state.counters["process_ns_other"] = per(otherNs, otherFrames);
+    registry->killAllBullets();
+    process->bossList()->clear();
+    registry->reset();
+}
+BENCHMARK(ombraskSweepFrame);
 
 } // namespace

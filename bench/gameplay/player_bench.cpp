@@ -6,7 +6,9 @@
 // per frame after the first, the goal is none). The strikes and hits: one world step in which the ball meets the
 // gohei body inside a punch window (the deflection with its bounce) against the same step outside every window (the
 // ball passes through), and one hit through the hurt body with lives to spare (microseconds per hit; allocations
-// per contact and per hit).
+// per contact and per hit). The shots: the gameplay process's frame step with none and with 25 shots in flight
+// (nanoseconds per frame and per shot; allocations per frame, the goal is none), and firing shot after shot with at
+// most 25 in flight (allocations per shot: the goal is the one of its delayed task, none for sprites or bodies).
 
 #include "tests/support/countingallocator.h"
 
@@ -32,10 +34,44 @@
 #include "scene/sprite2doptions.h"
 #include "scene/way.h"
 #include "texture/texture.h"
+#include "os/clock.h"
+#include "pipeline/pipeline.h"
+#include "scene/scene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
+
+namespace
+{
+
+struct BattleStarted
+{
+    using type = bool GameplayProcess::*;
+};
+struct FrameStep
+{
+    using type = void (GameplayProcess::*)();
+};
+
+template <typename Tag>
+struct Exposed
+{
+    static inline typename Tag::type member{};
+};
+
+// An explicit instantiation may name a private member: it stores the pointer before main runs.
+template <typename Tag, typename Tag::type Member>
+struct Expose
+{
+    static inline const bool stored = (Exposed<Tag>::member = Member, true);
+};
+
+} // namespace
+
+template struct Expose<BattleStarted, &GameplayProcess::m_battle_started>;
+template struct Expose<FrameStep, &GameplayProcess::runFrameStep>;
 
 namespace
 {
@@ -353,5 +389,169 @@ void takeDamage(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(takeDamage)->Unit(benchmark::kMicrosecond);
+
+const char* const ShotTuning =
+    "var game = {GameplayProcess: {defaultScreenHeight: 600, defaultHorizontalSpeed: 320,"
+    " maxDamageFrameTime: 250, slideKickHorizontalSpeed: 560, slideKickDuration: 400, shootOmamoriSpeed: 640,"
+    " shootOmamoriCooldown: 300, shootOmamoriScatter: 8, shootOmamoriOffsetIdleX: 28, shootOmamoriOffsetIdleY: 88,"
+    " shootOmamoriOffsetMoveX: 36, shootOmamoriOffsetMoveY: 84, shootOmamoriForcePower: 90}};";
+
+/// A level's world with a standing player in a scene, the renderer's drawing steps off, on a manual clock.
+class ShotRange
+{
+public:
+    explicit ShotRange(benchmark::State& state)
+    {
+        renderer = lyr::Renderer::ref();
+        renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        renderer->setFPSInterpolation(new FixedFPS());
+        for (const char* mark : {"lyr::Renderer::startRendering", "lyr::MouseCursor::renderCursorIfNeedTo",
+                                 "lyr::Renderer::finishRendering"}) {
+            renderer->pipeline()->disableByMark(mark);
+        }
+        addShotLooks(renderer);
+        game = new Game(renderer);
+        lyr::String error;
+        if (!game->context()->eval(ShotTuning, true, &error)) {
+            state.SkipWithError(error.c_str());
+        }
+        process = game->gameplayProcess();
+        player = game->player();
+        scene.reset(new lyr::Scene());
+        renderer->addScene(scene.get());
+        process->createWorld();
+        world = process->world();
+        sprite.reset(new lyr::Sprite2D());
+        sprite->setArea(lyr::Rect2D(368, 0, 432, 96));
+        scene->addNode(sprite.get());
+        gohei.reset(new lyr::p2d::Body());
+        gohei->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 40));
+        gohei->setCurrentPosition(lyr::Point2D(400, 60));
+        world->addBodyToGroup("player_gohei", gohei.get());
+        player->setBodies(gohei.get(), nullptr);
+        player->init(sprite.get(), false);
+    }
+    ShotRange(const ShotRange&) = delete;
+    ShotRange& operator=(const ShotRange&) = delete;
+    ~ShotRange()
+    {
+        process->*Exposed<BattleStarted>::member = false;
+        player->killAllOmamories(world);
+        player->setBodies(nullptr, nullptr);
+        process->freeWorld();
+        gohei.reset();
+        sprite.reset();
+        scene.reset();
+        delete game;
+        renderer->reset();
+    }
+
+    /// One pass of the renderer's pipeline.
+    void frame() const { renderer->pipeline()->run(); }
+    /// A press of the shot key's action: the first frame now, the charm with the second frame 50 ms later.
+    void shootOnce()
+    {
+        player->tryShoot();
+        clock.advance(50);
+        frame();
+        clock.advance(250);
+    }
+    size_t inFlight() const { return player->omamoriSpriteStack()->activeEntries().size(); }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped_clock{&clock};
+    lyr::Renderer* renderer = nullptr;
+    Game* game = nullptr;
+    GameplayProcess* process = nullptr;
+    game::player::Player* player = nullptr;
+    lyr::Ref<lyr::Scene> scene;
+    lyr::p2d::World* world = nullptr;
+    lyr::Ref<lyr::Sprite2D> sprite;
+    lyr::Ref<lyr::p2d::Body> gohei;
+};
+
+/// The gameplay process's frame step (world step, shots following their bodies, the actors) with state.range(0)
+/// shots flying up; every 32 frames they are put back at their start, untimed.
+void frameWithShotsInFlight(benchmark::State& state)
+{
+    const auto shots = static_cast<size_t>(state.range(0));
+    {
+        ShotRange range(state);
+        lyr::Vector<lyr::Point2D> starts;
+        while (range.inFlight() < shots) {
+            range.shootOnce();
+        }
+        for (const game::player::OmamoriStackEntry& shot : range.player->omamoriSpriteStack()->activeEntries()) {
+            starts.push_back(shot.body->position());
+        }
+        GameplayProcess* process = range.process;
+        process->*Exposed<BattleStarted>::member = true;
+        const auto step = Exposed<FrameStep>::member;
+        (process->*step)();
+        long allocations = 0;
+        long frames = 0;
+        for (auto _ : state) {
+            const long before = lyrtest::allocationCount();
+            (process->*step)();
+            allocations += lyrtest::allocationCount() - before;
+            if (++frames % 32 == 0) {
+                state.PauseTiming();
+                const auto& active = range.player->omamoriSpriteStack()->activeEntries();
+                for (size_t i = 0; i < active.size(); ++i) {
+                    active[i].body->move(starts[i] - active[i].body->position());
+                }
+                state.ResumeTiming();
+            }
+        }
+        state.counters["shots_in_flight"] = static_cast<double>(range.inFlight());
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        if (shots > 0) {
+            state.counters["ns_per_shot"] =
+                benchmark::Counter(static_cast<double>(shots),
+                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        }
+    }
+}
+BENCHMARK(frameWithShotsInFlight)->Arg(0)->Arg(25);
+
+/// Shot after shot, 300 ms apart (the cool-down), each through its two frames; at 25 in flight they are cleared,
+/// untimed. Allocations per shot: the press (its delayed task) and the frame that fires it.
+void fireShots(benchmark::State& state)
+{
+    {
+        ShotRange range(state);
+        // The first pass through the pool and the pipeline's step list, uncounted.
+        for (int i = 0; i < 25; ++i) {
+            range.shootOnce();
+        }
+        range.player->killAllOmamories(range.world);
+        long pressAllocations = 0;
+        long frameAllocations = 0;
+        size_t most = 0;
+        for (auto _ : state) {
+            if (range.inFlight() == 25) {
+                state.PauseTiming();
+                range.player->killAllOmamories(range.world);
+                state.ResumeTiming();
+            }
+            long before = lyrtest::allocationCount();
+            range.player->tryShoot();
+            pressAllocations += lyrtest::allocationCount() - before;
+            range.clock.advance(50);
+            before = lyrtest::allocationCount();
+            range.frame();
+            frameAllocations += lyrtest::allocationCount() - before;
+            range.clock.advance(250);
+            most = std::max(most, range.inFlight());
+        }
+        const auto shots = static_cast<double>(state.iterations());
+        state.counters["allocations_per_press"] = static_cast<double>(pressAllocations) / shots;
+        state.counters["allocations_per_firing_frame"] = static_cast<double>(frameAllocations) / shots;
+        state.counters["most_in_flight"] = static_cast<double>(most);
+        state.counters["pool_entries"] = static_cast<double>(range.player->omamoriSpriteStack()->entries().size());
+    }
+}
+BENCHMARK(fireShots);
 
 } // namespace

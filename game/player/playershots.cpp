@@ -30,6 +30,14 @@ constexpr const char* LogSource = "game\\player\\player";
 constexpr const char* ShootMark = "tavri_shoot";
 constexpr double ShootFrameTime = 50.0;
 
+/// The shooting frames' names, made once: a name made per shot would allocate on every press.
+const lyr::String& shootFrame(bool walking, bool second)
+{
+    static const lyr::String names[2][2] = {{"tavri_main/tavri_idle_shoot_1", "tavri_main/tavri_idle_shoot_2"},
+                                            {"tavri_main/tavri_walk_shoot_1", "tavri_main/tavri_walk_shoot_2"}};
+    return names[walking ? 1 : 0][second ? 1 : 0];
+}
+
 } // namespace
 
 bool Player::canShoot() const
@@ -92,8 +100,7 @@ void Player::startShootingFrames(const std::function<void()>& second)
     if (m_animations->current != nullptr) {
         m_animations->current->pause();
     }
-    bound->set(m_state->pose != PlayerState::Standing ? "tavri_main/tavri_walk_shoot_1"
-                                                      : "tavri_main/tavri_idle_shoot_1");
+    bound->set(shootFrame(m_state->pose != PlayerState::Standing, false));
     startShootTask(second);
 }
 
@@ -109,8 +116,7 @@ bool Player::finishShootingFrames(const std::function<void()>& again)
             return false;
         }
         if (lyr::Sprite2D* bound = sprite()) {
-            bound->set(m_state->pose != PlayerState::Standing ? "tavri_main/tavri_walk_shoot_2"
-                                                              : "tavri_main/tavri_idle_shoot_2");
+            bound->set(shootFrame(m_state->pose != PlayerState::Standing, true));
         }
     }
     // A walk released meanwhile has stopped the animation already.
