@@ -6,6 +6,7 @@
 // reports the allocations of the second cycle and of the last, and the largest difference from the second among the
 // cycles after it (goal 0), and the same from the third.
 
+#include "bench/support/frametiming.h"
 #include "custom/customclasses.h"
 #include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
@@ -53,24 +54,9 @@ namespace
 
 constexpr int Width = 800;
 constexpr int Height = 600;
+using benchsupport::median;
+
 const char* const Looks[] = {"redwood", "eyes", "vesk", "portal"};
-
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 /// A level's scene with the process's pause popup in one look, and a scene for the plain copies.
 class Stage
@@ -299,16 +285,16 @@ void popupFrame(benchmark::State& state)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        double start = now();
+        double start = benchsupport::nowMs();
         stage.frame();
         glFinish();
-        popupMs.push_back(now() - start);
+        popupMs.push_back(benchsupport::nowMs() - start);
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        start = now();
+        start = benchsupport::nowMs();
         stage.plainScene->render();
         glFinish();
-        plainMs.push_back(now() - start);
+        plainMs.push_back(benchsupport::nowMs() - start);
     }
     const double p = median(popupMs);
     const double b = median(plainMs);

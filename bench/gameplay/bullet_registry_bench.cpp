@@ -8,6 +8,7 @@
 // 0.3 ms; killing all 2,000 at most 4 ms; a look-up by body at most 50 ns; the whole frame (update and draw) at most
 // 1.5x a frame drawing the same sprites with no bullet logic (run under xvfb-run).
 
+#include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
 
 #include "bench/gameplay/bulletfield.h"
@@ -188,20 +189,6 @@ void bulletByBody(benchmark::State& state)
 }
 BENCHMARK(bulletByBody)->Unit(benchmark::kNanosecond);
 
-double nowMs(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 /// The whole frame of 2,000 live bullets of the four types, interleaved in spawn order (the registry's frame, one
 /// world step and the scene's draw to glFinish), against a frame that draws the same sprites as plain sprites of a
 /// scene with no bullet logic, in one run under a window. Goal: at most 1.5x.
@@ -249,27 +236,27 @@ void wholeFrameAgainstBareSprites(benchmark::State& state)
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        double wall = nowMs(CLOCK_MONOTONIC);
-        double cpu = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        double cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         field.frame(true, true);
         field.scene->render();
         glFinish();
-        bullets.push_back(nowMs(CLOCK_MONOTONIC) - wall);
-        bulletsCpu.push_back(nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        bullets.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        bulletsCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         field.wrap();
         if (!field.intact(state)) {
             return;
         }
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
-        wall = nowMs(CLOCK_MONOTONIC);
-        cpu = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        wall = benchsupport::nowMs(CLOCK_MONOTONIC);
+        cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         bare->render();
         glFinish();
-        plain.push_back(nowMs(CLOCK_MONOTONIC) - wall);
-        plainCpu.push_back(nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        plain.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
+        plainCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
-    const double b = median(bullets), p = median(plain), bc = median(bulletsCpu), pc = median(plainCpu);
+    const double b = benchsupport::median(bullets), p = benchsupport::median(plain), bc = benchsupport::median(bulletsCpu), pc = benchsupport::median(plainCpu);
     state.counters["bullets_ms"] = b;
     state.counters["bare_sprites_ms"] = p;
     state.counters["ratio"] = p > 0 ? b / p : 0.0;
