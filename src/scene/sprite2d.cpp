@@ -380,12 +380,20 @@ void Sprite2D::set(const Options& options)
     if (!m_loading) {
         m_options_set_explicitly = true;
     }
-    if (Renderer* r = renderer()) {
+    const bool heldTextured = m_quad.textured();
+    Renderer* r = renderer();
+    if (r) {
         m_texture.setRenderer(r);
     }
     // attach runs the link's callbacks with the options.
     m_options.attach(const_cast<Options*>(&options));
-    tryReturnGeometry();
+    // As for options by name: the pooled quad stays while the renderer and its texturing do.
+    if (r && m_geometry_renderer == r && heldTextured == (texture() != nullptr)) {
+        m_texture_coordinates_changed = true;
+        m_vertices_changed = true;
+    } else {
+        tryReturnGeometry();
+    }
 }
 
 Sprite2D::Options* Sprite2D::getOptions() const

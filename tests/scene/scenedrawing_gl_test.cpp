@@ -219,6 +219,32 @@ TEST_F(SpriteDrawing, ASpriteDrawnBeforeItsTextureExistsTurnsTexturedLater)
     expectProbes();
 }
 
+TEST_F(SpriteDrawing, OtherOptionsOfATexturedSpriteKeepItsQuadAndDrawTheirPicture)
+{
+    auto* red = new Sprite2D::Options();
+    red->Texture = "atlas";
+    red->TextureRectangle = Rect2D(0, 0, 32, 32);
+    red->Rectangle = Rect2D(0, 0, 100, 100);
+    tree->root()->addResource("red", red, true);
+    lyr::Ref<Sprite2D> sprite(new Sprite2D());
+    scene->add(sprite.get());
+    sprite->set(*red);
+    sprite->setMiddle(Point2D(400, 300));
+    probes = {{400, 300, Red, "the red block"}};
+    renderer->runOnce();
+    expectProbes();
+
+    // Options after options, as an animation switches frames: the same quad, the new picture.
+    sprite->set(*tree->get<Sprite2D::Options>("green"));
+    sprite->setMiddle(Point2D(400, 300));
+    if (shaders()) {
+        EXPECT_TRUE(sprite->holdsTexturedGeometry());
+    }
+    probes = {{400, 300, Green, "the green block"}};
+    renderer->runOnce();
+    expectProbes();
+}
+
 TEST_F(SpriteDrawing, RemovedAndDestroyedSpritesGiveTheirQuadsBack)
 {
     if (!shaders()) {
