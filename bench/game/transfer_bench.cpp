@@ -105,7 +105,7 @@ void drainTreeOf200(benchmark::State& state)
     lyr::Ref<lyr::resource::Tree> tree = makeTree("drain", 64, 200);
     std::vector<lyr::Texture*> textures;
     for (int i = 0; i < 200; ++i) {
-        textures.push_back(tree->get<lyr::Texture>("t" + std::to_string(i)));
+        textures.push_back(tree->get<lyr::Texture>(std::string("t").append(std::to_string(i))));
     }
     utils::ResourceTransferProcess process(utils::RTTT_Upload, setup().renderer);
     int frames = 0;

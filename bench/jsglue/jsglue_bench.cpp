@@ -153,9 +153,10 @@ void PushBoundObject(benchmark::State& state)
     jsglue::Context context;
     auto* binding = new jsglue::ClassBinding();
     for (int i = 0; i < 30; ++i) {
-        binding->addMethod("m" + std::to_string(i),
+        const std::string index = std::to_string(i);
+        binding->addMethod(std::string("m").append(index),
                            new jsglue::ThisRetMethod1<Accumulator, double, double>(&Accumulator::add));
-        binding->addAccessor("p" + std::to_string(i), new jsglue::GetField<Accumulator, double>(&Accumulator::total),
+        binding->addAccessor(std::string("p").append(index), new jsglue::GetField<Accumulator, double>(&Accumulator::total),
                              new jsglue::SetField<Accumulator, double>(&Accumulator::total));
     }
     context.addClassBinding("Accumulator", binding);
