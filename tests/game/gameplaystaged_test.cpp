@@ -445,6 +445,10 @@ TEST_F(FirstChapterTest, ActionKeysAloneLeadThroughTheFirstChapterToTheScreenBef
     // The staged scripts' artifacts come first; the key takes the first one offered.
     ASSERT_FALSE(process->actCompleteScreen()->offeredArtifacts().empty());
     const unsigned int taken = process->actCompleteScreen()->offeredArtifacts()[0];
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(1000);
+        screenshotOfNextFrame("act_complete_offer");
+    }
     press(lyr::X);
     EXPECT_TRUE(runUntil([&] { return process->isScreenBeforeAct() && process->getCurrentChapter() == 1; }, 20000));
     const game::player::Status* standing = process->getPlayerStatus();
