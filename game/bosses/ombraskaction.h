@@ -6,6 +6,13 @@
 
 #include <functional>
 
+class Game;
+
+namespace lyr::animations
+{
+class Instance;
+}
+
 namespace game::bosses
 {
 
@@ -55,5 +62,10 @@ protected:
     lyr::String m_name;
     OmbraskActionType m_type = OAT_Attack;
 };
+
+/// The times an action of a main and an underlay instance saves: "global_time", "main_time" and "underlay_time". The
+/// instances' times are read only when both are given and the game has a renderer; otherwise they save 0.
+picojson::object savedActionTimes(Game* game, double globalTime, lyr::animations::Instance* main,
+                                  lyr::animations::Instance* underlay);
 
 } // namespace game::bosses

@@ -236,21 +236,9 @@ void OmbraskBallAttackAction::resume()
 
 picojson::value OmbraskBallAttackAction::save() const
 {
-    double global = 0.0;
-    double mainTime = 0.0;
-    double underlayTime = 0.0;
-    Game* game = this->game();
-    if (m_executing) {
-        global = m_timer.elapsed() + m_time_offset;
-        if (game && game->renderer()) {
-            mainTime = m_main->elapsedTime(game->renderer()->animations());
-            underlayTime = m_underlay->elapsedTime(game->renderer()->animations());
-        }
-    }
-    picojson::object object;
-    object["global_time"] = picojson::value(global);
-    object["main_time"] = picojson::value(mainTime);
-    object["underlay_time"] = picojson::value(underlayTime);
+    picojson::object object =
+        m_executing ? savedActionTimes(game(), m_timer.elapsed() + m_time_offset, m_main.get(), m_underlay.get())
+                    : savedActionTimes(game(), 0.0, nullptr, nullptr);
     object["source"] = chargePoint(m_source);
     object["target"] = chargePoint(m_target);
     object["end_target"] = chargePoint(m_end_target);

@@ -195,21 +195,9 @@ void OmbraskBallBulletAttack::resume()
 
 picojson::value OmbraskBallBulletAttack::save() const
 {
-    double global = 0.0;
-    double mainTime = 0.0;
-    double underlayTime = 0.0;
-    Game* game = this->game();
-    if (m_executing) {
-        global = m_timer.elapsed() + m_time_offset;
-        if (game && game->renderer()) {
-            mainTime = m_main->elapsedTime(game->renderer()->animations());
-            underlayTime = m_underlay->elapsedTime(game->renderer()->animations());
-        }
-    }
-    picojson::object object;
-    object["global_time"] = picojson::value(global);
-    object["main_time"] = picojson::value(mainTime);
-    object["underlay_time"] = picojson::value(underlayTime);
+    picojson::object object =
+        m_executing ? savedActionTimes(game(), m_timer.elapsed() + m_time_offset, m_main.get(), m_underlay.get())
+                    : savedActionTimes(game(), 0.0, nullptr, nullptr);
     object["current_wave"] = picojson::value(static_cast<double>(m_fired));
     return picojson::value(object);
 }

@@ -386,22 +386,12 @@ void OmbraskMoveAction::resume()
 
 picojson::value OmbraskMoveAction::save() const
 {
-    double global = 0.0;
-    double mainTime = 0.0;
-    double underlayTime = 0.0;
-    Game* game = this->game();
-    if (m_executing) {
-        global = m_timer.elapsed() + m_time_offset;
-        if (m_phase != 0 && game && game->renderer()) {
-            const Pair pair = currentPair();
-            mainTime = m_instances[pair][0]->elapsedTime(game->renderer()->animations());
-            underlayTime = m_instances[pair][1]->elapsedTime(game->renderer()->animations());
-        }
-    }
-    picojson::object object;
-    object["global_time"] = picojson::value(global);
-    object["main_time"] = picojson::value(mainTime);
-    object["underlay_time"] = picojson::value(underlayTime);
+    // Phase 0 runs no pair: only the global time counts.
+    const bool paired = m_executing && m_phase != 0;
+    picojson::object object =
+        savedActionTimes(game(), m_executing ? m_timer.elapsed() + m_time_offset : 0.0,
+                         paired ? m_instances[currentPair()][0].get() : nullptr,
+                         paired ? m_instances[currentPair()][1].get() : nullptr);
     object["current_state"] = picojson::value(static_cast<double>(m_phase));
     object["source"] = pointValue(m_source);
     object["target"] = pointValue(m_target);
