@@ -616,6 +616,60 @@ TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
     EXPECT_TRUE(runUntil([&] { return ringSeen(160); }, 1000));
 }
 
+// The same card's second ring, still pending when the game is saved and left from the pause menu, comes back with
+// "Continue" and fires once the battle key has started the level again.
+TEST_F(FirstChapterTest, ThePendingSecondRingFiresAfterContinueAndTheBattleKey)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    {
+        picojson::value level;
+        ASSERT_TRUE(picojson::parse(level, gametesting::readFile(folder / "1-1.json")).empty());
+        picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+        for (picojson::value& node : tables["scenenodes"].get<picojson::array>()) {
+            node.get<picojson::object>()["burst_template"] = picojson::value("double_ring");
+        }
+        gametesting::writeFile(folder / "1-1.json", level.serialize(true));
+    }
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    auto ringSeen = [&](double speed) {
+        for (const auto& [type, bullet] : bullets->activeBullets()) {
+            const lyr::Point2D v = bullet->speed().constant_part;
+            if (type == bullets->bulletHash("orb") && std::abs(std::hypot(v.x(), v.y()) - speed) < 1e-6) {
+                return true;
+            }
+        }
+        return false;
+    };
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return ringSeen(120); }, 40000));
+    ASSERT_FALSE(ringSeen(160));
+
+    // "Save and return" is the pause menu's third entry.
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(game::KMCE_Down);
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_TRUE(game->progressStatus().m_valid);
+    ASSERT_TRUE(game->progressStatus().m_tasks.is<picojson::array>());
+    EXPECT_FALSE(game->progressStatus().m_tasks.get<picojson::array>().empty()) << "the pending burst was saved";
+
+    game->enterContinueScreen();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    // Nothing fires before the battle starts.
+    steps(1500);
+    EXPECT_FALSE(ringSeen(160));
+    press(lyr::X);
+    EXPECT_TRUE(runUntil([&] { return ringSeen(160); }, 3000));
+}
+
 // A card above Tavri drops a coin when it dies: the coin appears at the card's middle, falls onto her and is caught
 // for its prize with a floating label; the level goes on, with a second card far away.
 TEST_F(FirstChapterTest, ADyingCardDropsACoinThatFallsOntoTavriAndIsCaught)
