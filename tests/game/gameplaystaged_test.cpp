@@ -15,6 +15,7 @@
 #include "game/bonus/bonusglobaloptions.h"
 #include "game/bonus/bonuses.h"
 #include "game/book.h"
+#include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
 #include "game/cards/card.h"
@@ -28,6 +29,8 @@
 #include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
+#include "game/turrets/turret.h"
+#include "game/turrets/turrets.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
@@ -327,6 +330,39 @@ void writeBumperLevel(const std::filesystem::path& from, const std::filesystem::
         }
     }
     nodes = kept;
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// 2-1 with its turret and its first card only; the turret aims its three orbs along one line (spread 0).
+void writeTurretLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    picojson::value level;
+    const std::string error = picojson::parse(level, gametesting::readFile(from));
+    ASSERT_TRUE(error.empty()) << from << ": " << error;
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    picojson::array kept;
+    bool card = false;
+    for (picojson::value& node : nodes) {
+        const std::string name = node.get("name").to_str();
+        if (name.rfind("turret_", 0) == 0) {
+            node.get<picojson::object>()["shoot_spread"] = picojson::value(0.0);
+            kept.push_back(node);
+        } else if (!card && name.rfind("card_", 0) == 0) {
+            card = true;
+            kept.push_back(node);
+        } else if (name.rfind("card_", 0) != 0 && name.rfind("pad_", 0) != 0) {
+            kept.push_back(node);
+        }
+    }
+    nodes = kept;
+    // The ball starts far to the left, so that it falls past Tavri rather than onto her.
+    for (picojson::value& way : tables["ways"].get<picojson::array>()) {
+        if (way.get("name").to_str() == "ball_position") {
+            way.get<picojson::object>()["waypoints"].get<picojson::array>()[0].get<picojson::object>()["x"] =
+                picojson::value(100.0);
+        }
+    }
     gametesting::writeFile(to, level.serialize(true));
 }
 
@@ -668,6 +704,77 @@ TEST_F(FirstChapterTest, ThePendingSecondRingFiresAfterContinueAndTheBattleKey)
     EXPECT_FALSE(ringSeen(160));
     press(lyr::X);
     EXPECT_TRUE(runUntil([&] { return ringSeen(160); }, 3000));
+}
+
+// 2-1's turret breathes in its idle loop; 2.5 s after the battle key it recoils, and 0.2 s later three orbs leave
+// toward Tavri; the ball goes through them, and an orb that reaches her costs a life.
+TEST_F(FirstChapterTest, TheTurretFiresAFanOfOrbsAtTavriOnItsSchedule)
+{
+    ASSERT_NO_FATAL_FAILURE(writeTurretLevel("../levels/2-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    const auto& turrets = process->turrets()->activeTurrets();
+    ASSERT_EQ(turrets.size(), 1u);
+    const game::turrets::Turret* turret = turrets[0];
+    EXPECT_EQ(turret->currentInstance(), turret->idleInstance());
+    std::set<std::string> frames;
+    for (int i = 0; i < 40; ++i) {
+        step();
+        frames.insert(turret->sprite()->optionsName());
+    }
+    EXPECT_GT(frames.size(), 1u) << "the idle loop moves";
+    EXPECT_FALSE(turret->isFiring());
+
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    auto orbs = [&] {
+        std::vector<const game::bullets::Bullet*> seen;
+        for (const auto& [type, bullet] : bullets->activeBullets()) {
+            if (type == bullets->bulletHash("orb")) {
+                seen.push_back(bullet);
+            }
+        }
+        return seen;
+    };
+    press(lyr::X);
+    double waited = 0;
+    while (!turret->isFiring() && waited < 4000) {
+        step();
+        waited += 50;
+    }
+    ASSERT_TRUE(turret->isFiring());
+    EXPECT_NEAR(waited, 2500, 100);
+    EXPECT_EQ(turret->currentInstance(), turret->fireInstance());
+    EXPECT_TRUE(orbs().empty()) << "the volley waits for the shoot delay";
+    waited = 0;
+    while (orbs().empty() && waited < 1000) {
+        step();
+        waited += 50;
+    }
+    ASSERT_EQ(orbs().size(), 3u);
+    EXPECT_NEAR(waited, 200, 100);
+    const lyr::Point2D tavri = game->player()->bodyCenter();
+    for (const game::bullets::Bullet* orb : orbs()) {
+        const lyr::Point2D v = orb->speed().constant_part;
+        const lyr::Point2D to = tavri - orb->position();
+        const double cosine = (v.x() * to.x() + v.y() * to.y()) / std::hypot(v.x(), v.y()) / std::hypot(to.x(), to.y());
+        EXPECT_GT(cosine, 0.99) << "toward Tavri";
+        EXPECT_NEAR(std::hypot(v.x(), v.y()), turret->shootSpeed(), 1e-6);
+    }
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(4000);
+        screenshotOfNextFrame("turret_fan");
+    }
+    // The ball goes through them: only deflected bullets die on it.
+    for (const game::bullets::Bullet* orb : orbs()) {
+        EXPECT_FALSE(orb->isDeflectable());
+    }
+    // The harness's long frames step the world by the renderer's frame rate, so the orbs take a while.
+    const uint32_t lives = process->getPlayerStatus()->lives;
+    ASSERT_TRUE(runUntil([&] { return process->getPlayerStatus()->lives < lives || orbs().empty(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->lives, lives - 1) << "an orb reached Tavri";
 }
 
 // A card above Tavri drops a coin when it dies: the coin appears at the card's middle, falls onto her and is caught
