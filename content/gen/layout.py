@@ -285,7 +285,7 @@ ATLASES = (
         Entry("hud/card_small", 16, 34, 8, 10),
         Entry("hud/bomb_small", 28, 34, 10, 10),
         Entry("hud/bomb_mark", 42, 34, 10, 10),
-        Entry("hud/artifact_frame", 210, 2, 24, 24),
+        Entry("hud/artifact_frame", 210, 2, 36, 36),
     )),
     Atlas("hudlooks", 512, 256, "textures/hudlooks", entries=_hud_look_entries()),
     # The speech boxes: band tiles, corner ornaments, the portrait frame and the speakers' pictures.

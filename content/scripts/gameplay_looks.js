@@ -200,13 +200,15 @@ game.Bombs.setBezierPivotVectors({x: -120, y: 160}, {x: 120, y: 320});
 act_complete_screen_set_overlay_properties(40, game.Looks.shade);
 act_complete_screen_set_title_properties(["Act {0} is over", "Акт {0} пройден"], game.Looks.white, game.Looks.font,
                                          29, 1.2);
+// Russian key names are long: that hint names the left and right arrows only.
 act_complete_screen_set_key_hint_properties(
     ["{0} {1} {2} {3}: look through, any other key: take it",
-     "{0} {1} {2} {3}: выбор, любая другая клавиша: взять"],
-    game.Looks.white, game.Looks.font, 25, 1.2);
+     "{0}, {2}: выбор; другая клавиша: взять"],
+    game.Looks.white, game.Looks.font, 20, 1.2);
 act_complete_screen_set_selection_underlay_properties({r: 40, g: 40, b: 60, a: 64}, 320, 300);
 act_complete_screen_set_selection_overlay_properties(["interface/highlight"], 400, 40, 0, 0);
-act_complete_screen_set_arrow_properties("white", "interface/highlight", "white", "interface/highlight", 16);
+act_complete_screen_set_arrow_properties("keyboard/arrow_left", "keyboard/arrow_left", "keyboard/arrow_right",
+                                         "keyboard/arrow_right", 16);
 act_complete_screen_set_artifact_description_properties(game.Looks.font, game.Looks.white, 20, 1.2, 36);
 
 // The completion popup: its level look, and the look it takes over the act-complete screen.
