@@ -38,7 +38,7 @@ _game_credits_set_offset(40, 70, 50, 40);
 _game_credits_set_credits_roll_properties("DejaVu Sans", "Barcade Brawl Regular", 20, 6);
 _game_credits_set_hint_properties("DejaVu Sans", 16, 10);
 _game_credits_set_header_properties("Barcade Brawl Regular", 36, {r: 255, g: 214, b: 96, a: 0});
-_game_credits_set_underlay_properties(0.5, 2, {r: 0, g: 0, b: 0, a: 110}, {r: 0, g: 0, b: 0, a: 160});
+_game_credits_set_underlay_properties(0.5, 2, {r: 12, g: 8, b: 28, a: 0}, {r: 0, g: 0, b: 0, a: 160});
 _game_credits_set_title_texts(["Credits", "Авторы"]);
 _game_credits_set_template_hints(["{0} {1}: scroll   {3} {4}: choose a link   {5}: open   {2}: back",
                                   "{0} {1}: прокрутка   {3} {4}: ссылка   {5}: открыть   {2}: назад"]);
