@@ -166,7 +166,15 @@ void Body::makeSamples()
 
 void Body::setSamplingCount(int n)
 {
-    m_last_sample_index = std::max(n, 0) - 1;
+    const int last = std::max(n, 0) - 1;
+    if (m_samples && last == m_last_sample_index) {
+        // The same count (a body coming back into a world): fresh copies of the shape in the block it has.
+        for (int i = 0; i <= last; ++i) {
+            CollisionShape::blockElement(m_samples, i)->assignFrom(*m_shape);
+        }
+        return;
+    }
+    m_last_sample_index = last;
     makeSamples();
 }
 

@@ -74,7 +74,15 @@ unsigned int World::Group::add(Body* body)
     }
     body->addRef();
     const unsigned int index = takeSlot(m_slots, m_free_slots, BodyWithActivityFlag{body, true});
-    m_slot_by_body.insert(body, index);
+    if (m_spare_entries.nodes.empty()) {
+        m_slot_by_body.insert(body, index);
+    } else {
+        auto entry = std::move(m_spare_entries.nodes.back());
+        m_spare_entries.nodes.pop_back();
+        entry.key() = body;
+        entry.mapped() = index;
+        m_slot_by_body.insert(std::move(entry));
+    }
     return index;
 }
 
@@ -85,7 +93,7 @@ void World::Group::remove(Body* body)
         return;
     }
     const unsigned int index = it->second;
-    m_slot_by_body.erase(it);
+    m_spare_entries.nodes.push_back(m_slot_by_body.extract(it));
     m_free_slots.push_back(index);
     if (m_slots[index].m_active) {
         m_slots[index].m_active = false;
@@ -98,6 +106,7 @@ void World::Group::clear()
     lyr::Vector<BodyWithActivityFlag> slots;
     slots.swap(m_slots);
     m_slot_by_body.clear();
+    m_spare_entries.nodes.clear();
     m_free_slots.clear();
     for (const auto& slot : slots) {
         if (slot.m_active) {
@@ -213,9 +222,19 @@ World::BodyLocation& World::GlobalBodyContainer::add(Body* body)
         return it->second;
     }
     body->addRef();
-    BodyLocation location;
-    location.m_index = takeSlot(m_slots, m_free_slots, BodyWithActivityFlag{body, true});
-    m_location_by_body.insert(body, location);
+    const unsigned int index = takeSlot(m_slots, m_free_slots, BodyWithActivityFlag{body, true});
+    if (m_spare_entries.nodes.empty()) {
+        BodyLocation location;
+        location.m_index = index;
+        m_location_by_body.insert(body, std::move(location));
+    } else {
+        auto entry = std::move(m_spare_entries.nodes.back());
+        m_spare_entries.nodes.pop_back();
+        entry.key() = body;
+        entry.mapped().m_index = index;
+        entry.mapped().m_group_indexes.clear();
+        m_location_by_body.insert(std::move(entry));
+    }
     return m_location_by_body.find(body)->second;
 }
 
@@ -226,7 +245,7 @@ void World::GlobalBodyContainer::remove(Body* body)
         return;
     }
     const unsigned int index = it->second.m_index;
-    m_location_by_body.erase(it);
+    m_spare_entries.nodes.push_back(m_location_by_body.extract(it));
     m_free_slots.push_back(index);
     if (m_slots[index].m_active) {
         m_slots[index].m_active = false;
@@ -273,6 +292,7 @@ void World::GlobalBodyContainer::clear()
     lyr::Vector<BodyWithActivityFlag> slots;
     slots.swap(m_slots);
     m_location_by_body.clear();
+    m_spare_entries.nodes.clear();
     m_free_slots.clear();
     for (const auto& slot : slots) {
         if (slot.m_active) {

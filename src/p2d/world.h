@@ -17,6 +17,24 @@ class Body;
 class CollisionDetector;
 class CircleToHullTransformer;
 
+/// Hash entries taken out of a map and kept for reuse, so that an entry can come back without allocating. A copy
+/// starts empty: the entries belong to their map's owner.
+template <typename Node>
+struct SpareEntries
+{
+    SpareEntries() = default;
+    SpareEntries(const SpareEntries&) {}
+    SpareEntries(SpareEntries&&) noexcept = default;
+    SpareEntries& operator=(const SpareEntries&)
+    {
+        nodes.clear();
+        return *this;
+    }
+    SpareEntries& operator=(SpareEntries&&) noexcept = default;
+
+    lyr::Vector<Node> nodes;
+};
+
 /// Bodies in named groups, collision handlers for ordered pairs of groups, a detector and a stepping loop.
 /// Changes come in an immediate form (`...Now`) and a queued form that waits for the end of a running step.
 class World : public lyr::Object
@@ -73,6 +91,8 @@ public:
         lyr::Hash<Body*, unsigned int> m_slot_by_body;
         lyr::Vector<BodyWithActivityFlag> m_slots;
         lyr::Vector<unsigned int> m_free_slots;
+        /// Entries of removed bodies, kept for the next add: pooled bodies come and go without allocating.
+        SpareEntries<lyr::Hash<Body*, unsigned int>::node_type> m_spare_entries;
     };
 
     struct GroupWithActivityFlag
@@ -142,6 +162,8 @@ public:
         lyr::Hash<Body*, BodyLocation> m_location_by_body;
         lyr::Vector<BodyWithActivityFlag> m_slots;
         lyr::Vector<unsigned int> m_free_slots;
+        /// Entries of removed bodies with their group lists' storage, kept for the next add.
+        SpareEntries<lyr::Hash<Body*, BodyLocation>::node_type> m_spare_entries;
 
     private:
         void forgetWorld(Body* body) const;

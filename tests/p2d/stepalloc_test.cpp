@@ -63,6 +63,50 @@ TEST_P(StepAllocations, NoneInAStepWithoutABounce)
     EXPECT_GT(events, 0);
 }
 
+// A pooled body leaving the world and coming back (a bullet dying and spawned again) allocates nothing once it has
+// been through one round; its groups are right each time.
+TEST(BodyReentry, LeavingAndComingBackAllocatesNothingOnceWarm)
+{
+    lyr::Ref<World> world(new World());
+    world->addGroupNow("cards");
+    world->addGroupNow("bullet");
+    lyr::Ref<Body> card = makeBody(new Circle(Point2D(0, 0), 5), Point2D(100, 100), {});
+    world->addBodyToGroupNow("cards", card.get());
+    lyr::Vector<lyr::Ref<Body>> pool;
+    for (int i = 0; i < 4; ++i) {
+        pool.push_back(makeBody(new Circle(Point2D(0, 0), 3), Point2D(200 + 10 * i, 100), {}));
+    }
+    auto round = [&] {
+        for (const lyr::Ref<Body>& body : pool) {
+            world->addBodyToGroupNow("bullet", body.get());
+        }
+        world->stepNow(1.0 / 60);
+        for (const lyr::Ref<Body>& body : pool) {
+            world->removeBodyNow(body.get());
+        }
+    };
+    round();
+    const long before = lyrtest::allocationCount();
+    for (int i = 0; i < 5; ++i) {
+        round();
+    }
+    EXPECT_EQ(lyrtest::allocationCount() - before, 0);
+
+    // Back once more: each body is in its group and the world, and the card kept its place.
+    for (const lyr::Ref<Body>& body : pool) {
+        world->addBodyToGroupNow("bullet", body.get());
+        EXPECT_TRUE(world->isInGroup("bullet", body.get()));
+        EXPECT_EQ(body->world(), world.get());
+    }
+    EXPECT_TRUE(world->isInGroup("cards", card.get()));
+    EXPECT_FALSE(world->isInGroup("cards", pool[0].get()));
+    world->removeBodyFromGroupNow("bullet", pool[1].get());
+    EXPECT_EQ(pool[1]->world(), nullptr) << "out of its last group, out of the world";
+    world->addBodyToGroupNow("cards", pool[1].get());
+    EXPECT_TRUE(world->isInGroup("cards", pool[1].get()));
+    EXPECT_FALSE(world->isInGroup("bullet", pool[1].get()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Detectors, StepAllocations, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Broad" : "Simple"; });
 
