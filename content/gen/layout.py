@@ -179,9 +179,15 @@ def _actor_entries():
                     for i, kind in enumerate(BONUS_KINDS) for j, suffix in enumerate(("", "_2")))
     bursts = tuple(Entry(f"bonus/burst_{i + 1}", 2 + i * (BURST_SIZE + 4), 246, BURST_SIZE, BURST_SIZE)
                    for i in range(BURST_FRAMES))
-    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts
+    # Portals, below the old bottom edge: the turning ring and drifting mist, then their shrink and grow frames.
+    portals = tuple(Entry(f"portals/{name}", 2 + (i % 4) * (PORTAL_SIZE + 4), 516 + (i // 4) * (PORTAL_SIZE + 4),
+                          PORTAL_SIZE, PORTAL_SIZE) for i, name in enumerate(PORTAL_FRAMES))
+    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts + portals
 
 
+PORTAL_SIZE = 48
+PORTAL_FRAMES = tuple(f"{part}_{i}" for part in ("ring", "cloud") for i in range(1, 5)) + tuple(
+    f"{part}_{phase}_{i}" for phase in ("shrink", "grow") for part in ("ring", "cloud") for i in range(1, 4))
 GUN_FRAMES = ("gun_idle_1", "gun_idle_2", "gun_fire_1", "gun_fire_2", "gun_fire_3")
 GLASS_FRAMES = ("glass_0a", "glass_0b", "glass_1a", "glass_1b", "glass_2a", "glass_2b", "glass_2c")
 
@@ -310,7 +316,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 256, 512, "textures/actors", entries=_actor_entries()),
+    Atlas("actors", 256, 1024, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
     Atlas("popups", 256, 64, "textures/popups", entries=_popup_entries()),

@@ -905,6 +905,41 @@ def gun_frame(name):
     return paint
 
 
+def portal_frame(name):
+    """A blue ring with a bright arc that turns a quarter of a turn over the four frames, or the pale mist drifting
+    round over it; the shrink frames close both towards the middle and the grow frames open them again."""
+    part, rest = name.split("_", 1)
+    bits = rest.split("_")
+    if len(bits) == 1:
+        scale, step = 1.0, int(bits[0])
+    else:
+        phase, step = bits[0], int(bits[1])
+        closed = step / 4 if phase == "shrink" else (4 - step) / 4
+        scale = 1.0 - 0.75 * closed
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        cx, cy = w / 2, h / 2
+        r = 20 * scale
+        # A third of a turn over the ring's frames and a quarter over the mist's: each loop closes on itself.
+        turn = (step - 1) * math.pi / 6
+        if part == "ring":
+            over(big, glow(big.size, cx * SS, cy * SS, (r + 4) * SS, (r + 4) * SS, (60, 120, 255), 120))
+            d = ImageDraw.Draw(big)
+            ellipse(d, cx, cy, r, r, None, SS, outline_colour=(70, 130, 255, 255), width=max(1.5, 4 * scale))
+            ellipse(d, cx, cy, r * 0.7, r * 0.7, (20, 30, 90, 200), SS)
+            for k in range(3):
+                a = turn + k * 2 * math.pi / 3
+                ellipse(d, cx + math.cos(a) * r, cy + math.sin(a) * r, 2.5 * scale + 0.5, 2.5 * scale + 0.5,
+                        (200, 230, 255, 255), SS)
+        else:
+            for k in range(4):
+                a = -(step - 1) * math.pi / 8 + k * math.pi / 2
+                over(big, glow(big.size, (cx + math.cos(a) * r * 0.45) * SS, (cy + math.sin(a) * r * 0.45) * SS,
+                               r * 0.7 * SS + SS, r * 0.5 * SS + SS, (220, 235, 255), 110))
+        return shrink(big, w, h)
+    return paint
+
+
 # Interface pieces.
 
 def paint_white(w, h):
@@ -2139,6 +2174,7 @@ PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES
 PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
 PAINTERS.update({f"pads/idle_{i + 1}": idle_pad(i) for i in range(2)})
 PAINTERS.update({f"turrets/{name}": gun_frame(name) for name in layout.GUN_FRAMES})
+PAINTERS.update({f"portals/{name}": portal_frame(name) for name in layout.PORTAL_FRAMES})
 PAINTERS.update(HUD_LOOK_PAINTERS)
 PAINTERS.update({"keyboard/key": keyboard_key(False), "keyboard/key_pressed": keyboard_key(True),
                  "keyboard/long_key": keyboard_key(False), "keyboard/long_key_pressed": keyboard_key(True)})

@@ -84,6 +84,16 @@ TURRETS = {
 }
 TURRET_LOOK = "turrets/gun_idle_1"
 
+# Portals by level: (name, schema, middle, properties). The schema names the kind (gameplay_looks.js); the first
+# stands in the ball's fall line below its start, the second low on the right.
+PORTALS = {
+    "2-1": [("portal_a", "portal_blue", (400, 220), {"linked_portals": "portal_b", "can_target_self": False,
+                                                     "speed_change_strategy": "invert"}),
+            ("portal_b", "portal_blue", (680, 200), {"linked_portals": "portal_a", "can_target_self": True,
+                                                     "speed_change_strategy": "random_direction"})],
+}
+PORTAL_LOOK = "portals/ring_1"
+
 # Conversations by level: (name, phrases), each phrase (speaker, portrait options, text, duration in ms, view hint).
 # English only: the player shows the stored text as it is, and the fonts do not read a database's UTF-8.
 DIALOGUES = {
@@ -191,10 +201,11 @@ def card_object(index, kind, middle, life, scene_id, major_id, burst=""):
     }
 
 
-def turret_object(index, name, schema, middle, properties, scene_id, major_id):
-    """A turret: a custom object of its kind's schema, with the gun's first frame as its look."""
+def turret_object(index, name, schema, middle, properties, scene_id, major_id, look=TURRET_LOOK):
+    """A turret (or a portal, with its look): a custom object of its kind's schema, with the gun's first frame as its
+    look."""
     x, y = middle
-    w, h = layout.entry(TURRET_LOOK)[1].size
+    w, h = layout.entry(look)[1].size
     node = {
         "active": True,
         "angle": 0,
@@ -213,7 +224,7 @@ def turret_object(index, name, schema, middle, properties, scene_id, major_id):
         "maximallinewidth": 0,
         "minorid": index + 1,
         "name": name,
-        "options": TURRET_LOOK,
+        "options": look,
         "overflowstrategy": 0,
         "overflowstrategyforlines": 0,
         "scene": scene_id,
@@ -221,7 +232,7 @@ def turret_object(index, name, schema, middle, properties, scene_id, major_id):
         "text": "",
         "textellipsisposition": 0,
         "textellipsispositionforlines": 0,
-        "texturecoordinates": texture_rectangle(TURRET_LOOK),
+        "texturecoordinates": texture_rectangle(look),
         "type": "lyr::db::custom::Object",
         "visible": True,
     }
@@ -254,7 +265,7 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None):
+def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=()):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -275,12 +286,15 @@ def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None):
     for index, (name, schema, middle, properties) in enumerate(turrets, start=len(cards) + len(pads)):
         sprites.append(turret_object(index, name, schema, middle, properties, scene_id, major))
         major += 1
+    for index, (name, schema, middle, properties) in enumerate(portals, start=len(cards) + len(pads) + len(turrets)):
+        sprites.append(turret_object(index, name, schema, middle, properties, scene_id, major, PORTAL_LOOK))
+        major += 1
     bx, by = BALL_START
     ways = [
         way("ball_position", [(bx, by * W // H)], major, 1),
         # One pivot per card and pad, at its middle: each keeps its place relative to the window at any resolution.
         way("pivot_points_for_cards", [middle for _, middle, _ in cards] + [middle for _, _, middle in pads] +
-            [middle for _, _, middle, _ in turrets], major + 1, 2),
+            [middle for _, _, middle, _ in turrets] + [middle for _, _, middle, _ in portals], major + 1, 2),
     ]
     tables = {"scenenodes": sprites, "scenes": [scene], "ways": ways}
     if dialogues:
@@ -292,7 +306,7 @@ def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None):
     }
 
 
-def check(name, cards, pads=(), turrets=()):
+def check(name, cards, pads=(), turrets=(), portals=()):
     """Raises ValueError when a card or pad leaves the play area, two of them overlap or one covers the ball's
     start."""
     top = H - 40  # the top wall
@@ -304,6 +318,9 @@ def check(name, cards, pads=(), turrets=()):
     for turret, _, (x, y), _ in turrets:
         w, h = layout.entry(TURRET_LOOK)[1].size
         boxes.append((turret, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+    for portal, _, (x, y), _ in portals:
+        w, h = layout.entry(PORTAL_LOOK)[1].size
+        boxes.append((portal, x - w / 2, y - h / 2, x + w / 2, y + h / 2))
     for i, (what, x0, y0, x1, y1) in enumerate(boxes):
         if x0 < 0 or x1 > W or y0 < 0 or y1 > top:
             raise ValueError(f"{name}: {what} leaves the play area")
@@ -389,14 +406,14 @@ def main(argv):
     out.mkdir(parents=True, exist_ok=True)
     written = set()
     for name, cards in LEVELS.items():
-        check(name, cards, PADS.get(name, ()), TURRETS.get(name, ()))
+        check(name, cards, PADS.get(name, ()), TURRETS.get(name, ()), PORTALS.get(name, ()))
         for index in BURSTS.get(name, {}):
             if not 0 <= index < len(cards):
                 raise ValueError(f"{name}: a burst on card {index + 1}, which does not exist")
         path = out / f"{name}.json"
         path.write_bytes(database_text(
             level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()),
-                           BURSTS.get(name))).encode("utf-8"))
+                           BURSTS.get(name), PORTALS.get(name, ()))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

@@ -179,6 +179,17 @@ def turret_fire(rng):
     return normalise(track, 0.6)
 
 
+def portal(falling):
+    """A swirling whoosh under a glide: downwards as the ball is drawn into a portal, upwards as it comes out."""
+    def make(rng):
+        track = noise(0.45, rng, attack=0.05, release=0.2, smooth=0.5)
+        start, end = (1400, 300) if falling else (300, 1400)
+        add(track, 0, tone(0.45, start, ROUND, attack=0.03, release=0.15, glide_to=end), 0.7)
+        add(track, 0, tone(0.45, start * 1.5, ROUND, attack=0.03, release=0.2, glide_to=end * 1.5), 0.25)
+        return normalise(track, 0.55)
+    return make
+
+
 def graze(rng):
     track = noise(0.15, rng, attack=0.02, release=0.09, bright=True)
     add(track, 0, tone(0.15, 3000, attack=0.02, release=0.1, glide_to=5200), 0.25)
@@ -439,6 +450,8 @@ SOUNDS = (
     ("got_bonus", got_bonus, 29),
     ("got_extra_bonus", got_extra_bonus, 30),
     ("turret_fire", turret_fire, 31),
+    ("portal_in", portal(True), 100),
+    ("portal_out", portal(False), 101),
     ("ball_lightning", ball_lightning, 70),
     ("homing", homing, 71),
     ("themes/title", title, 11),

@@ -168,6 +168,27 @@ _turrets_add_turret_options("turret_gun", ["turrets/gun_idle_1", "turrets/gun_id
     ["turrets/gun_fire_1", "turrets/gun_fire_2", "turrets/gun_fire_3"], 300, {x: 20, y: 16}, {x: 20, y: 36}, 16, 200,
     250, "sounds/turret_fire");
 
+// Portals by custom schema: the ring and the mist over it, their turning and drifting, how they close and open around
+// a teleport, the body circle, the ball's resize (ms, diameter) and the sounds in and out.
+game.Portals.setSpriteOptions("portal_blue", "portals/ring_1", "portals/cloud_1");
+game.Portals.setDefaultPortalAnimation("portal_blue",
+    ["portals/ring_1", "portals/ring_2", "portals/ring_3", "portals/ring_4"], 600);
+game.Portals.setDefaultCloudAnimation("portal_blue",
+    ["portals/cloud_1", "portals/cloud_2", "portals/cloud_3", "portals/cloud_4"], 800);
+game.Portals.setShrinkPortalAnimation("portal_blue",
+    ["portals/ring_shrink_1", "portals/ring_shrink_2", "portals/ring_shrink_3"], 240);
+game.Portals.setShrinkCloudAnimation("portal_blue",
+    ["portals/cloud_shrink_1", "portals/cloud_shrink_2", "portals/cloud_shrink_3"], 240);
+game.Portals.setExpandingPortalAnimation("portal_blue",
+    ["portals/ring_grow_1", "portals/ring_grow_2", "portals/ring_grow_3"], 240);
+game.Portals.setExpandingCloudAnimation("portal_blue",
+    ["portals/cloud_grow_1", "portals/cloud_grow_2", "portals/cloud_grow_3"], 240);
+game.Portals.setBodyProperties("portal_blue", {x: 0, y: 0}, 16);
+game.Portals.setResizeProperties("portal_blue", 250, 6);
+game.Portals.setSounds("portal_blue", "sounds/portal_in", "sounds/portal_out");
+// Unteleportability time (ms), minimum speed, slow-down coefficient, maximum speed, speed-up coefficient.
+game.Portals.setTeleportProperties(700, 220, 0.6, 640, 1.4);
+
 // Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
 // of bullets from its first angle (radians) at its speed, with its sound.
 game.CardGlobalOptions.addBulletBurst("ring8", 0, 8, 0, 150, "star", "sounds/burst");

@@ -1,9 +1,9 @@
 #include "game/pads/pads.h"
 
-#include "game/cards/nearestwaypoint.h"
 #include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "game/levelobjects.h"
 #include "game/progressstatus.h"
 
 #include "animations/animationstexture.h"
@@ -78,18 +78,6 @@ void readInto(Game* game, const char* key, T& field)
     if (value.exists()) {
         field = value.value();
     }
-}
-
-// The way point carried from the default to the actual resolution, the offset from it kept.
-lyr::Point2D anchored(const lyr::Point2D& middle, lyr::Way* way)
-{
-    const lyr::Point2D w = game::cards::findNearestWayPoint(middle, way);
-    const lyr::Pair<double, double>& actual = ScreenResolution::actualResolution();
-    const lyr::Pair<double, double>& base = ScreenResolution::defaultResolution();
-    // An unset default resolution leaves the point where it is rather than dividing by zero.
-    const double sx = base.first > 0 ? actual.first / base.first : 1.0;
-    const double sy = base.second > 0 ? actual.second / base.second : 1.0;
-    return lyr::Point2D(w.x() * sx + (middle.x() - w.x()), w.y() * sy + (middle.y() - w.y()));
 }
 
 } // namespace
@@ -219,20 +207,7 @@ void Pads::addSettingsForDestructibleRadialPads(const lyr::Vector<lyr::Vector<ly
 
 lyr::Vector<lyr::Sprite2D*> Pads::fetchPadSprites(lyr::db::Table* table, unsigned long long sceneId) const
 {
-    lyr::Vector<lyr::Sprite2D*> found;
-    if (!table) {
-        return found;
-    }
-    for (lyr::db::Object* object : table->objectList()) {
-        auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
-        if (sprite && sprite->sceneId() == sceneId && sprite->objectName().startsWith("pad_", 4)) {
-            found.push_back(sprite);
-        }
-    }
-    std::stable_sort(found.begin(), found.end(), [](const lyr::Sprite2D* a, const lyr::Sprite2D* b) {
-        return a->cachedLayer() < b->cachedLayer();
-    });
-    return found;
+    return fetchLevelObjects<lyr::Sprite2D>(table, sceneId, "pad_");
 }
 
 void Pads::init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World* world,
@@ -264,7 +239,7 @@ void Pads::init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World*
             }
             record = &found->second;
         }
-        const lyr::Point2D position = anchored(sprite->middle(), way);
+        const lyr::Point2D position = anchorToNearestWayPoint(sprite->middle(), way);
         if (n == m_all.size()) {
             m_all.push_back(new Pad());
         }

@@ -1,9 +1,9 @@
 #include "game/turrets/turrets.h"
 
-#include "game/cards/nearestwaypoint.h"
 #include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "game/levelobjects.h"
 #include "game/progressstatus.h"
 
 #include "custom/customobject.h"
@@ -21,18 +21,6 @@ namespace game::turrets
 
 namespace
 {
-
-// The way point carried from the default to the actual resolution, the offset from it kept.
-lyr::Point2D anchored(const lyr::Point2D& middle, lyr::Way* way)
-{
-    const lyr::Point2D w = game::cards::findNearestWayPoint(middle, way);
-    const lyr::Pair<double, double>& actual = ScreenResolution::actualResolution();
-    const lyr::Pair<double, double>& base = ScreenResolution::defaultResolution();
-    // An unset default resolution leaves the point where it is rather than dividing by zero.
-    const double sx = base.first > 0 ? actual.first / base.first : 1.0;
-    const double sy = base.second > 0 ? actual.second / base.second : 1.0;
-    return lyr::Point2D(w.x() * sx + (middle.x() - w.x()), w.y() * sy + (middle.y() - w.y()));
-}
 
 using Texts = lyr::Vector<lyr::String>;
 
@@ -94,21 +82,7 @@ void Turrets::addTurretOptions(const lyr::String& schema, TurretOptions* kind)
 
 lyr::Vector<lyr::db::custom::Object*> Turrets::fetchObjects(lyr::db::Table* table, unsigned long long sceneId) const
 {
-    lyr::Vector<lyr::db::custom::Object*> found;
-    if (!table) {
-        return found;
-    }
-    for (lyr::db::Object* object : table->objectList()) {
-        auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
-        if (custom && custom->sceneId() == sceneId && custom->objectName().startsWith("turret_", 7)) {
-            found.push_back(custom);
-        }
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const lyr::db::custom::Object* a, const lyr::db::custom::Object* b) {
-                         return a->cachedLayer() < b->cachedLayer();
-                     });
-    return found;
+    return fetchLevelObjects<lyr::db::custom::Object>(table, sceneId, "turret_");
 }
 
 void Turrets::init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::World* world,
@@ -134,7 +108,7 @@ void Turrets::init(lyr::db::Database* database, lyr::Scene* scene, lyr::p2d::Wor
                 continue;
             }
             const lyr::Rect2D area = object->area();
-            const lyr::Point2D position = anchored((area[0] + area[2]) * 0.5, way);
+            const lyr::Point2D position = anchorToNearestWayPoint((area[0] + area[2]) * 0.5, way);
             if (j == m_pool.size()) {
                 m_pool.push_back(new Turret());
             }

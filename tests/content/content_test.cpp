@@ -243,7 +243,7 @@ std::vector<TreeCase> treeCases()
                     {"menu/portal_corner_br", Kind::Options, 20, 20}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "card_hit2", "turret_fire", "burst", "footstep", "footstep_slow", "typing",
+                      "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out", "burst", "footstep", "footstep_slow", "typing",
                       "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
                       "themes/act2",
                       "themes/level1", "themes/act_complete"})),
@@ -884,6 +884,17 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "_pads_add_settings_for_destructible_radial_pads", 6},
         {"", "_pads_set_damage_cooldown", 1},
         {"", "_turrets_add_turret_options", 11},
+        {"game.Portals.setSpriteOptions", "_portals_set_sprite_options", 3},
+        {"game.Portals.setDefaultPortalAnimation", "_portals_set_default_portal_animation", 3},
+        {"game.Portals.setDefaultCloudAnimation", "_portals_set_default_cloud_animation", 3},
+        {"game.Portals.setExpandingPortalAnimation", "_portals_set_expanding_portal_animation", 3},
+        {"game.Portals.setExpandingCloudAnimation", "_portals_set_expanding_cloud_animation", 3},
+        {"game.Portals.setShrinkPortalAnimation", "_portals_set_shrink_portal_animation", 3},
+        {"game.Portals.setShrinkCloudAnimation", "_portals_set_shrink_cloud_animation", 3},
+        {"game.Portals.setBodyProperties", "_portals_set_body_properties", 3},
+        {"game.Portals.setResizeProperties", "_portals_set_resize_properties", 3},
+        {"game.Portals.setSounds", "_portals_set_sounds", 3},
+        {"game.Portals.setTeleportProperties", "_portals_set_teleport_properties", 5},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setDestructionAnimation", "_bonus_global_options_set_destruction_animation", 1},
@@ -1038,6 +1049,7 @@ protected:
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
                                "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.ArtifactRegistry = {};\n"
+                               "game.Portals = {};\n"
                                "game.PauseMenu = {}; game.ContinueMenu = {}; game.ChangeResolutionConfirmMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
@@ -1524,6 +1536,68 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
         }
     }
     EXPECT_EQ(turretCount, 1);
+
+    // Portals: every "portal_" object of every level is a custom object of a kind the scripts configure, whose two
+    // looks and six frame lists resolve in the core tree with their textures, and whose sounds resolve.
+    std::set<std::string> portalKinds;
+    for (int i = 0; i < read<int>("calls._portals_set_sprite_options.length"); ++i)
+    {
+        const std::string call = "calls._portals_set_sprite_options[" + std::to_string(i) + "]";
+        portalKinds.insert(read<lyr::String>(call + "[0]"));
+    }
+    const auto portalLookResolves = [&](const lyr::String& name) {
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(name);
+        ASSERT_NE(options, nullptr) << name;
+        EXPECT_NE(core.get<lyr::Texture>(options->Texture), nullptr) << name;
+    };
+    // The last call for a kind is the one that holds.
+    const auto lastCall = [&](const char* native, const std::string& kind) {
+        return "calls." + std::string(native) + ".filter(function(c) { return c[0] === '" + kind +
+               "'; }).slice(-1)[0]";
+    };
+    for (const std::string& kind : portalKinds)
+    {
+        SCOPED_TRACE(kind);
+        for (int look : {1, 2})
+            portalLookResolves(read<lyr::String>(lastCall("_portals_set_sprite_options", kind) + "[" + std::to_string(look) +
+                                       "]"));
+        for (const char* native : {"_portals_set_default_portal_animation", "_portals_set_default_cloud_animation",
+                                   "_portals_set_expanding_portal_animation", "_portals_set_expanding_cloud_animation",
+                                   "_portals_set_shrink_portal_animation", "_portals_set_shrink_cloud_animation"})
+        {
+            SCOPED_TRACE(native);
+            const std::string frames = lastCall(native, kind) + "[1]";
+            ASSERT_GT(read<int>(frames + ".length"), 0);
+            for (int j = 0; j < read<int>(frames + ".length"); ++j)
+                portalLookResolves(read<lyr::String>(frames + "[" + std::to_string(j) + "]"));
+        }
+        for (int sound : {1, 2})
+            EXPECT_NE(core.get<lyr::irrklang::Sound>(
+                          read<lyr::String>(lastCall("_portals_set_sounds", kind) + "[" + std::to_string(sound) + "]")),
+                      nullptr);
+    }
+    EXPECT_EQ(portalKinds, (std::set<std::string>{"portal_blue"}));
+    EXPECT_NE(core.get<lyr::db::custom::Schema>("portal_blue"), nullptr);
+    int portalCount = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        for (const lyr::String& level : chapter.m_levels)
+        {
+            SCOPED_TRACE(level);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(level))));
+            for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
+            {
+                if (object->objectName().rfind("portal_", 0) != 0)
+                    continue;
+                auto* custom = dynamic_cast<lyr::db::custom::Object*>(object);
+                ASSERT_NE(custom, nullptr) << object->objectName();
+                EXPECT_EQ(portalKinds.count(custom->schemaName()), 1u) << custom->schemaName();
+                ++portalCount;
+            }
+        }
+    }
+    EXPECT_EQ(portalCount, 2);
 
     // Every bullet burst of a template fires a registered type, and its sound, when it has one, resolves.
     const int bursts = read<int>("calls._card_global_options_add_bullet_burst.length");

@@ -26,6 +26,7 @@
 #include "game/keymapping.h"
 #include "game/pads/pad.h"
 #include "game/pads/pads.h"
+#include "game/portals/portals.h"
 #include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
@@ -351,7 +352,7 @@ void writeTurretLevel(const std::filesystem::path& from, const std::filesystem::
         } else if (!card && name.rfind("card_", 0) == 0) {
             card = true;
             kept.push_back(node);
-        } else if (name.rfind("card_", 0) != 0 && name.rfind("pad_", 0) != 0) {
+        } else if (name.rfind("card_", 0) != 0 && name.rfind("pad_", 0) != 0 && name.rfind("portal_", 0) != 0) {
             kept.push_back(node);
         }
     }
@@ -363,6 +364,28 @@ void writeTurretLevel(const std::filesystem::path& from, const std::filesystem::
                 picojson::value(100.0);
         }
     }
+    gametesting::writeFile(to, level.serialize(true));
+}
+
+/// The staged level 2-1 cut down to one plain card, its pads and its portals, written under that path.
+void writePortalLevel(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    picojson::value level;
+    const std::string error = picojson::parse(level, gametesting::readFile(from));
+    ASSERT_TRUE(error.empty()) << from << ": " << error;
+    picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
+    picojson::array& nodes = tables["scenenodes"].get<picojson::array>();
+    picojson::array kept;
+    bool card = false;
+    for (picojson::value& node : nodes) {
+        const std::string name = node.get("name").to_str();
+        if (name.rfind("pad_", 0) == 0 || name.rfind("portal_", 0) == 0 ||
+            (!card && node.get("type").to_str() == "lyr::Sprite2D")) {
+            card = card || name.rfind("card_", 0) == 0;
+            kept.push_back(node);
+        }
+    }
+    nodes = kept;
     gametesting::writeFile(to, level.serialize(true));
 }
 
@@ -922,6 +945,63 @@ TEST_F(FirstChapterTest, BumpersPulseAndShakeAlongTheBallsLine)
     ASSERT_TRUE(runUntil([&] { return !bumper->isVibrating(); }, 1000));
     EXPECT_EQ(bumper->sprite()->middle(), bumper->position());
     EXPECT_EQ(bumper->damageTaken(), 0u);
+    press(lyr::Home);
+}
+
+// The second act's portals: the ball released at the battle key falls into "portal_a", shrinks there while its ring
+// and mist close, comes out small at "portal_b" as that one opens, grows back and flies off upwards (the entry's
+// "invert"), passing "portal_b" without teleporting back.
+TEST_F(FirstChapterTest, TheBallFallsIntoAPortalAndLeavesItsPartnerUpwards)
+{
+    ASSERT_NO_FATAL_FAILURE(writePortalLevel("../levels/2-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game::portals::Portals* portals = process->portals();
+    ASSERT_EQ(portals->activePortals().size(), 2u);
+    game::portals::Portal* a = portals->portalByName("portal_a");
+    game::portals::Portal* b = portals->portalByName("portal_b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Both rings turn under their drifting mist.
+    std::set<std::string> rings, clouds;
+    for (int i = 0; i < 16; ++i) {
+        step();
+        rings.insert(a->portalSprite()->optionsName());
+        clouds.insert(b->cloudSprite()->optionsName());
+    }
+    EXPECT_EQ(rings.size(), 4u);
+    EXPECT_EQ(clouds.size(), 4u);
+    const double whole = process->ball()->diameterSize();
+
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return !portals->runningTeleports().empty(); }, 5000));
+    EXPECT_EQ(portals->runningTeleports()[0]->entry, a);
+    EXPECT_EQ(portals->runningTeleports()[0]->destination, b);
+    EXPECT_EQ(a->currentPortalInstance(), a->shrinkPortalInstance());
+    EXPECT_EQ(process->ball()->body()->position(), a->center());
+    step();
+    EXPECT_LT(process->ball()->diameterSize(), whole);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("portal_shrinking");
+    }
+    ASSERT_TRUE(runUntil([&] { return process->ball()->body()->position() == b->center(); }, 1000));
+    EXPECT_EQ(b->currentPortalInstance(), b->expandingPortalInstance());
+    EXPECT_LT(process->ball()->diameterSize(), whole);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("portal_growing");
+    }
+    ASSERT_TRUE(runUntil([&] { return portals->runningTeleports().empty(); }, 1000));
+    EXPECT_EQ(process->ball()->diameterSize(), whole);
+    EXPECT_GT(process->ball()->body()->tangentialVelocity().y(), 0) << "inverted: the ball falling in leaves upwards";
+    // It rises off "portal_b" without teleporting back.
+    for (int i = 0; i < 10; ++i) {
+        step();
+        EXPECT_TRUE(portals->runningTeleports().empty());
+    }
+    EXPECT_GT(process->ball()->body()->position().y(), b->center().y());
     press(lyr::Home);
 }
 

@@ -57,4 +57,23 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+// The standard library's temporary buffers (std::stable_sort) take the nothrow form: it must pair with the free above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    lyrtest::g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    lyrtest::g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
