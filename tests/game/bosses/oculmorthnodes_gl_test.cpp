@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ protected:
             glReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
             probe.seen = {rgba[0], rgba[1], rgba[2]};
         }
+        // ZELT_TEST_SCREENSHOTS names a folder that receives the picture of each probed frame.
+        if (const char* folder = std::getenv("ZELT_TEST_SCREENSHOTS"); folder != nullptr && !shot.empty()) {
+            std::vector<unsigned char> pixels(800 * 600 * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            lyr::imageformats::dumpToBMP(std::string(folder) + "/" + shot + ".bmp", 800, 600, 3, pixels.data());
+        }
     }
     void expectProbes()
     {
@@ -137,6 +145,7 @@ protected:
     lyr::Scene* scene = nullptr;
     lyr::pipeline::Step* probe_step = nullptr;
     std::vector<Probe> probes;
+    std::string shot;
     game::bosses::OculMorthStatics statics;
 };
 
@@ -148,6 +157,7 @@ TEST_F(OculMorthNodesDrawing, ABeamStraightDownShowsItsHeadAndBodyToTheBottomEdg
     beam->setStatics(&statics);
     beam->setPivotPoint(Point2D(100, 300));
     scene->add(beam.get());
+    shot = "oculmorth_beam";
     // The origin at (100, 270); the head from 270 down to 230, the body tiles from 230 to the bottom edge.
     probes = {{100, 250, Red, "head"},         {100, 200, Green, "first tiles"}, {100, 3, Green, "last tile"},
               {90, 100, Green, "body width"},  {140, 100, Black, "beside the body"},
@@ -179,6 +189,7 @@ TEST_F(OculMorthNodesDrawing, AStarOfRadius50ShowsItsBallsAndLightnings)
     expected.push_back({400, 300, Black, "the centre, inside the pentagram"});
     expected.push_back({400, 400, Black, "outside the star"});
     probes = expected;
+    shot = "oculmorth_star";
     renderer->runOnce();
     expectProbes();
 }
