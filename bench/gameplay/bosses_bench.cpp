@@ -14,6 +14,9 @@
 #include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
 #include "game/bosses/ombraskmoveaction.h"
+#include "game/bosses/oculmorthanimations.h"
+#include "game/bosses/oculmorthstar.h"
+#include "game/bosses/oculmorthstatics.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
@@ -549,5 +552,69 @@ void ombraskSweepFrame(benchmark::State& state)
     registry->reset();
 }
 BENCHMARK(ombraskSweepFrame);
+
+// The second boss's nearest eye-state look-up over 64 stored angles, at angles spread over both signs (goal: no
+// allocation).
+void oculMorthNearestState(benchmark::State& state)
+{
+    game::bosses::OculMorthStatics statics;
+    for (int i = 0; i < 64; ++i) {
+        game::bosses::EyeStateOptions options;
+        options.angle = i * 0.05;
+        statics.addNonMiddleEyeStateOptions(options);
+    }
+    long allocations = 0;
+    long lookUps = 0;
+    double angle = -3.3;
+    for (auto _ : state) {
+        const long before = lyrtest::allocationCount();
+        bool mirrored = false;
+        benchmark::DoNotOptimize(statics.nonMiddleStateOptions(angle, mirrored));
+        allocations += lyrtest::allocationCount() - before;
+        angle = angle > 3.3 ? -3.3 : angle + 0.0137;
+        ++lookUps;
+    }
+    state.counters["allocs_per_lookup"] = static_cast<double>(allocations) / static_cast<double>(lookUps);
+}
+BENCHMARK(oculMorthNearestState)->Unit(benchmark::kNanosecond);
+
+// A lightning star turning and moving every frame: its three setters, each laying the star out again (goal: no
+// allocation).
+void oculMorthStarSetters(benchmark::State& state)
+{
+    Fixture fixture;
+    lyr::resource::Tree* tree = fixture.renderer->tree("");
+    auto* texture = new lyr::Texture();
+    texture->m_width = 64;
+    texture->m_height = 64;
+    tree->root()->addResource("bench/star_texture", texture, true);
+    for (const char* name : {"bench/star_eye", "bench/star_lightning"}) {
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "bench/star_texture";
+        options->TextureRectangle = lyr::Rect2D(0, 0, 16, 32);
+        options->Rectangle = lyr::Rect2D(0, 0, 16, 32);
+        tree->root()->addResource(name, options, true);
+    }
+    game::bosses::OculMorthStatics statics;
+    statics.animations()->setStarProperties(fixture.renderer, "bench/star_eye", "bench/star_lightning",
+                                            {"bench/star_lightning", "bench/star_lightning"}, 300);
+    lyr::Ref<game::bosses::OculMorthStar> star(new game::bosses::OculMorthStar());
+    fixture.scene->addNode(star.get());
+    star->setStatics(&statics);
+    long allocations = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        const long before = lyrtest::allocationCount();
+        const double t = static_cast<double>(frames % 600);
+        star->setPivotPoint(lyr::Point2D(200 + t * 0.5, 300 - t * 0.2));
+        star->setRadius(20 + t * 0.1);
+        star->setAngle(t * 0.01);
+        allocations += lyrtest::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    fixture.scene->removeNode(star.get());
+}
+BENCHMARK(oculMorthStarSetters)->Unit(benchmark::kMicrosecond);
 
 } // namespace

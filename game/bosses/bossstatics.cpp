@@ -1,21 +1,48 @@
 #include "game/bosses/bossstatics.h"
 
+#include "game/bosses/oculmorthstatics.h"
+#include "game/game.h"
+
 namespace game::bosses
 {
 
-BossStatics::BossStatics() = default;
+namespace
+{
+
+lyr::Renderer* rendererOf(const Game* game)
+{
+    return game != nullptr ? game->renderer() : nullptr;
+}
+
+} // namespace
+
+BossStatics::BossStatics() : m_statics(std::make_unique<OculMorthStatics>()) {}
 
 BossStatics::~BossStatics() = default;
 
 void BossStatics::reset()
 {
-    // The second boss's settings start afresh, without an eye-sync process.
-    m_sync_eyes = nullptr;
+    m_statics->removeSyncEyesProcess(rendererOf(m_game));
+    m_statics = std::make_unique<OculMorthStatics>();
 }
 
-bool BossStatics::tryInitContext(Game*, lyr::jsglue::Context&, std::string&)
+bool BossStatics::tryInitContext(Game* game, lyr::jsglue::Context& context, std::string& error)
 {
-    return true;
+    m_game = game;
+    return OculMorthStatics::tryInitContext(game, this, context, error);
+}
+
+void BossStatics::setOculMorthSyncEyes(OculMorthSyncEyes* process) const
+{
+    if (process != m_statics->syncEyesProcess()) {
+        m_statics->removeSyncEyesProcess(rendererOf(m_game));
+    }
+    m_statics->setSyncEyesProcess(process);
+}
+
+OculMorthSyncEyes* BossStatics::oculMorthSyncEyes() const
+{
+    return m_statics->syncEyesProcess();
 }
 
 } // namespace game::bosses

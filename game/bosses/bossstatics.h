@@ -1,6 +1,6 @@
-// Stand-in until subsystem 15: the bosses' shared settings object, keeping the second boss's eye-sync process it is given until reset; its script registration succeeds with nothing to register and it holds no second-boss settings.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class Game;
@@ -13,9 +13,11 @@ class Context;
 namespace game::bosses
 {
 
+class OculMorthStatics;
 class OculMorthSyncEyes;
 
-/// The settings shared by the bosses of every level.
+/// Owns the second boss's configuration and makes it anew for every level; the script functions that fill it reach
+/// the current one through this object.
 class BossStatics
 {
 public:
@@ -24,16 +26,20 @@ public:
     BossStatics& operator=(const BossStatics&) = delete;
     ~BossStatics();
 
-    /// Deletes and recreates the second boss's settings, which forget the eye-sync process.
+    /// Replaces the configuration by a fresh one, first removing the eye-sync process it holds from the renderer's
+    /// pipeline (it would move sprites and bodies the level lets go of).
     void reset();
-    /// Registers the second boss's settings natives; false with a text in error on failure.
+    /// Registers the second boss's script functions and keeps the game for its renderer; true.
     bool tryInitContext(Game* game, lyr::jsglue::Context& context, std::string& error);
-    /// The eye-sync process of the second boss (the pipeline owns it; this only keeps the pointer).
-    void setOculMorthSyncEyes(OculMorthSyncEyes* process) { m_sync_eyes = process; }
-    OculMorthSyncEyes* oculMorthSyncEyes() const { return m_sync_eyes; }
+    /// Hands the eye-sync process to the current configuration; one it replaces is removed from the pipeline.
+    void setOculMorthSyncEyes(OculMorthSyncEyes* process) const;
+    OculMorthSyncEyes* oculMorthSyncEyes() const;
+
+    OculMorthStatics* oculMorthStatics() const { return m_statics.get(); }
 
 private:
-    OculMorthSyncEyes* m_sync_eyes = nullptr;
+    std::unique_ptr<OculMorthStatics> m_statics;
+    Game* m_game = nullptr;
 };
 
 } // namespace game::bosses

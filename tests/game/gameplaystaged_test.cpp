@@ -112,6 +112,11 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
         EXPECT_EQ(line.text.find("Failed to init basic bindings"), std::string::npos) << line.text;
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
+    // The second boss's configuration functions are global functions of the game's context.
+    for (const char* name : {"ocul_morth_statics_set_main_properties", "ocul_morth_statics_set_eye_sprites",
+                             "ocul_morth_statics_set_magic_circle_rotation_properties"}) {
+        EXPECT_EQ(game->evalAndGet<lyr::String>(lyr::String("typeof ") + name).value(), "function") << name;
+    }
 
     // What "gameplay_looks.js" sets, a few values of each object.
     const widgets::HUD* hud = process->hud();

@@ -224,20 +224,21 @@ TEST_F(FlowNatives, SyncEyesFollowTheirAnchorsAndHoldTheirPieces)
         EXPECT_EQ(item.body->position(), expected);
     }
 
-    // A second process replaces the first in the boss settings; both run until the level build removes them by
-    // their mark, which lets the pieces go.
-    run("add_ocul_morth_sync_eyes([], [], [], [], [], 0, 0);");
-    EXPECT_NE(game->gameplayProcess()->bossStatics()->oculMorthSyncEyes(), eyes);
-    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 2u);
+    // A second process replaces the first in the boss settings and in the pipeline, which lets the first one's
+    // pieces go; a reset removes the second. The boss settings reach the pipeline through the game their
+    // registration was given.
+    std::string error;
+    ASSERT_TRUE(game->gameplayProcess()->bossStatics()->tryInitContext(game, *game->context(), error));
     lyr::Ref<lyr::Sprite2D> kept(eyes->items()[0].eye);
     EXPECT_EQ(kept->refsCount(), 2);
-    game->gameplayProcess()->bossStatics()->reset();
-    for (int i = 0; i < 2; ++i) {
-        renderer.pipeline()->removeByMarkWith(OculMorthSyncEyes::markName());
-        frame(16);
-    }
-    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 0u);
+    run("add_ocul_morth_sync_eyes([], [], [], [], [], 0, 0);");
+    EXPECT_NE(game->gameplayProcess()->bossStatics()->oculMorthSyncEyes(), nullptr);
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 1u);
     EXPECT_EQ(kept->refsCount(), 1);
+    game->gameplayProcess()->bossStatics()->reset();
+    frame(16);
+    EXPECT_EQ(stepsMarked(OculMorthSyncEyes::markName()), 0u);
+    EXPECT_EQ(game->gameplayProcess()->bossStatics()->oculMorthSyncEyes(), nullptr);
 }
 
 TEST_F(FlowNatives, SyncEyesOutliveTheGameWithTheirPieces)
