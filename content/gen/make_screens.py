@@ -182,10 +182,11 @@ def disclaimer():
     major, minor = ids.next("scenes")
     scene = {"active": True, "layer": 0, "majorid": major, "minorid": major, "name": "disclaimer",
              "type": "lyr::Scene"}
+    veil = sprite(ids, major, "Background2", "story/dim", (0, 0, W, H))
     title = label(ids, major, "DisclaimerTitle", "Barcade Brawl Regular", 36, GOLD, (0, H - 2))
     text = label(ids, major, "DisclaimerText", "DejaVu Sans", 22, WHITE, (0, H / 2))
     sign = label(ids, major, "DisclaimerAnonymous", "DejaVu Sans", 18, PALE_GREY, (0, 20))
-    nodes = [sprite(ids, major, "Background2", "story/dim", (0, 0, W, H)), title, text, sign]
+    nodes = [veil, title, text, sign]
     table = "animationinstances"
     instances = [
         instance(ids, "AnimateDisclaimer", "story/disclaimer_title", title, table),
