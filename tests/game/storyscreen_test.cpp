@@ -21,6 +21,7 @@
 #include "animations/animationsanimations.h"
 #include "animations/animationsinstance.h"
 #include "db/dbdatabase.h"
+#include "db/json.h"
 #include "input/events.h"
 #include "log/log.h"
 #include "os/clock.h"
@@ -474,6 +475,45 @@ TEST_F(StoryScreenTest, WithoutKeysTheDisclaimerPlaysItsRevealsAndWaits)
     for (const char* name : {"DisclaimerTitle", "DisclaimerText", "DisclaimerAnonymous"}) {
         EXPECT_TRUE(label(name)->visible()) << name;
     }
+}
+
+TEST_F(StoryScreenTest, ADisclaimerWithoutTheBodyOrItsRevealStillShowsTheRestAndCanBeLeft)
+{
+    // The staged database without the body's label and reveal.
+    picojson::value document;
+    ASSERT_TRUE(picojson::parse(document, gametesting::readFile("../screens/disclaimer.json")).empty());
+    picojson::object& tables = document.get<picojson::object>()["tables"].get<picojson::object>();
+    for (const char* table : {"scenenodes", "animationinstances"}) {
+        picojson::array& objects = tables[table].get<picojson::array>();
+        std::erase_if(objects, [](const picojson::value& object) {
+            const std::string name = object.get("name").to_str();
+            return name == "DisclaimerText" || name == "AnimateText";
+        });
+    }
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zelt_disclaimer_" + std::to_string(::getpid()) + ".json");
+    gametesting::writeFile(file, document.serialize(true));
+    renderer->clear();
+    const bool prefetched = game->prefetchLevel(file.string(), "disclaimer");
+    std::filesystem::remove(file);
+    ASSERT_TRUE(prefetched);
+    game->populateRendererFrom("disclaimer");
+    game->fireOnLoadEvents("disclaimer");
+    story->playScreen(0);
+    takeCalls();
+
+    after(16);
+    EXPECT_EQ(disclaimer->state(), 1u);
+    // The title's cut goes straight on to the signature's reveal.
+    story->keyPressed(anyKey);
+    EXPECT_TRUE(running("AnimateAnonymous"));
+    after(16);
+    EXPECT_EQ(disclaimer->state(), 3u);
+    story->keyPressed(anyKey);
+    EXPECT_EQ(disclaimer->state(), 4u);
+    EXPECT_TRUE(label("DisclaimerTitle")->visible() && label("DisclaimerAnonymous")->visible());
+    story->keyPressed(anyKey);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{"startTransition ../screens/story1.json story1 story"});
 }
 
 TEST_F(StoryScreenTest, TheDisclaimerIsLaidOutForTheWindowAndTheLanguage)
