@@ -18,6 +18,7 @@ ANIMATION_FOLDER = "animations"
 ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 HIGHSCORE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/highscore.json"
 BONUS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/bonus.json"
+STORY_ANIMATION_FILE = f"{ANIMATION_FOLDER}/story.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -381,6 +382,13 @@ ATLASES = (
     )),
     Atlas("victory_wide", 1280, 720, "textures/victory_wide", mipmaps=False, entries=(
         Entry("victory_wide/background", 0, 0, 1280, 720),
+    )),
+    # The story's screens: the veil under the disclaimer, the road, the bridge and the slope up to the gate.
+    Atlas("story", 2 * SCREEN_WIDTH + 4, 2 * SCREEN_HEIGHT + 4, "textures/story", mipmaps=False, entries=(
+        Entry("story/road", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("story/bridge", SCREEN_WIDTH + 4, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("story/slope", 0, SCREEN_HEIGHT + 4, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("story/dim", SCREEN_WIDTH + 4, SCREEN_HEIGHT + 4, 64, 64),
     )),
     # The credits' scrollbar: two arrow buttons, the track and the thumb, each with a pressed form.
     Atlas("title_controls", 168, 64, "textures/title_controls", mipmaps=False, entries=(

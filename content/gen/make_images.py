@@ -1991,6 +1991,121 @@ def paint_defeat_background(w, h):
     return finish_scene(image, w, h)
 
 
+# The story's screens: the ground the character walks on lies at STORY_GROUND (image y, 120 above the bottom edge).
+STORY_GROUND = 480
+
+
+def story_gate(image, cx, base, height, ink, light):
+    """A far gate: two pillars under a curved lintel, light showing between them."""
+    g = layer(image.size)
+    d = ImageDraw.Draw(g)
+    half = height * 0.42
+    pillar = height * 0.12
+    d.rectangle(scaled([(cx - half - pillar, base - height), (cx - half, base)], BG), fill=ink)
+    d.rectangle(scaled([(cx + half, base - height), (cx + half + pillar, base)], BG), fill=ink)
+    d.rectangle(scaled([(cx - half, base - height * 0.9), (cx + half, base)], BG), fill=light)
+    d.polygon(scaled([(cx - half - pillar * 1.8, base - height - pillar * 0.2), (cx, base - height - pillar * 1.2),
+                      (cx + half + pillar * 1.8, base - height - pillar * 0.2),
+                      (cx + half + pillar * 1.6, base - height + pillar * 0.6), (cx, base - height - pillar * 0.3),
+                      (cx - half - pillar * 1.6, base - height + pillar * 0.6)], BG), fill=ink)
+    over(image, g)
+
+
+def story_grass(image, rng, w, h, top, colour, count):
+    field = layer(image.size)
+    fd = ImageDraw.Draw(field)
+    for _ in range(count):
+        x, y = rng.uniform(0, w), rng.uniform(top, h)
+        tall = rng.uniform(5, 14) * (0.6 + (y - top) / max(1, h - top))
+        fd.line(scaled([(x, y), (x + rng.uniform(-3, 3), y - tall)], BG), fill=rgba(colour), width=BG)
+    over(image, field)
+
+
+def paint_story_road(w, h):
+    """A road across a meadow towards the gate on the horizon, in a morning light."""
+    rng = random.Random(1201)
+    image = scene_canvas(w, h, [(0.0, (96, 140, 206)), (0.45, (178, 196, 226)), (0.62, (252, 226, 196)),
+                                (1.0, (255, 236, 206))])
+    over(image, glow(image.size, 620 * BG, 330 * BG, 260 * BG, 160 * BG, (255, 236, 190), 160))
+    clouds(image, rng, 6, (30, 50, w - 30, 240), (255, 255, 255), 110)
+    hills(image, w, h, 372, ((12, 420), (6, 160)), 0.4, (150, 176, 200))
+    story_gate(image, 640, 372, 70, (92, 82, 104, 255), (255, 236, 190, 255))
+    hills(image, w, h, 410, ((10, 380), (5, 150)), 1.3, (124, 170, 118))
+    meadow = layer(image.size)
+    md = ImageDraw.Draw(meadow)
+    md.polygon(scaled([(0, 440), (w, 430), (w, h), (0, h)], BG), fill=(92, 150, 84, 255))
+    # The road: wide at the front, narrowing to the gate.
+    md.polygon(scaled([(0, STORY_GROUND - 26), (w, STORY_GROUND - 22), (w, STORY_GROUND + 26), (0, STORY_GROUND + 30)],
+                      BG), fill=(200, 176, 132, 255))
+    md.polygon(scaled([(560, STORY_GROUND - 24), (630, 380), (650, 380), (700, STORY_GROUND - 23)], BG),
+               fill=(204, 184, 142, 255))
+    over(image, meadow)
+    story_grass(image, rng, w, h, STORY_GROUND + 30, (58, 112, 56), 220)
+    story_grass(image, rng, w, STORY_GROUND - 26, 436, (70, 124, 66), 120)
+    vignette(image, w, h, 0.3)
+    return finish_scene(image, w, h)
+
+
+def paint_story_bridge(w, h):
+    """A stone bridge over a river gorge, the gate closer beyond it, late in the day."""
+    rng = random.Random(1202)
+    image = scene_canvas(w, h, [(0.0, (70, 96, 168)), (0.5, (196, 160, 190)), (0.72, (255, 196, 150)),
+                                (1.0, (120, 92, 96))])
+    over(image, glow(image.size, 520 * BG, 300 * BG, 240 * BG, 150 * BG, (255, 210, 150), 150))
+    clouds(image, rng, 5, (30, 40, w - 30, 220), (255, 236, 230), 100)
+    hills(image, w, h, 360, ((14, 400), (6, 150)), 2.2, (124, 110, 150))
+    story_gate(image, 700, 360, 110, (74, 60, 86, 255), (255, 214, 160, 255))
+    water = layer(image.size)
+    wd = ImageDraw.Draw(water)
+    wd.rectangle(scaled([(0, 520), (w, h)], BG), fill=(60, 88, 132, 255))
+    for _ in range(60):
+        x, y = rng.uniform(0, w), rng.uniform(530, h - 4)
+        wd.line(scaled([(x, y), (x + rng.uniform(10, 30), y)], BG), fill=(150, 180, 220, 160), width=BG)
+    over(image, water)
+    stone = layer(image.size)
+    sd = ImageDraw.Draw(stone)
+    # Deck, parapet and two arches.
+    sd.rectangle(scaled([(0, STORY_GROUND), (w, STORY_GROUND + 40)], BG), fill=(136, 120, 116, 255))
+    sd.rectangle(scaled([(0, STORY_GROUND - 18), (w, STORY_GROUND - 4)], BG), fill=(156, 140, 134, 255))
+    for cx in (200, 600):
+        ellipse(sd, cx, STORY_GROUND + 100, 150, 70, (0, 0, 0, 0), BG)
+    sd.rectangle(scaled([(0, STORY_GROUND + 40), (60, h)], BG), fill=(120, 104, 100, 255))
+    sd.rectangle(scaled([(370, STORY_GROUND + 40), (430, h)], BG), fill=(120, 104, 100, 255))
+    sd.rectangle(scaled([(740, STORY_GROUND + 40), (w, h)], BG), fill=(120, 104, 100, 255))
+    for i in range(0, w, 40):
+        sd.line(scaled([(i, STORY_GROUND), (i, STORY_GROUND + 40)], BG), fill=(104, 90, 88, 255), width=BG)
+        sd.line(scaled([(i + 20, STORY_GROUND - 18), (i + 20, STORY_GROUND - 4)], BG), fill=(120, 104, 100, 255),
+                width=BG)
+    over(image, stone)
+    vignette(image, w, h, 0.35)
+    return finish_scene(image, w, h)
+
+
+def paint_story_slope(w, h):
+    """A grassy slope rising to the right up to the gate at its top, at dusk."""
+    rng = random.Random(1203)
+    image = scene_canvas(w, h, [(0.0, (34, 36, 84)), (0.5, (110, 80, 130)), (0.75, (226, 140, 120)),
+                                (1.0, (90, 60, 80))])
+    stars(image, rng, 40, (0, 0, w, 200), big_share=0.05)
+    over(image, glow(image.size, 680 * BG, 200 * BG, 200 * BG, 160 * BG, (255, 220, 170), 140))
+    hills(image, w, h, 420, ((10, 360), (5, 140)), 0.9, (84, 70, 110))
+    ground = layer(image.size)
+    gd = ImageDraw.Draw(ground)
+    # The slope: flat where the character starts, then up to the gate's foot at the right.
+    gd.polygon(scaled([(0, STORY_GROUND), (200, STORY_GROUND), (640, 290), (w, 280), (w, h), (0, h)], BG),
+               fill=(56, 86, 64, 255))
+    over(image, ground)
+    story_gate(image, 700, 282, 150, (40, 30, 54, 255), (255, 226, 170, 255))
+    story_grass(image, rng, w, h, STORY_GROUND + 6, (36, 62, 44), 200)
+    vignette(image, w, h, 0.4)
+    return finish_scene(image, w, h)
+
+
+def paint_story_dim(w, h):
+    """The veil over the title's backdrop behind the disclaimer."""
+    return Image.new("RGBA", (w, h), (8, 6, 20, 200))
+
+
 def ruins(image, w, h, ink, light, rng):
     """The fallen tower: a broken stump with a jagged top, fallen blocks and rubble on a ground line."""
     cx = w * 0.62
@@ -2135,6 +2250,10 @@ PAINTERS = {
     "victory_wide/background": victory_scene(
         [(0.0, (60, 86, 160)), (0.45, (196, 160, 196)), (0.7, (255, 200, 150)), (1.0, (255, 224, 186))],
         (0.22, 0.6), (255, 222, 146), (42, 32, 58), (255, 236, 180), 803, 0),
+    "story/road": paint_story_road,
+    "story/bridge": paint_story_bridge,
+    "story/slope": paint_story_slope,
+    "story/dim": paint_story_dim,
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
 }
@@ -2279,6 +2398,23 @@ def highscore_animation_document():
     }
 
 
+def story_animation_document():
+    """The disclaimer's reveals: each fades its label in from transparent to the label's own colour."""
+    def colour(rgb, a):
+        r, g, b = rgb
+        return {"r": r, "g": g, "b": b, "a": a}
+
+    def fade(rgb, time):
+        return {"type": "lyr::animations::Color", "looped": False, "time": time,
+                "min_color": colour(rgb, 255), "max_color": colour(rgb, 0)}
+
+    return {
+        "story/disclaimer_title": fade((255, 204, 72), 1200),
+        "story/disclaimer_text": fade((255, 255, 255), 2000),
+        "story/disclaimer_sign": fade((200, 200, 208), 1000),
+    }
+
+
 def bonus_animation_document():
     """The bonuses' spin: each kind's two frames in turn, looped."""
     return {f"bonus/spin_{kind}": {"type": "lyr::animations::OptionList", "time": 400, "looped": True,
@@ -2309,7 +2445,8 @@ def main(argv):
 
     for file, document in ((layout.ANIMATION_FILE, animation_document()),
                            (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
-                           (layout.BONUS_ANIMATION_FILE, bonus_animation_document())):
+                           (layout.BONUS_ANIMATION_FILE, bonus_animation_document()),
+                           (layout.STORY_ANIMATION_FILE, story_animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

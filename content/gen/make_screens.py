@@ -20,6 +20,7 @@ WHITE = (255, 255, 255)
 GOLD = (255, 204, 72)
 GOLD_LIGHT = (255, 244, 178)
 PALE_YELLOW = (255, 244, 186)
+PALE_GREY = (200, 200, 208)
 
 
 def colour(rgb, a=0):
@@ -92,8 +93,8 @@ def label(ids, scene, name, font, size, rgb, point, text=""):
     }
 
 
-def instance(ids, name, animation, target):
-    major, minor = ids.next("instances")
+def instance(ids, name, animation, target, table="instances"):
+    major, minor = ids.next(table)
     return {
         "active": True,
         "animation": animation,
@@ -121,10 +122,10 @@ def group(ids, name, members, looped, sequential):
     }
 
 
-def document(scene, nodes, instances, groups, properties):
+def document(scene, nodes, instances, groups, properties, instance_table="instances"):
     tables = {"scenenodes": nodes, "scenes": [scene]}
     if instances:
-        tables["instances"] = instances
+        tables[instance_table] = instances
     if groups:
         tables["groups"] = groups
     return {
@@ -169,9 +170,61 @@ def highscores():
     return document(scene, nodes, instances, groups, properties)
 
 
+STORY_THEME = "sounds/themes/story"
+# The ground the character stands on in the story's pictures, at the default height.
+STORY_GROUND = 120
+
+
+def disclaimer():
+    """The disclaimer over the title's backdrop: a veil, the title, the body and the signature, each revealed by a
+    fade from transparent to its own colour; the screen lays the labels out itself."""
+    ids = Ids()
+    major, minor = ids.next("scenes")
+    scene = {"active": True, "layer": 0, "majorid": major, "minorid": major, "name": "disclaimer",
+             "type": "lyr::Scene"}
+    veil = sprite(ids, major, "Background2", "story/dim", (0, 0, W, H))
+    title = label(ids, major, "DisclaimerTitle", "Barcade Brawl Regular", 36, GOLD, (0, H - 2))
+    text = label(ids, major, "DisclaimerText", "DejaVu Sans", 22, WHITE, (0, H / 2))
+    sign = label(ids, major, "DisclaimerAnonymous", "DejaVu Sans", 18, PALE_GREY, (0, 20))
+    nodes = [veil, title, text, sign]
+    table = "animationinstances"
+    instances = [
+        instance(ids, "AnimateDisclaimer", "story/disclaimer_title", title, table),
+        instance(ids, "AnimateText", "story/disclaimer_text", text, table),
+        instance(ids, "AnimateAnonymous", "story/disclaimer_sign", sign, table),
+    ]
+    return document(scene, nodes, instances, [], {"theme": ("lyr::String", STORY_THEME)}, table)
+
+
+def story(picture, width, height):
+    """A story picture over the window with Tavri standing at its left on the ground."""
+    def build():
+        ids = Ids()
+        major, minor = ids.next("scenes")
+        scene = {"active": True, "layer": 0, "majorid": major, "minorid": major, "name": "story",
+                 "type": "lyr::Scene"}
+        ground = round(STORY_GROUND * height / H) - 8
+        nodes = [
+            sprite(ids, major, "Background", picture, (0, 0, width, height)),
+            sprite(ids, major, "Tavri", "tavri_main/tavri_idle1", (60, ground, 124, ground + 96)),
+        ]
+        return document(scene, nodes, [], [], {"theme": ("lyr::String", STORY_THEME)})
+    return build
+
+
+STORY_PICTURES = {"story1": "story/road", "story2": "story/bridge", "story3": "story/slope"}
+# The resolutions with a screen of their own besides the default one.
+STORY_RESOLUTIONS = ((1024, 768), (1280, 720))
+
+
 SCREENS = {
     "highscores": highscores,
+    "disclaimer": disclaimer,
 }
+for _name, _picture in STORY_PICTURES.items():
+    SCREENS[_name] = story(_picture, W, H)
+    for _w, _h in STORY_RESOLUTIONS:
+        SCREENS[f"{_name}_{_w}_{_h}"] = story(_picture, _w, _h)
 
 
 def main(argv):

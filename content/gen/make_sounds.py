@@ -377,6 +377,18 @@ def act_complete(rng):
     ], rng)
 
 
+def story(rng):
+    """A slow, hopeful walk in F: held chords, a soft bell line and a quiet bass."""
+    progression = [(53, 57, 60), (50, 53, 57), (46, 50, 53), (48, 52, 55)]  # F Dm Bb C
+    melody = [(0, 4, 72), (4, 2, 69), (6, 2, 72), (8, 6, 74), (14, 2, 72),
+              (16, 4, 70), (20, 2, 69), (22, 2, 65), (24, 6, 67), (30, 2, 69)]
+    return theme(8.0, 60, 4, [
+        (("pad", 0.5), chords(progression, 8)),
+        (("bass", 0.55), roots(progression, 8, [(0, 7)])),
+        (("bell", 0.4), melody),
+    ], rng)
+
+
 def phrase(notes, seconds, instrument, peak=0.6):
     """Notes (start in seconds, length in seconds, MIDI note) of one instrument over a held pad, not looped."""
     def make(rng):
@@ -459,6 +471,7 @@ SOUNDS = (
     ("themes/act2", act2, 13),
     ("themes/level1", level1, 14),
     ("themes/act_complete", act_complete, 15),
+    ("themes/story", story, 120),
 )
 
 

@@ -1,30 +1,35 @@
-// Stand-in until subsystem 18: the third story screen's sounds, played through Game::playSound and kept (one reference each) until they are stopped; it leaves out the cut scene itself.
+// Stand-in until subsystem 18: the cut-scene screen shows its picture and Tavri and passes on at the first key, with the cut scene's sounds played through Game::playSound and kept (one reference each) until they are stopped; it leaves out the cut scene and its loading.
 #pragma once
 
-#include "core/lyrstring.h"
-#include "core/vector.h"
-
-class Game;
+#include "game/story/commonscreen.h"
 
 namespace irrklang
 {
 class ISound;
 }
 
+class Game;
+
 namespace game::story
 {
 
-/// The third story screen, a cut scene with queued sounds.
-class Story3
+/// The story's fourth screen, a cut scene with queued sounds.
+class Story3 : public CommonScreen
 {
 public:
-    Story3();
-    Story3(const Story3&) = delete;
-    Story3& operator=(const Story3&) = delete;
+    Story3() = default;
     /// Stops and releases the sounds still kept.
-    ~Story3();
+    ~Story3() override;
 
-    void setGame(Game* game) { m_game = game; }
+    void initializeLinks() override {}
+    void start() override { m_left = false; }
+    void init() override {}
+    lyr::Pair<lyr::String, lyr::String> filenameAndName() override;
+    /// The first key press leaves the screen.
+    void keyPressed(const lyr::input::KeyPressEvent& event) override;
+
+    /// Loads nothing: the stand-in has no cut scene.
+    void startLoadingCutscene() {}
     /// Plays the sound once through Game::playSound and keeps it with a reference of its own; an unknown name
     /// plays and keeps nothing.
     void queueSound(const lyr::String& name);
@@ -33,7 +38,9 @@ public:
     const lyr::Vector<irrklang::ISound*>& currentSounds() const { return m_sounds; }
 
 private:
-    Game* m_game = nullptr;
+    Game* game() const;
+
+    bool m_left = false;
     lyr::Vector<irrklang::ISound*> m_sounds;
 };
 

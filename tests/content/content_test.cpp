@@ -246,7 +246,7 @@ std::vector<TreeCase> treeCases()
                       "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out", "burst", "footstep", "footstep_slow", "typing",
                       "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
                       "themes/act2",
-                      "themes/level1", "themes/act_complete"})),
+                      "themes/level1", "themes/act_complete", "themes/story"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
@@ -285,6 +285,17 @@ std::vector<TreeCase> treeCases()
          {{"highscore/background", Kind::Options, W, H},
           {"highscore/tavri", Kind::Options, 300, 600},
           {"highscore/underlay", Kind::Options, 64, 64}},
+         true},
+        {"story_base",
+         {"resources/base/story_base.json"},
+         {{"story/dim", Kind::Options, 64, 64},
+          {"story/road", Kind::Options, W, H},
+          {"story/bridge", Kind::Options, W, H},
+          {"story/slope", Kind::Options, W, H},
+          {"textures/story", Kind::Texture, 2 * W + 4, 2 * H + 4},
+          {"story/disclaimer_title", Kind::Animation},
+          {"story/disclaimer_text", Kind::Animation},
+          {"story/disclaimer_sign", Kind::Animation}},
          true},
         {"defeat_base",
          {"resources/base/defeat_base.json"},
@@ -505,6 +516,16 @@ std::vector<DatabaseCase> databaseCases()
         {"../levels/2-1.json", "main", 1},
         {"../screens/transition.json", "act", 0},
         {"../screens/highscores.json", "highscores", 0},
+        {"../screens/disclaimer.json", "disclaimer", 0},
+        {"../screens/story1.json", "story", 0},
+        {"../screens/story2.json", "story", 0},
+        {"../screens/story3.json", "story", 0},
+        {"../screens/story1_1024_768.json", "story", 0},
+        {"../screens/story2_1024_768.json", "story", 0},
+        {"../screens/story3_1024_768.json", "story", 0},
+        {"../screens/story1_1280_720.json", "story", 0},
+        {"../screens/story2_1280_720.json", "story", 0},
+        {"../screens/story3_1280_720.json", "story", 0},
     };
 }
 
@@ -695,7 +716,7 @@ const std::vector<std::string>& scriptFiles()
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
                                                     "chapters.js",    "gameplay_looks.js", "keyboard.js",
-                                                    "menus.js",       "screens.js"};
+                                                    "menus.js",       "screens.js", "story.js"};
     return files;
 }
 
@@ -763,6 +784,7 @@ std::vector<Native> natives()
         {"_set_highscore_max_editable_length", 1, "undefined"},
         {"_set_highscore_paddings", 5, "undefined"},
         {"_set_highscore_titles", 2, "undefined"},
+        {"_story_screen_set_disclaimer_texts", 2, "undefined"},
         {"_set_highscore_bottom_label_properties", 3, "undefined"},
         {"_set_highscore_screen_leaving_hints", 2, "undefined"},
         {"_set_highscore_typing_hints", 2, "undefined"},
@@ -1114,7 +1136,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
     EXPECT_EQ(queued,
               "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js,"
-              "artifacts.js");
+              "story.js,artifacts.js");
     // Four active artifacts and one passive, each picture and icon an entry of the core atlases.
     EXPECT_EQ(value("String(calls._artifact_registry_add_active_artifact.length) + ',' +"
                     " calls._artifact_registry_add_passive_artifact.length"),
@@ -1184,6 +1206,9 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.toRomanNumber(4)", "IV"},
         {"game.toRomanNumber(14)", "XIV"},
         {"typeof game.Credits.populate + typeof game.Credits.start", "functionfunction"},
+        {"game.cleanStory3();", "*"},
+        {"calls._story_screen_set_disclaimer_texts[0][0].length + ',' + "
+         "calls._story_screen_set_disclaimer_texts[0][1].length", "2,2"},
         // The roll's margins in the order left, top, bottom, right, and a hint naming all six keys.
         {"calls._game_credits_set_offset[0].join()", "40,70,50,40"},
         {"calls._game_credits_set_credits_roll_properties[0].join()", "DejaVu Sans,Barcade Brawl Regular,20,6"},

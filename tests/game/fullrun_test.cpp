@@ -6,6 +6,8 @@
 #include "tests/support/buildpaths.h"
 
 #include "game/game.h"
+#include "game/story/disclaimerscreen.h"
+#include "game/storyscreen.h"
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/credits.h"
@@ -320,6 +322,17 @@ public:
 
     /// No screen change under way: the keys reach the state's handlers.
     bool settled() const { return current->isKeyboardEventsEnabled(); }
+    /// The story's screen of that index fully shown.
+    bool inStory(unsigned int screen) const
+    {
+        return inState("story") && current->storyScreen()->currentScreen() == screen && settled();
+    }
+    unsigned int disclaimerState() const { return current->storyScreen()->disclaimerScreen()->state(); }
+    void shootAndPress(const std::string& name)
+    {
+        screenshot(name);
+        pressKey(SDL_SCANCODE_Z);
+    }
 
     /// The run's log lines of those priorities.
     static std::vector<std::string> linesOf(const std::string& log, std::initializer_list<const char*> priorities)
@@ -384,6 +397,18 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                      process = current->gameplayProcess();
                      pressKey(SDL_SCANCODE_Z); // "shoot" on "New game"
                  }},
+                // The story: a key cuts each of the disclaimer's three reveals, one leaves it, one each screen.
+                {"the disclaimer's title", [&] { return inStory(0) && disclaimerState() == 1; },
+                 [&] { shootAndPress("story_disclaimer_title"); }},
+                {"the disclaimer's body", [&] { return inStory(0) && disclaimerState() == 2; },
+                 [&] { shootAndPress("story_disclaimer_body"); }},
+                {"the disclaimer's signature", [&] { return inStory(0) && disclaimerState() == 3; },
+                 [&] { shootAndPress("story_disclaimer_signature"); }},
+                {"the whole disclaimer", [&] { return inStory(0) && disclaimerState() == 4; },
+                 [&] { shootAndPress("story_disclaimer_all"); }},
+                {"the road", [&] { return inStory(1); }, [&] { shootAndPress("story_road"); }},
+                {"the bridge", [&] { return inStory(2); }, [&] { shootAndPress("story_bridge"); }},
+                {"the slope", [&] { return inStory(3); }, [&] { shootAndPress("story_slope"); }},
                 {"the screen before act I",
                  [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); }, nullptr},
                 {"the first level running", [&] { return process->isRunning() && settled(); },
@@ -399,11 +424,11 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { renderer->quit(); }},
             });
 
-    EXPECT_EQ(run.reached.size(), 6u);
+    EXPECT_EQ(run.reached.size(), 13u);
     EXPECT_TRUE(run.loaderSeen);
     EXPECT_TRUE(run.titleShown);
     EXPECT_DOUBLE_EQ(run.highestPercent, 1.0);
-    EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "playing", "titlescreen"}));
+    EXPECT_EQ(run.states, (std::vector<std::string>{"titlescreen", "story", "playing", "titlescreen"}));
     EXPECT_EQ(status.lives, 5u);
     EXPECT_EQ(status.bombs, 3u);
     EXPECT_EQ(status.score, 0u);

@@ -426,6 +426,8 @@ ZELT_SPY_CALL(_ZN4game6player6Player27tryRenderDebugPlayerOverlayEv, game::playe
               "Player::tryRenderDebugPlayerOverlay")
 ZELT_SPY_CALL(_ZN4game11StoryScreen5setupEv, game::StoryScreen, "StoryScreen::setup")
 ZELT_SPY_CALL(_ZN4game11StoryScreen12startPlayingEv, game::StoryScreen, "StoryScreen::startPlaying")
+ZELT_SPY_KEY(_ZN4game11StoryScreen10keyPressedERKN3lyr5input13KeyPressEventE, game::StoryScreen, KeyPressEvent,
+             "StoryScreen::keyPressed")
 ZELT_SPY_CALL(_ZN4game8MainMenu8populateEv, game::MainMenu, "MainMenu::populate")
 ZELT_SPY_CALL(_ZN4game8MainMenu16storeCurrentItemEv, game::MainMenu, "MainMenu::storeCurrentItem")
 ZELT_SPY_CALL(_ZN4game8MainMenu17onLanguageChangedEv, game::MainMenu, "MainMenu::onLanguageChanged")

@@ -9,6 +9,7 @@
 #include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
 #include "game/optionsmenu.h"
+#include "game/story/disclaimerscreen.h"
 #include "game/storyscreen.h"
 #include "gamecallspy.h"
 #include "gametesting.h"
@@ -327,7 +328,7 @@ TEST_F(GameRun, CreditsAndDisclaimersAreTwoTextsEvenWhenTheirFilesAreMissing)
         game->tryReadCredits();
         game->tryReadDisclaimers();
         EXPECT_EQ(game->credits()->texts(), (lyr::Vector<lyr::String>{"", ""}));
-        EXPECT_EQ(game->storyScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", ""}));
+        EXPECT_EQ(game->storyScreen()->disclaimerScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", ""}));
         EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to load "),
                   (std::vector<std::string>{"Failed to load ../texts/credits.txt",
                                             "Failed to load ../texts/credits_ru.txt",
@@ -341,7 +342,7 @@ TEST_F(GameRun, CreditsAndDisclaimersAreTwoTextsEvenWhenTheirFilesAreMissing)
     game->tryReadCredits();
     game->tryReadDisclaimers();
     EXPECT_EQ(game->credits()->texts(), (lyr::Vector<lyr::String>{"Made by\nus\n", ""}));
-    EXPECT_EQ(game->storyScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", "\xcf\xf0\xe8"}));
+    EXPECT_EQ(game->storyScreen()->disclaimerScreen()->disclaimerTexts(), (lyr::Vector<lyr::String>{"", "\xcf\xf0\xe8"}));
     EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), 2u);
 }
 

@@ -234,12 +234,21 @@ struct StoryCase
 
 TEST_F(GameStatesTest, TheStoryAndANewGameUseTheRequestedLevelOnce)
 {
-    spy().skip({"GameplayProcess::startNewGame", "GameplayProcess::continueGame", "enterMainMenuScreen"});
+    spy().skip({"GameplayProcess::startNewGame", "GameplayProcess::continueGame", "enterMainMenuScreen",
+                "LevelTransition::startTransition"});
+    // The story starts at its disclaimer; the requested level waits for the new game at its end.
+    const std::vector<GameCall> storyStart = {{"StoryScreen::startPlaying", ""},
+                                              {"LevelTransition::addTaskForPrefetchThread", ""},
+                                              {"LevelTransition::startTransition", "../screens/disclaimer.json disclaimer story"}};
+    const auto withStory = [&](std::vector<GameCall> calls) {
+        calls.insert(calls.end(), storyStart.begin(), storyStart.end());
+        return calls;
+    };
     const std::vector<StoryCase> cases = {
         {"the story from the title menu",
          [](Game* g) { g->enterStoryScreen(); },
          true,
-         {{"MainMenu::storeCurrentItem", ""}, {"StoryScreen::startPlaying", ""}, {"enterMainMenuScreen", ""}},
+         withStory({{"MainMenu::storeCurrentItem", ""}}),
          false,
          false},
         {"a new game with the story played starts the level at once",
@@ -251,10 +260,7 @@ TEST_F(GameStatesTest, TheStoryAndANewGameUseTheRequestedLevelOnce)
         {"a new game without it plays the story first",
          [](Game* g) { g->enterGameplayScreen(); },
          false,
-         {{"MainMenu::storeCurrentItem", ""},
-          {"StoryScreen::startPlaying", ""},
-          {"startNewGame", ""},
-          {"GameplayProcess::startNewGame", "2 5"}},
+         withStory({{"MainMenu::storeCurrentItem", ""}}),
          false,
          true},
         {"a new game",

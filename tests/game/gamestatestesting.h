@@ -51,13 +51,10 @@ public:
     }
 };
 
+// Key presses are recorded by the spy's wrapper (the operation is not virtual).
 class RecordingStoryScreen : public game::StoryScreen
 {
 public:
-    void keyPressed(const lyr::input::KeyPressEvent& event) override
-    {
-        GameCallSpy::instance().record("StoryScreen::keyPressed", std::to_string(event.Key));
-    }
     void keyReleased(const lyr::input::KeyReleaseEvent& event) override
     {
         GameCallSpy::instance().record("StoryScreen::keyReleased", std::to_string(event.Key));

@@ -1,6 +1,7 @@
-// The options and story stand-ins with a real Game.
+// The options stand-in and the cut scene's sounds with a real Game.
 #include "game/mainmenu.h"
 #include "game/optionsmenu.h"
+#include "game/story/story3.h"
 #include "game/storyscreen.h"
 
 #include "screencalls.h"
@@ -47,25 +48,6 @@ protected:
     std::unique_ptr<Game> game;
     lyr::input::KeyPressEvent anyKey;
 };
-
-TEST_F(ScreensTest, TheStoryMarksItselfPlayedThenStartsTheGameOrReturnsToTheTitle)
-{
-    game::StoryScreen* story = game->storyScreen();
-    ASSERT_FALSE(game->progressStatus().m_has_played_story);
-    story->toggleEnterGameOnFinish(true);
-    story->startPlaying();
-    EXPECT_TRUE(game->progressStatus().m_has_played_story);
-    EXPECT_EQ(calls(), std::vector<std::string>{"Game::startNewGame"});
-
-    calls().clear();
-    story->toggleEnterGameOnFinish(false);
-    story->startPlaying();
-    story->proceedToNextLevel();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Game::enterMainMenuScreen", "Game::enterMainMenuScreen"}));
-    story->setup();
-    story->startLoadingStory3Cutscene();
-    EXPECT_EQ(calls().size(), 2u) << "nothing registered, nothing loaded";
-}
 
 // A playing sound that counts what is done to it.
 class CountingSound : public ::irrklang::ISound

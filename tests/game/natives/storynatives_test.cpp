@@ -3,8 +3,12 @@
 #include "nativetesting.h"
 
 #include "game/player/player.h"
+#include "game/story/disclaimerscreen.h"
+#include "game/story/story1.h"
+#include "game/story/story2.h"
 #include "game/story/story3.h"
 #include "game/storyscreen.h"
+#include "utils/cp1251.h"
 
 #include "animations/animationsinstance.h"
 #include "core/refcountable.h"
@@ -38,6 +42,9 @@ class StoryNatives : public gametesting::NativeTest
 {
 protected:
     game::StoryScreen* story() { return game->storyScreen(); }
+    game::story::DisclaimerScreen* disclaimer() { return story()->disclaimerScreen(); }
+    game::story::Story1* story1() { return story()->story1Screen(); }
+    game::story::Story2* story2() { return story()->story2Screen(); }
     game::player::Player* player() { return game->player(); }
 
     /// The player placed on a 64 x 96 sprite at (100, 200).
@@ -61,8 +68,6 @@ TEST_F(StoryNatives, SettersReachTheStoryScreen)
 {
     // The disclaimer's body text comes from its file, never from the native.
     story()->setDisclaimerTexts(texts({"body", "тело"}));
-    const int64_t big = game::StoryScreen::resolutionKey(1024, 768);
-    const int64_t small = game::StoryScreen::resolutionKey(800, 600);
     struct Case
     {
         const char* name;
@@ -73,36 +78,41 @@ TEST_F(StoryNatives, SettersReachTheStoryScreen)
         {"disclaimer header and signature", "_story_screen_set_disclaimer_texts(['Notice', '" + russian +
                                                 "'], ['The team'])",
          [&] {
-             EXPECT_EQ(story()->disclaimerHeaderTexts(), texts({"Notice", russian}));
-             EXPECT_EQ(story()->disclaimerSignTexts(), texts({"The team"}));
-             EXPECT_EQ(story()->disclaimerTexts(), texts({"body", "тело"}));
+             EXPECT_EQ(disclaimer()->headerTexts(), texts({"Notice", utf8_to_cp1251(russian)}));
+             EXPECT_EQ(disclaimer()->signTexts(), texts({"The team"}));
+             EXPECT_EQ(disclaimer()->disclaimerTexts(), texts({"body", "тело"}));
          }},
         {"story 1 defaults", "_story1_set_default_positions([10, 20.5, -3])",
-         [&] { EXPECT_EQ(story()->story1DefaultPositions(), (Vector<double>{10, 20.5, -3})); }},
+         [&] { EXPECT_EQ(story1()->defaultPositions(), (Vector<double>{10, 20.5, -3})); }},
         {"story 1 per resolution", "_story1_set_positions_for_resolutions(1024, 768, [1, 2]);"
                                    "_story1_set_positions_for_resolutions(800, 600, []);",
          [&] {
-             EXPECT_EQ(story()->story1PositionsForResolutions()[big], (Vector<double>{1, 2}));
-             EXPECT_TRUE(story()->story1PositionsForResolutions().contains(small));
-             EXPECT_TRUE(story()->story1PositionsForResolutions()[small].empty());
-             EXPECT_TRUE(story()->story2PositionsForResolutions().empty());
+             ASSERT_NE(story1()->positionsForResolution(1024, 768), nullptr);
+             EXPECT_EQ(*story1()->positionsForResolution(1024, 768), (Vector<double>{1, 2}));
+             ASSERT_NE(story1()->positionsForResolution(800, 600), nullptr);
+             EXPECT_TRUE(story1()->positionsForResolution(800, 600)->empty());
+             EXPECT_EQ(story1()->positionsForResolution(768, 1024), nullptr);
+             EXPECT_EQ(story2()->positionsForResolution(1024, 768), nullptr);
          }},
         {"story 1 texts per language", "_story1_set_texts([['One', 'Two'], ['" + russian + "']])",
          [&] {
-             ASSERT_EQ(story()->story1Texts().size(), 2u);
-             EXPECT_EQ(story()->story1Texts()[0], texts({"One", "Two"}));
-             EXPECT_EQ(story()->story1Texts()[1], texts({russian}));
-             EXPECT_TRUE(story()->story2Texts().empty());
+             ASSERT_EQ(story1()->texts().size(), 2u);
+             EXPECT_EQ(story1()->texts()[0], texts({"One", "Two"}));
+             EXPECT_EQ(story1()->texts()[1], texts({russian}));
+             EXPECT_TRUE(story2()->texts().empty());
          }},
         {"story 2 defaults", "_story2_set_default_positions([7])",
-         [&] { EXPECT_EQ(story()->story2DefaultPositions(), (Vector<double>{7})); }},
+         [&] { EXPECT_EQ(story2()->defaultPositions(), (Vector<double>{7})); }},
         {"story 2 per resolution", "_story2_set_positions_for_resolutions(1024, 768, [3, 4, 5])",
-         [&] { EXPECT_EQ(story()->story2PositionsForResolutions()[big], (Vector<double>{3, 4, 5})); }},
+         [&] {
+             ASSERT_NE(story2()->positionsForResolution(1024, 768), nullptr);
+             EXPECT_EQ(*story2()->positionsForResolution(1024, 768), (Vector<double>{3, 4, 5}));
+         }},
         {"story 2 texts", "_story2_set_texts([[], ['x']])",
          [&] {
-             ASSERT_EQ(story()->story2Texts().size(), 2u);
-             EXPECT_TRUE(story()->story2Texts()[0].empty());
-             EXPECT_EQ(story()->story2Texts()[1], texts({"x"}));
+             ASSERT_EQ(story2()->texts().size(), 2u);
+             EXPECT_TRUE(story2()->texts()[0].empty());
+             EXPECT_EQ(story2()->texts()[1], texts({"x"}));
          }},
     };
     for (const Case& c : cases) {
@@ -143,9 +153,9 @@ TEST_F(StoryNatives, ArgumentsAreCheckedBeforeTheNativeRuns)
     }
     // No handler ran.
     EXPECT_TRUE(takeCalls().empty());
-    EXPECT_TRUE(story()->disclaimerHeaderTexts().empty());
-    EXPECT_TRUE(story()->story1Texts().empty());
-    EXPECT_TRUE(story()->story2PositionsForResolutions().empty());
+    EXPECT_TRUE(disclaimer()->headerTexts().empty());
+    EXPECT_TRUE(story1()->texts().empty());
+    EXPECT_EQ(story2()->positionsForResolution(1024, 768), nullptr);
 }
 
 TEST_F(StoryNatives, PlayerWithoutASprite)
