@@ -347,7 +347,9 @@ TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineB
         p.setNode(s);
         p.start();
         var h = new SFXMovingHieroglyphs();
-        h.init(p, {x: 1, y: 2}, [1, 2], [3], [{x: 0, y: 0}], [], []);
+        var glyph = new lyr.Sprite2D();
+        var shine = new lyr.Sprite2D();
+        h.init(p, {x: 1, y: 2}, [1], [3], [{x: 0, y: 0}], [glyph], [shine]);
         h.setColor(new lyr.AColor(9, 8, 7, 6));
         h.setMoveVector({x: 3, y: 4});
         h.setActive(false);
@@ -367,13 +369,18 @@ TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineB
     ASSERT_NE(circulation, nullptr);
     EXPECT_EQ(circulation->sprite(), sprite);
     EXPECT_EQ(circulation->maxTime(), 250);
-    EXPECT_EQ(circulation->moveVector(), lyr::Point2D(1, -1));
+    EXPECT_NEAR(circulation->moveVector().x(), 0.7071067811865476, 1e-15);
+    EXPECT_NEAR(circulation->moveVector().y(), -0.7071067811865476, 1e-15);
     auto* process = value<sfx::MovingHieroglyphsProcess*>("p");
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->node(), sprite);
     auto* hieroglyphs = value<sfx::MovingHieroglyphs*>("h");
     ASSERT_NE(hieroglyphs, nullptr);
-    EXPECT_EQ(hieroglyphs->color(), lyr::AColor(9, 8, 7, 6));
+    ASSERT_EQ(hieroglyphs->sprites().size(), 1u);
+    ASSERT_EQ(hieroglyphs->companions().size(), 1u);
+    EXPECT_EQ(hieroglyphs->sprites()[0], value<lyr::Sprite2D*>("glyph"));
+    EXPECT_EQ(hieroglyphs->sprites()[0]->color(), lyr::AColor(9, 8, 7, 6));
+    EXPECT_EQ(hieroglyphs->companions()[0]->color(), lyr::Sprite2D().color());
 
     // The objects inherit from their constructor; a method checks the class of `this`.
     EXPECT_EQ(text("'' + (Object.getPrototypeOf(Object.getPrototypeOf(s)) === SFXSpanningSprite)"), "true");
