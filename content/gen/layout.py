@@ -115,6 +115,8 @@ ARTIFACT_ICON = 32
 ARTIFACT_PICTURE = 128
 BALL_LIGHTNING_FRAMES = 4
 BALL_LIGHTNING_SIZE = 48
+GLYPH_COUNT = 8
+GLYPH_SIZE = 48
 
 
 def _frame_entries(atlas_name, frames):
@@ -325,10 +327,14 @@ ATLASES = (
     Atlas("chapter1", 2 * SCREEN_WIDTH, 2 * SCREEN_HEIGHT, "textures/chapter1", mipmaps=False,
           entries=_chapter1_entries()),
     # Pictures the background effects tile and scroll; each is painted with a periodic 2-pixel bleed.
-    Atlas("effects", 640, 256, "textures/effects", mipmaps=False, entries=(
+    # The symbols of the moving hieroglyphs, each with the glint drawn over it, below the tiles.
+    Atlas("effects", 1024, 512, "textures/effects", mipmaps=False, entries=(
         Entry("effects/mist", 2, 2, 512, 160),
         Entry("effects/flowers", 2, 168, 64, 40),
-    )),
+        Entry("effects/stars", 522, 2, 256, 256),
+    ) + tuple(Entry(f"glyphs/glyph_{i + 1}", 2 + 52 * i, 264, GLYPH_SIZE, GLYPH_SIZE) for i in range(GLYPH_COUNT))
+      + tuple(Entry(f"glyphs/glyph_{i + 1}_shine", 2 + 52 * i, 316, GLYPH_SIZE, GLYPH_SIZE)
+              for i in range(GLYPH_COUNT))),
     # The act-complete screen's picture and the artifacts' icons; full-screen, so without mipmaps.
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),

@@ -1844,6 +1844,92 @@ def paint_mist(w, h):
     return pixels(w, h, shade)
 
 
+def paint_stars(w, h):
+    """Sparse stars on transparency, a few with a soft halo; a star near an edge comes back on the other side."""
+    rng = random.Random(9021)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    tints = ((255, 255, 255), (220, 232, 255), (255, 240, 210))
+    for _ in range(70):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        r = rng.choice((0.6, 0.7, 0.8, 1.0, 1.3))
+        colour = rgba(rng.choice(tints), rng.randint(170, 255))
+        for cx in (x - w, x, x + w):
+            for cy in (y - h, y, y + h):
+                ellipse(d, cx, cy, r, r, colour, SS)
+    image = shrink(big, w, h)
+    halos = layer((3 * w, 3 * h))
+    for _ in range(9):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        for i in range(3):
+            for j in range(3):
+                over(halos, glow((3 * w, 3 * h), x + i * w, y + j * h, 5, 5, (230, 236, 255), 120))
+    halo = halos.crop((w, h, 2 * w, 2 * h))
+    over(halo, image)
+    return halo
+
+
+def glyph_strokes(index):
+    """A symbol's strokes in a 48-unit square: lines (x0, y0, x1, y1), circles (cx, cy, r) and arcs
+    (cx, cy, r, start, end), in degrees."""
+    rng = random.Random(9100 + index)
+    lines, circles, arcs = [], [], []
+    shape = index % 4
+    if shape == 0:
+        lines.append((24, 8, 24, 40))
+        arcs.append((24, 20, 10, 200, 340))
+        circles.append((24, 33, 3))
+    elif shape == 1:
+        circles.append((24, 24, 13))
+        lines.append((11, 24, 37, 24))
+        lines.append((24, 6, 24, 14))
+    elif shape == 2:
+        lines.extend([(12, 38, 24, 10), (24, 10, 36, 38), (16, 28, 32, 28)])
+        circles.append((24, 19, 2.5))
+    else:
+        arcs.append((24, 24, 14, 30, 330))
+        lines.append((24, 12, 24, 36))
+        circles.append((35, 24, 3))
+    # The second four gain a mark of their own, so that no two symbols are alike.
+    if index >= 4:
+        a = rng.uniform(0, 2 * math.pi)
+        arcs.append((24, 24, 19, math.degrees(a), math.degrees(a) + 80))
+        lines.append((8 + index, 42, 40 - index, 42))
+    return lines, circles, arcs
+
+
+def draw_glyph(draw, strokes, colour, width, s):
+    lines, circles, arcs = strokes
+    for x0, y0, x1, y1 in lines:
+        capsule(draw, (x0, y0), (x1, y1), width, colour, s)
+    for cx, cy, r in circles:
+        ellipse(draw, cx, cy, r, r, None, s, outline_colour=colour, width=width)
+    for cx, cy, r, start, end in arcs:
+        draw.arc([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], start, end, fill=colour,
+                 width=int(round(width * s)))
+
+
+def glyph(index):
+    """A pale symbol at about 55 % opacity, so that a tint leaves it faint."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw_glyph(ImageDraw.Draw(big), glyph_strokes(index), rgba((236, 228, 204), 140), 2.4, SS * w / 48)
+        return shrink(big, w, h)
+    return paint
+
+
+def glyph_shine(index):
+    """A soft white glint along a symbol's strokes, brightest on its upper left."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw_glyph(ImageDraw.Draw(big), glyph_strokes(index), rgba((255, 255, 255), 150), 1.2, SS * w / 48)
+        soft = blur(shrink(big, w, h), 1.4)
+        fade = Image.linear_gradient("L").rotate(45, resample=Image.BILINEAR, expand=False).resize((w, h))
+        fade = fade.point(lambda v: int(round(255 - 0.7 * v)))
+        return masked(soft, fade)
+    return paint
+
+
 def paint_highscore_background(w, h):
     """A night sky with a full moon over the gate, a lantern glow at its foot."""
     rng = random.Random(601)
@@ -2102,6 +2188,7 @@ PAINTERS = {
         (0.22, 0.6), (255, 222, 146), (42, 32, 58), (255, 236, 180), 803, 0),
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
+    "effects/stars": paint_stars,
 }
 PAINTERS.update({"title_controls/arrowup": control_button("up", False),
                  "title_controls/arrowup_pressed": control_button("up", True),
@@ -2131,6 +2218,8 @@ PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suff
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
 PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
 PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
+PAINTERS.update({f"glyphs/glyph_{i + 1}": glyph(i) for i in range(layout.GLYPH_COUNT)})
+PAINTERS.update({f"glyphs/glyph_{i + 1}_shine": glyph_shine(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
 PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
 PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
@@ -2154,7 +2243,7 @@ PICTURE_PAINTERS = {}
 BLEED = {"white": 2, "loader/white": 2}
 # Tiles are painted at their size and continued periodically this many pixels on every side, so that filtering
 # at a tile's border samples the tile's own opposite edge.
-PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2}
+PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2, "effects/stars": 2}
 
 
 def periodic(picture, grow):

@@ -748,6 +748,7 @@ std::vector<Native> natives()
         {"_add_node_to_last_scene", 1, "undefined"},
         {"add_spanning_sprite", 6, "undefined"},
         {"add_panning_sprite", 5, "undefined"},
+        {"make_and_return_spanning_sprite", 6, "function() { return {spanning: true}; }"},
         {"_add_delayed_task", 2, "undefined"},
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
@@ -785,6 +786,34 @@ function standIn(name, count, result) {
         return typeof result === "function" ? result.apply(null, arguments) : result;
     };
 }
+// The effect classes scripts construct: each object records its calls; made[name] lists the objects in order. Only
+// the methods the game binds exist.
+var made = {};
+function recordingClass(name, methods) {
+    var C = function() {
+        if (arguments.length !== 0) {
+            throw new Error(name + " takes no arguments");
+        }
+        this.calls = {};
+        (made[name] = made[name] || []).push(this);
+    };
+    methods.forEach(function(m) {
+        C.prototype[m] = function() {
+            (this.calls[m] = this.calls[m] || []).push(Array.prototype.slice.call(arguments));
+        };
+    });
+    return C;
+}
+SFXCirculateSpanningSprite = recordingClass("SFXCirculateSpanningSprite",
+                                            ["setRenderer", "setSprite", "setMaxTime", "setMoveVector"]);
+SFXMovingHieroglyphsProcess = recordingClass("SFXMovingHieroglyphsProcess",
+                                             ["setMovePeriod", "setRotationPeriod", "setNode", "start"]);
+SFXMovingHieroglyphs = recordingClass("SFXMovingHieroglyphs", ["init", "setColor", "setMoveVector"]);
+// What the scripts add to the renderer's animations process.
+var animationsAdded = [];
+Object.getPrototypeOf(lyr.Renderer.ref()).animations = function() {
+    return {add: function(process) { animationsAdded.push(process); }};
+};
 )";
 
 // A gameplay native that gameplay_looks.js calls: the member the game's snippets give it (empty for a global), its
@@ -1245,9 +1274,10 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
             const std::string call =
                 "game.Backgrounds.init(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
             SCOPED_TRACE(call);
-            value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];");
+            value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];"
+                  "calls.make_and_return_spanning_sprite = [];");
             value(call);
-            for (const char* native : {"add_spanning_sprite", "add_panning_sprite"})
+            for (const char* native : {"add_spanning_sprite", "add_panning_sprite", "make_and_return_spanning_sprite"})
             {
                 const int count = read<int>(std::string("calls.") + native + ".length");
                 for (int i = 0; i < count; ++i)
@@ -1268,13 +1298,53 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
             }
         }
     }
-    // Levels 1-1 and 1-2 have one effect each.
-    EXPECT_EQ(effects, 2u);
+    // Levels 1-1, 1-2 and 2-1 have one tiled effect each.
+    EXPECT_EQ(effects, 3u);
     // The flowers run along the bottom, centred; the mist scrolls sideways.
     value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];"
           "game.Backgrounds.init(1,1); game.Backgrounds.init(1,2);");
     EXPECT_EQ(value("var f = calls.add_spanning_sprite[0]; [f[3], f[4], f[5].x, f[5].y].join()"), "1,2,0,0");
     EXPECT_EQ(value("var m = calls.add_panning_sprite[0]; [m[3].x, m[3].y, m[4]].join()"), "1,0,30000");
+
+    // 2-1: the star layer over the upper half drifts left through one circulation, and ten symbols drift up and
+    // right; both clocks go to the renderer's animations process.
+    value("made = {}; animationsAdded = []; calls.make_and_return_spanning_sprite = [];"
+          "calls._add_node_to_last_scene = []; game.Backgrounds.init(2,1);");
+    EXPECT_EQ(value("var k = calls.make_and_return_spanning_sprite[0]; [k[1], k[2].p0().y, k[3], k[4]].join()"),
+              "effects/stars,300,0,0");
+    ASSERT_EQ(value("made.SFXCirculateSpanningSprite.length"), "1");
+    EXPECT_EQ(value("var c = made.SFXCirculateSpanningSprite[0];"
+                    "[c.calls.setMaxTime[0][0], c.calls.setMoveVector[0][0].x, c.calls.setMoveVector[0][0].y,"
+                    " c.calls.setSprite[0][0].spanning, c.calls.setRenderer.length].join()"),
+              "40000,-1,0,true,1");
+    ASSERT_EQ(value("made.SFXMovingHieroglyphs.length + ',' + made.SFXMovingHieroglyphsProcess.length"), "1,1");
+    EXPECT_EQ(value("var h = made.SFXMovingHieroglyphs[0], p = made.SFXMovingHieroglyphsProcess[0];"
+                    "[h.calls.init[0][0] === p, p.calls.setNode[0][0] === h, h.calls.init[0][2].length,"
+                    " h.calls.init[0][5].length, h.calls.init[0][6].length, h.calls.init[0][1].x,"
+                    " p.calls.setMovePeriod[0][0], p.calls.setRotationPeriod[0][0],"
+                    " h.calls.setMoveVector[0][0].x, h.calls.setMoveVector[0][0].y].join()"),
+              "true,true,10,10,10,800,60000,20000,1,1");
+    // Every turn lies between -1 and 1, and the node is in the scene.
+    EXPECT_EQ(value("made.SFXMovingHieroglyphs[0].calls.init[0][3].every(function(t) { return t >= -1 && t <= 1; })"),
+              "true");
+    EXPECT_EQ(value("calls._add_node_to_last_scene.some(function(c) { return c[0] === made.SFXMovingHieroglyphs[0]; })"),
+              "true");
+    EXPECT_EQ(value("animationsAdded.length + ',' + (animationsAdded[0] === made.SFXCirculateSpanningSprite[0]) + ','"
+                    " + (animationsAdded[1] === made.SFXMovingHieroglyphsProcess[0])"),
+              "2,true,true");
+    // Each symbol and its glint name pictures of the chapter's tree.
+    lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
+    for (int i = 0; i < 10; ++i)
+    {
+        for (int which : {5, 6})
+        {
+            const std::string sprite = "made.SFXMovingHieroglyphs[0].calls.init[0][" + std::to_string(which) + "][" +
+                                       std::to_string(i) + "]";
+            SCOPED_TRACE(sprite);
+            EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(read<lyr::String>(sprite + ".optionsName()")), nullptr);
+        }
+    }
+    EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>("effects/stars"), nullptr);
 }
 
 TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)
