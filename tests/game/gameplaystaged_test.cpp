@@ -28,6 +28,8 @@
 #include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
+#include "sfx/movinghieroglyphs.h"
+#include "sfx/spanningsprite.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
@@ -787,6 +789,42 @@ TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOn
     EXPECT_FALSE(game->evalAndGet<bool>("is_continuing_game()").valueOr(true));
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
     EXPECT_FALSE(continuingAtStart().valueOr(true));
+}
+
+// Level 2-1's night sky: the star layer drifts left at half the window's excess over one tile per 40 s, and the
+// symbols' field is in the background scene with its clock in the renderer's animations process.
+TEST_F(FirstChapterTest, TheSecondActsStarsDriftLeftOverTheTowerAndItsSymbolsTurn)
+{
+    game->performInitialization(false);
+    steps(3000);
+    game->progressStatus().m_valid = true;
+    game->progressStatus().m_level = 2;
+    game->enterContinueScreen();
+    ASSERT_TRUE(runUntil([&] { return inLevel(1, 0); }, 20000));
+    sfx::SpanningSprite* stars = nullptr;
+    sfx::MovingHieroglyphs* symbols = nullptr;
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            if (auto* tiles = dynamic_cast<sfx::SpanningSprite*>(node); tiles && tiles->options() == "effects/stars") {
+                stars = tiles;
+            }
+            symbols = symbols ? symbols : dynamic_cast<sfx::MovingHieroglyphs*>(node);
+        }
+    }
+    ASSERT_NE(stars, nullptr);
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(symbols->sprites().size(), 10u);
+    ASSERT_NE(symbols->process(), nullptr);
+    EXPECT_GE(renderer->animations()->find(symbols->process()), 0);
+
+    const double before = stars->basicOffset().x();
+    const double turnedBefore = symbols->process()->elapsedRotatingRelativeTime();
+    steps(10000);
+    // (800 - 256) / 2 over 40 s: 68 units in 10 s, and the limit (-272) is not reached.
+    EXPECT_NEAR(stars->basicOffset().x() - before, -68, 1);
+    // Half a rotation period, across the period's end or not.
+    EXPECT_NEAR(std::fmod(symbols->process()->elapsedRotatingRelativeTime() - turnedBefore + 1.0, 1.0), 0.5, 0.01);
 }
 
 // Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its
