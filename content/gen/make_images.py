@@ -3,7 +3,8 @@
 
     make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json, Tavri's animations in
                           OUT/animations/tavri.json, the highscore screen's in OUT/animations/highscore.json and
-                          the bonuses' spin in OUT/animations/bonus.json (OUT is bin/resources/)
+                          the bonuses' spin in OUT/animations/bonus.json and the background effects' frame lists
+                          in OUT/animations/effects_anims.json (OUT is bin/resources/)
 
 Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
 bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
@@ -1930,6 +1931,41 @@ def glyph_shine(index):
     return paint
 
 
+def smoke_puff(index):
+    """A soft grey-white puff of a few overlapping blobs that swell and shift from frame to frame."""
+    def paint(w, h):
+        rng = random.Random(9300)
+        image = layer((w, h))
+        phase = index * math.pi / 2
+        for k in range(6):
+            a = k * 2 * math.pi / 6 + rng.uniform(-0.3, 0.3)
+            d = 0.16 * w + 0.03 * w * math.sin(phase + k)
+            r = 0.2 * w + 0.035 * w * math.sin(phase * 1.0 + 1.7 * k)
+            cx, cy = w / 2 + d * math.cos(a), h / 2 + d * math.sin(a)
+            shade = 214 + int(16 * math.sin(k + phase))
+            over(image, glow((w, h), cx, cy, r, r, (shade, shade, shade + 10), 150, power=1.3))
+        over(image, glow((w, h), w / 2, h / 2, 0.3 * w, 0.3 * h, (238, 238, 246), 170, power=1.2))
+        return image
+    return paint
+
+
+def night_cloud(index):
+    """A flat night cloud: a bank of soft lumps, lit faintly from above by the moon."""
+    def paint(w, h):
+        rng = random.Random(9400 + index)
+        image = layer((w, h))
+        lumps = 7 if index == 0 else 5
+        for k in range(lumps):
+            cx = w * (0.18 + 0.64 * k / (lumps - 1)) + rng.uniform(-6, 6)
+            cy = h * (0.58 - 0.14 * math.sin(math.pi * k / (lumps - 1))) + rng.uniform(-4, 4)
+            rx = w * rng.uniform(0.13, 0.19)
+            ry = h * rng.uniform(0.26, 0.36)
+            over(image, glow((w, h), cx, cy, rx, ry, (132, 138, 176), 190, power=1.1))
+            over(image, glow((w, h), cx, cy - ry * 0.35, rx * 0.7, ry * 0.5, (196, 200, 232), 120, power=1.4))
+        return image
+    return paint
+
+
 def paint_highscore_background(w, h):
     """A night sky with a full moon over the gate, a lantern glow at its foot."""
     rng = random.Random(601)
@@ -2219,6 +2255,8 @@ PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BU
 PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
 PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
 PAINTERS.update({f"glyphs/glyph_{i + 1}": glyph(i) for i in range(layout.GLYPH_COUNT)})
+PAINTERS.update({f"smoke/puff_{i + 1}": smoke_puff(i) for i in range(layout.PUFF_FRAMES)})
+PAINTERS.update({f"smoke/cloud_{i + 1}": night_cloud(i) for i in range(layout.CLOUD_FRAMES)})
 PAINTERS.update({f"glyphs/glyph_{i + 1}_shine": glyph_shine(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
 PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
@@ -2339,6 +2377,16 @@ def bonus_animation_document():
             for kind in layout.BONUS_KINDS}
 
 
+def effects_animation_document():
+    """The background effects' frame lists: the smoke puff billowing and the night cloud changing its shape."""
+    return {
+        "smoke/puff": {"type": "lyr::animations::OptionList", "time": 1200, "looped": True,
+                       "list": [f"smoke/puff_{i + 1}" for i in range(layout.PUFF_FRAMES)]},
+        "smoke/cloud": {"type": "lyr::animations::OptionList", "time": 4000, "looped": True,
+                        "list": [f"smoke/cloud_{i + 1}" for i in range(layout.CLOUD_FRAMES)]},
+    }
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -2362,7 +2410,8 @@ def main(argv):
 
     for file, document in ((layout.ANIMATION_FILE, animation_document()),
                            (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
-                           (layout.BONUS_ANIMATION_FILE, bonus_animation_document())):
+                           (layout.BONUS_ANIMATION_FILE, bonus_animation_document()),
+                           (layout.EFFECTS_ANIMATION_FILE, effects_animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

@@ -28,6 +28,13 @@ game.Backgrounds = {
             var settings = get_renderer().settings();
             add_panning_sprite(scene, "effects/mist", new lyr.Rect2D(0, 40, settings.width, 200), {x: 1, y: 0},
                                30000);
+            // Clouds crossing the night sky past the moon, at heights between 380 and 540.
+            var sy = settings.height / 600;
+            var clouds = make_wandering_smoke_cloud_generator(
+                scene, 3, "smoke/cloud_1", new lyr.AColor(220, 220, 255, 110), query_tree_animation("smoke/cloud"),
+                {limits: [380 * sy, 540 * sy], movement_times: [20000, 32000], delay_times: [1000, 6000]});
+            clouds.run();
+            add_wandering_smoke_cloud_generator(scene, clouds);
         },
         // Stars drifting slowly left over the night sky, and faint symbols drifting up and right over the tower.
         "2-1": function(scene) {
@@ -43,6 +50,13 @@ game.Backgrounds = {
             get_renderer().animations().add(circulation);
             var glyphs = game.Backgrounds.makeHieroglyphs(scene, 10, 60000, 20000);
             glyphs.node.setMoveVector({x: 1, y: 1});
+            // Smoke rising from the tip of the tower.
+            var sx = settings.width / 800, sy = settings.height / 600;
+            var smoke = make_smoke_fountain(scene, 8, "smoke/puff_1", new lyr.AColor(210, 210, 230, 90),
+                                            query_tree_animation("smoke/puff"), {x: 660 * sx, y: 372 * sy},
+                                            220 * sy, 650, 0.25);
+            smoke.run();
+            add_smoke_fountain(scene, smoke);
         }
     },
 

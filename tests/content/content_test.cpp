@@ -274,7 +274,12 @@ std::vector<TreeCase> treeCases()
           {"backgrounds/level2", Kind::Options, W, H},
           {"backgrounds/level3", Kind::Options, W, H},
           {"effects/flowers", Kind::Options, 64, 40},
-          {"effects/mist", Kind::Options, 512, 160}},
+          {"effects/mist", Kind::Options, 512, 160},
+          {"effects/stars", Kind::Options, 256, 256},
+          {"glyphs/glyph_1_shine", Kind::Options, 48, 48},
+          {"glyphs/glyph_8_shine", Kind::Options, 48, 48},
+          {"smoke/puff", Kind::Animation, 64, 64},
+          {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
@@ -748,6 +753,11 @@ std::vector<Native> natives()
         {"_add_node_to_last_scene", 1, "undefined"},
         {"add_spanning_sprite", 6, "undefined"},
         {"add_panning_sprite", 5, "undefined"},
+        {"make_smoke_fountain", 9, "function() { return {run: function() { calls.smoke_run = (calls.smoke_run || 0) + 1; }}; }"},
+        {"add_smoke_fountain", 2, "undefined"},
+        {"make_wandering_smoke_cloud_generator", 6,
+         "function() { return {run: function() { calls.clouds_run = (calls.clouds_run || 0) + 1; }}; }"},
+        {"add_wandering_smoke_cloud_generator", 2, "undefined"},
         {"make_and_return_spanning_sprite", 6, "function() { return {spanning: true}; }"},
         {"_add_delayed_task", 2, "undefined"},
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
@@ -1345,6 +1355,31 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
         }
     }
     EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>("effects/stars"), nullptr);
+
+    // Smoke rises from the tower's tip in 2-1, and clouds cross the sky of 1-2; each is run, then added.
+    value("calls.make_smoke_fountain = []; calls.add_smoke_fountain = []; calls.query_tree_animation = [];"
+          "calls.make_wandering_smoke_cloud_generator = []; calls.add_wandering_smoke_cloud_generator = [];"
+          "calls.smoke_run = 0; calls.clouds_run = 0; game.Backgrounds.init(2,1); game.Backgrounds.init(1,2);");
+    ASSERT_EQ(value("calls.make_smoke_fountain.length + ',' + calls.make_wandering_smoke_cloud_generator.length"),
+              "1,1");
+    // A colour's components read as one character each.
+    value("function rgba(c) { return [c.r, c.g, c.b, c.a].map(function(x) { return x.charCodeAt(0); }).join(); }");
+    EXPECT_EQ(value("var f = calls.make_smoke_fountain[0];"
+                    "[f[1], f[2], rgba(f[3]), f[5].x, f[5].y, f[6], f[7], f[8]].join()"),
+              "8,smoke/puff_1,210,210,230,90,660,372,220,650,0.25");
+    EXPECT_EQ(value("var g = calls.make_wandering_smoke_cloud_generator[0];"
+                    "[g[1], g[2], rgba(g[3]), g[5].limits, g[5].movement_times,"
+                    " g[5].delay_times].join()"),
+              "3,smoke/cloud_1,220,220,255,110,380,540,20000,32000,1000,6000");
+    EXPECT_EQ(value("calls.query_tree_animation.join()"), "smoke/puff,smoke/cloud");
+    EXPECT_EQ(value("[calls.smoke_run, calls.clouds_run, calls.add_smoke_fountain.length,"
+                    " calls.add_wandering_smoke_cloud_generator.length].join()"),
+              "1,1,1,1");
+    for (const char* name : {"make_smoke_fountain", "make_wandering_smoke_cloud_generator"})
+    {
+        const lyr::String options = read<lyr::String>(std::string("calls.") + name + "[0][2]");
+        EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(options), nullptr) << options;
+    }
 }
 
 TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)

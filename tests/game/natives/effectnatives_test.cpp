@@ -415,18 +415,23 @@ TEST_F(EffectNatives, PointersTheNativesReturnAnswerTheirBindingsMethods)
 
     auto* fountain = value<sfx::SmokeFountain*>("f");
     ASSERT_NE(fountain, nullptr);
-    EXPECT_EQ(fountain->count(), 4u);
-    EXPECT_EQ(std::string(fountain->options()), "smoke");
+    ASSERT_EQ(fountain->puffs().size(), 4u);
+    for (const sfx::SmokeFountain::State& puff : fountain->puffs()) {
+        EXPECT_EQ(std::string(puff.sprite->optionsName()), "smoke");
+        EXPECT_EQ(puff.sprite->color(), lyr::AColor(5, 6, 7, 8));
+    }
     EXPECT_EQ(fountain->point(), lyr::Point2D(7, 8));
     EXPECT_EQ(fountain->height(), 30);
     EXPECT_EQ(fountain->period(), 20);
-    EXPECT_EQ(fountain->smallestScale(), 0.5);
-    EXPECT_EQ(fountain->color(), lyr::AColor(5, 6, 7, 8));
+    EXPECT_EQ(fountain->minimumScale(), 0.5);
 
     auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(generator->spawnLimits(), (lyr::Pair<double, double>{7, 8}));
-    EXPECT_EQ(generator->color(), lyr::AColor(2, 2, 2, 2));
+    ASSERT_EQ(generator->clouds().size(), 5u);
+    for (const sfx::WanderingSmokeCloudGenerator::State& cloud : generator->clouds()) {
+        EXPECT_EQ(cloud.sprite->color(), lyr::AColor(2, 2, 2, 2));
+    }
     // Methods only: no scene node methods.
     EXPECT_EQ(text("typeof f.setVisible + ',' + typeof g.setVisible"), "undefined,undefined");
 
@@ -486,12 +491,15 @@ TEST_F(EffectNatives, SmokeCloudGeneratorChecksItsParametersAndOptions)
             "', new lyr.AColor(1, 2, 3, 4), null, " + smokeParameters + ");");
         auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
         ASSERT_NE(generator, nullptr);
-        EXPECT_EQ(generator->options(), (lyr::Pair<lyr::Sprite2D::Options*, lyr::Texture*>{made.found, made.texture}));
-        EXPECT_EQ(generator->count(), 6u);
-        EXPECT_EQ(generator->color(), lyr::AColor(1, 2, 3, 4));
-        EXPECT_EQ(generator->limits(), (lyr::Pair<double, double>{1, 2}));
-        EXPECT_EQ(generator->movementTimes(), (lyr::Pair<double, double>{3, 4}));
-        EXPECT_EQ(generator->delayTimes(), (lyr::Pair<double, double>{5, 6}));
+        ASSERT_EQ(generator->clouds().size(), 6u);
+        for (const sfx::WanderingSmokeCloudGenerator::State& cloud : generator->clouds()) {
+            EXPECT_EQ(cloud.sprite->texture(), made.texture);
+            EXPECT_EQ(cloud.sprite->textureCoordinates(), made.found->TextureRectangle);
+            EXPECT_EQ(cloud.sprite->color(), lyr::AColor(1, 2, 3, 4));
+        }
+        EXPECT_EQ(generator->spawnLimits(), (lyr::Pair<double, double>{1, 2}));
+        EXPECT_EQ(generator->movementTimeRange(), (lyr::Pair<double, double>{3, 4}));
+        EXPECT_EQ(generator->delayRange(), (lyr::Pair<double, double>{5, 6}));
     }
     EXPECT_EQ(scene->objectCount(), 0u);
 }
