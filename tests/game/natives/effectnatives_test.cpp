@@ -629,7 +629,9 @@ TEST_F(EffectNatives, WavingActionHintIsDroppedWhenItsPicturesAreMissing)
     }
     std::vector<sfx::WavingActionHint*> hints = nodes<sfx::WavingActionHint>();
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0]->names(), (lyr::Vector<lyr::String>{"hint_en", "smoke"}));
+    // 2 strips per half wave and 3 waves, and the extra strip; the two pictures.
+    EXPECT_EQ(hints[0]->strips().size(), 13u);
+    EXPECT_EQ(hints[0]->pictures(), (lyr::Vector<lyr::Sprite2D::Options*>{hint, smoke}));
     EXPECT_EQ(hints[0]->scene(), scene.get());
 }
 
