@@ -122,6 +122,7 @@ PUFF_FRAMES = 4
 PUFF_SIZE = 64
 CLOUD_FRAMES = 2
 CLOUD_SIZE = (192, 96)
+HINT_SIZE = (448, 64)
 
 
 def _frame_entries(atlas_name, frames):
@@ -341,7 +342,8 @@ ATLASES = (
       + tuple(Entry(f"glyphs/glyph_{i + 1}_shine", 2 + 52 * i, 316, GLYPH_SIZE, GLYPH_SIZE)
               for i in range(GLYPH_COUNT))
       + tuple(Entry(f"smoke/puff_{i + 1}", 2 + 68 * i, 372, PUFF_SIZE, PUFF_SIZE) for i in range(PUFF_FRAMES))
-      + tuple(Entry(f"smoke/cloud_{i + 1}", 300 + 200 * i, 372, *CLOUD_SIZE) for i in range(CLOUD_FRAMES))),
+      + tuple(Entry(f"smoke/cloud_{i + 1}", 300 + 200 * i, 372, *CLOUD_SIZE) for i in range(CLOUD_FRAMES))
+      + tuple(Entry(f"hints/start_{language}", 2, 476 + 68 * i, *HINT_SIZE) for i, language in enumerate(("en", "ru")))),
     # The act-complete screen's picture and the artifacts' icons; full-screen, so without mipmaps.
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),

@@ -6,8 +6,8 @@
                           the bonuses' spin in OUT/animations/bonus.json and the background effects' frame lists
                           in OUT/animations/effects_anims.json (OUT is bin/resources/)
 
-Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
-bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
+Shapes and gradients only (the action hint's two captions are the one exception: text set in DejaVu Sans Bold),
+drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
 """
 
 import json
@@ -16,7 +16,7 @@ import random
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import layout
 
@@ -1966,6 +1966,38 @@ def night_cloud(index):
     return paint
 
 
+# The action hint's captions: the game's only pictures with text, set in DejaVu Sans Bold of fonts-dejavu-core.
+HINT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+HINT_TEXTS = {"en": "Press X to start!", "ru": "Нажмите X, чтобы начать!"}
+
+
+def hint_caption(language):
+    """The caption in white with a dark outline and a soft glow, as large as fits, centred on transparency."""
+    def paint(w, h):
+        text = HINT_TEXTS[language]
+        size = 40
+        while size > 8:
+            font = ImageFont.truetype(HINT_FONT, size * SS)
+            left, top, right, bottom = font.getbbox(text, stroke_width=3 * SS)
+            if right - left <= (w - 24) * SS and bottom - top <= (h - 16) * SS:
+                break
+            size -= 1
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        x = (w * SS - (right - left)) / 2 - left
+        y = (h * SS - (bottom - top)) / 2 - top
+        d.text((x, y), text, font=font, fill=rgba((255, 255, 255)), stroke_width=3 * SS,
+               stroke_fill=rgba((34, 26, 60)))
+        caption = shrink(big, w, h)
+        halo = layer((w, h))
+        halo.putalpha(caption.getchannel("A").point(lambda v: v * 140 // 255))
+        tint = Image.new("RGBA", (w, h), rgba((255, 236, 170)))
+        tint.putalpha(blur(halo, 5).getchannel("A"))
+        over(tint, caption)
+        return tint
+    return paint
+
+
 def paint_highscore_background(w, h):
     """A night sky with a full moon over the gate, a lantern glow at its foot."""
     rng = random.Random(601)
@@ -2256,6 +2288,7 @@ PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
 PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
 PAINTERS.update({f"glyphs/glyph_{i + 1}": glyph(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"smoke/puff_{i + 1}": smoke_puff(i) for i in range(layout.PUFF_FRAMES)})
+PAINTERS.update({f"hints/start_{language}": hint_caption(language) for language in HINT_TEXTS})
 PAINTERS.update({f"smoke/cloud_{i + 1}": night_cloud(i) for i in range(layout.CLOUD_FRAMES)})
 PAINTERS.update({f"glyphs/glyph_{i + 1}_shine": glyph_shine(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})

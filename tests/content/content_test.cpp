@@ -278,6 +278,8 @@ std::vector<TreeCase> treeCases()
           {"effects/stars", Kind::Options, 256, 256},
           {"glyphs/glyph_1_shine", Kind::Options, 48, 48},
           {"glyphs/glyph_8_shine", Kind::Options, 48, 48},
+          {"hints/start_en", Kind::Options, 448, 64},
+          {"hints/start_ru", Kind::Options, 448, 64},
           {"smoke/puff", Kind::Animation, 64, 64},
           {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
@@ -700,7 +702,7 @@ const std::vector<std::string>& scriptFiles()
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
                                                     "chapters.js",    "gameplay_looks.js", "keyboard.js",
-                                                    "menus.js",       "screens.js"};
+                                                    "menus.js",       "screens.js", "intro.js"};
     return files;
 }
 
@@ -753,6 +755,9 @@ std::vector<Native> natives()
         {"_add_node_to_last_scene", 1, "undefined"},
         {"add_spanning_sprite", 6, "undefined"},
         {"add_panning_sprite", 5, "undefined"},
+        {"run_white_ring_animation", 8, "undefined"},
+        {"start_waving_action_hint", 10, "undefined"},
+        {"is_continuing_game", 0, "function() { return game.continuingForTest === true; }"},
         {"make_smoke_fountain", 9, "function() { return {run: function() { calls.smoke_run = (calls.smoke_run || 0) + 1; }}; }"},
         {"add_smoke_fountain", 2, "undefined"},
         {"make_wandering_smoke_cloud_generator", 6,
@@ -1141,7 +1146,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
     EXPECT_EQ(queued,
               "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js,"
-              "artifacts.js");
+              "artifacts.js,intro.js");
     // Four active artifacts and one passive, each picture and icon an entry of the core atlases.
     EXPECT_EQ(value("String(calls._artifact_registry_add_active_artifact.length) + ',' +"
                     " calls._artifact_registry_add_passive_artifact.length"),
@@ -1380,6 +1385,43 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
         const lyr::String options = read<lyr::String>(std::string("calls.") + name + "[0][2]");
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(options), nullptr) << options;
     }
+}
+
+// Every level opens with the white rings; at their end the first level of each act shows the action hint, unless
+// the level was continued or another level has started since.
+TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
+{
+    struct Case
+    {
+        const char* start;
+        bool continuing;
+        const char* hints;  // the names of the hints started when the rings end, '|' between hints
+    };
+    const Case cases[] = {
+        {"game.GameplayProcess.onLevelStart(1,1);", false, "hints/start_en,hints/start_ru"},
+        {"game.GameplayProcess.onLevelStart(2,1);", false, "hints/start_en,hints/start_ru"},
+        {"game.GameplayProcess.onLevelStart(1,2);", false, ""},
+        {"game.GameplayProcess.onLevelStart(1,1);", true, ""},
+        // The rings of a level left early end after the next level started: only the next level's rings count.
+        {"game.GameplayProcess.onLevelStart(1,1); var early = calls.run_white_ring_animation.slice(-1)[0][7];"
+         "game.GameplayProcess.onLevelStart(1,2); eval(early);",
+         false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        value(std::string("calls.run_white_ring_animation = []; calls.start_waving_action_hint = [];"
+                          "game.continuingForTest = ") + (c.continuing ? "true;" : "false;"));
+        value(c.start);
+        ASSERT_EQ(value("calls.run_white_ring_animation.length > 0"), "true");
+        EXPECT_EQ(value("calls.run_white_ring_animation.slice(-1)[0].slice(0, 7).join()"),
+                  "900,0.2,0.35,0.5,0.02,0.015,0.01");
+        value("eval(calls.run_white_ring_animation.slice(-1)[0][7]);");
+        EXPECT_EQ(value("calls.start_waving_action_hint.map(function(h) { return h[1].join(); }).join('|')"), c.hints);
+        if (*c.hints)
+            EXPECT_EQ(value("calls.start_waving_action_hint[0].slice(2, 9).join()"), "6,2,1600,900,1200,7000,60");
+    }
+    value("game.continuingForTest = false;");
 }
 
 TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)
