@@ -1,5 +1,10 @@
 #include "sfx/movinghieroglyphsprocess.h"
 
+#include "animations/animationsanimations.h"
+#include "scene/scenenode.h"
+
+#include <cmath>
+
 namespace sfx
 {
 
@@ -9,20 +14,37 @@ MovingHieroglyphsProcess::~MovingHieroglyphsProcess() = default;
 
 void MovingHieroglyphsProcess::start()
 {
+    m_move_timer.start();
+    m_rotation_timer.start();
+}
+
+double MovingHieroglyphsProcess::relativeTime(double elapsed, double period)
+{
+    if (period < 1e-6) {
+        return 0.0;
+    }
+    if (elapsed > period) {
+        // The timers are never restarted: the same as subtracting the period repeatedly, in constant time.
+        elapsed -= period * (std::ceil(elapsed / period) - 1.0);
+    }
+    return elapsed / period;
 }
 
 double MovingHieroglyphsProcess::elapsedMoveRelativeTime() const
 {
-    return 0.0;
+    return relativeTime(m_move_timer.elapsed(), m_move_period);
 }
 
 double MovingHieroglyphsProcess::elapsedRotatingRelativeTime() const
 {
-    return 0.0;
+    return relativeTime(m_rotation_timer.elapsed(), m_rotation_period);
 }
 
 void MovingHieroglyphsProcess::restart(lyr::animations::Animations*)
 {
+    m_move_timer.stop();
+    m_rotation_timer.stop();
+    start();
 }
 
 void MovingHieroglyphsProcess::clearFinished()
@@ -40,10 +62,14 @@ void MovingHieroglyphsProcess::process(lyr::animations::Animations*)
 
 void MovingHieroglyphsProcess::pause()
 {
+    m_move_timer.pause();
+    m_rotation_timer.pause();
 }
 
 void MovingHieroglyphsProcess::resume()
 {
+    m_move_timer.resume();
+    m_rotation_timer.resume();
 }
 
 void MovingHieroglyphsProcess::cancel(lyr::animations::Animations*)
@@ -52,20 +78,26 @@ void MovingHieroglyphsProcess::cancel(lyr::animations::Animations*)
 
 void MovingHieroglyphsProcess::addedToPipeline()
 {
+    start();
 }
 
 void MovingHieroglyphsProcess::removedFromPipeline()
 {
+    m_move_timer.stop();
+    m_rotation_timer.stop();
 }
 
-bool MovingHieroglyphsProcess::isRelatedToMatchedObject(const ObjectPredicate&)
+bool MovingHieroglyphsProcess::isRelatedToMatchedObject(const ObjectPredicate& predicate)
 {
-    return false;
+    return predicate(m_node);
 }
 
-void MovingHieroglyphsProcess::stopInstancesRelatedToMatchedObject(const ObjectPredicate&,
-                                                                   lyr::animations::Animations*)
+void MovingHieroglyphsProcess::stopInstancesRelatedToMatchedObject(const ObjectPredicate& predicate,
+                                                                   lyr::animations::Animations* animations)
 {
+    if (isRelatedToMatchedObject(predicate) && animations) {
+        animations->notifyProcessRemoval(this);
+    }
 }
 
 bool MovingHieroglyphsProcess::isRelatedToMatchedAnimation(const AnimationPredicate&)
@@ -78,14 +110,17 @@ void MovingHieroglyphsProcess::stopInstancesRelatedToMatchedAnimation(const Anim
 {
 }
 
-bool MovingHieroglyphsProcess::isRelatedToMatchedProcess(const ProcessPredicate&)
+bool MovingHieroglyphsProcess::isRelatedToMatchedProcess(const ProcessPredicate& predicate)
 {
-    return false;
+    return predicate(this);
 }
 
-void MovingHieroglyphsProcess::stopInstancesRelatedToMatchedProcess(const ProcessPredicate&,
-                                                                    lyr::animations::Animations*)
+void MovingHieroglyphsProcess::stopInstancesRelatedToMatchedProcess(const ProcessPredicate& predicate,
+                                                                    lyr::animations::Animations* animations)
 {
+    if (isRelatedToMatchedProcess(predicate) && animations) {
+        animations->notifyProcessRemoval(this);
+    }
 }
 
 } // namespace sfx

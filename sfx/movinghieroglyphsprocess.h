@@ -1,21 +1,20 @@
-// Stand-in until subsystem 20: an animation process keeping its periods and node; it moves nothing and never finishes.
 #pragma once
 
 #include "animations/animationsprocess.h"
-#include "core/geometry2d.h"
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
+#include "threads/timer.h"
 
 namespace lyr
 {
-class Renderer;
 class SceneNode;
 } // namespace lyr
 
 namespace sfx
 {
 
-/// Drives the drift and turn of the moving hieroglyphs.
+/// The clock of the moving hieroglyphs: a drift timer and a rotation timer, each read as a fraction of its
+/// period. It never finishes and moves nothing by itself.
 class MovingHieroglyphsProcess : public lyr::animations::Process
 {
 public:
@@ -23,14 +22,6 @@ public:
     ~MovingHieroglyphsProcess() override;
 
     LYR_CLASS_METADATA("sfx::MovingHieroglyphsProcess", lyr::animations::Process)
-
-    void setMovePeriod(double period) { m_move_period = period; }
-    void setRotationPeriod(double period) { m_rotation_period = period; }
-    void setNode(lyr::SceneNode* node) { m_node = node; }
-    lyr::SceneNode* node() const { return m_node; }
-    void start();
-    double elapsedMoveRelativeTime() const;
-    double elapsedRotatingRelativeTime() const;
 
     void restart(lyr::animations::Animations* animations) override;
     void clearFinished() override;
@@ -51,8 +42,27 @@ public:
     void stopInstancesRelatedToMatchedProcess(const ProcessPredicate& predicate,
                                               lyr::animations::Animations* animations) override;
 
+    /// Milliseconds; within 1e-6 of 0 or below, the fraction stays 0.
+    void setMovePeriod(double period) { m_move_period = period; }
+    void setRotationPeriod(double period) { m_rotation_period = period; }
+    double movePeriod() const { return m_move_period; }
+    double rotationPeriod() const { return m_rotation_period; }
+    /// Not held: only the matching operations use it.
+    void setNode(lyr::SceneNode* node) { m_node = node; }
+    lyr::SceneNode* node() const { return m_node; }
+    /// Starts both timers from 0.
+    void start();
+    /// The drift's time within its period as a fraction in [0, 1]: 1 at a positive whole multiple.
+    double elapsedMoveRelativeTime() const;
+    double elapsedRotatingRelativeTime() const;
+
+    /// The fraction of a period that time e reaches: e reduced by whole periods while it exceeds one.
+    static double relativeTime(double elapsed, double period);
+
 private:
+    lyr::PausableTimer m_move_timer;
     double m_move_period = 0.0;
+    lyr::PausableTimer m_rotation_timer;
     double m_rotation_period = 0.0;
     lyr::SceneNode* m_node = nullptr;
 };

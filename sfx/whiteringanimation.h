@@ -1,4 +1,3 @@
-// Stand-in until subsystem 20: three white rings with one duration as a pipeline task inserted after the step marked "lyr::animations::Animations::process", which runs the end callback once the duration has passed and removes itself; it draws nothing.
 #pragma once
 
 #include "sfx/whitering.h"

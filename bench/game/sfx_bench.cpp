@@ -4,13 +4,31 @@
 //   is a ratio of at most 1.2.
 // - panningSprite: one panning sprite over 800 x 600 against its four quadrants as plain sprites; the goal is a
 //   ratio of at most 1.5.
+// - hieroglyphs: the moving hieroglyphs with 16 symbols and their companions (nine copies: 288 quads) against 288
+//   sprites; the goal is a ratio of at most 1.3.
+// - relativeTime: the hieroglyphs' clock fraction after a simulated hour at a 1 ms period against after 1 s; the goal
+//   is a ratio of at most 1.1 (counter "ratio").
+// - effectFrames: heap allocations per frame (counter "allocs", goal 0) of the circulation's step, the smoke
+//   fountain's and the cloud generator's frames (with slot changes and arrivals), the hint's frame with 25 strips
+//   rebuilt and the white rings' task.
 // Reports per frame, as medians of the iterations: engine_ms (the effect's scene: render and glFinish),
 // baseline_ms (the plain scene), ratio (engine / baseline) and allocs (heap allocations of the effect's frame,
 // mean; the goal is none after the first frame).
 
 #include "bench/support/frametiming.h"
+#include "game/game.h"
+#include "os/clock.h"
+#include "sfx/circulatespanningsprite.h"
+#include "sfx/movinghieroglyphs.h"
+#include "sfx/movinghieroglyphsprocess.h"
 #include "sfx/panningsprite.h"
+#include "sfx/smokefountain.h"
 #include "sfx/spanningsprite.h"
+#include "sfx/wanderingsmokecloudgenerator.h"
+#include "sfx/wavingactionhint.h"
+#include "sfx/whiteringanimation.h"
+#include "animations/animationsanimations.h"
+#include "pipeline/pipeline.h"
 
 #include "gl/glheaders.h"
 #include "imageformats/decoders.h"
@@ -46,6 +64,7 @@ enum class Effect
 {
     Spanning,
     Panning,
+    Hieroglyphs,
 };
 
 // A 32 x 32 picture loaded from a BMP file as a resource list would, under "bench_tiles", with the options
@@ -117,6 +136,41 @@ void effect(benchmark::State& state, Effect what)
             plainScene->addNode(new lyr::Sprite2D(texture, coordinates, area, true));
             ++quads;
         });
+    } else if (what == Effect::Hieroglyphs) {
+        auto* process = new sfx::MovingHieroglyphsProcess();
+        process->setMovePeriod(60000);
+        process->setRotationPeriod(20000);
+        auto* node = new sfx::MovingHieroglyphs();
+        lyr::Vector<double> angles, turns;
+        lyr::Vector<lyr::Point2D> positions;
+        lyr::Vector<lyr::Sprite2D*> sprites, companions;
+        for (int i = 0; i < 16; ++i) {
+            angles.push_back(i * 0.4);
+            turns.push_back((i % 2 ? -1 : 1) * 0.5);
+            positions.push_back(lyr::Point2D(50 + 45.0 * i, 40 + 33.0 * i));
+            for (auto* list : {&sprites, &companions}) {
+                auto* sprite = new lyr::Sprite2D(texture, lyr::Rect2D(0, 0, kTile, kTile),
+                                                 lyr::Rect2D(0, 0, 48, 48), true);
+                list->push_back(sprite);
+            }
+        }
+        node->init(process, lyr::Point2D(800, 600), angles, turns, positions, sprites, companions);
+        node->setMoveVector(lyr::Point2D(1, 1));
+        node->setScene(effectScene.get());
+        effectScene->addNode(node);
+        for (int a = -1; a <= 1; ++a) {
+            for (int b = -1; b <= 1; ++b) {
+                for (int i = 0; i < 32; ++i) {
+                    const lyr::Point2D& home = positions[i / 2];
+                    auto* sprite = new lyr::Sprite2D(texture, lyr::Rect2D(0, 0, kTile, kTile),
+                                                     lyr::Rect2D(0, 0, 48, 48), true);
+                    sprite->moveTo(lyr::Point2D(home.x() + a * 800, home.y() + b * 600));
+                    sprite->setAngle(angles[i / 2]);
+                    plainScene->addNode(sprite);
+                    ++quads;
+                }
+            }
+        }
     } else {
         auto* panning = new sfx::PanningSprite();
         // A period no frame of the run reaches the end of: the quadrants barely move.
@@ -183,7 +237,107 @@ void panningSprite(benchmark::State& state)
     effect(state, Effect::Panning);
 }
 
+void hieroglyphs(benchmark::State& state)
+{
+    effect(state, Effect::Hieroglyphs);
+}
+
+void relativeTime(benchmark::State& state)
+{
+    auto measure = [](double elapsed) {
+        std::vector<double> times;
+        double sink = 0;
+        for (int round = 0; round < 21; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 100000; ++i) {
+                sink += sfx::MovingHieroglyphsProcess::relativeTime(elapsed + i * 1e-3, 1.0);
+            }
+            times.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        }
+        benchmark::DoNotOptimize(sink);
+        return median(times) / 100000;
+    };
+    double hour = 0, second = 0;
+    for (auto _ : state) {
+        hour = measure(3600000.0);
+        second = measure(1000.0);
+    }
+    state.counters["hour_ns"] = hour;
+    state.counters["second_ns"] = second;
+    state.counters["ratio"] = second > 0 ? hour / second : 0.0;
+}
+
+/// Frames of every effect without a window, on a manual clock: the heap allocations per frame after the first.
+void effectFrames(benchmark::State& state)
+{
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    lyr::Renderer renderer;
+    renderer.settings()->setScreenWidth(800);
+    renderer.settings()->setScreenHeight(600);
+    Game game(&renderer);
+    lyr::resource::Folder* root = renderer.tree("")->root();
+    root->addResource("bench_tiles", new lyr::Texture(), true);
+    for (const char* name : {"bench_tile", "white"}) {
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "bench_tiles";
+        options->TextureRectangle = lyr::Rect2D(0, 0, kTile, kTile);
+        options->Rectangle = lyr::Rect2D(0, 0, 160, 40);
+        root->addResource(name, options, true);
+    }
+    lyr::Ref<lyr::Scene> scene(new lyr::Scene());
+    renderer.addScene(scene.get());
+
+    lyr::Ref<sfx::SpanningSprite> sky(new sfx::SpanningSprite());
+    sky->init(&renderer, "bench_tile", lyr::Rect2D(0, 0, 800, 600));
+    lyr::Ref<sfx::CirculateSpanningSprite> circulation(new sfx::CirculateSpanningSprite());
+    circulation->setRenderer(&renderer);
+    circulation->setSprite(sky.get());
+    circulation->setMaxTime(100);
+    circulation->setMoveVector(lyr::Point2D(-1, 1));
+    renderer.animations()->addNow(circulation.get());
+    lyr::Ref<sfx::SmokeFountain> fountain(new sfx::SmokeFountain(scene.get(), &renderer, 8, "bench_tile",
+                                                                 lyr::AColor(), nullptr, lyr::Point2D(400, 100), 200,
+                                                                 50, 0.25));
+    lyr::Ref<sfx::WanderingSmokeCloudGenerator> clouds(new sfx::WanderingSmokeCloudGenerator(
+        scene.get(), &renderer, 4, {renderer.tree("")->get<lyr::Sprite2D::Options>("bench_tile"), nullptr}, lyr::AColor(), nullptr,
+        {100, 500}, {40, 80}, {10, 20}));
+    lyr::Ref<sfx::WavingActionHint> hint(new sfx::WavingActionHint());
+    hint->init(&game, {"bench_tile"}, 6, 2, 100, 100, 300, 1e9, 20, lyr::AColor());
+    hint->setScene(scene.get());
+    // The hint's strips: 2 x 6 x 2 + 1 = 25.
+    auto* rings = new sfx::WhiteRingAnimation(&renderer);
+    rings->set(1e9, 0.2, 0.35, 0.5, 0.02, 0.015, 0.01);
+    rings->start();
+
+    auto frame = [&] {
+        clock.advance(16);
+        circulation->process(renderer.animations());
+        fountain->render();
+        clouds->render();
+        hint->render();
+        rings->_process();
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    long long allocations = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = lyrtest::allocationCount();
+        frame();
+        allocations += lyrtest::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    renderer.animations()->clearNow();
+    renderer.removeScene(scene.get());
+}
+
 BENCHMARK(spanningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(hieroglyphs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(relativeTime)->Iterations(1);
+BENCHMARK(effectFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(panningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,6 +19,7 @@ ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 HIGHSCORE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/highscore.json"
 BONUS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/bonus.json"
 STORY_ANIMATION_FILE = f"{ANIMATION_FOLDER}/story.json"
+EFFECTS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/effects_anims.json"
 RESOURCES_PREFIX = "resources/"
 
 
@@ -116,6 +117,13 @@ ARTIFACT_ICON = 32
 ARTIFACT_PICTURE = 128
 BALL_LIGHTNING_FRAMES = 4
 BALL_LIGHTNING_SIZE = 48
+GLYPH_COUNT = 8
+GLYPH_SIZE = 48
+PUFF_FRAMES = 4
+PUFF_SIZE = 64
+CLOUD_FRAMES = 2
+CLOUD_SIZE = (192, 96)
+HINT_SIZE = (448, 64)
 
 
 def _frame_entries(atlas_name, frames):
@@ -332,10 +340,17 @@ ATLASES = (
     Atlas("chapter1", 2 * SCREEN_WIDTH, 2 * SCREEN_HEIGHT, "textures/chapter1", mipmaps=False,
           entries=_chapter1_entries()),
     # Pictures the background effects tile and scroll; each is painted with a periodic 2-pixel bleed.
-    Atlas("effects", 640, 256, "textures/effects", mipmaps=False, entries=(
+    # The symbols of the moving hieroglyphs, each with the glint drawn over it, below the tiles.
+    Atlas("effects", 1024, 640, "textures/effects", mipmaps=False, entries=(
         Entry("effects/mist", 2, 2, 512, 160),
         Entry("effects/flowers", 2, 168, 64, 40),
-    )),
+        Entry("effects/stars", 522, 2, 256, 256),
+    ) + tuple(Entry(f"glyphs/glyph_{i + 1}", 2 + 52 * i, 264, GLYPH_SIZE, GLYPH_SIZE) for i in range(GLYPH_COUNT))
+      + tuple(Entry(f"glyphs/glyph_{i + 1}_shine", 2 + 52 * i, 316, GLYPH_SIZE, GLYPH_SIZE)
+              for i in range(GLYPH_COUNT))
+      + tuple(Entry(f"smoke/puff_{i + 1}", 2 + 68 * i, 372, PUFF_SIZE, PUFF_SIZE) for i in range(PUFF_FRAMES))
+      + tuple(Entry(f"smoke/cloud_{i + 1}", 300 + 200 * i, 372, *CLOUD_SIZE) for i in range(CLOUD_FRAMES))
+      + tuple(Entry(f"hints/start_{language}", 2, 476 + 68 * i, *HINT_SIZE) for i, language in enumerate(("en", "ru")))),
     # The act-complete screen's picture and the artifacts' icons; full-screen, so without mipmaps.
     Atlas("artifactselect", SCREEN_WIDTH, SCREEN_HEIGHT + 4 + 64, "textures/artifactselect", mipmaps=False, entries=(
         Entry("artifactselect/background", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),

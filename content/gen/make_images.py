@@ -3,10 +3,11 @@
 
     make_images.py OUT    writes OUT/images/<atlas>.png, OUT/atlases/<atlas>.json, Tavri's animations in
                           OUT/animations/tavri.json, the highscore screen's in OUT/animations/highscore.json and
-                          the bonuses' spin in OUT/animations/bonus.json (OUT is bin/resources/)
+                          the bonuses' spin in OUT/animations/bonus.json and the background effects' frame lists
+                          in OUT/animations/effects_anims.json (OUT is bin/resources/)
 
-Shapes and gradients only, drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same
-bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
+Shapes and gradients only (the action hint's two captions are the one exception: text set in DejaVu Sans Bold),
+drawn with Pillow from fixed coordinates and fixed random seeds: two runs write the same bytes. Small pictures are drawn at a multiple of their size and scaled down, so that edges are smooth.
 """
 
 import json
@@ -15,7 +16,7 @@ import random
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import layout
 
@@ -1879,6 +1880,159 @@ def paint_mist(w, h):
     return pixels(w, h, shade)
 
 
+def paint_stars(w, h):
+    """Sparse stars on transparency, a few with a soft halo; a star near an edge comes back on the other side."""
+    rng = random.Random(9021)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    tints = ((255, 255, 255), (220, 232, 255), (255, 240, 210))
+    for _ in range(70):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        r = rng.choice((0.6, 0.7, 0.8, 1.0, 1.3))
+        colour = rgba(rng.choice(tints), rng.randint(170, 255))
+        for cx in (x - w, x, x + w):
+            for cy in (y - h, y, y + h):
+                ellipse(d, cx, cy, r, r, colour, SS)
+    image = shrink(big, w, h)
+    halos = layer((3 * w, 3 * h))
+    for _ in range(9):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        for i in range(3):
+            for j in range(3):
+                over(halos, glow((3 * w, 3 * h), x + i * w, y + j * h, 5, 5, (230, 236, 255), 120))
+    halo = halos.crop((w, h, 2 * w, 2 * h))
+    over(halo, image)
+    return halo
+
+
+def glyph_strokes(index):
+    """A symbol's strokes in a 48-unit square: lines (x0, y0, x1, y1), circles (cx, cy, r) and arcs
+    (cx, cy, r, start, end), in degrees."""
+    rng = random.Random(9100 + index)
+    lines, circles, arcs = [], [], []
+    shape = index % 4
+    if shape == 0:
+        lines.append((24, 8, 24, 40))
+        arcs.append((24, 20, 10, 200, 340))
+        circles.append((24, 33, 3))
+    elif shape == 1:
+        circles.append((24, 24, 13))
+        lines.append((11, 24, 37, 24))
+        lines.append((24, 6, 24, 14))
+    elif shape == 2:
+        lines.extend([(12, 38, 24, 10), (24, 10, 36, 38), (16, 28, 32, 28)])
+        circles.append((24, 19, 2.5))
+    else:
+        arcs.append((24, 24, 14, 30, 330))
+        lines.append((24, 12, 24, 36))
+        circles.append((35, 24, 3))
+    # The second four gain a mark of their own, so that no two symbols are alike.
+    if index >= 4:
+        a = rng.uniform(0, 2 * math.pi)
+        arcs.append((24, 24, 19, math.degrees(a), math.degrees(a) + 80))
+        lines.append((8 + index, 42, 40 - index, 42))
+    return lines, circles, arcs
+
+
+def draw_glyph(draw, strokes, colour, width, s):
+    lines, circles, arcs = strokes
+    for x0, y0, x1, y1 in lines:
+        capsule(draw, (x0, y0), (x1, y1), width, colour, s)
+    for cx, cy, r in circles:
+        ellipse(draw, cx, cy, r, r, None, s, outline_colour=colour, width=width)
+    for cx, cy, r, start, end in arcs:
+        draw.arc([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], start, end, fill=colour,
+                 width=int(round(width * s)))
+
+
+def glyph(index):
+    """A pale symbol at about 55 % opacity, so that a tint leaves it faint."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw_glyph(ImageDraw.Draw(big), glyph_strokes(index), rgba((236, 228, 204), 140), 2.4, SS * w / 48)
+        return shrink(big, w, h)
+    return paint
+
+
+def glyph_shine(index):
+    """A soft white glint along a symbol's strokes, brightest on its upper left."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        draw_glyph(ImageDraw.Draw(big), glyph_strokes(index), rgba((255, 255, 255), 150), 1.2, SS * w / 48)
+        soft = blur(shrink(big, w, h), 1.4)
+        fade = Image.linear_gradient("L").rotate(45, resample=Image.BILINEAR, expand=False).resize((w, h))
+        fade = fade.point(lambda v: int(round(255 - 0.7 * v)))
+        return masked(soft, fade)
+    return paint
+
+
+def smoke_puff(index):
+    """A soft grey-white puff of a few overlapping blobs that swell and shift from frame to frame."""
+    def paint(w, h):
+        rng = random.Random(9300)
+        image = layer((w, h))
+        phase = index * math.pi / 2
+        for k in range(6):
+            a = k * 2 * math.pi / 6 + rng.uniform(-0.3, 0.3)
+            d = 0.16 * w + 0.03 * w * math.sin(phase + k)
+            r = 0.2 * w + 0.035 * w * math.sin(phase * 1.0 + 1.7 * k)
+            cx, cy = w / 2 + d * math.cos(a), h / 2 + d * math.sin(a)
+            shade = 214 + int(16 * math.sin(k + phase))
+            over(image, glow((w, h), cx, cy, r, r, (shade, shade, shade + 10), 150, power=1.3))
+        over(image, glow((w, h), w / 2, h / 2, 0.3 * w, 0.3 * h, (238, 238, 246), 170, power=1.2))
+        return image
+    return paint
+
+
+def night_cloud(index):
+    """A flat night cloud: a bank of soft lumps, lit faintly from above by the moon."""
+    def paint(w, h):
+        rng = random.Random(9400 + index)
+        image = layer((w, h))
+        lumps = 7 if index == 0 else 5
+        for k in range(lumps):
+            cx = w * (0.18 + 0.64 * k / (lumps - 1)) + rng.uniform(-6, 6)
+            cy = h * (0.58 - 0.14 * math.sin(math.pi * k / (lumps - 1))) + rng.uniform(-4, 4)
+            rx = w * rng.uniform(0.13, 0.19)
+            ry = h * rng.uniform(0.26, 0.36)
+            over(image, glow((w, h), cx, cy, rx, ry, (132, 138, 176), 190, power=1.1))
+            over(image, glow((w, h), cx, cy - ry * 0.35, rx * 0.7, ry * 0.5, (196, 200, 232), 120, power=1.4))
+        return image
+    return paint
+
+
+# The action hint's captions: the game's only pictures with text, set in DejaVu Sans Bold of fonts-dejavu-core.
+HINT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+HINT_TEXTS = {"en": "Press X to start!", "ru": "Нажмите X, чтобы начать!"}
+
+
+def hint_caption(language):
+    """The caption in white with a dark outline and a soft glow, as large as fits, centred on transparency."""
+    def paint(w, h):
+        text = HINT_TEXTS[language]
+        size = 40
+        while size > 8:
+            font = ImageFont.truetype(HINT_FONT, size * SS)
+            left, top, right, bottom = font.getbbox(text, stroke_width=3 * SS)
+            if right - left <= (w - 24) * SS and bottom - top <= (h - 16) * SS:
+                break
+            size -= 1
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        x = (w * SS - (right - left)) / 2 - left
+        y = (h * SS - (bottom - top)) / 2 - top
+        d.text((x, y), text, font=font, fill=rgba((255, 255, 255)), stroke_width=3 * SS,
+               stroke_fill=rgba((34, 26, 60)))
+        caption = shrink(big, w, h)
+        halo = layer((w, h))
+        halo.putalpha(caption.getchannel("A").point(lambda v: v * 140 // 255))
+        tint = Image.new("RGBA", (w, h), rgba((255, 236, 170)))
+        tint.putalpha(blur(halo, 5).getchannel("A"))
+        over(tint, caption)
+        return tint
+    return paint
+
+
 def paint_highscore_background(w, h):
     """A night sky with a full moon over the gate, a lantern glow at its foot."""
     rng = random.Random(601)
@@ -2256,6 +2410,7 @@ PAINTERS = {
     "story/dim": paint_story_dim,
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
+    "effects/stars": paint_stars,
 }
 PAINTERS.update({"title_controls/arrowup": control_button("up", False),
                  "title_controls/arrowup_pressed": control_button("up", True),
@@ -2285,6 +2440,11 @@ PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suff
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
 PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
 PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
+PAINTERS.update({f"glyphs/glyph_{i + 1}": glyph(i) for i in range(layout.GLYPH_COUNT)})
+PAINTERS.update({f"smoke/puff_{i + 1}": smoke_puff(i) for i in range(layout.PUFF_FRAMES)})
+PAINTERS.update({f"hints/start_{language}": hint_caption(language) for language in HINT_TEXTS})
+PAINTERS.update({f"smoke/cloud_{i + 1}": night_cloud(i) for i in range(layout.CLOUD_FRAMES)})
+PAINTERS.update({f"glyphs/glyph_{i + 1}_shine": glyph_shine(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS + ("empty",)})
 PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
 PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
@@ -2309,7 +2469,7 @@ PICTURE_PAINTERS = {}
 BLEED = {"white": 2, "loader/white": 2}
 # Tiles are painted at their size and continued periodically this many pixels on every side, so that filtering
 # at a tile's border samples the tile's own opposite edge.
-PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2}
+PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2, "effects/stars": 2}
 
 
 def periodic(picture, grow):
@@ -2422,6 +2582,16 @@ def bonus_animation_document():
             for kind in layout.BONUS_KINDS}
 
 
+def effects_animation_document():
+    """The background effects' frame lists: the smoke puff billowing and the night cloud changing its shape."""
+    return {
+        "smoke/puff": {"type": "lyr::animations::OptionList", "time": 1200, "looped": True,
+                       "list": [f"smoke/puff_{i + 1}" for i in range(layout.PUFF_FRAMES)]},
+        "smoke/cloud": {"type": "lyr::animations::OptionList", "time": 4000, "looped": True,
+                        "list": [f"smoke/cloud_{i + 1}" for i in range(layout.CLOUD_FRAMES)]},
+    }
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -2446,7 +2616,8 @@ def main(argv):
     for file, document in ((layout.ANIMATION_FILE, animation_document()),
                            (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
                            (layout.BONUS_ANIMATION_FILE, bonus_animation_document()),
-                           (layout.STORY_ANIMATION_FILE, story_animation_document())):
+                           (layout.STORY_ANIMATION_FILE, story_animation_document()),
+                           (layout.EFFECTS_ANIMATION_FILE, effects_animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

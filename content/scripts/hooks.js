@@ -24,6 +24,7 @@ game.GameplayProcess.onLevelPopulated = function(chapter, level) {
     }
 };
 game.GameplayProcess.onLevelStart = function(chapter, level) {
+    game.LevelIntro.start(chapter, level);
     // Act II pauses into the slate frame.
     game.PauseMenu.setStyle(chapter == 2 ? "vesk" : "redwood");
     if (chapter == 2 && level == 1) {

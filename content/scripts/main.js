@@ -83,4 +83,4 @@ set_main_theme_decay_time(1500);
 set_ball_parameters(24, 24, "textures/ball", "ball/overlay");
 
 enqueueJSFiles(["hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "keyboard.js", "menus.js",
-               "screens.js", "story.js", "artifacts.js"]);
+               "screens.js", "story.js", "artifacts.js", "intro.js"]);

@@ -274,7 +274,14 @@ std::vector<TreeCase> treeCases()
           {"backgrounds/level2", Kind::Options, W, H},
           {"backgrounds/level3", Kind::Options, W, H},
           {"effects/flowers", Kind::Options, 64, 40},
-          {"effects/mist", Kind::Options, 512, 160}},
+          {"effects/mist", Kind::Options, 512, 160},
+          {"effects/stars", Kind::Options, 256, 256},
+          {"glyphs/glyph_1_shine", Kind::Options, 48, 48},
+          {"glyphs/glyph_8_shine", Kind::Options, 48, 48},
+          {"hints/start_en", Kind::Options, 448, 64},
+          {"hints/start_ru", Kind::Options, 448, 64},
+          {"smoke/puff", Kind::Animation, 64, 64},
+          {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
@@ -716,7 +723,7 @@ const std::vector<std::string>& scriptFiles()
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
                                                     "chapters.js",    "gameplay_looks.js", "keyboard.js",
-                                                    "menus.js",       "screens.js", "story.js"};
+                                                    "menus.js",       "screens.js", "story.js", "intro.js"};
     return files;
 }
 
@@ -769,6 +776,15 @@ std::vector<Native> natives()
         {"_add_node_to_last_scene", 1, "undefined"},
         {"add_spanning_sprite", 6, "undefined"},
         {"add_panning_sprite", 5, "undefined"},
+        {"run_white_ring_animation", 8, "undefined"},
+        {"start_waving_action_hint", 10, "undefined"},
+        {"is_continuing_game", 0, "function() { return game.continuingForTest === true; }"},
+        {"make_smoke_fountain", 9, "function() { return {run: function() { calls.smoke_run = (calls.smoke_run || 0) + 1; }}; }"},
+        {"add_smoke_fountain", 2, "undefined"},
+        {"make_wandering_smoke_cloud_generator", 6,
+         "function() { return {run: function() { calls.clouds_run = (calls.clouds_run || 0) + 1; }}; }"},
+        {"add_wandering_smoke_cloud_generator", 2, "undefined"},
+        {"make_and_return_spanning_sprite", 6, "function() { return {spanning: true}; }"},
         {"_add_delayed_task", 2, "undefined"},
         {"_game_act_transition_proceed_to_next_level", 0, "undefined"},
         {"_game_play_theme", 1, "undefined"},
@@ -807,6 +823,34 @@ function standIn(name, count, result) {
         return typeof result === "function" ? result.apply(null, arguments) : result;
     };
 }
+// The effect classes scripts construct: each object records its calls; made[name] lists the objects in order. Only
+// the methods the game binds exist.
+var made = {};
+function recordingClass(name, methods) {
+    var C = function() {
+        if (arguments.length !== 0) {
+            throw new Error(name + " takes no arguments");
+        }
+        this.calls = {};
+        (made[name] = made[name] || []).push(this);
+    };
+    methods.forEach(function(m) {
+        C.prototype[m] = function() {
+            (this.calls[m] = this.calls[m] || []).push(Array.prototype.slice.call(arguments));
+        };
+    });
+    return C;
+}
+SFXCirculateSpanningSprite = recordingClass("SFXCirculateSpanningSprite",
+                                            ["setRenderer", "setSprite", "setMaxTime", "setMoveVector"]);
+SFXMovingHieroglyphsProcess = recordingClass("SFXMovingHieroglyphsProcess",
+                                             ["setMovePeriod", "setRotationPeriod", "setNode", "start"]);
+SFXMovingHieroglyphs = recordingClass("SFXMovingHieroglyphs", ["init", "setColor", "setMoveVector"]);
+// What the scripts add to the renderer's animations process.
+var animationsAdded = [];
+Object.getPrototypeOf(lyr.Renderer.ref()).animations = function() {
+    return {add: function(process) { animationsAdded.push(process); }};
+};
 )";
 
 // A gameplay native that gameplay_looks.js calls: the member the game's snippets give it (empty for a global), its
@@ -1136,7 +1180,7 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
     EXPECT_EQ(queued,
               "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js,"
-              "story.js,artifacts.js");
+              "story.js,artifacts.js,intro.js");
     // Four active artifacts and one passive, each picture and icon an entry of the core atlases.
     EXPECT_EQ(value("String(calls._artifact_registry_add_active_artifact.length) + ',' +"
                     " calls._artifact_registry_add_passive_artifact.length"),
@@ -1282,9 +1326,10 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
             const std::string call =
                 "game.Backgrounds.init(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
             SCOPED_TRACE(call);
-            value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];");
+            value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];"
+                  "calls.make_and_return_spanning_sprite = [];");
             value(call);
-            for (const char* native : {"add_spanning_sprite", "add_panning_sprite"})
+            for (const char* native : {"add_spanning_sprite", "add_panning_sprite", "make_and_return_spanning_sprite"})
             {
                 const int count = read<int>(std::string("calls.") + native + ".length");
                 for (int i = 0; i < count; ++i)
@@ -1305,13 +1350,115 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
             }
         }
     }
-    // Levels 1-1 and 1-2 have one effect each.
-    EXPECT_EQ(effects, 2u);
+    // Levels 1-1, 1-2 and 2-1 have one tiled effect each.
+    EXPECT_EQ(effects, 3u);
     // The flowers run along the bottom, centred; the mist scrolls sideways.
     value("calls.add_spanning_sprite = []; calls.add_panning_sprite = [];"
           "game.Backgrounds.init(1,1); game.Backgrounds.init(1,2);");
     EXPECT_EQ(value("var f = calls.add_spanning_sprite[0]; [f[3], f[4], f[5].x, f[5].y].join()"), "1,2,0,0");
     EXPECT_EQ(value("var m = calls.add_panning_sprite[0]; [m[3].x, m[3].y, m[4]].join()"), "1,0,30000");
+
+    // 2-1: the star layer over the upper half drifts left through one circulation, and ten symbols drift up and
+    // right; both clocks go to the renderer's animations process.
+    value("made = {}; animationsAdded = []; calls.make_and_return_spanning_sprite = [];"
+          "calls._add_node_to_last_scene = []; game.Backgrounds.init(2,1);");
+    EXPECT_EQ(value("var k = calls.make_and_return_spanning_sprite[0]; [k[1], k[2].p0().y, k[3], k[4]].join()"),
+              "effects/stars,300,0,0");
+    ASSERT_EQ(value("made.SFXCirculateSpanningSprite.length"), "1");
+    EXPECT_EQ(value("var c = made.SFXCirculateSpanningSprite[0];"
+                    "[c.calls.setMaxTime[0][0], c.calls.setMoveVector[0][0].x, c.calls.setMoveVector[0][0].y,"
+                    " c.calls.setSprite[0][0].spanning, c.calls.setRenderer.length].join()"),
+              "40000,-1,0,true,1");
+    ASSERT_EQ(value("made.SFXMovingHieroglyphs.length + ',' + made.SFXMovingHieroglyphsProcess.length"), "1,1");
+    EXPECT_EQ(value("var h = made.SFXMovingHieroglyphs[0], p = made.SFXMovingHieroglyphsProcess[0];"
+                    "[h.calls.init[0][0] === p, p.calls.setNode[0][0] === h, h.calls.init[0][2].length,"
+                    " h.calls.init[0][5].length, h.calls.init[0][6].length, h.calls.init[0][1].x,"
+                    " p.calls.setMovePeriod[0][0], p.calls.setRotationPeriod[0][0],"
+                    " h.calls.setMoveVector[0][0].x, h.calls.setMoveVector[0][0].y].join()"),
+              "true,true,10,10,10,800,60000,20000,1,1");
+    // Every turn lies between -1 and 1, and the node is in the scene.
+    EXPECT_EQ(value("made.SFXMovingHieroglyphs[0].calls.init[0][3].every(function(t) { return t >= -1 && t <= 1; })"),
+              "true");
+    EXPECT_EQ(value("calls._add_node_to_last_scene.some(function(c) { return c[0] === made.SFXMovingHieroglyphs[0]; })"),
+              "true");
+    EXPECT_EQ(value("animationsAdded.length + ',' + (animationsAdded[0] === made.SFXCirculateSpanningSprite[0]) + ','"
+                    " + (animationsAdded[1] === made.SFXMovingHieroglyphsProcess[0])"),
+              "2,true,true");
+    // Each symbol and its glint name pictures of the chapter's tree.
+    lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
+    for (int i = 0; i < 10; ++i)
+    {
+        for (int which : {5, 6})
+        {
+            const std::string sprite = "made.SFXMovingHieroglyphs[0].calls.init[0][" + std::to_string(which) + "][" +
+                                       std::to_string(i) + "]";
+            SCOPED_TRACE(sprite);
+            EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(read<lyr::String>(sprite + ".optionsName()")), nullptr);
+        }
+    }
+    EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>("effects/stars"), nullptr);
+
+    // Smoke rises from the tower's tip in 2-1, and clouds cross the sky of 1-2; each is run, then added.
+    value("calls.make_smoke_fountain = []; calls.add_smoke_fountain = []; calls.query_tree_animation = [];"
+          "calls.make_wandering_smoke_cloud_generator = []; calls.add_wandering_smoke_cloud_generator = [];"
+          "calls.smoke_run = 0; calls.clouds_run = 0; game.Backgrounds.init(2,1); game.Backgrounds.init(1,2);");
+    ASSERT_EQ(value("calls.make_smoke_fountain.length + ',' + calls.make_wandering_smoke_cloud_generator.length"),
+              "1,1");
+    // A colour's components read as one character each.
+    value("function rgba(c) { return [c.r, c.g, c.b, c.a].map(function(x) { return x.charCodeAt(0); }).join(); }");
+    EXPECT_EQ(value("var f = calls.make_smoke_fountain[0];"
+                    "[f[1], f[2], rgba(f[3]), f[5].x, f[5].y, f[6], f[7], f[8]].join()"),
+              "8,smoke/puff_1,210,210,230,90,660,372,220,650,0.25");
+    EXPECT_EQ(value("var g = calls.make_wandering_smoke_cloud_generator[0];"
+                    "[g[1], g[2], rgba(g[3]), g[5].limits, g[5].movement_times,"
+                    " g[5].delay_times].join()"),
+              "3,smoke/cloud_1,220,220,255,110,380,540,20000,32000,1000,6000");
+    EXPECT_EQ(value("calls.query_tree_animation.join()"), "smoke/puff,smoke/cloud");
+    EXPECT_EQ(value("[calls.smoke_run, calls.clouds_run, calls.add_smoke_fountain.length,"
+                    " calls.add_wandering_smoke_cloud_generator.length].join()"),
+              "1,1,1,1");
+    for (const char* name : {"make_smoke_fountain", "make_wandering_smoke_cloud_generator"})
+    {
+        const lyr::String options = read<lyr::String>(std::string("calls.") + name + "[0][2]");
+        EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(options), nullptr) << options;
+    }
+}
+
+// Every level opens with the white rings; at their end the first level of each act shows the action hint, unless
+// the level was continued or another level has started since.
+TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
+{
+    struct Case
+    {
+        const char* start;
+        bool continuing;
+        const char* hints;  // the names of the hints started when the rings end, '|' between hints
+    };
+    const Case cases[] = {
+        {"game.GameplayProcess.onLevelStart(1,1);", false, "hints/start_en,hints/start_ru"},
+        {"game.GameplayProcess.onLevelStart(2,1);", false, "hints/start_en,hints/start_ru"},
+        {"game.GameplayProcess.onLevelStart(1,2);", false, ""},
+        {"game.GameplayProcess.onLevelStart(1,1);", true, ""},
+        // The rings of a level left early end after the next level started: only the next level's rings count.
+        {"game.GameplayProcess.onLevelStart(1,1); var early = calls.run_white_ring_animation.slice(-1)[0][7];"
+         "game.GameplayProcess.onLevelStart(1,2); eval(early);",
+         false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        value(std::string("calls.run_white_ring_animation = []; calls.start_waving_action_hint = [];"
+                          "game.continuingForTest = ") + (c.continuing ? "true;" : "false;"));
+        value(c.start);
+        ASSERT_EQ(value("calls.run_white_ring_animation.length > 0"), "true");
+        EXPECT_EQ(value("calls.run_white_ring_animation.slice(-1)[0].slice(0, 7).join()"),
+                  "900,0.2,0.35,0.5,0.02,0.015,0.01");
+        value("eval(calls.run_white_ring_animation.slice(-1)[0][7]);");
+        EXPECT_EQ(value("calls.start_waving_action_hint.map(function(h) { return h[1].join(); }).join('|')"), c.hints);
+        if (*c.hints)
+            EXPECT_EQ(value("calls.start_waving_action_hint[0].slice(2, 9).join()"), "6,2,1600,900,1200,7000,60");
+    }
+    value("game.continuingForTest = false;");
 }
 
 TEST_F(StartUpScripts, TheScreenBeforeAnActMovesOnByItselfAndCleansUpAfterItself)

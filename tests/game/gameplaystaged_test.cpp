@@ -32,6 +32,11 @@
 #include "game/snow/snow.h"
 #include "game/turrets/turret.h"
 #include "game/turrets/turrets.h"
+#include "sfx/movinghieroglyphs.h"
+#include "sfx/smokefountain.h"
+#include "sfx/spanningsprite.h"
+#include "sfx/wavingactionhint.h"
+#include "sfx/whiteringanimation.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
@@ -1033,6 +1038,106 @@ TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOn
     EXPECT_FALSE(game->evalAndGet<bool>("is_continuing_game()").valueOr(true));
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
     EXPECT_FALSE(continuingAtStart().valueOr(true));
+}
+
+// Level 2-1's night sky: the star layer drifts left at half the window's excess over one tile per 40 s, and the
+// symbols' field is in the background scene with its clock in the renderer's animations process.
+TEST_F(FirstChapterTest, TheSecondActsStarsDriftLeftOverTheTowerAndItsSymbolsTurn)
+{
+    game->performInitialization(false);
+    steps(3000);
+    game->progressStatus().m_valid = true;
+    game->progressStatus().m_level = 2;
+    game->enterContinueScreen();
+    ASSERT_TRUE(runUntil([&] { return inLevel(1, 0); }, 20000));
+    sfx::SpanningSprite* stars = nullptr;
+    sfx::MovingHieroglyphs* symbols = nullptr;
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            if (auto* tiles = dynamic_cast<sfx::SpanningSprite*>(node); tiles && tiles->options() == "effects/stars") {
+                stars = tiles;
+            }
+            symbols = symbols ? symbols : dynamic_cast<sfx::MovingHieroglyphs*>(node);
+        }
+    }
+    ASSERT_NE(stars, nullptr);
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(symbols->sprites().size(), 10u);
+    ASSERT_NE(symbols->process(), nullptr);
+    EXPECT_GE(renderer->animations()->find(symbols->process()), 0);
+
+    const double before = stars->basicOffset().x();
+    const double turnedBefore = symbols->process()->elapsedRotatingRelativeTime();
+    steps(10000);
+    // (800 - 256) / 2 over 40 s: 68 units in 10 s, and the limit (-272) is not reached.
+    EXPECT_NEAR(stars->basicOffset().x() - before, -68, 1);
+    // Half a rotation period, across the period's end or not.
+    EXPECT_NEAR(std::fmod(symbols->process()->elapsedRotatingRelativeTime() - turnedBefore + 1.0, 1.0), 0.5, 0.01);
+
+    // Smoke rises from the tower's tip: after one period (650 ms) another puff is the lowest, at the same place.
+    sfx::SmokeFountain* smoke = nullptr;
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            smoke = smoke ? smoke : dynamic_cast<sfx::SmokeFountain*>(node);
+        }
+    }
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->puffs().size(), 8u);
+    step();
+    const lyr::Sprite2D* lowest = smoke->puffs()[0].sprite;
+    const double lowestY = lowest->middle().y();
+    EXPECT_GE(lowestY, 372);
+    EXPECT_LT(lowestY, 372 + 220.0 / 8);
+    steps(650);
+    EXPECT_NE(smoke->puffs()[0].sprite, lowest);
+    EXPECT_NEAR(smoke->puffs()[0].sprite->middle().y(), lowestY, 1e-6);
+}
+
+// Level 1-1 opens with the white rings, whose first ring halts at a fifth of the half-window at half time; when
+// they are gone the action hint is in the level's scene, and it has left 7 s later.
+TEST_F(FirstChapterTest, TheFirstLevelOpensWithTheRingsAndThenTheActionHint)
+{
+    game->performInitialization(false);
+    steps(3000);
+    game->startNewGame();
+    auto ringTask = [&]() -> sfx::WhiteRingAnimation* {
+        for (lyr::pipeline::Step* step : renderer->pipeline()->userSteps()) {
+            if (auto* task = dynamic_cast<sfx::WhiteRingAnimation*>(step)) {
+                return task;
+            }
+        }
+        return nullptr;
+    };
+    auto hints = [&]() {
+        std::size_t found = 0;
+        for (lyr::SceneBase* base : renderer->scenes()) {
+            auto* scene = dynamic_cast<lyr::Scene*>(base);
+            for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+                found += dynamic_cast<sfx::WavingActionHint*>(node) != nullptr ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(runUntil([&] { return ringTask() != nullptr; }, 20000));
+    bool halted = false;
+    while (sfx::WhiteRingAnimation* task = ringTask()) {
+        const auto& bars = task->ring(0).bars();
+        // At half time: L 320, R 480, B 240, T 360 on the 800 x 600 window.
+        if (std::fabs(bars[3]->middle().x() - 480) < 1e-9) {
+            halted = true;
+            EXPECT_NEAR(bars[2]->middle().x(), 320, 1e-9);
+            EXPECT_NEAR(bars[0]->middle().y(), 360, 1e-9);
+            EXPECT_NEAR(bars[1]->middle().y(), 240, 1e-9);
+        }
+        step();
+    }
+    EXPECT_TRUE(halted);
+    EXPECT_TRUE(inLevel(0, 0));
+    EXPECT_EQ(hints(), 1u);
+    steps(7900);
+    EXPECT_EQ(hints(), 0u);
 }
 
 // Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its

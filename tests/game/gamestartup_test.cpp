@@ -258,7 +258,7 @@ TEST_F(StartupTest, BehindTheLoaderTheEntriesFollowTheStepsAndTheProgressEndsAtO
                                      "Loaded progressstatus.json in # ms", "Evaluated init.js in # ms",
                                      "Loading main.js", "Loaded main.js in # ms", "10 scripts remain to load"});
     for (const char* script : {"hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "keyboard.js",
-                               "menus.js", "screens.js", "story.js", "artifacts.js"}) {
+                               "menus.js", "screens.js", "story.js", "artifacts.js", "intro.js"}) {
         expected.push_back(std::string("Loading ") + script);
         expected.push_back(std::string("Loaded ") + script + " in # ms");
     }

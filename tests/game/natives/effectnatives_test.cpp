@@ -347,7 +347,9 @@ TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineB
         p.setNode(s);
         p.start();
         var h = new SFXMovingHieroglyphs();
-        h.init(p, {x: 1, y: 2}, [1, 2], [3], [{x: 0, y: 0}], [], []);
+        var glyph = new lyr.Sprite2D();
+        var shine = new lyr.Sprite2D();
+        h.init(p, {x: 1, y: 2}, [1], [3], [{x: 0, y: 0}], [glyph], [shine]);
         h.setColor(new lyr.AColor(9, 8, 7, 6));
         h.setMoveVector({x: 3, y: 4});
         h.setActive(false);
@@ -367,13 +369,18 @@ TEST_F(EffectNatives, ConstructedObjectsAnswerTheirMethodsAndThoseOfTheirEngineB
     ASSERT_NE(circulation, nullptr);
     EXPECT_EQ(circulation->sprite(), sprite);
     EXPECT_EQ(circulation->maxTime(), 250);
-    EXPECT_EQ(circulation->moveVector(), lyr::Point2D(1, -1));
+    EXPECT_NEAR(circulation->moveVector().x(), 0.7071067811865476, 1e-15);
+    EXPECT_NEAR(circulation->moveVector().y(), -0.7071067811865476, 1e-15);
     auto* process = value<sfx::MovingHieroglyphsProcess*>("p");
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->node(), sprite);
     auto* hieroglyphs = value<sfx::MovingHieroglyphs*>("h");
     ASSERT_NE(hieroglyphs, nullptr);
-    EXPECT_EQ(hieroglyphs->color(), lyr::AColor(9, 8, 7, 6));
+    ASSERT_EQ(hieroglyphs->sprites().size(), 1u);
+    ASSERT_EQ(hieroglyphs->companions().size(), 1u);
+    EXPECT_EQ(hieroglyphs->sprites()[0], value<lyr::Sprite2D*>("glyph"));
+    EXPECT_EQ(hieroglyphs->sprites()[0]->color(), lyr::AColor(9, 8, 7, 6));
+    EXPECT_EQ(hieroglyphs->companions()[0]->color(), lyr::Sprite2D().color());
 
     // The objects inherit from their constructor; a method checks the class of `this`.
     EXPECT_EQ(text("'' + (Object.getPrototypeOf(Object.getPrototypeOf(s)) === SFXSpanningSprite)"), "true");
@@ -408,18 +415,23 @@ TEST_F(EffectNatives, PointersTheNativesReturnAnswerTheirBindingsMethods)
 
     auto* fountain = value<sfx::SmokeFountain*>("f");
     ASSERT_NE(fountain, nullptr);
-    EXPECT_EQ(fountain->count(), 4u);
-    EXPECT_EQ(std::string(fountain->options()), "smoke");
+    ASSERT_EQ(fountain->puffs().size(), 4u);
+    for (const sfx::SmokeFountain::State& puff : fountain->puffs()) {
+        EXPECT_EQ(std::string(puff.sprite->optionsName()), "smoke");
+        EXPECT_EQ(puff.sprite->color(), lyr::AColor(5, 6, 7, 8));
+    }
     EXPECT_EQ(fountain->point(), lyr::Point2D(7, 8));
     EXPECT_EQ(fountain->height(), 30);
     EXPECT_EQ(fountain->period(), 20);
-    EXPECT_EQ(fountain->smallestScale(), 0.5);
-    EXPECT_EQ(fountain->color(), lyr::AColor(5, 6, 7, 8));
+    EXPECT_EQ(fountain->minimumScale(), 0.5);
 
     auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(generator->spawnLimits(), (lyr::Pair<double, double>{7, 8}));
-    EXPECT_EQ(generator->color(), lyr::AColor(2, 2, 2, 2));
+    ASSERT_EQ(generator->clouds().size(), 5u);
+    for (const sfx::WanderingSmokeCloudGenerator::State& cloud : generator->clouds()) {
+        EXPECT_EQ(cloud.sprite->color(), lyr::AColor(2, 2, 2, 2));
+    }
     // Methods only: no scene node methods.
     EXPECT_EQ(text("typeof f.setVisible + ',' + typeof g.setVisible"), "undefined,undefined");
 
@@ -479,12 +491,15 @@ TEST_F(EffectNatives, SmokeCloudGeneratorChecksItsParametersAndOptions)
             "', new lyr.AColor(1, 2, 3, 4), null, " + smokeParameters + ");");
         auto* generator = value<sfx::WanderingSmokeCloudGenerator*>("g");
         ASSERT_NE(generator, nullptr);
-        EXPECT_EQ(generator->options(), (lyr::Pair<lyr::Sprite2D::Options*, lyr::Texture*>{made.found, made.texture}));
-        EXPECT_EQ(generator->count(), 6u);
-        EXPECT_EQ(generator->color(), lyr::AColor(1, 2, 3, 4));
-        EXPECT_EQ(generator->limits(), (lyr::Pair<double, double>{1, 2}));
-        EXPECT_EQ(generator->movementTimes(), (lyr::Pair<double, double>{3, 4}));
-        EXPECT_EQ(generator->delayTimes(), (lyr::Pair<double, double>{5, 6}));
+        ASSERT_EQ(generator->clouds().size(), 6u);
+        for (const sfx::WanderingSmokeCloudGenerator::State& cloud : generator->clouds()) {
+            EXPECT_EQ(cloud.sprite->texture(), made.texture);
+            EXPECT_EQ(cloud.sprite->textureCoordinates(), made.found->TextureRectangle);
+            EXPECT_EQ(cloud.sprite->color(), lyr::AColor(1, 2, 3, 4));
+        }
+        EXPECT_EQ(generator->spawnLimits(), (lyr::Pair<double, double>{1, 2}));
+        EXPECT_EQ(generator->movementTimeRange(), (lyr::Pair<double, double>{3, 4}));
+        EXPECT_EQ(generator->delayRange(), (lyr::Pair<double, double>{5, 6}));
     }
     EXPECT_EQ(scene->objectCount(), 0u);
 }
@@ -614,7 +629,9 @@ TEST_F(EffectNatives, WavingActionHintIsDroppedWhenItsPicturesAreMissing)
     }
     std::vector<sfx::WavingActionHint*> hints = nodes<sfx::WavingActionHint>();
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0]->names(), (lyr::Vector<lyr::String>{"hint_en", "smoke"}));
+    // 2 strips per half wave and 3 waves, and the extra strip; the two pictures.
+    EXPECT_EQ(hints[0]->strips().size(), 13u);
+    EXPECT_EQ(hints[0]->pictures(), (lyr::Vector<lyr::Sprite2D::Options*>{hint, smoke}));
     EXPECT_EQ(hints[0]->scene(), scene.get());
 }
 
