@@ -411,6 +411,18 @@ def homing(rng):
     return normalise(track, 0.55)
 
 
+def hurry_up(rng):
+    """An urgent alarm: two quick pairs of a high and a low square-ish beep, with a tick of noise on each."""
+    track = silence(0.9)
+    for pair in range(2):
+        for i, frequency in enumerate((1318.5, 987.8)):
+            start = pair * 0.42 + i * 0.16
+            add(track, samples(start), tone(0.14, frequency, ((1, 1.0), (3, 0.3), (5, 0.12)), attack=0.004,
+                                            release=0.03), 0.7)
+            add(track, samples(start), noise(0.015, rng, decay=0.004, bright=True), 0.15)
+    return normalise(track, 0.55)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -441,6 +453,7 @@ SOUNDS = (
     ("turret_fire", turret_fire, 31),
     ("ball_lightning", ball_lightning, 70),
     ("homing", homing, 71),
+    ("hurry_up", hurry_up, 110),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

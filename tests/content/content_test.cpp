@@ -1220,6 +1220,28 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
             << level;
 }
 
+// Every level sets its own time limit when its actors are placed: otherwise the previous level's limit would hold.
+TEST_F(StartUpScripts, EveryLevelOfTheBookSetsItsTimeLimit)
+{
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    unsigned int chapterNumber = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        ++chapterNumber;
+        for (size_t level = 1; level <= chapter.m_levels.size(); ++level)
+        {
+            const std::string call =
+                "game.LevelActors.populate(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
+            SCOPED_TRACE(call);
+            value("calls._snow_set_time_to_finish_level = [];");
+            value(call);
+            ASSERT_EQ(read<int>("calls._snow_set_time_to_finish_level.length"), 1);
+            EXPECT_GT(read<double>("calls._snow_set_time_to_finish_level[0][0]"), 0.0);
+        }
+    }
+}
+
 TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
 {
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
