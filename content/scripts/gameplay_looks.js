@@ -174,6 +174,13 @@ _turrets_add_turret_options("turret_gun", ["turrets/gun_idle_1", "turrets/gun_id
     ["turrets/gun_fire_1", "turrets/gun_fire_2", "turrets/gun_fire_3"], 300, {x: 20, y: 16}, {x: 20, y: 36}, 16, 200,
     250, "sounds/turret_fire");
 
+// The lightning strike a marked card leaves when its death ends: a spark, then three bolts to the farthest cards over
+// 450 ms, each taking one life on impact.
+_task_list_set_lightning_strike_properties(3, ["lightning/start_1", "lightning/start_2", "lightning/start_3",
+    "lightning/start_4"], 480, ["lightning/bolt_1", "lightning/bolt_2", "lightning/bolt_3"], 150,
+    ["lightning/finish_1", "lightning/finish_2", "lightning/finish_3", "lightning/finish_4"], 400,
+    ["sounds/lightning_start", "sounds/lightning_flight", "sounds/lightning_hit"], 450, 1);
+
 // Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
 // of bullets from its first angle (radians) at its speed, with its sound.
 game.CardGlobalOptions.addBulletBurst("ring8", 0, 8, 0, 150, "star", "sounds/burst");

@@ -182,24 +182,29 @@ bool LightningStrike::anyTarget() const
     return false;
 }
 
+void LightningStrike::dress(lyr::Sprite2D* sprite, const lyr::Vector<lyr::String>& frames) const
+{
+    lyr::Renderer* found = renderer();
+    if (found) {
+        sprite->setTreeName(found, "");
+    }
+    if (frames.empty()) {
+        return;
+    }
+    if (const auto* options = game::findInDefaultTree<lyr::Sprite2D::Options>(found, frames[0])) {
+        sprite->set(frames[0]);
+        sprite->setArea(options->Rectangle);
+    }
+}
+
 void LightningStrike::initAnimations()
 {
     if (m_animations_built || !parent()) {
         return;
     }
     TaskList* list = parent();
-    lyr::Renderer* found = renderer();
-    const auto dress = [found](lyr::Sprite2D* sprite, const lyr::Vector<lyr::String>& frames) {
-        if (found) {
-            sprite->setTreeName(found, "");
-        }
-        if (frames.empty()) {
-            return;
-        }
-        if (const auto* options = game::findInDefaultTree<lyr::Sprite2D::Options>(found, frames[0])) {
-            sprite->set(frames[0]);
-            sprite->setArea(options->Rectangle);
-        }
+    const auto dress = [this](lyr::Sprite2D* sprite, const lyr::Vector<lyr::String>& frames) {
+        this->dress(sprite, frames);
     };
     dress(m_start_sprite, list->lightningStrikeStartAnimation()->list());
     m_start_instance->disableStateRestoringOnFinish();
@@ -278,6 +283,8 @@ void LightningStrike::start()
                 continue;
             }
             const lyr::Point2D c = card->center();
+            sprite->setAngle(0);
+            dress(sprite, parent()->lightningStrikeMainAnimation()->list());
             sprite->setMiddle(flightPoint(c, time()));
             sprite->setAngle(lyr::angleOf(c.x() - m_centre.x(), c.y() - m_centre.y()) + kPi);
             rewind(m_main_instances[i]);
@@ -328,6 +335,10 @@ void LightningStrike::launch()
             continue;
         }
         const lyr::Point2D c = card->center();
+        // The sprite may still wear the burst of an earlier strike.
+        sprite->setAngle(0);
+        dress(sprite, parent()->lightningStrikeMainAnimation()->list());
+        sprite->setMiddle(m_centre);
         sprite->setAngle(lyr::angleOf(c.x() - m_centre.x(), c.y() - m_centre.y()) + kPi);
         rewind(m_main_instances[i]);
         if (lyr::Scene* scene = parent()->scene()) {
@@ -439,8 +450,12 @@ void LightningStrike::process()
             continue;
         }
         card->takeDamage(damage);
-        m_sprites[i]->setMiddle(card->center());
+        // The burst in its own size, from its first frame on.
         m_sprites[i]->setAngle(0);
+        if (parent()) {
+            dress(m_sprites[i], parent()->lightningStrikeFinishAnimation()->list());
+        }
+        m_sprites[i]->setMiddle(card->center());
         lyr::animations::Instance* finish = m_finish_instances[i];
         finish->clearFinished();
         finish->clearCallbacks();

@@ -89,6 +89,8 @@ private:
     void launch();
     /// The end of lightning i's burst.
     void land(size_t index);
+    /// The sprite in the tree "" wears the first frame of the list, in that frame's size.
+    void dress(lyr::Sprite2D* sprite, const lyr::Vector<lyr::String>& frames) const;
     void showOnScene(lyr::Sprite2D* sprite);
     void takeOffScene(lyr::Sprite2D* sprite);
     void addInstance(lyr::animations::Instance* instance);

@@ -28,6 +28,8 @@
 #include "game/player/player.h"
 #include "game/progressstatus.h"
 #include "game/snow/snow.h"
+#include "game/tasks/lightningstrike.h"
+#include "game/tasks/tasklist.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
@@ -656,6 +658,46 @@ TEST_F(FirstChapterTest, TimeRunningOutBlinksTheWarningAndBringsSnow)
     }
     game->config().m_language = 0;
     process->onLanguageChanged();
+}
+
+// A lightning strike in play, with the content's looks: a spark, then bolts to both cards of the level, which each take
+// a hit; the enemy life on the HUD drops by one for each.
+TEST_F(FirstChapterTest, ALightningStrikeSendsBoltsToTheFarthestCardsThatStrikeThem)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(process->cards()->cards().size(), 2u);
+    hold(bound(game::KMCE_Left));
+    press(game::KMCE_Melee);
+    step();
+    ASSERT_TRUE(process->isStartedLevelBattle());
+    letGo(bound(game::KMCE_Left));
+    const unsigned int enemyLife = process->getPlayerStatus()->enemy_life;
+    process->spawnCardLightningStrike(lyr::Point2D(400, 300));
+    auto* strike = dynamic_cast<game::tasks::LightningStrike*>(process->taskList()->activeTasks().back());
+    ASSERT_NE(strike, nullptr);
+    EXPECT_EQ(strike->lightningSprites().size(), 3u);
+    ASSERT_TRUE(runUntil([&] { return strike->state() == game::tasks::LightningStrike::Flying; }, 1000));
+    EXPECT_EQ(strike->targets().size(), 2u);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(200);
+        screenshotOfNextFrame("lightning_flight");
+    }
+    ASSERT_TRUE(runUntil([&] { return strike->state() != game::tasks::LightningStrike::Flying; }, 1000));
+    for (const game::cards::Card* card : process->cards()->cards()) {
+        EXPECT_EQ(card->damageTaken(), 1u) << card->name();
+    }
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, enemyLife - 2);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(100);
+        screenshotOfNextFrame("lightning_impact");
+    }
+    EXPECT_TRUE(runUntil([&] { return process->taskList()->activeTasks().empty(); }, 2000));
 }
 
 // A "double_ring" card (2-1's arm tips; here on a 1-2 card, without 2-1's greeting) fires its second ring 400 ms after
