@@ -884,6 +884,7 @@ std::vector<GameplayNative> gameplayNatives()
         {"", "_pads_add_settings_for_destructible_radial_pads", 6},
         {"", "_pads_set_damage_cooldown", 1},
         {"", "_turrets_add_turret_options", 11},
+        {"", "_task_list_set_lightning_strike_properties", 10},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setDestructionAnimation", "_bonus_global_options_set_destruction_animation", 1},
