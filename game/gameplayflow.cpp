@@ -2,6 +2,7 @@
 // act-complete screen, the victory and the way back to the title; the resource tasks of each move and the
 // per-level transition types.
 #include "game/gameplayprocess.h"
+#include "game/tasks/tasklist.h"
 
 #include "game/actcompletescreen.h"
 #include "game/bombs/bombs.h"
@@ -452,6 +453,8 @@ void GameplayProcess::tryReturnToMainScreen()
     m_running = false;
     m_battle_started = false;
     m_command_line_start = false;
+    // A lightning strike's flight loop must not play on over the title screen.
+    m_task_list->reset();
     game::player::Player* player = m_game->player();
     player->stopPlayerSound();
     player->clearPipelineTasks();

@@ -159,7 +159,7 @@ def _chapter1_entries():
 
 def _actor_entries():
     """Pictures of the level's actors resolved when the scripts register them at start-up: bullets, graze, pads,
-    turrets, the bonuses' two spin frames each and the burst of a caught bonus."""
+    turrets, the bonuses' two spin frames each, the burst of a caught bonus and the lightning strike's frames."""
     bullets = (
         Entry("bullets/star", 2, 2, 16, 16),
         Entry("bullets/orb", 22, 2, 12, 12),
@@ -191,7 +191,12 @@ def _actor_entries():
     # Portals, below the old bottom edge: the turning ring and drifting mist, then their shrink and grow frames.
     portals = tuple(Entry(f"portals/{name}", 2 + (i % 4) * (PORTAL_SIZE + 4), 516 + (i // 4) * (PORTAL_SIZE + 4),
                           PORTAL_SIZE, PORTAL_SIZE) for i, name in enumerate(PORTAL_FRAMES))
-    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts + portals
+    # The lightning strike: a gathering spark, a flickering bolt and the burst where it lands. The bolt lies along x:
+    # the strike turns it by its direction.
+    lightning = tuple(Entry(f"lightning/start_{i + 1}", 2 + i * 52, 300, 48, 48) for i in range(4)) + tuple(
+        Entry(f"lightning/finish_{i + 1}", 2 + i * 52, 352, 48, 48) for i in range(4)) + tuple(
+        Entry(f"lightning/bolt_{i + 1}", 2, 404 + i * 20, 96, 16) for i in range(3))
+    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts + portals + lightning
 
 
 PORTAL_SIZE = 48

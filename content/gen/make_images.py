@@ -696,6 +696,73 @@ def ball_lightning(index):
     return paint
 
 
+def lightning_start(index):
+    """The strike's spark gathering: a wide faint halo drawn in to a bright blue-white core over four phases."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        cx, cy = w * SS / 2, h * SS / 2
+        spread = 0.5 - 0.08 * index
+        over(big, glow(big.size, cx, cy, w * SS * spread, h * SS * spread, (90, 140, 255), 120 + 30 * index, power=1.1))
+        core = 0.12 + 0.05 * index
+        over(big, glow(big.size, cx, cy, w * SS * core, h * SS * core, (235, 245, 255), 255, power=0.7))
+        rng = random.Random(11100 + index)
+        draw = ImageDraw.Draw(big)
+        for _ in range(6):
+            angle = rng.uniform(0, 2 * math.pi)
+            far = w * SS * (0.46 - 0.06 * index)
+            near = far * 0.55
+            draw.line([(cx + math.cos(angle) * far, cy + math.sin(angle) * far),
+                       (cx + math.cos(angle + 0.3) * near, cy + math.sin(angle + 0.3) * near)],
+                      fill=(200, 225, 255, 200), width=SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def lightning_bolt(index):
+    """A jagged bolt along x, its zigzag different in each of the three flickering phases."""
+    def paint(w, h):
+        rng = random.Random(11200 + index)
+        big = layer((w * SS, h * SS))
+        bolt = layer(big.size)
+        draw = ImageDraw.Draw(bolt)
+        x, y = 0.0, h * SS / 2
+        points = [(x, y)]
+        steps = 8
+        for step in range(1, steps + 1):
+            x = w * SS * step / steps
+            y = h * SS / 2 + rng.uniform(-0.35, 0.35) * h * SS if step < steps else h * SS / 2
+            points.append((x, y))
+        draw.line(points, fill=(150, 190, 255, 255), width=int(SS * 3.5))
+        over(big, blur(bolt, SS * 1.5))
+        draw.line(points, fill=(245, 250, 255, 255), width=int(SS * 1.5))
+        over(big, bolt)
+        return shrink(big, w, h)
+    return paint
+
+
+def lightning_finish(index):
+    """The burst where a bolt lands: a bright flash spreading into a fading ring of sparks."""
+    def paint(w, h):
+        rng = random.Random(11300 + index)
+        big = layer((w * SS, h * SS))
+        cx, cy = w * SS / 2, h * SS / 2
+        fade = 1.0 - 0.22 * index
+        over(big, glow(big.size, cx, cy, w * SS * (0.22 + 0.07 * index), h * SS * (0.22 + 0.07 * index),
+                       (200, 225, 255), int(255 * fade), power=0.9))
+        draw = ImageDraw.Draw(big)
+        r = w * SS * (0.16 + 0.09 * index)
+        ellipse(draw, cx / SS, cy / SS, r / SS, r / SS, None, SS, (180, 215, 255, int(230 * fade)), 2)
+        for _ in range(8):
+            angle = rng.uniform(0, 2 * math.pi)
+            inner = r * 0.9
+            outer = r * 1.35
+            draw.line([(cx + math.cos(angle) * inner, cy + math.sin(angle) * inner),
+                       (cx + math.cos(angle) * outer, cy + math.sin(angle) * outer)],
+                      fill=(240, 248, 255, int(255 * fade)), width=SS)
+        return shrink(big, w, h)
+    return paint
+
+
 def homing_spark(index):
     """A four-pointed star turning and fading over its four phases."""
     def paint(w, h):
@@ -2439,6 +2506,9 @@ PAINTERS.update({f"bonus/{kind}{suffix}": bonus_frame(BONUS_PAINTERS[kind], suff
                  for kind in layout.BONUS_KINDS for suffix in ("", "_2")})
 PAINTERS.update({f"bonus/burst_{i + 1}": bonus_burst(i) for i in range(layout.BURST_FRAMES)})
 PAINTERS.update({f"effects/spark_{i + 1}": homing_spark(i) for i in range(4)})
+PAINTERS.update({f"lightning/start_{i + 1}": lightning_start(i) for i in range(4)})
+PAINTERS.update({f"lightning/bolt_{i + 1}": lightning_bolt(i) for i in range(3)})
+PAINTERS.update({f"lightning/finish_{i + 1}": lightning_finish(i) for i in range(4)})
 PAINTERS.update({f"effects/field_{i + 1}": repel_ring(i) for i in range(4)})
 PAINTERS.update({f"glyphs/glyph_{i + 1}": glyph(i) for i in range(layout.GLYPH_COUNT)})
 PAINTERS.update({f"smoke/puff_{i + 1}": smoke_puff(i) for i in range(layout.PUFF_FRAMES)})

@@ -68,6 +68,11 @@ BURSTS = {
     "1-2": {12: "ring8", 17: "ring8"},
     "2-1": {4: "double_ring", 9: "double_ring"},
 }
+# Cards whose death ends in a lightning strike at the cards farthest from them, by level: on 2-1 the left arm's
+# innermost card, under the ball's first fall.
+LIGHTNING = {
+    "2-1": {0},
+}
 # Pads by level: (name, options, middle). A pad's options name its kind (gameplay_looks.js); pads sit outside the
 # cards' rows and off the ball's first fall.
 PADS = {
@@ -162,9 +167,9 @@ def pad_sprite(index, name, options, middle, scene_id, major_id):
     }
 
 
-def card_object(index, kind, middle, life, scene_id, major_id, burst=""):
-    """A card with its life and burst template: a custom object of the schema "card" with the kind as its
-    options."""
+def card_object(index, kind, middle, life, scene_id, major_id, burst="", lightning=False):
+    """A card with its life, burst template and lightning mark: a custom object of the schema "card" with the kind as
+    its options."""
     x, y = middle
     return {
         "active": True,
@@ -173,7 +178,7 @@ def card_object(index, kind, middle, life, scene_id, major_id, burst=""):
         "breaktext": 0,
         "burst_template": burst,
         "color": {"a": 0, "b": 255, "g": 255, "r": 255},
-        "emit_lightning_strike": False,
+        "emit_lightning_strike": lightning,
         "flipx": False,
         "flipy": False,
         "font": "",
@@ -265,7 +270,7 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=()):
+def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=(), lightning=()):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -275,10 +280,11 @@ def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portal
     sprites = []
     bursts = bursts or {}
     for index, (kind, middle, life) in enumerate(cards):
-        if life == 1 and index not in bursts:
+        if life == 1 and index not in bursts and index not in lightning:
             sprites.append(card_sprite(index, kind, middle, scene_id, major))
         else:
-            sprites.append(card_object(index, kind, middle, life, scene_id, major, bursts.get(index, "")))
+            sprites.append(card_object(index, kind, middle, life, scene_id, major, bursts.get(index, ""),
+                                       index in lightning))
         major += 1
     for index, (name, options, middle) in enumerate(pads, start=len(cards)):
         sprites.append(pad_sprite(index, name, options, middle, scene_id, major))
@@ -413,7 +419,7 @@ def main(argv):
         path = out / f"{name}.json"
         path.write_bytes(database_text(
             level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()),
-                           BURSTS.get(name), PORTALS.get(name, ()))).encode("utf-8"))
+                           BURSTS.get(name), PORTALS.get(name, ()), LIGHTNING.get(name, ()))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

@@ -434,6 +434,58 @@ def homing(rng):
     return normalise(track, 0.55)
 
 
+def hurry_up(rng):
+    """An urgent alarm: two quick pairs of a high and a low square-ish beep, with a tick of noise on each."""
+    track = silence(0.9)
+    for pair in range(2):
+        for i, frequency in enumerate((1318.5, 987.8)):
+            start = pair * 0.42 + i * 0.16
+            add(track, samples(start), tone(0.14, frequency, ((1, 1.0), (3, 0.3), (5, 0.12)), attack=0.004,
+                                            release=0.03), 0.7)
+            add(track, samples(start), noise(0.015, rng, decay=0.004, bright=True), 0.15)
+    return normalise(track, 0.55)
+
+
+def lightning_start(rng):
+    """The spark gathering: a rising electric whine under a thickening crackle."""
+    seconds = 0.5
+    track = silence(seconds)
+    add(track, 0, tone(seconds, 220, ((1, 1.0), (2, 0.4), (3, 0.2)), attack=0.2, release=0.05, glide_to=880), 0.35)
+    start = 0.0
+    while start < seconds - 0.03:
+        start += rng.uniform(0.01, 0.05) * (1.0 - start / seconds * 0.7)
+        add(track, samples(start), noise(0.012, rng, decay=0.004, bright=True), rng.uniform(0.1, 0.25 + start))
+    return normalise(track, 0.5)
+
+
+def lightning_flight(rng):
+    """A seamless 1 s loop of the bolts in flight: a buzzing hum of whole cycles under sparks that end inside it."""
+    seconds = 1.0
+    track = silence(seconds)
+    n = len(track)
+    for frequency, gain in ((100, 0.2), (200, 0.1), (300, 0.06), (500, 0.03)):
+        for i in range(n):
+            track[i] += gain * math.sin(TWO_PI * frequency * i / RATE)
+    start = 0.0
+    while True:
+        start += rng.uniform(0.015, 0.07)
+        length = rng.uniform(0.008, 0.03)
+        if start + length > seconds - 0.005:
+            break
+        add(track, samples(start), noise(length, rng, attack=0.0005, decay=length / 3, bright=True),
+            rng.uniform(0.2, 0.7))
+    return normalise(track, 0.4)
+
+
+def lightning_hit(rng):
+    """The strike landing: a sharp crack and a short low rumble."""
+    track = silence(0.7)
+    add(track, 0, noise(0.05, rng, attack=0.0005, decay=0.015, bright=True), 1.0)
+    add(track, 0, noise(0.6, rng, attack=0.01, decay=0.2, smooth=0.8), 0.7)
+    add(track, 0, tone(0.4, 90, ROUND, attack=0.002, decay=0.12, glide_to=50), 0.6)
+    return normalise(track, 0.6)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -466,6 +518,10 @@ SOUNDS = (
     ("portal_out", portal(False), 101),
     ("ball_lightning", ball_lightning, 70),
     ("homing", homing, 71),
+    ("hurry_up", hurry_up, 110),
+    ("lightning_start", lightning_start, 111),
+    ("lightning_flight", lightning_flight, 112),
+    ("lightning_hit", lightning_hit, 113),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

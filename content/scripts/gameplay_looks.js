@@ -133,7 +133,13 @@ game.LevelActors = {
         "1-2": {card_02: "coin", card_09: "life_or_bomb", card_16: "random"},
         "2-1": {card_01: "life_or_bomb", card_05: "coin", card_08: "random"}
     },
+    // Each level's time limit, ms: every level sets one, or it would keep the previous level's.
+    timeLimits: {"1-1": 180000, "1-2": 150000, "2-1": 120000},
     populate: function(chapter, level) {
+        var limit = game.LevelActors.timeLimits[chapter + "-" + level];
+        if (limit !== undefined) {
+            game.Snow.setTimeToFinishLevel(limit);
+        }
         var drops = game.LevelActors.drops[chapter + "-" + level];
         if (!drops) {
             return;
@@ -189,21 +195,28 @@ game.Portals.setSounds("portal_blue", "sounds/portal_in", "sounds/portal_out");
 // Unteleportability time (ms), minimum speed, slow-down coefficient, maximum speed, speed-up coefficient.
 game.Portals.setTeleportProperties(700, 220, 0.6, 640, 1.4);
 
+// The lightning strike a marked card leaves when its death ends: a spark, then three bolts to the farthest cards over
+// 450 ms, each taking one life on impact.
+_task_list_set_lightning_strike_properties(3, ["lightning/start_1", "lightning/start_2", "lightning/start_3",
+    "lightning/start_4"], 480, ["lightning/bolt_1", "lightning/bolt_2", "lightning/bolt_3"], 150,
+    ["lightning/finish_1", "lightning/finish_2", "lightning/finish_3", "lightning/finish_4"], 400,
+    ["sounds/lightning_start", "sounds/lightning_flight", "sounds/lightning_hit"], 450, 1);
+
 // Bullet bursts that dying cards leave behind, by template: each entry fires after its interval (ms) a ring of its count
 // of bullets from its first angle (radians) at its speed, with its sound.
 game.CardGlobalOptions.addBulletBurst("ring8", 0, 8, 0, 150, "star", "sounds/burst");
 game.CardGlobalOptions.addBulletBurst("double_ring", 0, 12, 0, 120, "orb", "sounds/burst");
 game.CardGlobalOptions.addBulletBurst("double_ring", 400, 12, 0.2618, 160, "orb", "");
 
-// The level's time limit: after three minutes a warning blinks and snow falls from the top edge.
-game.Snow.setLabelProperties(1500, 6, game.Looks.warning, ["Time is up!", "Время вышло!"], game.Looks.font, 29);
-game.Snow.setMinSpeed({x: -20, y: -160}, {x: 0, y: 0}, {x: 0, y: 0}, {x: 0, y: 0});
-game.Snow.setMaxSpeed({x: 20, y: -100}, {x: 30, y: 0}, {x: 2, y: 0}, {x: 3, y: 0});
-game.Snow.setBulletType("flake");
-game.Snow.setTimeToFinishLevel(180000);
+// The level's time limit (each level sets its own in game.LevelActors): when it is up "Hurry up!" blinks in red, then
+// snow flakes fall from the top edge in small groups, swaying sideways.
+game.Snow.setLabelProperties(1600, 8, {r: 255, g: 80, b: 80, a: 0}, ["Hurry up!", "Быстрее!"], "DejaVu Sans", 29);
 game.Snow.setBoundsToEmitBullets(1);
-game.Snow.setEmitFrequencyDistribution(600, 1400);
-game.Snow.setAmountDistribution(1, 3);
+game.Snow.setEmitFrequencyDistribution(350, 900);
+game.Snow.setAmountDistribution(1, 4);
+game.Snow.setBulletType("flake");
+game.Snow.setMinSpeed({x: -25, y: -150}, {x: 0, y: 0}, {x: 900, y: 900}, {x: 0, y: 0});
+game.Snow.setMaxSpeed({x: 25, y: -90}, {x: 40, y: 0}, {x: 1600, y: 1600}, {x: 6.28, y: 0});
 
 // Bombs: a volley of rockets flying curves into the cards.
 game.Bombs.setSpriteParameters(["hud/bomb"], 24, 24, 200, 300, 200);

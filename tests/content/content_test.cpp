@@ -961,6 +961,7 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.Portals.setResizeProperties", "_portals_set_resize_properties", 3},
         {"game.Portals.setSounds", "_portals_set_sounds", 3},
         {"game.Portals.setTeleportProperties", "_portals_set_teleport_properties", 5},
+        {"", "_task_list_set_lightning_strike_properties", 10},
         {"", "build_ball_caches", 2},
         {"game.CardGlobalOptions.addBulletBurst", "_card_global_options_add_bullet_burst", 7},
         {"game.BonusGlobalOptions.setDestructionAnimation", "_bonus_global_options_set_destruction_animation", 1},
@@ -1299,6 +1300,28 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
                                                                           level + "']")),
                   nullptr)
             << level;
+}
+
+// Every level sets its own time limit when its actors are placed: otherwise the previous level's limit would hold.
+TEST_F(StartUpScripts, EveryLevelOfTheBookSetsItsTimeLimit)
+{
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    unsigned int chapterNumber = 0;
+    for (const game::Chapter& chapter : book.value().m_chapters)
+    {
+        ++chapterNumber;
+        for (size_t level = 1; level <= chapter.m_levels.size(); ++level)
+        {
+            const std::string call =
+                "game.LevelActors.populate(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
+            SCOPED_TRACE(call);
+            value("calls._snow_set_time_to_finish_level = [];");
+            value(call);
+            ASSERT_EQ(read<int>("calls._snow_set_time_to_finish_level.length"), 1);
+            EXPECT_GT(read<double>("calls._snow_set_time_to_finish_level[0][0]"), 0.0);
+        }
+    }
 }
 
 TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)

@@ -37,6 +37,8 @@
 #include "sfx/spanningsprite.h"
 #include "sfx/wavingactionhint.h"
 #include "sfx/whiteringanimation.h"
+#include "game/tasks/lightningstrike.h"
+#include "game/tasks/tasklist.h"
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
@@ -136,8 +138,8 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
         EXPECT_TRUE(process->cardGlobalOptions()->containsCardInfo(kind)) << kind;
     }
     EXPECT_EQ(process->cardGlobalOptions()->time(), 450);
-    EXPECT_EQ(process->snow()->timeToFinishLevel(), 180000);
     EXPECT_EQ(process->snow()->bulletType(), "flake");
+    EXPECT_EQ(process->snow()->bulletTypeIndex(), process->bulletRegistry()->bulletHash("flake"));
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
     EXPECT_EQ(process->bombs()->rocketCount(), 4u);
     EXPECT_EQ(process->bombs()->bezierSecond(), lyr::Point2D(120, 320));
@@ -635,6 +637,136 @@ TEST_F(FirstChapterTest, ARingCardsDeathSendsEightStarsOutOfItsMiddle)
         steps(200);
         screenshotOfNextFrame("ring_of_stars");
     }
+}
+
+// A level whose hook sets a 3 s limit: the HUD's time runs out, "Hurry up!" blinks in red in the middle of the screen,
+// then flakes fall from the top in small swaying groups; under the Russian interface the warning reads "Быстрее!".
+TEST_F(FirstChapterTest, TimeRunningOutBlinksTheWarningAndBringsSnow)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    ASSERT_TRUE(game->context()->eval("game.LevelActors.timeLimits['1-1'] = 3000;"));
+    EXPECT_NE(renderer->tree("")->get<lyr::irrklang::Sound>("sounds/hurry_up"), nullptr);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game::snow::Snow* snow = process->snow();
+    EXPECT_EQ(snow->timeToFinishLevel(), 3000);
+    EXPECT_EQ(snow->topWallOffset(), 0.0) << "read at the battle's start";
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
+    const int flake = bullets->bulletHash("flake");
+    // Away from the ball's fall line: a hit would restart the time limit.
+    hold(bound(game::KMCE_Left));
+    press(game::KMCE_Melee);
+    step();
+    ASSERT_TRUE(process->isStartedLevelBattle());
+    EXPECT_EQ(snow->topWallOffset(), 40.0);
+    steps(1000);
+    letGo(bound(game::KMCE_Left));
+    EXPECT_NEAR(snow->timeToFinishLevel() - snow->elapsedTime(), 2000, 100);
+    EXPECT_FALSE(snow->isLabelShown());
+
+    ASSERT_TRUE(runUntil([&] { return snow->isLabelShown(); }, 3000));
+    EXPECT_EQ(snow->elapsedTime(), 3000);
+    lyr::Label* label = snow->label();
+    EXPECT_EQ(label->string(), "Hurry up!");
+    EXPECT_EQ(label->scene(), game->player()->sprite()->scene());
+    const lyr::Rect2D area = label->area();
+    EXPECT_GT(area.width(), 60.0) << "laid out in its font";
+    double x = 0;
+    double y = 0;
+    for (int i = 0; i < 4; ++i) {
+        x += area[i].x() / 4;
+        y += area[i].y() / 4;
+    }
+    EXPECT_NEAR(x, Width / 2.0, 1.0);
+    EXPECT_NEAR(y, Height / 2.0, 1.0);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        // A visible phase of the blink.
+        runUntil([&] { return label->visible(); }, 400);
+        screenshotOfNextFrame("snow_hurry_up");
+    }
+    EXPECT_TRUE(std::none_of(bullets->activeBullets().begin(), bullets->activeBullets().end(),
+                             [&](const auto& entry) { return entry.first == flake; }))
+        << "nothing falls while the label blinks";
+
+    const auto flakes = [&] {
+        std::vector<const game::bullets::Bullet*> found;
+        for (const auto& [type, bullet] : bullets->activeBullets()) {
+            if (type == flake) {
+                found.push_back(bullet);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(runUntil([&] { return !flakes().empty(); }, 1600 + 900 + 200));
+    EXPECT_FALSE(snow->isLabelShown());
+    EXPECT_LE(flakes().size(), 4u);
+    for (const game::bullets::Bullet* bullet : flakes()) {
+        EXPECT_LE(bullet->position().y(), Height - 40.0 + 1e-3);
+        EXPECT_GT(bullet->position().y(), Height - 40.0 - 160.0) << "just left the top";
+    }
+    steps(2500);
+    EXPECT_GT(flakes().size(), 4u) << "more groups came";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("snow_falling");
+    }
+
+    // A restarted limit in Russian: the warning comes again in its text.
+    game->config().m_language = 1;
+    process->onLanguageChanged();
+    process->resetTimeToFinish();
+    EXPECT_FALSE(snow->isEmitting());
+    ASSERT_TRUE(runUntil([&] { return snow->isLabelShown(); }, 3500));
+    EXPECT_EQ(label->string(), utf8_to_cp1251("Быстрее!"));
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        runUntil([&] { return label->visible(); }, 400);
+        screenshotOfNextFrame("snow_hurry_up_ru");
+    }
+    game->config().m_language = 0;
+    process->onLanguageChanged();
+}
+
+// A lightning strike in play, with the content's looks: a spark, then bolts to both cards of the level, which each take
+// a hit; the enemy life on the HUD drops by one for each.
+TEST_F(FirstChapterTest, ALightningStrikeSendsBoltsToTheFarthestCardsThatStrikeThem)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(process->cards()->cards().size(), 2u);
+    hold(bound(game::KMCE_Left));
+    press(game::KMCE_Melee);
+    step();
+    ASSERT_TRUE(process->isStartedLevelBattle());
+    letGo(bound(game::KMCE_Left));
+    const unsigned int enemyLife = process->getPlayerStatus()->enemy_life;
+    process->spawnCardLightningStrike(lyr::Point2D(400, 300));
+    auto* strike = dynamic_cast<game::tasks::LightningStrike*>(process->taskList()->activeTasks().back());
+    ASSERT_NE(strike, nullptr);
+    EXPECT_EQ(strike->lightningSprites().size(), 3u);
+    ASSERT_TRUE(runUntil([&] { return strike->state() == game::tasks::LightningStrike::Flying; }, 1000));
+    EXPECT_EQ(strike->targets().size(), 2u);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(200);
+        screenshotOfNextFrame("lightning_flight");
+    }
+    ASSERT_TRUE(runUntil([&] { return strike->state() != game::tasks::LightningStrike::Flying; }, 1000));
+    for (const game::cards::Card* card : process->cards()->cards()) {
+        EXPECT_EQ(card->damageTaken(), 1u) << card->name();
+    }
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, enemyLife - 2);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(100);
+        screenshotOfNextFrame("lightning_impact");
+    }
+    EXPECT_TRUE(runUntil([&] { return process->taskList()->activeTasks().empty(); }, 2000));
 }
 
 // A "double_ring" card (2-1's arm tips; here on a 1-2 card, without 2-1's greeting) fires its second ring 400 ms after
