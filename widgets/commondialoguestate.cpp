@@ -431,6 +431,10 @@ void CommonDialogueState::playPhraseAnimation(lyr::Renderer* renderer, Game* gam
         state->m_phraseLabel->setVisible(true);
         state->stopTypingSound();
         state->m_typingSound = game ? game->playSound("sounds/typing", true, false) : nullptr;
+        // Held until stopped: the sound resource may go first (its tree released at the game's end).
+        if (state->m_typingSound) {
+            state->m_typingSound->grab();
+        }
     }));
     m_typingInstance->addCallbackOnEnd(new lyr::animations::FunctionCall([alive, renderer] {
         const std::shared_ptr<CommonDialogueState*> self = alive.lock();
@@ -477,6 +481,7 @@ void CommonDialogueState::stopTypingSound()
 {
     if (m_typingSound) {
         m_typingSound->stop();
+        m_typingSound->drop();
         m_typingSound = nullptr;
     }
 }

@@ -1467,8 +1467,7 @@ TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
          "game.GameplayProcess.onLevelStart(1,2); eval(early);",
          false, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         value(std::string("calls.run_white_ring_animation = []; calls.start_waving_action_hint = [];"
                           "game.continuingForTest = ") + (c.continuing ? "true;" : "false;"));
@@ -1478,8 +1477,9 @@ TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
                   "900,0.2,0.35,0.5,0.02,0.015,0.01");
         value("eval(calls.run_white_ring_animation.slice(-1)[0][7]);");
         EXPECT_EQ(value("calls.start_waving_action_hint.map(function(h) { return h[1].join(); }).join('|')"), c.hints);
-        if (*c.hints)
+        if (*c.hints) {
             EXPECT_EQ(value("calls.start_waving_action_hint[0].slice(2, 9).join()"), "6,2,1600,900,1200,7000,60");
+        }
     }
     value("game.continuingForTest = false;");
 }

@@ -286,6 +286,19 @@ TEST_F(DialogueStateTest, AStateDeletedWhileTypingLeavesCallbacksThatDoNothingAn
     typing->fireOnStartCallbacks();
 }
 
+// The typing sound's resource released while a phrase types (the trees go before the dialogue at the game's end):
+// stopping the sound later touches nothing freed.
+TEST_F(DialogueStateTest, TheTypingSoundOutlivesItsResourceUntilStopped)
+{
+    state->moveTo(lyr::Point2D(400, 300));
+    state->playPhraseAnimation(renderer, game.get(), "Cut off by the end of the game.", 1000, "");
+    after(10);
+    ASSERT_NE(state->typingSound(), nullptr);
+    tree->root()->removeResource("sounds/typing", true);
+    state->cancelPhraseAnimation(renderer);
+    EXPECT_EQ(state->typingSound(), nullptr);
+}
+
 TEST_F(DialogueStateTest, OpeningAndClosingRunTheirCallbacksAroundTheFade)
 {
     state->moveTo(lyr::Point2D(400, 300));
