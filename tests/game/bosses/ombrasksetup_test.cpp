@@ -136,13 +136,19 @@ TEST_F(OmbraskSetupTest, InitBuildsTheUnderlayTheBodiesAndTheActionsAndOpens)
     EXPECT_EQ(boss->invincibilityTime(), 900.0);
     EXPECT_EQ(boss->playerDamageScoreBonus(), 100);
 
-    // The moves and form changes under their names, and the tables from them.
-    for (const char* name : {"transform_b_to_f", "transform_f_to_b", "transform_b_to_m", "transform_m_to_b",
-                             "transform_m_to_f", "transform_f_to_m", "b_move", "f_move", "m_move"}) {
-        EXPECT_NE(boss->action(name), nullptr) << name;
+    // The sixteen actions under their names, each of its kind, and the tables from them.
+    for (const gametesting::NamedAction& named : gametesting::sixteenActions()) {
+        ASSERT_NE(boss->action(named.name), nullptr) << named.name;
+        EXPECT_EQ(std::string(boss->action(named.name)->name()), named.name);
+        EXPECT_EQ(boss->action(named.name)->type(), named.type) << named.name;
     }
-    ASSERT_EQ(boss->candidates(2, 1).size(), 3u);
-    EXPECT_EQ(std::string(boss->candidates(2, 1)[2]->name()), "f_move");
+    std::vector<std::string> female;
+    for (const game::bosses::OmbraskAction* candidate : boss->candidates(2, 1)) {
+        female.push_back(candidate->name());
+    }
+    EXPECT_EQ(female, (std::vector<std::string>{"transform_f_to_b", "transform_f_to_m", "f_move", "f_attack_laser",
+                                                "f_attack_homing", "f_attack_crossed"}));
+    EXPECT_EQ(boss->candidates(2, 2).size(), 5u);
     EXPECT_EQ(boss->candidates(1, 1).size(), 0u);
     EXPECT_TRUE(lines(log, lyr::log::CRITICAL).empty());
     process->ball()->set(nullptr, nullptr, nullptr);
