@@ -161,6 +161,9 @@ _bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 9
 _bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
                                           {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
 _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
+// The first boss's bullets.
+_bullet_type_registry_add_simple_type("boss_orb", "bullets/boss_orb", {r: 200, g: 120, b: 255, a: 0}, false);
+_bullet_type_registry_add_simple_type("boss_needle", "bullets/boss_needle", {r: 255, g: 140, b: 210, a: 0}, false);
 
 // Turrets by custom schema: idle and fire frames, collision and fire offsets from the sprite's corner, radius, shoot
 // delay, the gap between two fire sounds and the sound.

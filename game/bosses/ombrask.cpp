@@ -167,6 +167,14 @@ void Ombrask::init(lyr::Sprite2D* mainSprite)
     m_main_sprite = mainSprite;
     m_main_sprite->addRef();
     lyr::Scene* scene = m_main_sprite->scene();
+    if (scene == nullptr) {
+        // A level's sprite that no drawn scene holds joins the ball's scene.
+        const ::game::Ball* ball = m_process ? m_process->ball() : nullptr;
+        scene = ball && ball->sprite() ? ball->sprite()->scene() : nullptr;
+        if (scene) {
+            scene->addNode(m_main_sprite);
+        }
+    }
 
     const lyr::String variable = underlayVariable(m_form);
     const Game::SpriteOptionsAndTexture underlay =
