@@ -396,7 +396,8 @@ void game::LoaderScreen::stopWorker()
 void game::LoaderScreen::setPercent(double fraction)
 {
     lyr::ScopedLock lock(&m_percent_mutex);
-    m_percent = fraction;
+    // Steps summed in floating point may pass 1 by a rounding error; the bar never runs past its end.
+    m_percent = fraction > 0.0 ? (fraction < 1.0 ? fraction : 1.0) : 0.0;
     m_percent_changed = true;
 }
 

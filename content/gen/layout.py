@@ -422,6 +422,15 @@ ATLASES = (
     )),
 )
 
+# The first boss's atlases (ombrask_art.py draws them).
+import ombrask_art  # noqa: E402
+
+OMBRASK_ANIMATION_FILE = ombrask_art.ANIMATION_FILE
+ATLASES += (
+    Atlas("ombrask", *ombrask_art.atlas_size(), "textures/ombrask", entries=ombrask_art.atlas_entries(Entry)),
+    Atlas("bullets", 64, 32, "textures/bullets", entries=ombrask_art.bullet_entries(Entry)),
+)
+
 PICTURES = ()
 
 

@@ -19,6 +19,7 @@ from pathlib import Path
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import layout
+import ombrask_art
 
 # Scale at which small pictures are drawn before they are scaled down.
 SS = 4
@@ -2532,6 +2533,8 @@ PAINTERS.update(DIALOGUE_PAINTERS)
 PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) for kind in layout.CARD_KINDS
                  for stage in range(layout.CARD_STAGES) for frame in range(1, layout.CARD_FRAMES + 1)})
 
+PAINTERS.update(ombrask_art.painters())
+
 PICTURE_PAINTERS = {}
 
 # Plain white entries are painted this many pixels wider on every side, so that filtering at their edges
@@ -2687,7 +2690,8 @@ def main(argv):
                            (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
                            (layout.BONUS_ANIMATION_FILE, bonus_animation_document()),
                            (layout.STORY_ANIMATION_FILE, story_animation_document()),
-                           (layout.EFFECTS_ANIMATION_FILE, effects_animation_document())):
+                           (layout.EFFECTS_ANIMATION_FILE, effects_animation_document()),
+                           (layout.OMBRASK_ANIMATION_FILE, ombrask_art.animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

@@ -59,6 +59,13 @@ LEVELS = {
     "1-1": rows(("cards/red", "cards/blue"), 260),
     "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230, lives=(1, 1, 2)),
     "2-1": v_shape(5, 360, tip_life=3),
+    "1-3": [],
+}
+
+# Properties that differ from PROPERTIES by level. The first boss's level has no cards: the boss's hit points end it.
+LEVEL_PROPERTIES = {
+    "1-3": {"theme": ("lyr::String", "sounds/themes/boss1"), "is_boss_level": ("bool", True),
+            "boss_hps": ("lyr::String", "24"), "completion_bonus": ("int", 3000)},
 }
 
 # Bullet bursts of dying cards by level: {card index: burst template of gameplay_looks.js}. Only cards of more than
@@ -79,6 +86,8 @@ PADS = {
     "1-2": [("pad_bar", "pads/bar_1", (100, 300)), ("pad_glass", "pads/glass_0a", (700, 300))],
     "2-1": [("pad_bumper_1", "pads/bumper_1", (200, 300)), ("pad_bumper_2", "pads/bumper_1", (600, 300)),
             ("pad_round", "pads/idle_1", (400, 480))],
+    # The first boss stands above the player in her female form; the level's script hands the sprite to the boss.
+    "1-3": [("ombrask", "ombrask/female", (400, 430))],
 }
 
 # Turrets by level: (name, schema, middle, properties). The schema names the kind (gameplay_looks.js) and gives the
@@ -270,7 +279,8 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
-def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=(), lightning=()):
+def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=(), lightning=(),
+                   level_properties=None):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
     # renderer compares it with the minor id.
     scene_id = 1
@@ -307,7 +317,8 @@ def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portal
         tables["dialogues"] = [dialogue(name, phrases, major + 2 + i, i + 1)
                                for i, (name, phrases) in enumerate(dialogues)]
     return {
-        "properties": {name: {"type": kind, "value": value} for name, (kind, value) in PROPERTIES.items()},
+        "properties": {name: {"type": kind, "value": value}
+                       for name, (kind, value) in dict(PROPERTIES, **(level_properties or {})).items()},
         "tables": tables,
     }
 
@@ -419,7 +430,8 @@ def main(argv):
         path = out / f"{name}.json"
         path.write_bytes(database_text(
             level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()),
-                           BURSTS.get(name), PORTALS.get(name, ()), LIGHTNING.get(name, ()))).encode("utf-8"))
+                           BURSTS.get(name), PORTALS.get(name, ()), LIGHTNING.get(name, ()),
+                           LEVEL_PROPERTIES.get(name))).encode("utf-8"))
         written.add(path)
     # A level dropped from the table would otherwise stay staged.
     for old in sorted(out.glob("*.json")):

@@ -486,6 +486,87 @@ def lightning_hit(rng):
     return normalise(track, 0.6)
 
 
+# The first boss.
+
+
+def ombrask_whoosh(rng):
+    """A seamless 1 s loop of rushing air whose brightness and loudness swell and fall once."""
+    n = samples(1.0)
+    track = []
+    low = 0.0
+    for i in range(n):
+        phase = TWO_PI * i / n
+        smooth = 0.75 - 0.2 * math.sin(phase)
+        low = low * smooth + rng.uniform(-1.0, 1.0) * (1 - smooth)
+        track.append(low * (0.65 - 0.35 * math.cos(phase)))
+    return normalise(track, 0.45)
+
+
+def ombrask_transform(rng):
+    """A shimmering glide down and up again over a low swell."""
+    track = tone(0.9, 330, ((1, 1.0), (1.5, 0.4), (2.02, 0.3)), attack=0.15, release=0.3, glide_to=165)
+    add(track, 0, tone(0.9, 110, ((1, 1.0), (2, 0.3)), attack=0.3, release=0.3), 0.6)
+    add(track, samples(0.3), noise(0.6, rng, attack=0.2, release=0.3, smooth=0.8), 0.5)
+    return normalise(track, 0.6)
+
+
+def ombrask_laser_prepare(rng):
+    """A rising hum that gathers before the fan of needles."""
+    track = tone(0.8, 180, ((1, 1.0), (2, 0.4), (3, 0.2)), attack=0.5, release=0.05, glide_to=720)
+    add(track, 0, noise(0.8, rng, attack=0.6, release=0.05, smooth=0.6), 0.25)
+    return normalise(track, 0.55)
+
+
+def laser(rng):
+    """A sharp falling zap."""
+    track = tone(0.25, 1800, ((1, 1.0), (2.01, 0.3)), attack=0.002, release=0.08, glide_to=300)
+    add(track, 0, noise(0.08, rng, decay=0.02, bright=True), 0.4)
+    return normalise(track, 0.6)
+
+
+def wind_up(base):
+    """A low rising growl before a male attack."""
+    def make(rng):
+        track = tone(0.6, base, ((1, 1.0), (2, 0.5), (3, 0.25)), attack=0.3, release=0.1, glide_to=base * 1.6)
+        add(track, 0, noise(0.6, rng, attack=0.3, release=0.1, smooth=0.85), 0.5)
+        return normalise(track, 0.6)
+    return make
+
+
+def wave_blip(frequency, seconds):
+    """A short pulse for a wave leaving the boss."""
+    def make(rng):
+        track = tone(seconds, frequency, ((1, 1.0), (2, 0.25)), attack=0.002, release=seconds / 2, decay=seconds / 3)
+        add(track, 0, noise(seconds / 2, rng, decay=seconds / 6, smooth=0.4), 0.3)
+        return normalise(track, 0.5)
+    return make
+
+
+def final_wave(frequency):
+    """The last wave's ringing chord."""
+    def make(rng):
+        track = tone(0.6, frequency, BELL, attack=0.003, release=0.2, decay=0.25)
+        add(track, 0, tone(0.6, frequency * 1.5, BELL, attack=0.003, release=0.2, decay=0.25), 0.6)
+        return normalise(track, 0.55)
+    return make
+
+
+def boss1(rng):
+    """The first boss's 8 s loop: a driving minor progression under a restless lead."""
+    progression = [(45, 48, 52), (41, 45, 48), (43, 46, 50), (40, 44, 47)]  # Am F Gm E
+    melody = [(0, 1, 69), (1, 1, 72), (2, 2, 76), (4, 1, 74), (5, 1, 72), (6, 2, 69),
+              (8, 1, 65), (9, 1, 69), (10, 2, 72), (12, 2, 70), (14, 2, 69),
+              (16, 1, 67), (17, 1, 70), (18, 2, 74), (20, 2, 72), (22, 2, 70),
+              (24, 2, 68), (26, 2, 71), (28, 4, 64)]
+    return theme(8.0, 120, 4, [
+        (("pad", 0.3), chords(progression, 16)),
+        (("bass", 0.8), roots(progression, 16, [(2 * i, 1) for i in range(8)])),
+        (("lead", 0.3), [(at * 2, length * 2 - 1, note) for at, length, note in melody]),
+        (("kick", 0.6), every(16, 4, 1, 0)),
+        (("hat", 0.16), every(32, 2, 1, 0, offset=1)),
+    ], rng)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -528,6 +609,19 @@ SOUNDS = (
     ("themes/level1", level1, 14),
     ("themes/act_complete", act_complete, 15),
     ("themes/story", story, 120),
+    ("ombrask_whoosh", ombrask_whoosh, 32),
+    ("ombrask_transform", ombrask_transform, 33),
+    ("ombrask_laser_prepare", ombrask_laser_prepare, 34),
+    ("laser", laser, 35),
+    ("ombrask_ci_atk_wd", wind_up(70), 36),
+    ("ombrask_ci_atk_b", wave_blip(880, 0.12), 37),
+    ("ombrask_ci_atk_fa", final_wave(523.3), 38),
+    ("ombrask_ci_atk_wa", wave_blip(440, 0.2), 39),
+    ("ombrask_fi_atk_wd", wind_up(55), 40),
+    ("ombrask_fi_atk_b", wave_blip(990, 0.1), 41),
+    ("ombrask_fi_atk_fa", final_wave(392.0), 42),
+    ("ombrask_fi_atk_wa", wave_blip(330, 0.22), 43),
+    ("themes/boss1", boss1, 44),
 )
 
 

@@ -6,6 +6,7 @@ game.Backgrounds = {
     pictures: {
         "1-1": "backgrounds/level1",
         "1-2": "backgrounds/level2",
+        "1-3": "backgrounds/level3",
         "2-1": "backgrounds/level3"
     },
 

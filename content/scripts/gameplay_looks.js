@@ -134,7 +134,7 @@ game.LevelActors = {
         "2-1": {card_01: "life_or_bomb", card_05: "coin", card_08: "random"}
     },
     // Each level's time limit, ms: every level sets one, or it would keep the previous level's.
-    timeLimits: {"1-1": 180000, "1-2": 150000, "2-1": 120000},
+    timeLimits: {"1-1": 180000, "1-2": 150000, "1-3": 240000, "2-1": 120000},
     populate: function(chapter, level) {
         var limit = game.LevelActors.timeLimits[chapter + "-" + level];
         if (limit !== undefined) {
@@ -167,6 +167,9 @@ _bullet_type_registry_add_simple_type("orb", "bullets/orb", {r: 255, g: 90, b: 9
 _bullet_type_registry_add_three_part_type("beam", "bullets/beam_top", "bullets/beam_middle", "bullets/beam_bottom",
                                           {r: 120, g: 220, b: 255, a: 0}, 12, 48, false);
 _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255, b: 255, a: 0}, true);
+// The first boss's bullets.
+_bullet_type_registry_add_simple_type("boss_orb", "bullets/boss_orb", {r: 200, g: 120, b: 255, a: 0}, false);
+_bullet_type_registry_add_simple_type("boss_needle", "bullets/boss_needle", {r: 255, g: 140, b: 210, a: 0}, false);
 
 // Turrets by custom schema: idle and fire frames, collision and fire offsets from the sprite's corner, radius, shoot
 // delay, the gap between two fire sounds and the sound.

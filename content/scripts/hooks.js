@@ -16,8 +16,15 @@ game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
     if (look) {
         game.HUD.setStyle(look);
     }
+    // A boss level's own script object (bosses.js).
+    if (game.BossLevel) {
+        game.BossLevel.beforePopulated();
+    }
 };
 game.GameplayProcess.onLevelPopulated = function(chapter, level) {
+    if (game.BossLevel) {
+        game.BossLevel.populated();
+    }
     // The level's actors (gameplay_looks.js): the cards' bonus drops.
     if (game.LevelActors && game.LevelActors.populate) {
         game.LevelActors.populate(chapter, level);

@@ -82,5 +82,5 @@ set_fps_widget_properties("DejaVu Sans Mono", {x: 10, y: 56}, 20, 4, {r: 255, g:
 set_main_theme_decay_time(1500);
 set_ball_parameters(24, 24, "textures/ball", "ball/overlay");
 
-enqueueJSFiles(["hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "keyboard.js", "menus.js",
-               "screens.js", "story.js", "artifacts.js", "intro.js"]);
+enqueueJSFiles(["hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "bosses.js", "keyboard.js",
+               "menus.js", "screens.js", "story.js", "artifacts.js", "intro.js"]);

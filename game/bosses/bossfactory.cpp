@@ -1,9 +1,14 @@
 #include "game/bosses/bossfactory.h"
 
+#include "game/bosses/ombrask.h"
+
 namespace game::bosses
 {
 
-BossFactory::BossFactory() = default;
+BossFactory::BossFactory()
+{
+    registerMaker(Ombrask::globalName(), &make_boss<Ombrask>::make);
+}
 
 BossFactory::~BossFactory() = default;
 

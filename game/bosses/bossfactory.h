@@ -1,4 +1,3 @@
-// Stand-in until subsystem 15: a boss factory with no maker of its own (tests may register one), so tryMake gives null; it leaves out both bosses.
 #pragma once
 
 #include "game/bosses/boss.h"
@@ -11,19 +10,28 @@
 namespace game::bosses
 {
 
-/// Makes bosses by name.
+/// The maker of a boss class: a new instance, owned by the caller, with no reference taken yet.
+template <typename T>
+struct make_boss
+{
+    static Boss* make() { return new T(); }
+};
+
+/// Makes bosses by their registered names ("Ombrask"); a level's script spawns them, a saved game recreates them.
 class BossFactory
 {
 public:
     using Maker = std::function<Boss*()>;
 
+    /// Registers every boss class of the game.
     BossFactory();
     BossFactory(const BossFactory&) = delete;
     BossFactory& operator=(const BossFactory&) = delete;
     ~BossFactory();
 
-    /// A new boss from the maker registered under the name, or null.
+    /// A new boss from the maker registered under the name (letter case counted), or null.
     Boss* tryMake(const lyr::String& name) const;
+    /// Inserts the maker, replacing one of the same name.
     void registerMaker(const lyr::String& name, Maker maker);
 
 private:

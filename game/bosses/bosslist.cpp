@@ -1,6 +1,9 @@
 #include "game/bosses/bosslist.h"
 
+#include "game/bosses/bossfactory.h"
 #include "game/gameplayprocess.h"
+
+#include "db/jsonreaders.h"
 
 #include "p2d/body.h"
 #include "p2d/world.h"
@@ -164,12 +167,37 @@ void BossList::notifyBossDead(GameplayProcess* process, Boss* boss)
 
 picojson::value BossList::serialize() const
 {
-    return picojson::value(picojson::array());
+    picojson::array saved;
+    for (const Boss* boss : m_bosses) {
+        picojson::value object = boss->serialize();
+        // A boss's own "name" stays.
+        picojson::insert(object, "name", picojson::value(std::string(boss->name())));
+        saved.push_back(object);
+    }
+    return picojson::value(saved);
 }
 
-void BossList::deserialize(const picojson::value&, BossFactory*, GameplayProcess*, const lyr::Size2D&)
+void BossList::deserialize(const picojson::value& value, BossFactory* factory, GameplayProcess* process,
+                           const lyr::Size2D& savedScreenSize)
 {
     clear();
+    if (!value.is<picojson::array>() || factory == nullptr) {
+        return;
+    }
+    for (const picojson::value& element : value.get<picojson::array>()) {
+        if (!element.is<picojson::object>()) {
+            continue;
+        }
+        const lyr::String name = picojson::get_property_or_default<lyr::String>(element, "name", lyr::String());
+        Boss* boss = factory->tryMake(name);
+        if (boss == nullptr) {
+            lyr::log::Log::ref()->warning(fmt::format("No boss named \"{0}\" to restore", std::string(name)),
+                                          "game/bosses/bosslist.cpp", __LINE__);
+            continue;
+        }
+        boss->deserialize(element, process, savedScreenSize);
+        addBoss(boss);
+    }
 }
 
 } // namespace game::bosses

@@ -5,6 +5,11 @@
 #include "game/bosses/bosssprites.h"
 #include "game/bosses/ombraskballattackaction.h"
 #include "game/bosses/ombraskballbulletattack.h"
+#include "game/bosses/ombraskfemaleattackcrossed.h"
+#include "game/bosses/ombraskfemaleattackhoming.h"
+#include "game/bosses/ombraskfemaleattacklaser.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/ombrasktransformaction.h"
 #include "game/game.h"
@@ -162,6 +167,14 @@ void Ombrask::init(lyr::Sprite2D* mainSprite)
     m_main_sprite = mainSprite;
     m_main_sprite->addRef();
     lyr::Scene* scene = m_main_sprite->scene();
+    if (scene == nullptr) {
+        // A level's sprite that no drawn scene holds joins the ball's scene.
+        const ::game::Ball* ball = m_process ? m_process->ball() : nullptr;
+        scene = ball && ball->sprite() ? ball->sprite()->scene() : nullptr;
+        if (scene) {
+            scene->addNode(m_main_sprite);
+        }
+    }
 
     const lyr::String variable = underlayVariable(m_form);
     const Game::SpriteOptionsAndTexture underlay =
@@ -303,6 +316,104 @@ void Ombrask::createActions()
     auto* bullets = new OmbraskBallBulletAttack();
     bullets->init(m_process, delay, bulletSpeed, type, waves, waveDelay, bulletRadius, angleOffset);
     addAction(bullets);
+    createFormAttacks();
+}
+
+void Ombrask::createFormAttacks()
+{
+    // Each group's values in the order of its attack's init.
+    struct Tuning
+    {
+        double delay = 0.0;
+        double speed = 0.0;
+        lyr::Point2D speedPoint;
+        lyr::String type;
+        unsigned int waveCount = 0;
+        double waveDelay = 0.0;
+        double spread = 0.0;
+        double radius = 0.0;
+        double angleOffset = 0.0;
+        unsigned int count = 0;
+        lyr::Point2D offset;
+        lyr::Rect2D borders;
+        double timeLimit = 0.0;
+        double multiplier = 0.0;
+        bool hasBulletSound = true;
+    };
+    Game* game = this->game();
+    const auto read = [game](const char* group, const char* key, auto& field) {
+        readBossTuning(game, fightKey(group) + "." + key, field);
+    };
+
+    Tuning laser;
+    read("femaleLaserAttack", "delay", laser.delay);
+    read("femaleLaserAttack", "speed", laser.speed);
+    read("femaleLaserAttack", "type", laser.type);
+    read("femaleLaserAttack", "spreadAngle", laser.spread);
+    read("femaleLaserAttack", "laserCount", laser.count);
+    read("femaleLaserAttack", "offset", laser.offset);
+    auto* laserAttack = new OmbraskFemaleAttackLaser();
+    laserAttack->init(m_process, laser.delay, laser.speed, laser.type, laser.spread, laser.count, laser.offset);
+    addAction(laserAttack);
+
+    Tuning homing;
+    read("femaleHomingAttack", "delay", homing.delay);
+    read("femaleHomingAttack", "speed", homing.speedPoint);
+    read("femaleHomingAttack", "type", homing.type);
+    read("femaleHomingAttack", "waveCount", homing.waveCount);
+    read("femaleHomingAttack", "waveDelay", homing.waveDelay);
+    read("femaleHomingAttack", "spread", homing.spread);
+    read("femaleHomingAttack", "offset", homing.offset);
+    auto* homingAttack = new OmbraskFemaleAttackHoming();
+    homingAttack->init(m_process, homing.delay, homing.speedPoint, homing.type, homing.waveCount, homing.waveDelay,
+                       homing.spread, homing.offset);
+    addAction(homingAttack);
+
+    Tuning crossed;
+    read("femaleCrossedAttack", "delay", crossed.delay);
+    read("femaleCrossedAttack", "speed", crossed.speed);
+    read("femaleCrossedAttack", "type", crossed.type);
+    read("femaleCrossedAttack", "waveCount", crossed.waveCount);
+    read("femaleCrossedAttack", "waveDelay", crossed.waveDelay);
+    read("femaleCrossedAttack", "spread", crossed.spread);
+    read("femaleCrossedAttack", "offset", crossed.offset);
+    read("femaleCrossedAttack", "hSpeedMultiplier", crossed.multiplier);
+    auto* crossedAttack = new OmbraskFemaleAttackCrossed();
+    crossedAttack->init(m_process, crossed.delay, crossed.speed, crossed.type, crossed.waveCount, crossed.waveDelay,
+                        crossed.spread, crossed.offset, crossed.multiplier);
+    addAction(crossedAttack);
+
+    Tuning field;
+    read("maleFieldAttack", "delay", field.delay);
+    read("maleFieldAttack", "speed", field.speed);
+    read("maleFieldAttack", "type", field.type);
+    read("maleFieldAttack", "waveCount", field.waveCount);
+    read("maleFieldAttack", "waveDelay", field.waveDelay);
+    read("maleFieldAttack", "radius", field.radius);
+    read("maleFieldAttack", "angleOffset", field.angleOffset);
+    read("maleFieldAttack", "bulletCount", field.count);
+    read("maleFieldAttack", "offset", field.offset);
+    read("maleFieldAttack", "hasBulletSound", field.hasBulletSound);
+    auto* fieldAttack = new OmbraskMaleAttackField();
+    fieldAttack->init(m_process, field.delay, field.speed, field.type, field.waveCount, field.waveDelay, field.radius,
+                      field.angleOffset, field.count, field.offset, field.hasBulletSound);
+    addAction(fieldAttack);
+
+    Tuning circled;
+    read("maleCircledAttack", "delay", circled.delay);
+    read("maleCircledAttack", "speed", circled.speed);
+    read("maleCircledAttack", "type", circled.type);
+    read("maleCircledAttack", "waveCount", circled.waveCount);
+    read("maleCircledAttack", "waveDelay", circled.waveDelay);
+    read("maleCircledAttack", "radius", circled.radius);
+    read("maleCircledAttack", "bulletCount", circled.count);
+    read("maleCircledAttack", "borders", circled.borders);
+    read("maleCircledAttack", "timeLimit", circled.timeLimit);
+    read("maleCircledAttack", "hasBulletSound", circled.hasBulletSound);
+    auto* circledAttack = new OmbraskMaleAttackCircled();
+    circledAttack->init(m_process, circled.delay, circled.speed, circled.type, circled.waveCount, circled.waveDelay,
+                        circled.radius, circled.count, circled.borders, circled.timeLimit, circled.hasBulletSound);
+    addAction(circledAttack);
 }
 
 void Ombrask::addAction(OmbraskAction* action)

@@ -104,6 +104,8 @@ private:
     void deleteActions();
     /// The sixteen actions, configured from the script's tuning.
     void createActions();
+    /// The female and male bullet attacks.
+    void createFormAttacks();
     void releaseSpritesAndBodies();
     Game* game() const;
 

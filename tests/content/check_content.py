@@ -71,6 +71,8 @@ THEME_SECONDS = {
     "sounds/themes/act2.wav": 4.0,
     "sounds/themes/level1.wav": 8.0,
     "sounds/themes/act_complete.wav": 4.0,
+    "sounds/themes/boss1.wav": 8.0,
+    "sounds/ombrask_whoosh.wav": 1.0,
 }
 
 

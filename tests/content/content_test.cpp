@@ -130,6 +130,30 @@ std::vector<Name> tavriAnimations()
     return names;
 }
 
+// The first boss's forms with their glows, and every animation its actions play (frames of any size).
+std::vector<Name> ombraskNames()
+{
+    std::vector<Name> names = {{"ombrask/ball", Kind::Options, 96, 96},
+                               {"ombrask/female", Kind::Options, 96, 128},
+                               {"ombrask/male", Kind::Options, 112, 128},
+                               {"ombrask/ball_underlay", Kind::Options, 112, 112},
+                               {"ombrask/female_underlay", Kind::Options, 112, 144},
+                               {"ombrask/male_underlay", Kind::Options, 128, 144},
+                               {"ombrask/rotate_ball", Kind::Animation},
+                               {"ombrask/rotate_ball_attack", Kind::Animation}};
+    std::vector<std::string> lists = {"f_attack_homing", "f_attack_laser", "m_attack_circled", "m_attack_field"};
+    for (const char* change : {"b_to_f", "f_to_b", "b_to_m", "m_to_b", "m_to_f", "f_to_m"})
+        lists.push_back(change);
+    for (const char* form : {"f", "m"})
+        for (const char* part : {"start", "middle", "end"})
+            lists.push_back(std::string(form) + "_move_" + part);
+    for (const std::string& list : lists) {
+        names.push_back({"ombrask/" + list, Kind::Animation});
+        names.push_back({"ombrask/" + list + "_underlay", Kind::Animation});
+    }
+    return names;
+}
+
 // The HUD looks' animated pieces.
 std::vector<Name> hudLookPictures()
 {
@@ -240,13 +264,18 @@ std::vector<TreeCase> treeCases()
                     {"menu/portal_corner_tl", Kind::Options, 20, 20},
                     {"menu/portal_corner_tr", Kind::Options, 20, 20},
                     {"menu/portal_corner_bl", Kind::Options, 20, 20},
-                    {"menu/portal_corner_br", Kind::Options, 20, 20}},
+                    {"menu/portal_corner_br", Kind::Options, 20, 20},
+                    {"bullets/boss_orb", Kind::Options, 16, 16},
+                    {"bullets/boss_needle", Kind::Options, 8, 20}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
                       "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out", "burst", "footstep", "footstep_slow", "typing",
                       "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
                       "themes/act2",
-                      "themes/level1", "themes/act_complete", "themes/story"})),
+                      "themes/level1", "themes/act_complete", "laser", "ombrask_whoosh", "ombrask_transform",
+                      "ombrask_laser_prepare", "ombrask_ci_atk_wd", "ombrask_ci_atk_b", "ombrask_ci_atk_fa",
+                      "ombrask_ci_atk_wa", "ombrask_fi_atk_wd", "ombrask_fi_atk_b", "ombrask_fi_atk_fa",
+                      "ombrask_fi_atk_wa", "themes/boss1", "themes/story"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
@@ -283,6 +312,7 @@ std::vector<TreeCase> treeCases()
           {"smoke/puff", Kind::Animation, 64, 64},
           {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
+        {"ombrask", {"resources/base/ombrask.json"}, ombraskNames()},
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
          {{"artifactselect/background", Kind::Options, W, H}, {"artifactselect/placeholder", Kind::Options, 64, 64}},
@@ -521,6 +551,7 @@ std::vector<DatabaseCase> databaseCases()
         {"../levels/1-1.json", "main", 1},
         {"../levels/1-2.json", "main", 1},
         {"../levels/2-1.json", "main", 1},
+        {"../levels/1-3.json", "main", 1},
         {"../screens/transition.json", "act", 0},
         {"../screens/highscores.json", "highscores", 0},
         {"../screens/disclaimer.json", "disclaimer", 0},
@@ -638,7 +669,7 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
     ASSERT_EQ(book.value().m_chapters.size(), 2u);
-    EXPECT_EQ(book.value().levelCount(), 3u);
+    EXPECT_EQ(book.value().levelCount(), 4u);
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
     lyr::resource::Tree& act = *loadedTree(*treeCase("acttransition_base")).tree;
@@ -651,7 +682,18 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
         EXPECT_NE(act.get<lyr::Sprite2D::Options>(chapter.m_sprite), nullptr);
         EXPECT_NE(core.get<lyr::irrklang::Sound>(chapter.m_act_theme), nullptr) << chapter.m_act_theme;
         EXPECT_FALSE(chapter.m_script_hint.empty());
-        EXPECT_TRUE(chapter.m_special_levels.empty());
+        // The first act ends with the first boss's level, its own script hint and tree.
+        if (&chapter == &book.value().m_chapters[0])
+        {
+            ASSERT_EQ(chapter.m_special_levels.size(), 1u);
+            const auto boss = chapter.m_special_levels.find(2u);
+            ASSERT_NE(boss, chapter.m_special_levels.end());
+            EXPECT_EQ(boss->second.m_script_hint, "game.OmbraskLevel");
+            EXPECT_EQ(boss->second.m_tree, "ombrask");
+            EXPECT_NE(treeCase(std::string(boss->second.m_tree)), nullptr);
+        }
+        else
+            EXPECT_TRUE(chapter.m_special_levels.empty());
         EXPECT_FALSE(chapter.m_tree.exists());
         ASSERT_TRUE(chapter.m_common_tree.exists());
         // The common tree is one of the trees the check loads from its own list.
@@ -692,7 +734,19 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                     ++cards;
                 }
             }
-            EXPECT_GT(cards, 0);
+            // A boss level has no cards: the boss's hit points end it, and its sprite shows the first form.
+            if (db.getProperty<bool>("is_boss_level").valueOr(false))
+            {
+                EXPECT_EQ(cards, 0);
+                EXPECT_EQ(db.getProperty<lyr::String>("boss_hps").valueOr(""), "24");
+                EXPECT_EQ(db.getProperty<int>("completion_bonus").valueOr(0), 3000);
+                auto* boss = byName<lyr::Sprite2D>(db, "ombrask");
+                ASSERT_NE(boss, nullptr);
+                lyr::resource::Tree& own = *loadedTree(*treeCase("ombrask")).tree;
+                EXPECT_NE(own.get<lyr::Sprite2D::Options>(boss->optionsName()), nullptr);
+            }
+            else
+                EXPECT_GT(cards, 0);
             // Every speaker's picture resolves in the core list, where the speech boxes find it.
             for (lyr::db::Object* object : objectsOf(db, "dialogues"))
             {
@@ -722,7 +776,7 @@ const std::vector<std::string>& scriptFiles()
 {
     static const std::vector<std::string> files = {"resolutions.js", "init.js",  "main.js",
                                                     "hooks.js",       "backgrounds.js", "act.js",
-                                                    "chapters.js",    "gameplay_looks.js", "keyboard.js",
+                                                    "chapters.js",    "gameplay_looks.js", "bosses.js", "keyboard.js",
                                                     "menus.js",       "screens.js", "story.js", "intro.js"};
     return files;
 }
@@ -1180,8 +1234,8 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_EQ(value("calls.setDefaultResolution.join('|')"), "800,600");
     EXPECT_EQ(value("calls.setActualResolution.join('|')"), "800,600");
     EXPECT_EQ(queued,
-              "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,keyboard.js,menus.js,screens.js,"
-              "story.js,artifacts.js,intro.js");
+              "hooks.js,backgrounds.js,act.js,chapters.js,gameplay_looks.js,bosses.js,keyboard.js,menus.js,"
+              "screens.js,story.js,artifacts.js,intro.js");
     // Four active artifacts and one passive, each picture and icon an entry of the core atlases.
     EXPECT_EQ(value("String(calls._artifact_registry_add_active_artifact.length) + ',' +"
                     " calls._artifact_registry_add_passive_artifact.length"),
@@ -1308,11 +1362,9 @@ TEST_F(StartUpScripts, EveryLevelOfTheBookSetsItsTimeLimit)
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
     unsigned int chapterNumber = 0;
-    for (const game::Chapter& chapter : book.value().m_chapters)
-    {
+    for (const game::Chapter& chapter : book.value().m_chapters) {
         ++chapterNumber;
-        for (size_t level = 1; level <= chapter.m_levels.size(); ++level)
-        {
+        for (size_t level = 1; level <= chapter.m_levels.size(); ++level) {
             const std::string call =
                 "game.LevelActors.populate(" + std::to_string(chapterNumber) + "," + std::to_string(level) + ");";
             SCOPED_TRACE(call);
@@ -1672,7 +1724,7 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
 
     // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
     // new ones only at the end. Every look resolves in the core tree with its texture.
-    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake"};
+    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle"};
     std::string expectedTypes;
     for (const std::string& type : bulletTypes)
         expectedTypes += (expectedTypes.empty() ? "" : ",") + type;
@@ -1864,7 +1916,8 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
             value("game.LevelActors.populate(" + std::to_string(c + 1) + "," + std::to_string(l + 1) + ")");
             const int first = std::stoi(before);
             const int count = read<int>("calls.set_bonus_on_card_death.length") - first;
-            EXPECT_EQ(count, 3);
+            // Three cards of each card level drop a bonus; the boss level has none.
+            EXPECT_EQ(count, db.getProperty<bool>("is_boss_level").valueOr(false) ? 0 : 3);
             for (int i = first; i < first + count; ++i)
             {
                 const std::string drop = "calls.set_bonus_on_card_death[" + std::to_string(i) + "]";

@@ -16,6 +16,8 @@
 #include "game/bonus/bonuses.h"
 #include "game/book.h"
 #include "game/bullets/bullet.h"
+#include "game/bosses/bosslist.h"
+#include "game/bosses/ombrask.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
 #include "game/cards/card.h"
@@ -148,9 +150,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
         EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;
     }
     const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    ASSERT_EQ(bullets->typeCount(), 4u);
-    const char* const types[] = {"star", "orb", "beam", "flake"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(bullets->typeCount(), 6u);
+    const char* const types[] = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle"};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(bullets->bulletHash(types[i]), i) << types[i];
         const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
         EXPECT_NE(type->main_texture, nullptr) << types[i];
@@ -1493,6 +1495,9 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
 {
     game->performInitialization(false);
     steps(3000);
+    // The card levels: the first boss's level has a test of its own.
+    lyr::Vector<lyr::String>& walked = game->book().m_chapters[0].m_levels;
+    walked.erase(std::remove(walked.begin(), walked.end(), lyr::String("../levels/1-3.json")), walked.end());
     game->startNewGame();
     const size_t levels = game->book().m_chapters[0].m_levels.size();
     ASSERT_GE(levels, 2u);
@@ -1573,6 +1578,118 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
         press(game::KMCE_Melee);
     }
     EXPECT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
+}
+
+} // namespace
+
+namespace
+{
+
+// The first boss's level on the staged content: it opens, fights, is hit by the ball, dies, and the act-complete
+// screen follows.
+TEST_F(FirstChapterTest, TheFirstBossOpensFightsIsBeatenAndTheActCompleteScreenOpens)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    game->artifactRegistry()->addArtifact(new OfferedArtifact());
+    process->startNewGame(0, 2);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 2) && game->isKeyboardEventsEnabled(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 24u);
+    EXPECT_TRUE(process->cards()->cards().empty());
+    // Enough lives that the boss's bullets cannot end the run.
+    game->evalInContext("increment_life(40);");
+    ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+    auto* boss = dynamic_cast<game::bosses::Ombrask*>(process->bossList()->bosses()[0]);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(boss->mainSprite(), nullptr);
+    EXPECT_NE(boss->mainSprite()->scene(), nullptr) << "drawn";
+    ASSERT_NE(boss->underlaySprite(), nullptr);
+
+    // The opening before the battle: female to ball, then one move as a ball.
+    std::vector<std::string> started;
+    const auto note = [&] {
+        const game::bosses::OmbraskAction* now = boss->currentAction();
+        const std::string name = now ? std::string(now->name()) : std::string();
+        if (!name.empty() && (started.empty() || started.back() != name || boss->currentAction() == nullptr)) {
+            started.push_back(name);
+        }
+    };
+    note();
+    ASSERT_TRUE(runUntil([&] { note(); return !started.empty() && started.back() == "b_move"; }, 5000));
+    EXPECT_EQ(boss->currentForm(), 0u) << "a ball after the opening's change";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("boss_opening");
+    }
+
+    // The battle: the boss chooses at least six actions, among them an attack.
+    press(game::KMCE_Melee);
+    std::vector<std::string> chosen;
+    const game::bosses::OmbraskAction* last = boss->currentAction();
+    bool attackShot = false;
+    const bool fought = runUntil(
+        [&] {
+            const game::bosses::OmbraskAction* now = boss->currentAction();
+            if (now && now != last) {
+                chosen.push_back(now->name());
+            }
+            last = now;
+            if (now && now->type() == game::bosses::OAT_Attack && !attackShot &&
+                std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr && std::string(now->name()) != "b_attack") {
+                steps(600);
+                screenshotOfNextFrame("boss_attack");
+                attackShot = true;
+            }
+            return chosen.size() >= 6 &&
+                   std::any_of(chosen.begin(), chosen.end(), [](const std::string& name) {
+                       return name.find("attack") != std::string::npos;
+                   });
+        },
+        120000);
+    std::string list;
+    for (const std::string& name : chosen) {
+        list += name + " ";
+    }
+    EXPECT_TRUE(fought) << list;
+
+    // Three hits of the ball on the current form's body, each after the invincibility, from life 3.
+    game->evalInContext("set_boss_life(0, 3);");
+    // The HUD's count goes on from where the fight left it (the ball may have struck already).
+    const uint32_t enemyLife = process->getPlayerStatus()->enemy_life;
+    for (uint32_t hit = 0; hit < 3; ++hit) {
+        SCOPED_TRACE(hit);
+        ASSERT_TRUE(runUntil([&] { return !boss->isInvincible(); }, 5000));
+        const uint32_t before = process->getPlayerStatus()->enemy_life;
+        // The ball set off just under the boss, straight up, until a throw strikes.
+        bool struck = false;
+        for (int throwing = 0; throwing < 20 && !struck; ++throwing) {
+            lyr::p2d::Body* ball = process->ball()->body();
+            ball->setCurrentPosition(boss->target() - lyr::Point2D(0, 70));
+            ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+            // The HUD's count, not the boss: the last hit destroys it.
+            struck = runUntil([&] { return process->getPlayerStatus()->enemy_life < before; }, 250);
+        }
+        ASSERT_TRUE(struck);
+        EXPECT_EQ(process->getPlayerStatus()->enemy_life, enemyLife - hit - 1);
+        // Out of the way while the boss blinks.
+        process->ball()->body()->setCurrentPosition(lyr::Point2D(60, 200));
+        process->ball()->body()->setCurrentTangentialVelocity(lyr::Point2D(0, 0));
+    }
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupShown(); }, 5000));
+    EXPECT_TRUE(process->bossList()->bosses().empty());
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(1000);
+        screenshotOfNextFrame("boss_beaten");
+    }
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
+    press(lyr::X);
+    EXPECT_TRUE(runUntil([&] { return process->isScreenBeforeAct() && process->getCurrentChapter() == 1; }, 20000));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+        EXPECT_EQ(line.text.find("Boss tuning value"), std::string::npos) << "every key of the fight is defined";
+    }
 }
 
 } // namespace

@@ -257,8 +257,8 @@ TEST_F(StartupTest, BehindTheLoaderTheEntriesFollowTheStepsAndTheProgressEndsAtO
                                      "Loaded chapters.json in # ms", "Loading progressstatus.json...",
                                      "Loaded progressstatus.json in # ms", "Evaluated init.js in # ms",
                                      "Loading main.js", "Loaded main.js in # ms", "10 scripts remain to load"});
-    for (const char* script : {"hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "keyboard.js",
-                               "menus.js", "screens.js", "story.js", "artifacts.js", "intro.js"}) {
+    for (const char* script : {"hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "bosses.js",
+                               "keyboard.js", "menus.js", "screens.js", "story.js", "artifacts.js", "intro.js"}) {
         expected.push_back(std::string("Loading ") + script);
         expected.push_back(std::string("Loaded ") + script + " in # ms");
     }

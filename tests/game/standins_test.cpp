@@ -4,7 +4,6 @@
 #include "game/artifacts/artifactrockets.h"
 #include "game/artifacts/registry.h"
 #include "game/bosses/boss.h"
-#include "game/bosses/bossfactory.h"
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorthsynceyes.h"
 #include "game/bullets/bulletregistry.h"
@@ -12,7 +11,6 @@
 
 #include "core/refcountable.h"
 #include "plugins/jsglue/context.h"
-#include "tests/support/testboss.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +24,6 @@
 namespace
 {
 
-using lyrtest::TestBoss;
 
 // Runs the script in the context; false with the error in error.
 bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* error = nullptr)
@@ -66,16 +63,8 @@ TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)
     EXPECT_FALSE(rockets.isPaused());
 }
 
-TEST(BossStandIns, FactoryAndStaticsKeepWhatTheyAreGiven)
+TEST(BossStandIns, StaticsKeepWhatTheyAreGiven)
 {
-    game::bosses::BossFactory factory;
-    EXPECT_EQ(factory.tryMake("Ombrask"), nullptr);
-    EXPECT_EQ(factory.tryMake("OculMorth"), nullptr);
-    factory.registerMaker("TestBoss", [] { return new TestBoss(); });
-    lyr::Ref<game::bosses::Boss> boss(factory.tryMake("TestBoss"));
-    ASSERT_NE(boss.get(), nullptr);
-    EXPECT_EQ(boss->refsCount(), 1);
-
     game::bosses::BossStatics statics;
     game::bosses::OculMorthSyncEyes process;
     lyr::jsglue::Context context;

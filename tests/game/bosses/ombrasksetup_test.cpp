@@ -1,6 +1,7 @@
 // The first boss built from the level's sprite and its tuning, and its saved state.
 #include "ombrasktesting.h"
 
+#include "game/bosses/bossfactory.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/ombrasktransformaction.h"
 
@@ -136,13 +137,19 @@ TEST_F(OmbraskSetupTest, InitBuildsTheUnderlayTheBodiesAndTheActionsAndOpens)
     EXPECT_EQ(boss->invincibilityTime(), 900.0);
     EXPECT_EQ(boss->playerDamageScoreBonus(), 100);
 
-    // The moves and form changes under their names, and the tables from them.
-    for (const char* name : {"transform_b_to_f", "transform_f_to_b", "transform_b_to_m", "transform_m_to_b",
-                             "transform_m_to_f", "transform_f_to_m", "b_move", "f_move", "m_move"}) {
-        EXPECT_NE(boss->action(name), nullptr) << name;
+    // The sixteen actions under their names, each of its kind, and the tables from them.
+    for (const gametesting::NamedAction& named : gametesting::sixteenActions()) {
+        ASSERT_NE(boss->action(named.name), nullptr) << named.name;
+        EXPECT_EQ(std::string(boss->action(named.name)->name()), named.name);
+        EXPECT_EQ(boss->action(named.name)->type(), named.type) << named.name;
     }
-    ASSERT_EQ(boss->candidates(2, 1).size(), 3u);
-    EXPECT_EQ(std::string(boss->candidates(2, 1)[2]->name()), "f_move");
+    std::vector<std::string> female;
+    for (const game::bosses::OmbraskAction* candidate : boss->candidates(2, 1)) {
+        female.push_back(candidate->name());
+    }
+    EXPECT_EQ(female, (std::vector<std::string>{"transform_f_to_b", "transform_f_to_m", "f_move", "f_attack_laser",
+                                                "f_attack_homing", "f_attack_crossed"}));
+    EXPECT_EQ(boss->candidates(2, 2).size(), 5u);
     EXPECT_EQ(boss->candidates(1, 1).size(), 0u);
     EXPECT_TRUE(lines(log, lyr::log::CRITICAL).empty());
     process->ball()->set(nullptr, nullptr, nullptr);
@@ -325,3 +332,96 @@ TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BossFactory, MakesTheBossesByTheirNames)
+{
+    game::bosses::BossFactory factory;
+    const struct
+    {
+        const char* name;
+        bool made;
+    } rows[] = {{"Ombrask", true}, {"", false}, {"ombrask", false}, {"OMBRASK", false}, {"OculMorth", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lyr::Ref<game::bosses::Boss> boss(factory.tryMake(row.name));
+        ASSERT_EQ(boss.get() != nullptr, row.made);
+        if (row.made) {
+            EXPECT_EQ(boss->refsCount(), 1) << "made without a reference";
+            EXPECT_EQ(std::string(boss->name()), row.name);
+        }
+    }
+    factory.registerMaker("Ombrask", [] { return new lyrtest::TestBoss("Other"); });
+    lyr::Ref<game::bosses::Boss> replaced(factory.tryMake("Ombrask"));
+    EXPECT_EQ(std::string(replaced->name()), "Other");
+    factory.registerMaker("TestBoss", [] { return new lyrtest::TestBoss(); });
+    lyr::Ref<game::bosses::Boss> test(factory.tryMake("TestBoss"));
+    EXPECT_EQ(std::string(test->name()), "TestBoss");
+}
+
+} // namespace
+
+TEST_F(OmbraskSetupTest, TheBossListIsSavedAndRestoredByName)
+{
+    setSprite("restoredSprite", main.get());
+    script("game.OmbraskBossFight.ombraskSprites = [restoredSprite];");
+    game::bosses::BossFactory factory;
+    factory.registerMaker("TestBoss", [] { return new lyrtest::TestBoss(); });
+    game::bosses::BossList* list = process->bossList();
+
+    // A test boss and an Ombrask round-trip, in order, each with its own object and its name.
+    auto* first = new lyrtest::TestBoss();
+    first->saved = picojson::parse_string(R"({"kept": 1})");
+    list->addBoss(first);
+    Ombrask* boss = bare(7);
+    boss->init(lyr::Vector<lyr::Sprite2D*>{main.get()});
+    const picojson::value ombrask = boss->serialize();
+    const picojson::value saved = list->serialize();
+    ASSERT_TRUE(saved.is<picojson::array>());
+    ASSERT_EQ(saved.get<picojson::array>().size(), 2u);
+    EXPECT_EQ(saved.get(0).serialize(), R"({"kept":1,"name":"TestBoss"})");
+    EXPECT_EQ(saved.get(1).get("name").to_str(), "Ombrask");
+    picojson::value withName = ombrask;
+    picojson::insert(withName, "name", picojson::value("Ombrask"));
+    EXPECT_TRUE(near(saved.get(1), withName));
+
+    list->deserialize(saved, &factory, process, lyr::Size2D(800, 600));
+    ASSERT_EQ(list->bosses().size(), 2u);
+    EXPECT_EQ(std::string(list->bosses()[0]->name()), "TestBoss");
+    auto* restored = dynamic_cast<Ombrask*>(list->bosses()[1]);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->life(), 7);
+    EXPECT_EQ(restored->refsCount(), 1) << "the list's reference only";
+    EXPECT_EQ(list->totalLife(), 7 + list->bosses()[0]->life());
+
+    struct Row
+    {
+        const char* name;
+        const char* json;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"an unknown name is skipped, the rest restored",
+         R"([{"name": "Nobody"}, {"name": "TestBoss"}, {}, {"name": "ombrask"}])", {"TestBoss"}},
+        {"an object for the array", R"({"name": "TestBoss"})", {}},
+        {"an element that is a number", R"([3, {"name": "TestBoss"}])", {"TestBoss"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        list->deserialize(picojson::parse_string(row.json), &factory, process, lyr::Size2D(800, 600));
+        std::vector<std::string> names;
+        for (const game::bosses::Boss* listed : list->bosses()) {
+            names.push_back(listed->name());
+        }
+        EXPECT_EQ(names, row.names);
+    }
+
+    // A boss whose object holds "name" keeps it.
+    list->clear();
+    auto* own = new lyrtest::TestBoss();
+    own->saved = picojson::parse_string(R"({"name": "mine"})");
+    list->addBoss(own);
+    EXPECT_EQ(list->serialize().serialize(), R"([{"name":"mine"}])");
+}

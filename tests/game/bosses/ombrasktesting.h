@@ -81,7 +81,18 @@ protected:
                " movementBounds: new lyr.Rect2D(60, 300, 740, 540), maxBossMovementSpeed: 260,"
                " minBossMovementRadius: 80, minBossAttackRadius: 60, playerTopOffset: 70,"
                " ballBulletAttack: {delay: 100, speed: 50, type: 'orb', waveCount: 4, waveDelay: 200, radius: 45,"
-               " angleOffset: Math.PI}};"
+               " angleOffset: Math.PI},"
+               " femaleLaserAttack: {delay: 600, speed: 260, type: 'orb', spreadAngle: 1.2, laserCount: 7,"
+               " offset: new lyr.Point2D(0, -30)},"
+               " femaleHomingAttack: {delay: 300, speed: new lyr.Point2D(40, 200), type: 'orb', waveCount: 6,"
+               " waveDelay: 250, spread: 40, offset: new lyr.Point2D(0, -30)},"
+               " femaleCrossedAttack: {delay: 300, speed: 180, type: 'orb', waveCount: 8, waveDelay: 200, spread: 120,"
+               " offset: new lyr.Point2D(0, -20), hSpeedMultiplier: 1},"
+               " maleFieldAttack: {delay: 400, speed: 170, type: 'orb', waveCount: 4, waveDelay: 400, radius: 50,"
+               " angleOffset: 0.2, bulletCount: 6, offset: new lyr.Point2D(0, -20), hasBulletSound: true},"
+               " maleCircledAttack: {delay: 400, speed: 220, type: 'orb', waveCount: 3, waveDelay: 600, radius: 24,"
+               " bulletCount: 4, borders: new lyr.Rect2D(-120, -60, 120, 40), timeLimit: 900,"
+               " hasBulletSound: true}};"
                "game.OmbraskBossFightManager = {cleared: 0, clear: function() { this.cleared++; }};");
     }
     /// Fixture looks of the moves and form changes: 200 ms start and end lists, a looped 480 ms middle, changes of

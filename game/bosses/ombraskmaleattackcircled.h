@@ -1,0 +1,49 @@
+#pragma once
+
+#include "game/bosses/bossrandom.h"
+#include "game/bosses/ombraskattackframe.h"
+
+namespace game::bosses
+{
+
+/// The male form's waves of bullets that each circle a random point near the boss once and then fly at the player.
+class OmbraskMaleAttackCircled : public OmbraskAttackFrame
+{
+public:
+    OmbraskMaleAttackCircled();
+
+    void init(GameplayProcess* process, double delay, double speed, const lyr::String& type, uint32_t waveCount,
+              double waveDelay, double radius, uint32_t bulletCount, const lyr::Rect2D& borders, double timeLimit,
+              bool hasBulletSound);
+    void start(Ombrask* boss, const OnFinish& onFinish) override;
+    void process() override;
+
+    int32_t waveCounter() const { return m_wave; }
+    BossRandom& random() { return m_random; }
+
+protected:
+    void resetRun() override { m_wave = -1; }
+    void saveRun(picojson::object& object) const override;
+    void loadRun(const picojson::value& saved) override;
+    const char* startSound() const override { return "sounds/ombrask_ci_atk_wd"; }
+
+private:
+    void fireWave(int32_t wave);
+
+    double m_delay = 0.0;
+    double m_speed = 0.0;
+    double m_radius = 0.0;
+    uint32_t m_bullet_count = 0;
+    int32_t m_wave_count = 0;
+    double m_wave_delay = 0.0;
+    lyr::Rect2D m_borders;
+    double m_time_limit = 0.0;
+    int32_t m_wave = -1;
+    BossRandom m_random;
+    bool m_has_bullet_sound = true;
+};
+
+/// The wave count as a signed number, kept within int32 range.
+int32_t signedWaveCount(uint32_t waveCount);
+
+} // namespace game::bosses
