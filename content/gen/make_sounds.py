@@ -411,6 +411,21 @@ def homing(rng):
     return normalise(track, 0.55)
 
 
+def misc_menu(rng):
+    """A soft 1.5 s chime that loops without a click: whole cycles of two bell partials under a slow swell."""
+    seconds = 1.5
+    track = silence(seconds)
+    n = len(track)
+    # Frequencies with a whole number of cycles in the loop, so that its end meets its start.
+    for cycles, gain in ((660, 0.35), (990, 0.2), (1320, 0.08)):
+        for i in range(n):
+            swell = 0.75 + 0.25 * math.sin(TWO_PI * 2 * i / n)
+            track[i] += gain * swell * math.sin(TWO_PI * cycles * i / n)
+    for i in range(n):
+        track[i] += rng.uniform(-0.004, 0.004)
+    return normalise(track, 0.4)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -441,6 +456,7 @@ SOUNDS = (
     ("turret_fire", turret_fire, 31),
     ("ball_lightning", ball_lightning, 70),
     ("homing", homing, 71),
+    ("misc_menu", misc_menu, 60),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),
