@@ -158,11 +158,6 @@ void OptionsMenu::keyPressed(const lyr::input::KeyPressEvent& event)
         }
         return;
     }
-    if (m_items.empty()) {
-        // Until the scripts build the rows the screen can still be left.
-        saveAndReturn();
-        return;
-    }
     Menu::keyPressed(event);
 }
 
@@ -267,7 +262,10 @@ void OptionsMenu::fireOnLanguageChanged()
 
 void OptionsMenu::setLanguageNames(const lyr::Vector<lyr::String>& names)
 {
-    m_language_names = perLanguage(names);
+    m_language_names.clear();
+    for (const lyr::String& name : names) {
+        m_language_names.push_back(utf8_to_cp1251(name));
+    }
 }
 
 void OptionsMenu::setTitleTexts(const lyr::Vector<lyr::String>& texts)
@@ -419,11 +417,6 @@ void OptionsMenu::reset()
         item->update();
     }
     m_game->onLanguageChanged(m_config_change_location);
-}
-
-bool OptionsMenu::tryInitContext(lyr::jsglue::Context&, std::string&)
-{
-    return true;
 }
 
 } // namespace game

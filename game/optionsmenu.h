@@ -14,8 +14,10 @@
 namespace lyr
 {
 class Font;
+class Label;
 class Renderer;
 class Scene;
+class SceneNode;
 class Sprite2D;
 class Texture;
 namespace db
@@ -90,9 +92,11 @@ public:
     /// for anything else; a part that is no integer is also logged at DEBUG as "Invalid resolution provided".
     static bool parseResolution(const lyr::String& text, lyr::Size2I* size);
 
-    /// The name of each language (index 1 given in UTF-8).
+    /// The name of each language, every one given in UTF-8.
     void setLanguageNames(const lyr::Vector<lyr::String>& names);
     const lyr::Vector<lyr::String>& languageNames() const { return m_language_names; }
+    /// The entry of the current language; the first when the list is shorter; empty for none.
+    lyr::String currentText(const lyr::Vector<lyr::String>& texts) const;
     /// The texts of "TitleLabel" and of the other labels, one per language (index 1 given in UTF-8).
     void setTitleTexts(const lyr::Vector<lyr::String>& texts);
     void setLabelTexts(const lyr::String& name, const lyr::Vector<lyr::String>& texts);
@@ -112,8 +116,51 @@ public:
     /// restart and quits the main loop.
     void saveAndRestartGame();
 
-    /// Registers nothing; true.
+    /// Registers the natives of game.OptionsMenu and builds the object; false with the script's error.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
+
+    // What the scripts build the screen with.
+    void setLayoutProperties(unsigned int rows, unsigned int columns);
+    void setCellWidthInPercents(unsigned int row, unsigned int column, unsigned int percents);
+    void setCellPaddingLeft(unsigned int row, unsigned int column, double padding);
+    void setCellPaddingRight(unsigned int row, unsigned int column, double padding);
+    void setCellPaddingBottom(unsigned int row, unsigned int column, double padding);
+    /// The font, its size scaled to the window's height and the colour of the labels made from now on; nothing
+    /// when the font is not loaded.
+    void setFontProperties(const lyr::String& name, unsigned int size, const lyr::AColor& color);
+    /// The "white" picture and the colour of the underlays made from now on.
+    void setUnderlayColor(const lyr::AColor& color);
+    /// The background takes the "white" picture and the colour.
+    void setBackgroundProperties(const lyr::AColor& color);
+    /// Draws the grid's cells in opaque red from now on.
+    void toggleRenderGrid();
+    /// A label and a sprite with the current properties, not added anywhere.
+    lyr::Label* makeLabel(const lyr::String& text, const lyr::String& name);
+    lyr::Sprite2D* makeSprite(const lyr::String& name);
+    /// "TitleLabel" over the first span cells of the row.
+    void addTitleLabel(const lyr::String& text, unsigned int row, unsigned int span);
+    void addSubtitleLabel(const lyr::String& text, const lyr::String& name, unsigned int row, unsigned int column,
+                          unsigned int span);
+    // The rows: a label and its underlay in (row, column), the value in (row, column + 1), then the item; texts
+    // hold one entry per language (index 1 in UTF-8).
+    void addLifeOption(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addBombOption(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addFullscreenSwitch(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::Vector<lyr::String>>& values,
+                             unsigned int row, unsigned int column);
+    void addLanguageSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addResolutionSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    /// Throws std::logic_error for an entry above 10, before it makes anything.
+    void addKeyboardButtonSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column,
+                                  unsigned int entry);
+    /// The volume rows: label in (row, column), speaker in (row + 1, column), both two columns wide.
+    void addSoundVolumeSlider(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::String>& speakers,
+                              double spacing, double offset, const lyr::String& bar, const lyr::String& marker,
+                              unsigned int row, unsigned int column);
+    void addMusicVolumeSlider(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::String>& speakers,
+                              double spacing, double offset, const lyr::String& bar, const lyr::String& marker,
+                              unsigned int row, unsigned int column);
+    /// Action 0 saves and returns, any other resets.
+    void addButton(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column, unsigned int action);
 
     lyr::Scene* overlayScene() const { return m_overlay_scene; }
     lyr::layouts::Grid* grid() const { return m_grid; }
@@ -123,6 +170,16 @@ public:
 private:
     /// The window's size as width "X" height; empty without a renderer.
     lyr::String windowResolution() const;
+    /// Into the overlay scene (queued while it draws) and table "scenenodes".
+    void addToScene(lyr::SceneNode* node);
+    void addToNodes(lyr::SceneNode* node);
+    /// The two-cell rows; false when a cell is missing (no item is made then).
+    bool addValueRow(const lyr::Vector<lyr::String>& texts, const lyr::String& name, const lyr::String& initial,
+                     unsigned int row, unsigned int column, menu::Item* item,
+                     const lyr::Vector<lyr::Vector<lyr::String>>* values = nullptr);
+    void addVolumeSlider(const lyr::String& name, menu::Item* slider, const lyr::Vector<lyr::String>& texts,
+                         const lyr::Vector<lyr::String>& speakers, double spacing, double offset,
+                         const lyr::String& bar, const lyr::String& marker, unsigned int row, unsigned int column);
 
     lyr::db::Database* m_database = nullptr;
     lyr::layouts::Grid* m_grid = nullptr;
@@ -132,6 +189,8 @@ private:
     unsigned int m_label_font_size = 0;
     lyr::AColor m_label_color;
     lyr::Texture* m_underlay_texture = nullptr;
+    /// The name of that texture, which the sprites link by.
+    lyr::String m_underlay_texture_name;
     lyr::Rect2D m_underlay_texture_coordinates;
     lyr::AColor m_underlay_color;
     lyr::String m_current_resolution;

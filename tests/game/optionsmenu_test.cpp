@@ -10,6 +10,7 @@
 #include "game/mainmenu.h"
 #include "game/menu/changeresolutionconfirmmenu.h"
 #include "game/menu/item.h"
+#include "game/menu/selectkeyboardbutton.h"
 #include "utils/cp1251.h"
 
 #include "db/dbdatabase.h"
@@ -202,10 +203,6 @@ TEST_F(OptionsMenuTest, SaveAndReturnWritesTheConfigurationAndGoesBackWhereItCam
     options->saveAndReturn();
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Game::trySaveConfig 800X600", "Game::hideOptionsMenu true"}));
     EXPECT_FALSE(options->isResolutionPopupShown());
-
-    // Any key leaves the screen while it has no item.
-    options->keyPressed(optionKey(lyr::KeyDown));
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Game::trySaveConfig 800X600", "Game::hideOptionsMenu true"}));
 }
 
 TEST_F(OptionsMenuTest, AChangedResolutionIsConfirmedInThePopupOrReverted)
@@ -318,6 +315,60 @@ TEST_F(OptionsMenuTest, ALanguageChangeRetextsTheTitleAndEveryRegisteredLabel)
         EXPECT_EQ(std::string(shortLabel->string()), "only English") << "a short list gives its first text";
         EXPECT_EQ(item->underlays, underlays + 1);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OptionsMenuTest, TheBuildersMakeNamedRowsInTheGridCells)
+{
+    options->setLayoutProperties(4, 4);
+    options->setFontProperties("DejaVu Sans", 18, lyr::AColor(255, 255, 255));
+    options->setUnderlayColor(lyr::AColor(214, 172, 84));
+    lyr::db::Database* database = options->database();
+    const size_t nodes = database->table("scenenodes")->objectList().size();
+
+    // A refused key entry makes nothing.
+    EXPECT_THROW(options->addKeyboardButtonSetting({"Shoot", "Огонь"}, 0, 0, 11), std::logic_error);
+    EXPECT_EQ(database->table("scenenodes")->objectList().size(), nodes);
+    EXPECT_EQ(options->itemCount(), 0u);
+
+    options->addKeyboardButtonSetting({"Shoot", "Огонь"}, 0, 0, 10);
+    for (const char* name : {"ShootLabel", "ShootValue", "ShootUnderlay"}) {
+        EXPECT_NE(database->objectByName(name), nullptr) << name;
+    }
+    ASSERT_EQ(options->itemCount(), 1u);
+    EXPECT_EQ(static_cast<game::menu::SelectKeyboardButton*>(options->item(0))->entry(), game::KMCE_Quit);
+
+    // In the last column the value cell is missing: nodes, no item.
+    options->addLifeOption({"Lives", "Жизни"}, 1, 3);
+    EXPECT_NE(database->objectByName("LifeLabel"), nullptr);
+    EXPECT_EQ(options->itemCount(), 1u);
+
+    options->addResolutionSetting({"Resolution", "Разрешение"}, 2, 0);
+    options->addButton({"Save", "Сохранить"}, 3, 0, 0);
+    options->addButton({"Reset", "Сбросить"}, 3, 1, 7);
+    ASSERT_EQ(options->itemCount(), 4u);
+    game->config().m_language = 1;
+    options->onLanguageChanged();
+    EXPECT_EQ(std::string(database->objectByName<lyr::Label>("ResolutionLabel")->string()),
+              utf8_to_cp1251("Разрешение"));
+    EXPECT_EQ(options->labelTexts()["ShootLabel"][0], "Shoot") << "entry 0 never converted";
+
+    options->setConfigChangeLocation(game::CCL_InGame);
+    options->show(renderer);
+    calls().clear();
+    options->selectNextItem();
+    options->selectNextItem();
+    options->keyPressed(optionKey(game->config().m_key_mapping.value(game::KMCE_Shoot)));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"Game::trySaveConfig 0X0", "Game::hideOptionsMenu true"}))
+        << "action 0 saves and returns";
+    game->config().m_language = 0;
+    options->selectNextItem();
+    options->keyPressed(optionKey(game->config().m_key_mapping.value(game::KMCE_Shoot)));
+    EXPECT_EQ(game->config().m_language, 1u) << "any other action resets to the settings of show";
 }
 
 } // namespace
