@@ -1061,7 +1061,8 @@ protected:
         // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.ArtifactRegistry = {};\n"
+                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.OptionsMenu = {};\n"
+                               "game.ArtifactRegistry = {};\n"
                                "game.PauseMenu = {}; game.ContinueMenu = {}; game.ChangeResolutionConfirmMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"
                                "if (typeof widgets === 'undefined') { widgets = {}; }\n"
