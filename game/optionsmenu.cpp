@@ -1,13 +1,23 @@
 #include "game/optionsmenu.h"
 
 #include "game/game.h"
+#include "game/gameplayprocess.h"
+#include "game/menu/item.h"
 #include "utils/cp1251.h"
-#include "widgets/childnodes.h"
 
+#include "gl/camera.h"
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
+#include "layouts/grid.h"
 #include "log/log.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/step.h"
 #include "render/renderer.h"
+#include "render/settings.h"
 #include "scene/label.h"
 #include "scene/scene.h"
+#include "scene/sprite2d.h"
 
 #include <cctype>
 #include <climits>
@@ -19,12 +29,12 @@ namespace game
 namespace
 {
 
-const char* const LineFont = "DejaVu Sans";
-const lyr::AColor LineColor(255, 255, 255);
-const lyr::AColor DimColor(0, 0, 0, 120);
-// English, then Russian as UTF-8 (converted when shown).
-const char* const LineTexts[2] = {"The options are not here yet. Press any key.",
-                                  "Настроек пока нет. Нажмите любую клавишу."};
+// The database's tables, in the order they are made.
+const char* const TableNames[] = {"scenes",     "scenenodes",          "ways",            "dialogues",
+                                  "animations", "animationinstances", "animationgroups", "layouts"};
+
+// How long the options stay under the transition to the title before they leave.
+const double HideDelay = 1400.0;
 
 // A 32-bit integer after optional blanks and a sign, what follows the digits ignored; false when the text does not
 // begin so or the number does not fit.
@@ -57,15 +67,215 @@ bool readInteger(const std::string& text, long long* value)
     return true;
 }
 
+// Entry `language` of the texts; the first when the list is shorter; null when it is empty.
+const lyr::String* textFor(const lyr::Vector<lyr::String>& texts, unsigned int language)
+{
+    if (texts.empty()) {
+        return nullptr;
+    }
+    return language < texts.size() ? &texts[language] : &texts[0];
+}
+
+// Index 1 is given in UTF-8 and kept in code page 1251 for the bitmap fonts.
+lyr::Vector<lyr::String> perLanguage(const lyr::Vector<lyr::String>& texts)
+{
+    lyr::Vector<lyr::String> result = texts;
+    if (result.size() > 1) {
+        result[1] = utf8_to_cp1251(result[1]);
+    }
+    return result;
+}
+
 } // namespace
 
-OptionsMenu::OptionsMenu() = default;
+OptionsMenu::OptionsMenu()
+{
+    m_database = new lyr::db::Database();
+    m_database->addRef();
+    m_grid = new lyr::layouts::Grid();
+    m_grid->addRef();
+    m_overlay_scene = new lyr::Scene();
+    m_overlay_scene->addRef();
+    // Without a camera of its own the scene is drawn in the window's perspective, off screen.
+    m_overlay_scene->setCamera(new lyr::OrthographicCamera());
+    m_background = new lyr::Sprite2D();
+    m_background->addRef();
+
+    for (const char* name : TableNames) {
+        m_database->addTable(name, new lyr::db::Table());
+    }
+
+    m_grid->setScene(m_overlay_scene);
+    m_background->setScene(m_overlay_scene);
+    m_background->setObjectName("Overlay");
+    m_overlay_scene->addNode(m_background);
+
+    m_database->table("scenes")->add(m_overlay_scene);
+    m_database->table("layouts")->add(m_grid);
+    m_database->table("scenenodes")->add(m_background);
+}
 
 OptionsMenu::~OptionsMenu()
 {
-    if (m_scene) {
-        m_scene->delRef();
+    m_title_texts.clear();
+    m_label_texts.clear();
+    m_background->delRef();
+    m_overlay_scene->delRef();
+    m_grid->delRef();
+    m_database->delRef();
+}
+
+void OptionsMenu::setRenderer(lyr::Renderer* renderer)
+{
+    m_database->setRenderer(renderer);
+    m_database->setDefaultTreeName("");
+    m_overlay_scene->setRenderer(renderer);
+}
+
+lyr::Renderer* OptionsMenu::renderer() const
+{
+    return m_database->renderer();
+}
+
+lyr::db::Database* OptionsMenu::database()
+{
+    return m_database;
+}
+
+void OptionsMenu::start()
+{
+    if (m_game) {
+        m_game->disableDisplayDebugConsole();
     }
+    Menu::start();
+}
+
+void OptionsMenu::keyPressed(const lyr::input::KeyPressEvent& event)
+{
+    if (m_resolution_popup_shown) {
+        if (m_game) {
+            m_game->gameplayProcess()->forwardKeyPressedToResolutionChangeConfirmPopup(event);
+        }
+        return;
+    }
+    Menu::keyPressed(event);
+}
+
+void OptionsMenu::show(lyr::Renderer* renderer)
+{
+    if (renderer && renderer != this->renderer()) {
+        setRenderer(renderer);
+    }
+    if (m_game) {
+        m_game->config().backup();
+    }
+    m_resolution_popup_shown = false;
+    if (m_game) {
+        m_game->gameplayProcess()->forceHideConfirmResolutionChangePopup(m_overlay_scene);
+    }
+    update();
+    m_overlay_scene->setActive(true);
+    lyr::Renderer* target = this->renderer();
+    if (target) {
+        lyr::Scene* background = m_game ? m_game->mainMenuBackgroundScene() : nullptr;
+        if (background && target->layer(background) < 0) {
+            target->add(background);
+        }
+        if (target->layer(m_overlay_scene) < 0) {
+            target->add(m_overlay_scene);
+        }
+    }
+    start();
+}
+
+void OptionsMenu::hide(lyr::Renderer* renderer)
+{
+    m_overlay_scene->setActive(false);
+    lyr::Renderer* from = renderer ? renderer : this->renderer();
+    // Gone already: the transition cleared the screen, and a background the renderer holds now is the title's.
+    if (!from || from->layer(m_overlay_scene) < 0) {
+        return;
+    }
+    if (m_game) {
+        if (lyr::Scene* background = m_game->mainMenuBackgroundScene(); background && from->layer(background) >= 0) {
+            from->remove(background);
+        }
+    }
+    from->remove(m_overlay_scene);
+}
+
+bool OptionsMenu::isShown() const
+{
+    return m_overlay_scene->active();
+}
+
+void OptionsMenu::update()
+{
+    lyr::Renderer* renderer = m_database->renderer();
+    m_overlay_scene->setRenderer(renderer);
+    double width = 0;
+    double height = 0;
+    if (renderer && renderer->settings()) {
+        width = renderer->settings()->width();
+        height = renderer->settings()->height();
+    }
+    const lyr::Rect2D area(lyr::Point2D(0, 0), lyr::Point2D(width, 0), lyr::Point2D(width, height),
+                           lyr::Point2D(0, height));
+    m_grid->setFixedHeight(true);
+    m_grid->setFixedWidth(true);
+    m_grid->setArea(area);
+    m_grid->update();
+    m_background->setArea(area);
+    init();
+    for (menu::Item* item : m_items) {
+        item->updateResizeAnimations();
+    }
+}
+
+void OptionsMenu::onLanguageChanged()
+{
+    const unsigned int language = m_game ? m_game->currentLanguage() : 0;
+    if (const lyr::String* text = textFor(m_title_texts, language)) {
+        if (auto* label = m_database->objectByName<lyr::Label>("TitleLabel")) {
+            label->setString(*text);
+        }
+    }
+    for (const auto& [name, texts] : m_label_texts) {
+        const lyr::String* text = textFor(texts, language);
+        auto* label = text ? m_database->objectByName<lyr::Label>(name) : nullptr;
+        if (label) {
+            label->setString(*text);
+        }
+    }
+    for (menu::Item* item : m_items) {
+        item->updateUnderlay();
+    }
+    m_grid->update();
+}
+
+void OptionsMenu::fireOnLanguageChanged()
+{
+    if (m_game) {
+        m_game->onLanguageChanged(m_config_change_location);
+    }
+}
+
+void OptionsMenu::setLanguageNames(const lyr::Vector<lyr::String>& names)
+{
+    m_language_names.clear();
+    for (const lyr::String& name : names) {
+        m_language_names.push_back(utf8_to_cp1251(name));
+    }
+}
+
+void OptionsMenu::setTitleTexts(const lyr::Vector<lyr::String>& texts)
+{
+    m_title_texts = perLanguage(texts);
+}
+
+void OptionsMenu::setLabelTexts(const lyr::String& name, const lyr::Vector<lyr::String>& texts)
+{
+    m_label_texts.insert(name, perLanguage(texts));
 }
 
 bool OptionsMenu::parseResolution(const lyr::String& text, lyr::Size2I* size)
@@ -94,6 +304,17 @@ void OptionsMenu::setPossibleResolutionsWithoutChecking(const lyr::Vector<lyr::S
     m_possible_resolutions = resolutions;
 }
 
+void OptionsMenu::setPossibleResolutions(const lyr::Vector<lyr::String>& resolutions)
+{
+    lyr::Vector<lyr::String> valid;
+    for (const lyr::String& resolution : resolutions) {
+        if (parseResolution(resolution, nullptr)) {
+            valid.push_back(resolution);
+        }
+    }
+    m_possible_resolutions = valid;
+}
+
 void OptionsMenu::setCurrentResolution(const lyr::String& resolution)
 {
     if (parseResolution(resolution, nullptr)) {
@@ -101,14 +322,22 @@ void OptionsMenu::setCurrentResolution(const lyr::String& resolution)
     }
 }
 
+lyr::String OptionsMenu::windowResolution() const
+{
+    lyr::Renderer* renderer = m_overlay_scene->renderer();
+    if (!renderer || !renderer->settings()) {
+        return lyr::String();
+    }
+    return lyr::String(std::to_string(renderer->settings()->width()) + "X" +
+                       std::to_string(renderer->settings()->height()));
+}
+
 lyr::String OptionsMenu::currentResolution() const
 {
-    if (!m_current_resolution.empty() || !m_renderer) {
+    if (!m_current_resolution.empty()) {
         return m_current_resolution;
     }
-    const lyr::Size2D window = widgets::windowSize(m_renderer);
-    return lyr::String(std::to_string(static_cast<long long>(window.width)) + "X" +
-                       std::to_string(static_cast<long long>(window.height)));
+    return windowResolution();
 }
 
 lyr::Size2I OptionsMenu::parsedCurrentResolution() const
@@ -120,117 +349,31 @@ lyr::Size2I OptionsMenu::parsedCurrentResolution() const
     return size;
 }
 
-void OptionsMenu::keyPressed(const lyr::input::KeyPressEvent&)
-{
-    if (!m_shown || !m_game) {
-        return;
-    }
-    if (m_location == CCL_InGame) {
-        m_game->hideOptionsMenu(true);
-    } else {
-        // The transition to the title clears the screen.
-        m_shown = false;
-        m_game->enterMainMenuScreen();
-    }
-}
-
-void OptionsMenu::show(lyr::Renderer* renderer)
-{
-    if (renderer) {
-        m_renderer = renderer;
-    }
-    if (m_game) {
-        m_game->config().backup();
-    }
-    if (!m_renderer) {
-        return;
-    }
-    if (!m_scene) {
-        m_scene = new lyr::Scene();
-        m_scene->addRef();
-    }
-    build();
-    m_scene->setActive(true);
-    if (m_location == CCL_TitleScreen && m_game) {
-        lyr::Scene* background = m_game->mainMenuBackgroundScene();
-        if (background && m_renderer->layer(background) < 0) {
-            m_renderer->add(background);
-        }
-    }
-    if (m_renderer->layer(m_scene) < 0) {
-        m_renderer->add(m_scene);
-    }
-    m_shown = true;
-}
-
-void OptionsMenu::hide(lyr::Renderer* renderer)
-{
-    m_shown = false;
-    lyr::Renderer* from = renderer ? renderer : m_renderer;
-    if (!from) {
-        return;
-    }
-    // A transition may have cleared them already: only what the renderer still holds is removed.
-    if (m_game) {
-        if (lyr::Scene* background = m_game->mainMenuBackgroundScene(); background && from->layer(background) >= 0) {
-            from->remove(background);
-        }
-    }
-    if (m_scene) {
-        m_scene->setActive(false);
-        if (from->layer(m_scene) >= 0) {
-            from->remove(m_scene);
-        }
-    }
-}
-
-void OptionsMenu::build()
-{
-    m_scene->clear();
-    m_line = nullptr;
-    const lyr::Size2D window = widgets::windowSize(m_renderer);
-    const double k = widgets::layoutScale(m_renderer);
-    const unsigned int language = m_game ? m_game->currentLanguage() : 0;
-
-    widgets::ChildNodes pieces;
-    if (m_location == CCL_InGame) {
-        pieces.addSprite(m_renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), DimColor);
-    }
-    widgets::ChildNodes text;
-    m_line = text.addLabel(m_renderer, LineFont, static_cast<unsigned int>(26 * k), LineColor,
-                           language == 1 ? utf8_to_cp1251(LineTexts[1]) : lyr::String(LineTexts[0]),
-                           lyr::Point2D(0, 0));
-    const double width = (m_line ? m_line->renderedSize().width : 0.0) + 64 * k;
-    const double height = 80 * k;
-    const double left = widgets::centred(window.width, width);
-    const double bottom = widgets::centred(window.height, height);
-    pieces.addPanel(m_renderer, "interface/panel", lyr::Rect2D(left, bottom, left + width, bottom + height), 16 * k);
-    if (m_line) {
-        const lyr::Size2D size = m_line->renderedSize();
-        m_line->setPoint(widgets::centred(window.width, size.width),
-                         bottom + height - widgets::centred(height, size.height));
-    }
-    pieces.append(text);
-    pieces.moveTo(m_scene);
-}
-
-void OptionsMenu::onLanguageChanged()
-{
-    if (m_shown && m_scene && m_renderer) {
-        build();
-    }
-}
-
-void OptionsMenu::reset()
-{
-}
-
 void OptionsMenu::saveAndReturn()
 {
-}
-
-void OptionsMenu::resetResolutionAndHidePopup()
-{
+    if (!m_game) {
+        return;
+    }
+    if (!m_current_resolution.empty()) {
+        const lyr::Size2I chosen = parsedCurrentResolution();
+        lyr::Settings* settings = m_game->renderer() ? m_game->renderer()->settings() : nullptr;
+        if (settings && (chosen.width != settings->width() || chosen.height != settings->height())) {
+            m_resolution_popup_shown = true;
+            m_game->gameplayProcess()->showConfirmResolutionChangePopup(m_overlay_scene);
+            return;
+        }
+    }
+    m_game->trySaveConfig(parsedCurrentResolution());
+    if (m_config_change_location == CCL_TitleScreen) {
+        Game* game = m_game;
+        // Made now, so its timer starts now; the game takes it out when torn down first.
+        auto* task = new lyr::pipeline::DelayedTask(
+            lyr::pipeline::makeFunction([game] { game->hideOptionsMenu(false); }), HideDelay);
+        m_game->insertRendererStep(lyr::pipeline::PIT_End, task);
+        m_game->enterMainMenuScreen();
+    } else {
+        m_game->hideOptionsMenu(true);
+    }
 }
 
 void OptionsMenu::saveAndRestartGame()
@@ -238,7 +381,7 @@ void OptionsMenu::saveAndRestartGame()
     if (!m_game) {
         return;
     }
-    if (m_location == CCL_InGame) {
+    if (m_config_change_location == CCL_InGame) {
         m_game->save();
     }
     m_game->trySaveConfig(parsedCurrentResolution());
@@ -246,9 +389,34 @@ void OptionsMenu::saveAndRestartGame()
     m_game->quit();
 }
 
-bool OptionsMenu::tryInitContext(lyr::jsglue::Context&, std::string&)
+void OptionsMenu::resetResolutionAndHidePopup()
 {
-    return true;
+    m_resolution_popup_shown = false;
+    m_current_resolution.clear();
+    if (m_resolution_setting) {
+        m_resolution_setting->update();
+    }
+    m_current_resolution = currentResolution();
+    if (m_game) {
+        m_game->gameplayProcess()->startClosingConfirmResolutionPopup(m_overlay_scene);
+    }
+}
+
+void OptionsMenu::reset()
+{
+    m_current_resolution.clear();
+    if (m_resolution_setting) {
+        m_resolution_setting->update();
+    }
+    m_current_resolution = currentResolution();
+    if (!m_game) {
+        return;
+    }
+    m_game->config().reset(m_game);
+    for (menu::Item* item : m_items) {
+        item->update();
+    }
+    m_game->onLanguageChanged(m_config_change_location);
 }
 
 } // namespace game

@@ -1,59 +1,85 @@
-// Stand-in until subsystem 17: the options menu's resolution list and chosen resolution (checked and parsed as the real menu does), a screen of one line of text that any key leaves (back to the previous state when opened from the pause menu, else to the title menu), and the save-and-restart answer of the resolution confirmation; it leaves out every option item, saving and returning, resetting, the confirmation popup's flow and the script API.
 #pragma once
 
 #include "game/configchangelocation.h"
 #include "game/menu/menu.h"
 
+#include "core/color.h"
 #include "core/geometry2d.h"
+#include "core/hash.h"
+#include "core/lyrstring.h"
 #include "core/vector.h"
 
 #include <string>
 
 namespace lyr
 {
+class Font;
 class Label;
 class Renderer;
 class Scene;
+class SceneNode;
+class Sprite2D;
+class Texture;
+namespace db
+{
+class Database;
+}
 namespace jsglue
 {
 class Context;
+}
+namespace layouts
+{
+class Grid;
 }
 } // namespace lyr
 
 namespace game
 {
 
-/// The options menu, shown from the title menu or over a running level.
+/// The options screen: a keyboard menu whose items edit the settings, drawn in an overlay scene of its own database
+/// over the title menu's background. Shown from the title menu (through the level transition) or from the pause
+/// menu; left only through save and return, which writes "config.json" or first asks to confirm a changed resolution.
 class OptionsMenu : public menu::Menu
 {
 public:
+    /// Makes the database with its eight tables, the layout grid, the overlay scene and its "Overlay" sprite.
     OptionsMenu();
     ~OptionsMenu() override;
 
-    /// Any key while shown: from the pause menu Game::hideOptionsMenu(true), from the title menu
-    /// Game::enterMainMenuScreen (whose transition clears the screen).
+    /// Switches the debug console off, then opens the first item.
+    void start() override;
+    /// The menu's own database.
+    lyr::db::Database* database() override;
+    /// To the resolution popup while it is open, else to the menu. Without any item every key saves and returns.
     void keyPressed(const lyr::input::KeyPressEvent& event) override;
 
-    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
-    lyr::Renderer* renderer() const { return m_renderer; }
-    void setConfigChangeLocation(ConfigChangeLocation location) { m_location = location; }
-    ConfigChangeLocation configChangeLocation() const { return m_location; }
+    /// Gives the renderer to the database (default tree "") and to the overlay scene.
+    void setRenderer(lyr::Renderer* renderer);
+    lyr::Renderer* renderer() const;
+    void setConfigChangeLocation(ConfigChangeLocation location) { m_config_change_location = location; }
+    ConfigChangeLocation configChangeLocation() const { return m_config_change_location; }
 
-    /// Backs the configuration up and adds the menu's scene to the renderer, over the title menu's background
-    /// scene when opened from the title menu.
+    /// Backs the settings up, closes a popup left over, lays the menu out and adds the title's background scene
+    /// and the overlay scene to the renderer, then starts.
     void show(lyr::Renderer* renderer);
-    /// Takes both scenes out of the renderer (those it still holds).
+    /// Deactivates the overlay and takes both scenes out of the renderer; nothing when the renderer no longer holds
+    /// the overlay (a transition cleared the screen and the background belongs to the title's next visit).
     void hide(lyr::Renderer* renderer);
-    bool isShown() const { return m_shown; }
-    /// The line follows the configured language.
-    void onLanguageChanged();
-    /// The menu's own scene; null before the first show.
-    lyr::Scene* scene() const { return m_scene; }
-    /// The line shown; null when its font was missing.
-    lyr::Label* lineLabel() const { return m_line; }
+    /// Whether the overlay is shown (between show and hide).
+    bool isShown() const;
+    /// Lays the grid and the background over the window and re-initialises every item.
+    void update();
 
-    /// Replaces the offered resolutions as given (width "X" height each).
+    /// Re-texts the title and every registered label in the current language, then the underlays and the grid.
+    void onLanguageChanged();
+    /// Game::onLanguageChanged for where the menu was opened from.
+    void fireOnLanguageChanged();
+
+    /// Replaces the offered resolutions as given.
     void setPossibleResolutionsWithoutChecking(const lyr::Vector<lyr::String>& resolutions);
+    /// Keeps the valid entries, in order and unchanged.
+    void setPossibleResolutions(const lyr::Vector<lyr::String>& resolutions);
     const lyr::Vector<lyr::String>& possibleResolutions() const { return m_possible_resolutions; }
     /// The chosen resolution: a valid text is kept exactly as given; an invalid one changes nothing.
     void setCurrentResolution(const lyr::String& resolution);
@@ -66,31 +92,115 @@ public:
     /// for anything else; a part that is no integer is also logged at DEBUG as "Invalid resolution provided".
     static bool parseResolution(const lyr::String& text, lyr::Size2I* size);
 
-    /// Nothing: the stand-in changes no setting.
+    /// The name of each language, every one given in UTF-8.
+    void setLanguageNames(const lyr::Vector<lyr::String>& names);
+    const lyr::Vector<lyr::String>& languageNames() const { return m_language_names; }
+    /// The entry of the current language; the first when the list is shorter; empty for none.
+    lyr::String currentText(const lyr::Vector<lyr::String>& texts) const;
+    /// The texts of "TitleLabel" and of the other labels, one per language (index 1 given in UTF-8).
+    void setTitleTexts(const lyr::Vector<lyr::String>& texts);
+    void setLabelTexts(const lyr::String& name, const lyr::Vector<lyr::String>& texts);
+    const lyr::Vector<lyr::String>& titleTexts() const { return m_title_texts; }
+    const lyr::Hash<lyr::String, lyr::Vector<lyr::String>>& labelTexts() const { return m_label_texts; }
+    /// The item whose value is the resolution (updated when a choice is reverted); not owned.
+    void setResolutionSetting(menu::Item* item) { m_resolution_setting = item; }
+
+    /// Restores the settings backed up by show, the window's resolution, every item's value and the texts.
     void reset();
-    /// Nothing: the stand-in has no items to save from.
+    /// Writes "config.json" and goes back where the menu came from, or opens the resolution popup first when the
+    /// chosen resolution is not the window's.
     void saveAndReturn();
-    /// Nothing: the stand-in never opens the confirmation.
+    /// The popup's "no": the choice becomes the window's size again and the popup closes.
     void resetResolutionAndHidePopup();
-    /// The confirmation's "yes": saves the game (unless opened from the title menu), saves the configuration,
-    /// requests a restart and quits the main loop.
+    /// The popup's "yes": saves the game (unless opened from the title menu), saves the configuration, requests a
+    /// restart and quits the main loop.
     void saveAndRestartGame();
 
-    /// Registers nothing; true.
+    /// Registers the natives of game.OptionsMenu and builds the object; false with the script's error.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
 
-private:
-    /// Builds the line for the window, the language and the location.
-    void build();
+    // What the scripts build the screen with.
+    void setLayoutProperties(unsigned int rows, unsigned int columns);
+    void setCellWidthInPercents(unsigned int row, unsigned int column, unsigned int percents);
+    void setCellPaddingLeft(unsigned int row, unsigned int column, double padding);
+    void setCellPaddingRight(unsigned int row, unsigned int column, double padding);
+    void setCellPaddingBottom(unsigned int row, unsigned int column, double padding);
+    /// The font, its size scaled to the window's height and the colour of the labels made from now on; nothing
+    /// when the font is not loaded.
+    void setFontProperties(const lyr::String& name, unsigned int size, const lyr::AColor& color);
+    /// The "white" picture and the colour of the underlays made from now on.
+    void setUnderlayColor(const lyr::AColor& color);
+    /// The background takes the "white" picture and the colour.
+    void setBackgroundProperties(const lyr::AColor& color);
+    /// Draws the grid's cells in opaque red from now on.
+    void toggleRenderGrid();
+    /// A label and a sprite with the current properties, not added anywhere.
+    lyr::Label* makeLabel(const lyr::String& text, const lyr::String& name);
+    lyr::Sprite2D* makeSprite(const lyr::String& name);
+    /// "TitleLabel" over the first span cells of the row.
+    void addTitleLabel(const lyr::String& text, unsigned int row, unsigned int span);
+    void addSubtitleLabel(const lyr::String& text, const lyr::String& name, unsigned int row, unsigned int column,
+                          unsigned int span);
+    // The rows: a label and its underlay in (row, column), the value in (row, column + 1), then the item; texts
+    // hold one entry per language (index 1 in UTF-8).
+    void addLifeOption(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addBombOption(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addFullscreenSwitch(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::Vector<lyr::String>>& values,
+                             unsigned int row, unsigned int column);
+    void addLanguageSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    void addResolutionSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column);
+    /// Throws std::logic_error for an entry above 10, before it makes anything.
+    void addKeyboardButtonSetting(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column,
+                                  unsigned int entry);
+    /// The volume rows: label in (row, column), speaker in (row + 1, column), both two columns wide.
+    void addSoundVolumeSlider(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::String>& speakers,
+                              double spacing, double offset, const lyr::String& bar, const lyr::String& marker,
+                              unsigned int row, unsigned int column);
+    void addMusicVolumeSlider(const lyr::Vector<lyr::String>& texts, const lyr::Vector<lyr::String>& speakers,
+                              double spacing, double offset, const lyr::String& bar, const lyr::String& marker,
+                              unsigned int row, unsigned int column);
+    /// Action 0 saves and returns, any other resets.
+    void addButton(const lyr::Vector<lyr::String>& texts, unsigned int row, unsigned int column, unsigned int action);
 
-    lyr::Renderer* m_renderer = nullptr;
-    ConfigChangeLocation m_location = CCL_TitleScreen;
-    bool m_shown = false;
-    lyr::Vector<lyr::String> m_possible_resolutions;
+    lyr::Scene* overlayScene() const { return m_overlay_scene; }
+    lyr::layouts::Grid* grid() const { return m_grid; }
+    lyr::Sprite2D* background() const { return m_background; }
+    bool isResolutionPopupShown() const { return m_resolution_popup_shown; }
+
+private:
+    /// The window's size as width "X" height; empty without a renderer.
+    lyr::String windowResolution() const;
+    /// Into the overlay scene (queued while it draws) and table "scenenodes".
+    void addToScene(lyr::SceneNode* node);
+    void addToNodes(lyr::SceneNode* node);
+    /// The two-cell rows; false when a cell is missing (no item is made then).
+    bool addValueRow(const lyr::Vector<lyr::String>& texts, const lyr::String& name, const lyr::String& initial,
+                     unsigned int row, unsigned int column, menu::Item* item,
+                     const lyr::Vector<lyr::Vector<lyr::String>>* values = nullptr);
+    void addVolumeSlider(const lyr::String& name, menu::Item* slider, const lyr::Vector<lyr::String>& texts,
+                         const lyr::Vector<lyr::String>& speakers, double spacing, double offset,
+                         const lyr::String& bar, const lyr::String& marker, unsigned int row, unsigned int column);
+
+    lyr::db::Database* m_database = nullptr;
+    lyr::layouts::Grid* m_grid = nullptr;
+    lyr::Scene* m_overlay_scene = nullptr;
+    lyr::Sprite2D* m_background = nullptr;
+    lyr::Font* m_label_font = nullptr;
+    unsigned int m_label_font_size = 0;
+    lyr::AColor m_label_color;
+    lyr::Texture* m_underlay_texture = nullptr;
+    /// The name of that texture, which the sprites link by.
+    lyr::String m_underlay_texture_name;
+    lyr::Rect2D m_underlay_texture_coordinates;
+    lyr::AColor m_underlay_color;
     lyr::String m_current_resolution;
-    lyr::Scene* m_scene = nullptr;
-    /// Held by the scene.
-    lyr::Label* m_line = nullptr;
+    lyr::Vector<lyr::String> m_language_names;
+    lyr::Vector<lyr::String> m_possible_resolutions;
+    ConfigChangeLocation m_config_change_location = CCL_TitleScreen;
+    bool m_resolution_popup_shown = false;
+    menu::Item* m_resolution_setting = nullptr;
+    lyr::Vector<lyr::String> m_title_texts;
+    lyr::Hash<lyr::String, lyr::Vector<lyr::String>> m_label_texts;
 };
 
 } // namespace game

@@ -245,6 +245,14 @@ def _menu_entries():
         Entry("menu/vesk_column_top", 70, 94, 10, 18),
         Entry("menu/vesk_column_middle", 84, 94, 10, 16),
         Entry("menu/vesk_column_bottom", 98, 94, 10, 18),
+    ) + _options_entries()
+
+
+def _options_entries():
+    """The options screen's volume rows: a speaker with 0 to 3 waves, the slider's bar and its knob."""
+    return tuple(Entry(f"options/speaker_{i}", 130 + 28 * i, 2, 24, 24) for i in range(4)) + (
+        Entry("options/bar", 2, 130, 160, 8),
+        Entry("options/marker", 130, 30, 12, 20),
     )
 
 
@@ -332,7 +340,7 @@ ATLASES = (
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
     Atlas("actors", 256, 1024, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
-    Atlas("menus", 128, 128, "textures/menus", entries=_menu_entries()),
+    Atlas("menus", 256, 256, "textures/menus", entries=_menu_entries()),
     Atlas("popups", 256, 64, "textures/popups", entries=_popup_entries()),
     Atlas("loader", 512, 256, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),

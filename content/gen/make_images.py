@@ -1522,6 +1522,49 @@ def portal_corner(which):
     return paint
 
 
+# The options screen's volume rows: a speaker with 0 to 3 waves, a sunken bar and a gold knob.
+
+OPTIONS_LIGHT = (236, 226, 196)
+OPTIONS_DARK = (40, 34, 52)
+OPTIONS_GOLD = ((250, 214, 120), (176, 120, 40))
+
+
+def options_speaker(waves):
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        d = ImageDraw.Draw(big)
+        body = [(2, 9), (7, 9), (13, 3), (13, 21), (7, 15), (2, 15)]
+        d.polygon([(x * SS, y * SS) for x, y in body], fill=rgba(OPTIONS_LIGHT), outline=rgba(OPTIONS_DARK))
+        for i in range(waves):
+            r = 4 + 3.5 * i
+            d.arc([(13 - r) * SS, (12 - r) * SS, (13 + r) * SS, (12 + r) * SS], -50, 50, fill=rgba(OPTIONS_LIGHT),
+                  width=int(1.6 * SS))
+        if waves == 0:
+            d.line([(16 * SS, 8 * SS), (22 * SS, 16 * SS)], fill=rgba((220, 80, 70)), width=2 * SS)
+            d.line([(22 * SS, 8 * SS), (16 * SS, 16 * SS)], fill=rgba((220, 80, 70)), width=2 * SS)
+        return shrink(big, w, h)
+    return paint
+
+
+def options_bar(w, h):
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=h * SS // 2, fill=rgba(OPTIONS_DARK),
+                        outline=rgba(OPTIONS_LIGHT, 200), width=SS)
+    return shrink(big, w, h)
+
+
+def options_marker(w, h):
+    big = layer((w * SS, h * SS))
+    big.paste(vertical_gradient(w * SS, h * SS, [(0.0, OPTIONS_GOLD[0]), (1.0, OPTIONS_GOLD[1])]), (0, 0))
+    mask = Image.new("L", big.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=3 * SS, fill=255)
+    big.putalpha(mask)
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius=3 * SS, outline=rgba(OPTIONS_DARK), width=SS)
+    return shrink(big, w, h)
+
+
 # The popup menus' frames: carved redwood and a row of watching eyes.
 
 REDWOOD = ((150, 70, 46), (92, 38, 28), (206, 124, 78))
@@ -2520,6 +2563,8 @@ PAINTERS.update({f"artifacts/{kind}": artifact_emblem(kind) for kind in layout.A
 PAINTERS.update({f"artifacts/{kind}_big": artifact_emblem(kind) for kind in layout.ARTIFACT_KINDS})
 PAINTERS.update({f"rockets/ball_lightning_{i + 1}": ball_lightning(i) for i in range(layout.BALL_LIGHTNING_FRAMES)})
 PAINTERS.update({f"pads/bar_{i + 1}": metal_bar(i) for i in range(2)})
+PAINTERS.update({f"options/speaker_{i}": options_speaker(i) for i in range(4)})
+PAINTERS.update({"options/bar": options_bar, "options/marker": options_marker})
 PAINTERS.update({f"pads/{name}": glass_bar(name) for name in layout.GLASS_FRAMES})
 PAINTERS.update({f"pads/bumper_{i + 1}": bumper_ring(i) for i in range(2)})
 PAINTERS.update({f"pads/idle_{i + 1}": idle_pad(i) for i in range(2)})

@@ -567,6 +567,21 @@ def boss1(rng):
     ], rng)
 
 
+def misc_menu(rng):
+    """A soft 1.5 s chime that loops without a click: whole cycles of two bell partials under a slow swell."""
+    seconds = 1.5
+    track = silence(seconds)
+    n = len(track)
+    # Frequencies with a whole number of cycles in the loop, so that its end meets its start.
+    for cycles, gain in ((660, 0.35), (990, 0.2), (1320, 0.08)):
+        for i in range(n):
+            swell = 0.75 + 0.25 * math.sin(TWO_PI * 2 * i / n)
+            track[i] += gain * swell * math.sin(TWO_PI * cycles * i / n)
+    for i in range(n):
+        track[i] += rng.uniform(-0.004, 0.004)
+    return normalise(track, 0.4)
+
+
 # Names as the resource lists give them ("sounds/" + name), with their makers and noise seeds.
 SOUNDS = (
     ("ball_hit", ball_hit, 1),
@@ -603,6 +618,7 @@ SOUNDS = (
     ("lightning_start", lightning_start, 111),
     ("lightning_flight", lightning_flight, 112),
     ("lightning_hit", lightning_hit, 113),
+    ("misc_menu", misc_menu, 60),
     ("themes/title", title, 11),
     ("themes/act1", act1, 12),
     ("themes/act2", act2, 13),

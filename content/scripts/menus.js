@@ -95,3 +95,39 @@ game.PauseMenu.setStyle("redwood");
 game.ContinueMenu.setStyle("eyes");
 game.ChangeResolutionConfirmMenu.setStyle("portal");
 _gameplay_process_set_max_continues(2);
+
+// The options screen: 17 rows of four columns over the window.
+game.OptionsMenu.setBackgroundProperties(new lyr.AColor(30, 16, 54, 40));
+game.OptionsMenu.setLayoutProperties(17, 4);
+for (var row = 0; row < 17; ++row) {
+    for (var column = 0; column < 4; ++column) {
+        game.OptionsMenu.setCellWidthInPercents(row, column, 25);
+        game.OptionsMenu.setCellPaddingLeft(row, column, 12);
+    }
+}
+game.OptionsMenu.setFontProperties("DejaVu Sans", 18, new lyr.AColor(255, 255, 255, 0));
+game.OptionsMenu.setUnderlayProperties(new lyr.AColor(214, 172, 84, 60));
+game.OptionsMenu.setLanguageNames(["English", "Русский"]);
+game.OptionsMenu.addTitleLabel(["Options", "Настройки"], 0, 4);
+game.OptionsMenu.addSubtitleLabel(["Sound", "Звук"], "SoundSubtitle", 1, 0, 4);
+game.OptionsMenu.addMusicVolumeSlider(["Music", "Музыка"],
+    ["options/speaker_0", "options/speaker_1", "options/speaker_2", "options/speaker_3"], 8, 2,
+    "options/bar", "options/marker", 2, 0);
+game.OptionsMenu.addSoundVolumeSlider(["Sounds", "Звуки"],
+    ["options/speaker_0", "options/speaker_1", "options/speaker_2", "options/speaker_3"], 8, 2,
+    "options/bar", "options/marker", 2, 2);
+game.OptionsMenu.addSubtitleLabel(["Screen and game", "Экран и игра"], "ScreenSubtitle", 4, 0, 4);
+game.OptionsMenu.addFullscreenSwitch(["Full screen", "Весь экран"], [["No", "Нет"], ["Yes", "Да"]], 5, 0);
+game.OptionsMenu.addResolutionSetting(["Resolution", "Разрешение"], 5, 2);
+game.OptionsMenu.addLanguageSetting(["Language", "Язык"], 6, 0);
+game.OptionsMenu.addLifeOption(["Lives", "Жизни"], 6, 2);
+game.OptionsMenu.addBombOption(["Bombs", "Бомбы"], 7, 0);
+game.OptionsMenu.addSubtitleLabel(["Keys", "Клавиши"], "KeysSubtitle", 8, 0, 4);
+var optionKeys = [["Shoot", "Огонь"], ["Melee", "Удар"], ["Use bomb", "Бомба"], ["Use artifact", "Артефакт"],
+    ["Select artifact", "Выбор арт."], ["Up", "Вверх"], ["Down", "Вниз"], ["Left", "Влево"], ["Right", "Вправо"],
+    ["Pause", "Пауза"], ["Quit", "Выход"]];
+for (var entry = 0; entry < optionKeys.length; ++entry) {
+    game.OptionsMenu.addKeyboardButtonSetting(optionKeys[entry], 9 + Math.floor(entry / 2), (entry % 2) * 2, entry);
+}
+game.OptionsMenu.addButton(["Save and return", "Сохранить и выйти"], 16, 1, 0);
+game.OptionsMenu.addButton(["Reset", "Сбросить"], 16, 2, 1);

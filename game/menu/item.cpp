@@ -183,6 +183,16 @@ void Item::onClosingAnimationFinished()
     }
 }
 
+void Item::fitUnderlayToLabel()
+{
+    lyr::Sprite2D* sprite = underlay();
+    lyr::Label* text = label();
+    if (sprite && text) {
+        sprite->setArea(text->area());
+    }
+    updateResizeAnimations();
+}
+
 void Item::updateResizeAnimations()
 {
     lyr::Sprite2D* sprite = underlay();

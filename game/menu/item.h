@@ -68,6 +68,8 @@ public:
     void onClosingAnimationFinished();
     /// Sizes both animations to the underlay's current size.
     void updateResizeAnimations();
+    /// The underlay takes the label's area, then the animations follow (the value items' underlay rule).
+    void fitUnderlayToLabel();
 
 protected:
     Menu* m_menu = nullptr;

@@ -258,6 +258,12 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_top", Kind::Options, 10, 18},
                     {"menu/vesk_column_middle", Kind::Options, 10, 16},
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18},
+                    {"options/speaker_0", Kind::Options, 24, 24},
+                    {"options/speaker_1", Kind::Options, 24, 24},
+                    {"options/speaker_2", Kind::Options, 24, 24},
+                    {"options/speaker_3", Kind::Options, 24, 24},
+                    {"options/bar", Kind::Options, 160, 8},
+                    {"options/marker", Kind::Options, 12, 20},
                     {"textures/popups", Kind::Texture, 256, 64},
                     {"menu/portal_strip_horizontal", Kind::Options, 32, 12},
                     {"menu/portal_strip_vertical", Kind::Options, 12, 32},
@@ -268,11 +274,10 @@ std::vector<TreeCase> treeCases()
                     {"bullets/boss_orb", Kind::Options, 16, 16},
                     {"bullets/boss_needle", Kind::Options, 8, 20}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
-              sounds({"ball_hit", "pad_hit", "click", "click2", "pause", "unpause", "bonus/2", "broken_glass",
-                      "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out", "burst", "footstep", "footstep_slow", "typing",
-                      "slide_kick_main", "bullet", "swing1", "swing2", "death1", "death2", "themes/act1",
-                      "themes/act2",
-                      "themes/level1", "themes/act_complete", "laser", "ombrask_whoosh", "ombrask_transform",
+              sounds({"ball_hit", "pad_hit", "click", "click2", "misc_menu", "pause", "unpause", "bonus/2",
+                      "broken_glass", "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out",
+                      "burst", "footstep", "footstep_slow", "typing", "slide_kick_main", "bullet", "swing1", "swing2",
+                      "death1", "death2", "themes/act1", "themes/act2", "themes/level1", "themes/act_complete", "laser", "ombrask_whoosh", "ombrask_transform",
                       "ombrask_laser_prepare", "ombrask_ci_atk_wd", "ombrask_ci_atk_b", "ombrask_ci_atk_fa",
                       "ombrask_ci_atk_wa", "ombrask_fi_atk_wd", "ombrask_fi_atk_b", "ombrask_fi_atk_fa",
                       "ombrask_fi_atk_wa", "themes/boss1", "themes/story"})),
@@ -1087,6 +1092,24 @@ std::vector<GameplayNative> gameplayNatives()
         {"widgets.VirtualKeyboard.setColors", "_virtual_keyboard_set_colors", 2},
         {"widgets.VirtualKeyboard.addLayout", "_virtual_keyboard_add_layout", 1},
         {"widgets.VirtualKeyboard.updateLayout", "_virtual_keyboard_update_layout", 0},
+        {"game.OptionsMenu.setBackgroundProperties", "_options_menu_set_background_properties", 1},
+        {"game.OptionsMenu.setLayoutProperties", "_options_menu_set_layout_properties", 2},
+        {"game.OptionsMenu.setCellWidthInPercents", "_options_menu_set_cell_width_in_percents", 3},
+        {"game.OptionsMenu.setCellPaddingLeft", "_options_menu_set_cell_padding_left", 3},
+        {"game.OptionsMenu.setFontProperties", "_options_menu_set_font_properties", 3},
+        {"game.OptionsMenu.setUnderlayProperties", "_options_menu_set_underlay_color", 1},
+        {"game.OptionsMenu.setLanguageNames", "_options_menu_set_language_names", 1},
+        {"game.OptionsMenu.addTitleLabel", "_options_menu_add_title_label", 3},
+        {"game.OptionsMenu.addSubtitleLabel", "_options_menu_add_subtitle_label", 5},
+        {"game.OptionsMenu.addMusicVolumeSlider", "_options_menu_add_music_volume_slider", 8},
+        {"game.OptionsMenu.addSoundVolumeSlider", "_options_menu_add_sound_volume_slider", 8},
+        {"game.OptionsMenu.addFullscreenSwitch", "_options_menu_add_fullscreen_switch", 4},
+        {"game.OptionsMenu.addResolutionSetting", "_options_menu_add_resolution_setting", 3},
+        {"game.OptionsMenu.addLanguageSetting", "_options_menu_add_language_setting", 3},
+        {"game.OptionsMenu.addLifeOption", "_options_menu_add_life_option", 3},
+        {"game.OptionsMenu.addBombOption", "_options_menu_add_bomb_option", 3},
+        {"game.OptionsMenu.addKeyboardButtonSetting", "_options_menu_add_keyboard_button_setting", 4},
+        {"game.OptionsMenu.addButton", "_options_menu_add_button", 4},
         {"game.MainMenu.setWhiteOptions", "_main_menu_set_white_options", 1},
         {"game.MainMenu.setBackgroundColor", "_main_menu_set_background_color", 1},
         {"game.MainMenu.setFontForMenu", "_main_menu_set_font_for_menu", 3},
@@ -1169,7 +1192,8 @@ protected:
         // The gameplay's natives, their five objects and the components' objects, as GameplayProcess::tryInitContext
         // makes them.
         std::string gameplay = "game.CardGlobalOptions = {}; game.BonusGlobalOptions = {}; game.Snow = {};"
-                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.ArtifactRegistry = {};\n"
+                               "game.Bombs = {}; game.HUD = {}; game.MainMenu = {}; game.OptionsMenu = {};\n"
+                               "game.ArtifactRegistry = {};\n"
                                "game.Portals = {};\n"
                                "game.PauseMenu = {}; game.ContinueMenu = {}; game.ChangeResolutionConfirmMenu = {};\n"
                                "game.DefeatScreen = {}; game.VictoryScreen = {};\n"

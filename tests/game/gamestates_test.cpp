@@ -194,7 +194,7 @@ TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallback
             EXPECT_TRUE(game->optionsMenu()->isShown());
             EXPECT_EQ(game->optionsMenu()->configChangeLocation(), game::CCL_TitleScreen);
             ASSERT_NE(lastScene(), nullptr);
-            EXPECT_NE(lastScene(), game->optionsMenu()->scene());
+            EXPECT_NE(lastScene(), game->optionsMenu()->overlayScene());
             EXPECT_NE(dynamic_cast<lyr::OrthographicCamera*>(lastScene()->camera()), nullptr);
             EXPECT_EQ(game->machine()->currentState(), "titlescreen");
             game->hideOptionsMenu(false);
@@ -322,7 +322,7 @@ TEST_F(GameStatesTest, TheOptionsMenuOverALevelReturnsToThePreviousStateOneFrame
     // Hidden only.
     game->hideOptionsMenu(false);
     EXPECT_FALSE(game->optionsMenu()->isShown());
-    EXPECT_FALSE(isShown(game->optionsMenu()->scene()));
+    EXPECT_FALSE(isShown(game->optionsMenu()->overlayScene()));
     frame(0);
     EXPECT_EQ(game->machine()->currentState(), "options");
 

@@ -11,6 +11,7 @@
 #include "game/menu/changeresolutionconfirmmenu.h"
 #include "game/menu/continuemenu.h"
 #include "game/menu/pausemenu.h"
+#include "game/optionsmenu.h"
 #include "game/menu/buttonmenunode.h"
 #include "utils/cp1251.h"
 
@@ -80,6 +81,7 @@ protected:
         ASSERT_TRUE(process->pauseMenu()->tryInitContext(*game->context(), error)) << error;
         ASSERT_TRUE(process->resolutionConfirmMenu()->tryInitContext(*game->context(), error)) << error;
         ASSERT_TRUE(process->continueMenu()->tryInitContext(*game->context(), error)) << error;
+        ASSERT_TRUE(game->optionsMenu()->tryInitContext(*game->context(), error)) << error;
         const std::string look = readScript("../scripts/menus.js");
         ASSERT_FALSE(look.empty());
         run(look);

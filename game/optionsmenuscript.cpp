@@ -1,0 +1,135 @@
+// The options menu's script object game.OptionsMenu.
+#include "game/optionsmenu.h"
+
+#include "jsglue/callable.h"
+#include "jsglue/callables.h"
+#include "log/log.h"
+#include "plugins/jsglue/context.h"
+
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace game
+{
+
+namespace
+{
+
+template <typename... A>
+::jsglue::Callable* makeFunction(std::type_identity_t<std::function<void(A...)>> function)
+{
+    return new ::jsglue::VoidLambda<A...>(std::move(function));
+}
+
+} // namespace
+
+bool OptionsMenu::tryInitContext(lyr::jsglue::Context& context, std::string& error)
+{
+    using Texts = lyr::Vector<lyr::String>;
+    using Cells = void (OptionsMenu::*)(unsigned int, unsigned int, double);
+    using Row = void (OptionsMenu::*)(const Texts&, unsigned int, unsigned int);
+    using Volume = void (OptionsMenu::*)(const Texts&, const Texts&, double, double, const lyr::String&,
+                                         const lyr::String&, unsigned int, unsigned int);
+    auto padding = [this](Cells method) {
+        return makeFunction<unsigned int, unsigned int, double>(
+            [this, method](unsigned int row, unsigned int column, double value) { (this->*method)(row, column, value); });
+    };
+    auto row = [this](Row method) {
+        return makeFunction<Texts, unsigned int, unsigned int>(
+            [this, method](Texts texts, unsigned int r, unsigned int c) { (this->*method)(texts, r, c); });
+    };
+    auto volume = [this](Volume method) {
+        return makeFunction<Texts, Texts, double, double, lyr::String, lyr::String, unsigned int, unsigned int>(
+            [this, method](Texts texts, Texts speakers, double spacing, double offset, lyr::String bar,
+                           lyr::String marker, unsigned int r, unsigned int c) {
+                (this->*method)(texts, speakers, spacing, offset, bar, marker, r, c);
+            });
+    };
+    ::jsglue::Context* script = &context;
+
+    // In the order of the members of game.OptionsMenu.
+    struct Native
+    {
+        const char* member;
+        const char* name;
+        ::jsglue::Callable* callable;
+    };
+    const Native natives[] = {
+        {"setBackgroundProperties", "_options_menu_set_background_properties",
+         makeFunction<lyr::AColor>([this](lyr::AColor color) { setBackgroundProperties(color); })},
+        {"setLayoutProperties", "_options_menu_set_layout_properties",
+         makeFunction<unsigned int, unsigned int>(
+             [this](unsigned int rows, unsigned int columns) { setLayoutProperties(rows, columns); })},
+        {"setFontProperties", "_options_menu_set_font_properties",
+         makeFunction<lyr::String, unsigned int, lyr::AColor>(
+             [this](lyr::String name, unsigned int size, lyr::AColor color) { setFontProperties(name, size, color); })},
+        {"setUnderlayProperties", "_options_menu_set_underlay_color",
+         makeFunction<lyr::AColor>([this](lyr::AColor color) { setUnderlayColor(color); })},
+        {"addTitleLabel", "_options_menu_add_title_label",
+         makeFunction<Texts, unsigned int, unsigned int>([this](Texts texts, unsigned int r, unsigned int span) {
+             setTitleTexts(texts);
+             addTitleLabel(currentText(m_title_texts), r, span);
+         })},
+        {"addSubtitleLabel", "_options_menu_add_subtitle_label",
+         makeFunction<Texts, lyr::String, unsigned int, unsigned int, unsigned int>(
+             [this](Texts texts, lyr::String name, unsigned int r, unsigned int c, unsigned int span) {
+                 setLabelTexts(name, texts);
+                 addSubtitleLabel(currentText(m_label_texts[name]), name, r, c, span);
+             })},
+        {"toggleRenderGrid", "_options_menu_set_toggle_render_grid", makeFunction<>([this] { toggleRenderGrid(); })},
+        {"setCellWidthInPercents", "_options_menu_set_cell_width_in_percents",
+         makeFunction<unsigned int, unsigned int, unsigned int>(
+             [this](unsigned int r, unsigned int c, unsigned int percents) { setCellWidthInPercents(r, c, percents); })},
+        {"addLifeOption", "_options_menu_add_life_option", row(&OptionsMenu::addLifeOption)},
+        {"addBombOption", "_options_menu_add_bomb_option", row(&OptionsMenu::addBombOption)},
+        {"addSoundVolumeSlider", "_options_menu_add_sound_volume_slider", volume(&OptionsMenu::addSoundVolumeSlider)},
+        {"addMusicVolumeSlider", "_options_menu_add_music_volume_slider", volume(&OptionsMenu::addMusicVolumeSlider)},
+        {"setCellPaddingLeft", "_options_menu_set_cell_padding_left", padding(&OptionsMenu::setCellPaddingLeft)},
+        {"setCellPaddingRight", "_options_menu_set_cell_padding_right", padding(&OptionsMenu::setCellPaddingRight)},
+        {"setCellPaddingBottom", "_options_menu_set_cell_padding_bottom", padding(&OptionsMenu::setCellPaddingBottom)},
+        {"addFullscreenSwitch", "_options_menu_add_fullscreen_switch",
+         makeFunction<Texts, lyr::Vector<Texts>, unsigned int, unsigned int>(
+             [this](Texts texts, lyr::Vector<Texts> values, unsigned int r, unsigned int c) {
+                 addFullscreenSwitch(texts, values, r, c);
+             })},
+        {"addLanguageSetting", "_options_menu_add_language_setting", row(&OptionsMenu::addLanguageSetting)},
+        {"addResolutionSetting", "_options_menu_add_resolution_setting", row(&OptionsMenu::addResolutionSetting)},
+        {"addButton", "_options_menu_add_button",
+         makeFunction<Texts, unsigned int, unsigned int, unsigned int>(
+             [this](Texts texts, unsigned int r, unsigned int c, unsigned int action) { addButton(texts, r, c, action); })},
+        {"addKeyboardButtonSetting", "_options_menu_add_keyboard_button_setting",
+         makeFunction<Texts, unsigned int, unsigned int, unsigned int>(
+             [this, script](Texts texts, unsigned int r, unsigned int c, unsigned int entry) {
+                 try {
+                     addKeyboardButtonSetting(texts, r, c, entry);
+                 } catch (const std::logic_error& refused) {
+                     // Outside an evaluation the error reaches no script: it is logged.
+                     if (!script->isEvaluating()) {
+                         lyr::log::Log::ref()->critical(refused.what());
+                     }
+                     script->throwError(refused.what());
+                     throw ::jsglue::ArgumentException();
+                 }
+             })},
+        {"setLanguageNames", "_options_menu_set_language_names",
+         makeFunction<Texts>([this](Texts names) { setLanguageNames(names); })},
+        {"setPossibleResolutions", "_options_menu_set_possible_resolutions",
+         makeFunction<Texts>([this](Texts list) { setPossibleResolutions(list); })},
+    };
+
+    lyr::String snippet = "game.OptionsMenu = {};\n";
+    for (const Native& native : natives) {
+        context.registerCallable(native.name, native.callable, true);
+        snippet += "game.OptionsMenu." + lyr::String(native.member) + " = " + native.name + ";\n";
+    }
+    lyr::String message;
+    if (!context.eval(snippet, true, &message)) {
+        error = std::string(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace game
