@@ -523,7 +523,11 @@ void Game::performInitialization(bool withLoader)
     // 13. The end: behind the loader its own step installs the handlers and steps once this thread has ended.
     if (withLoader) {
         addEntry("Done");
-        advance(Step);
+        // The last step fills the bar: the summed shares may miss 1 by a rounding error either way.
+        progress = 1.0;
+        if (loader != nullptr) {
+            loader->setPercent(progress);
+        }
         return;
     }
     initRendererControls();

@@ -256,7 +256,7 @@ TEST_F(StartupTest, BehindTheLoaderTheEntriesFollowTheStepsAndTheProgressEndsAtO
     expected.insert(expected.end(), {"Loaded sounds.json in # ms", "Started loading chapters.json",
                                      "Loaded chapters.json in # ms", "Loading progressstatus.json...",
                                      "Loaded progressstatus.json in # ms", "Evaluated init.js in # ms",
-                                     "Loading main.js", "Loaded main.js in # ms", "10 scripts remain to load"});
+                                     "Loading main.js", "Loaded main.js in # ms", "12 scripts remain to load"});
     for (const char* script : {"hooks.js", "backgrounds.js", "act.js", "chapters.js", "gameplay_looks.js", "bosses.js",
                                "keyboard.js", "menus.js", "screens.js", "story.js", "artifacts.js", "intro.js"}) {
         expected.push_back(std::string("Loading ") + script);
