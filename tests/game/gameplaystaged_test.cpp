@@ -1181,7 +1181,7 @@ TEST_F(FirstChapterTest, TheSecondActsStarsDriftLeftOverTheTowerAndItsSymbolsTur
     game->performInitialization(false);
     steps(3000);
     game->progressStatus().m_valid = true;
-    game->progressStatus().m_level = 2;
+    game->progressStatus().m_level = 3;  // 1-1, 1-2, 1-3, then 2-1
     game->enterContinueScreen();
     ASSERT_TRUE(runUntil([&] { return inLevel(1, 0); }, 20000));
     sfx::SpanningSprite* stars = nullptr;
