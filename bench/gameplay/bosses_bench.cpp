@@ -3,7 +3,9 @@
 // allocation), its choice among five candidates (goal: under 1 µs) and a female move's frame (no allocation). On
 // fixture looks and a fixture script object with every key: `init` (goal: under 5 ms), `deserialize` of a fight
 // saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
-// with and without a wave (no allocation on the boss's side).
+// with and without a wave (no allocation on the boss's side); the male form's two attacks: a frame that fires a
+// field wave of 12 bullets and one that fires a circled wave of 6 (no allocation on the boss's side beyond the
+// behaviours it gives the bullets).
 
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
@@ -13,6 +15,8 @@
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthstar.h"
@@ -552,6 +556,85 @@ void ombraskSweepFrame(benchmark::State& state)
     registry->reset();
 }
 BENCHMARK(ombraskSweepFrame);
+
+/// Frames of a male attack that fire a wave each: arg 0 the field attack (12 bullets), arg 1 the circled one (6, each
+/// with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms; the clock, the
+/// renderer's pipeline and the killing of the wave's bullets are untimed, so a frame's time is the attack's process.
+void ombraskMaleWaveFrame(benchmark::State& state)
+{
+    const bool circledAttack = state.range(0) == 1;
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    lyr::resource::Folder* root = renderer->tree("")->root();
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "textures/ombrask_test";
+    options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
+    options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
+    root->addResource("orb", options, true);
+    for (const char* name : {"m_attack_field", "m_attack_circled"}) {
+        for (const char* part : {"", "_underlay"}) {
+            auto* list = new lyr::animations::OptionList();
+            list->setList({"test/male"});
+            list->setTime(1e9);
+            root->addResource(lyr::String("ombrask/") + name + part, list, true);
+        }
+    }
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    registry->addBulletType("orb", new game::bullets::BulletTypeSettings(renderer, "orb", {}, false));
+    process->createWorld();
+    process->world()->addGroup("bullet");
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->setCurrentForm(2);
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    const uint32_t waves = 1000000000u;
+    const size_t perWave = circledAttack ? 6 : 12;
+    game::bosses::OmbraskAttackFrame* attack = nullptr;
+    if (circledAttack) {
+        auto* circled = static_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"));
+        circled->init(process, 0, 220, "orb", waves, 16, 24, 6, lyr::Rect2D(-120, -60, 120, 40), 900, true);
+        attack = circled;
+    } else {
+        auto* field = static_cast<game::bosses::OmbraskMaleAttackField*>(boss->action("m_attack_field"));
+        field->init(process, 0, 170, "orb", waves, 16, 50, 0, 12, lyr::Point2D(0, -20), true);
+        attack = field;
+    }
+    attack->start(boss, [](Ombrask* const&) {});
+    const auto step = [&]() {
+        fight.clock.advance(16);
+        renderer->pipeline()->run();
+    };
+    // Warm: the pools hold a wave.
+    for (int i = 0; i < 4; ++i) {
+        step();
+        attack->process();
+        registry->killAllBullets();
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        step();
+        const long before = lyrtest::allocationCount();
+        state.ResumeTiming();
+        attack->process();
+        state.PauseTiming();
+        allocations += lyrtest::allocationCount() - before;
+        if (registry->activeBullets().size() != perWave) {
+            state.SkipWithError("the frame fired no whole wave");
+            break;
+        }
+        registry->killAllBullets();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["behaviours_per_frame"] = static_cast<double>(circledAttack ? perWave : 0);
+    attack->cancel(boss);
+    registry->killAllBullets();
+    process->bossList()->clear();
+    registry->reset();
+}
+BENCHMARK(ombraskMaleWaveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The second boss's nearest eye-state look-up over 64 stored angles, at angles spread over both signs (goal: no
 // allocation).
