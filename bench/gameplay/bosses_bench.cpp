@@ -558,8 +558,9 @@ void ombraskSweepFrame(benchmark::State& state)
 BENCHMARK(ombraskSweepFrame);
 
 /// Frames of a male attack that fire a wave each: arg 0 the field attack (12 bullets), arg 1 the circled one (6, each
-/// with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms; the clock, the
-/// renderer's pipeline and the killing of the wave's bullets are untimed, so a frame's time is the attack's process.
+/// with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms. A frame is the clock,
+/// the renderer's pipeline and the attack's process, which alone is counted and also timed on its own (process_ns);
+/// every 32 frames, untimed, the bullets go back to their pool.
 void ombraskMaleWaveFrame(benchmark::State& state)
 {
     const bool circledAttack = state.range(0) == 1;
@@ -605,28 +606,34 @@ void ombraskMaleWaveFrame(benchmark::State& state)
         fight.clock.advance(16);
         renderer->pipeline()->run();
     };
-    // Warm: the pools hold a wave.
-    for (int i = 0; i < 4; ++i) {
+    constexpr int Batch = 32;
+    // Warm: the pools hold a batch's bullets.
+    for (int i = 0; i < Batch; ++i) {
         step();
         attack->process();
-        registry->killAllBullets();
     }
+    registry->killAllBullets();
     long allocations = 0;
+    long frames = 0;
+    double processNs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         step();
         const long before = lyrtest::allocationCount();
-        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         attack->process();
-        state.PauseTiming();
+        processNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
         allocations += lyrtest::allocationCount() - before;
-        if (registry->activeBullets().size() != perWave) {
-            state.SkipWithError("the frame fired no whole wave");
-            break;
+        if (++frames % Batch == 0) {
+            state.PauseTiming();
+            if (registry->activeBullets().size() != perWave * Batch) {
+                state.SkipWithError("the frames fired no whole wave each");
+                break;
+            }
+            registry->killAllBullets();
+            state.ResumeTiming();
         }
-        registry->killAllBullets();
-        state.ResumeTiming();
     }
+    state.counters["process_ns"] = processNs / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["behaviours_per_frame"] = static_cast<double>(circledAttack ? perWave : 0);
     attack->cancel(boss);

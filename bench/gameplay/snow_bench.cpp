@@ -109,9 +109,11 @@ void snowCountdown(benchmark::State& state)
 }
 BENCHMARK(snowCountdown)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
-/// One frame in which the snow emits 4 bullets; the bullets go back to their pool between frames, untimed.
+/// Frames in which the snow emits 4 bullets each; every 64 frames, untimed, the bullets go back to their pool (timing
+/// pauses cost more than an emission here, so they are kept out of most frames).
 void snowEmits4(benchmark::State& state)
 {
+    constexpr int Batch = 64;
     Level level;
     game::snow::Snow& snow = *level.process->snow();
     game::bullets::BulletRegistry* registry = level.process->bulletRegistry();
@@ -120,26 +122,31 @@ void snowEmits4(benchmark::State& state)
     snow.setTimeToFinishLevel(1000);
     snow.setShouldEmitBullets(true);
     snow.start();
-    // Warm: the pool holds the bullets.
-    level.clock.advance(1);
-    snow.process();
+    // Warm: the pool holds a batch's bullets.
+    for (int i = 0; i < Batch; ++i) {
+        level.clock.advance(1);
+        snow.process();
+    }
     registry->killAllBullets();
     long allocations = 0;
+    long frames = 0;
+    long before = lyrtest::allocationCount();
     for (auto _ : state) {
-        state.PauseTiming();
         level.clock.advance(1);
-        const long before = lyrtest::allocationCount();
-        state.ResumeTiming();
         snow.process();
-        state.PauseTiming();
-        allocations += lyrtest::allocationCount() - before;
-        if (registry->activeBullets().size() != 4) {
-            state.SkipWithError("the emission is not 4 bullets");
-            return;
+        if (++frames % Batch == 0) {
+            state.PauseTiming();
+            allocations += lyrtest::allocationCount() - before;
+            if (registry->activeBullets().size() != 4 * Batch) {
+                state.SkipWithError("the emissions are not 4 bullets each");
+                return;
+            }
+            registry->killAllBullets();
+            before = lyrtest::allocationCount();
+            state.ResumeTiming();
         }
-        registry->killAllBullets();
-        state.ResumeTiming();
     }
+    allocations += lyrtest::allocationCount() - before;
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
