@@ -4,8 +4,8 @@
 // fixture looks and a fixture script object with every key: `init` (goal: under 5 ms), `deserialize` of a fight
 // saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
 // with and without a wave (no allocation on the boss's side); the male form's two attacks: a frame that fires a
-// field wave of 12 bullets and one that fires a circled wave of 6 (no allocation on the boss's side beyond the
-// behaviours it gives the bullets).
+// field wave of 12 bullets and one that fires a circled wave of 6, and the female form's crossed and homing waves of 2
+// (no allocation on the boss's side beyond the behaviours it gives the bullets).
 
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
@@ -15,6 +15,8 @@
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskfemaleattackcrossed.h"
+#include "game/bosses/ombraskfemaleattackhoming.h"
 #include "game/bosses/ombraskmaleattackcircled.h"
 #include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
@@ -557,13 +559,13 @@ void ombraskSweepFrame(benchmark::State& state)
 }
 BENCHMARK(ombraskSweepFrame);
 
-/// Frames of a male attack that fire a wave each: arg 0 the field attack (12 bullets), arg 1 the circled one (6, each
-/// with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms. A frame is the clock,
+/// Frames of an attack that fire a wave each: arg 0 the male field attack (12 bullets), arg 1 the male circled one (6,
+/// each with its behaviour), arg 2 the female crossed one and arg 3 the female homing one (2, each with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms. A frame is the clock,
 /// the renderer's pipeline and the attack's process, which alone is counted and also timed on its own (process_ns);
 /// every 32 frames, untimed, the bullets go back to their pool.
-void ombraskMaleWaveFrame(benchmark::State& state)
+void ombraskWaveFrame(benchmark::State& state)
 {
-    const bool circledAttack = state.range(0) == 1;
+    const int64_t kind = state.range(0);
     FightFixture fight;
     GameplayProcess* process = fight.fixture.process;
     lyr::Renderer* renderer = fight.fixture.renderer;
@@ -573,10 +575,10 @@ void ombraskMaleWaveFrame(benchmark::State& state)
     options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
     options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
     root->addResource("orb", options, true);
-    for (const char* name : {"m_attack_field", "m_attack_circled"}) {
+    for (const char* name : {"m_attack_field", "m_attack_circled", "f_attack_homing"}) {
         for (const char* part : {"", "_underlay"}) {
             auto* list = new lyr::animations::OptionList();
-            list->setList({"test/male"});
+            list->setList({name[0] == 'm' ? "test/male" : "test/female"});
             list->setTime(1e9);
             root->addResource(lyr::String("ombrask/") + name + part, list, true);
         }
@@ -587,12 +589,20 @@ void ombraskMaleWaveFrame(benchmark::State& state)
     process->world()->addGroup("bullet");
     Ombrask* boss = fight.bare();
     lyr::Sprite2D* sprite = fight.mainSprite();
-    boss->setCurrentForm(2);
+    boss->setCurrentForm(kind < 2 ? 2 : 1);
     boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
     const uint32_t waves = 1000000000u;
-    const size_t perWave = circledAttack ? 6 : 12;
+    const size_t perWave = kind == 0 ? 12 : kind == 1 ? 6 : 2;
     game::bosses::OmbraskAttackFrame* attack = nullptr;
-    if (circledAttack) {
+    if (kind == 3) {
+        auto* homing = static_cast<game::bosses::OmbraskFemaleAttackHoming*>(boss->action("f_attack_homing"));
+        homing->init(process, 0, lyr::Point2D(40, 200), "orb", waves, 16, 40, lyr::Point2D(0, -30));
+        attack = homing;
+    } else if (kind == 2) {
+        auto* crossed = static_cast<game::bosses::OmbraskFemaleAttackCrossed*>(boss->action("f_attack_crossed"));
+        crossed->init(process, 0, 180, "orb", waves, 16, 120, lyr::Point2D(0, -20), 1);
+        attack = crossed;
+    } else if (kind == 1) {
         auto* circled = static_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"));
         circled->init(process, 0, 220, "orb", waves, 16, 24, 6, lyr::Rect2D(-120, -60, 120, 40), 900, true);
         attack = circled;
@@ -635,13 +645,13 @@ void ombraskMaleWaveFrame(benchmark::State& state)
     }
     state.counters["process_ns"] = processNs / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["behaviours_per_frame"] = static_cast<double>(circledAttack ? perWave : 0);
+    state.counters["behaviours_per_frame"] = static_cast<double>(kind == 0 ? 0 : perWave);
     attack->cancel(boss);
     registry->killAllBullets();
     process->bossList()->clear();
     registry->reset();
 }
-BENCHMARK(ombraskMaleWaveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ombraskWaveFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The second boss's nearest eye-state look-up over 64 stored angles, at angles spread over both signs (goal: no
 // allocation).
