@@ -18,6 +18,7 @@
 
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
+#include "gl/fpsinterpolation.h"
 #include "os/clock.h"
 #include "p2d/world.h"
 #include "pipeline/pipeline.h"
@@ -37,12 +38,20 @@
 namespace
 {
 
+class FixedFPS : public lyr::FPSInterpolation
+{
+public:
+    double fps() override { return 60.0; }
+};
+
 /// A Game without a window whose bullet registry knows "star".
 struct Level
 {
     Level() : renderer(lyr::Renderer::ref())
     {
         renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        // The renderer's frame-rate timer reads this level's clock, not one of a level gone before.
+        renderer->setFPSInterpolation(new FixedFPS());
         game = std::make_unique<Game>(renderer);
         process = game->gameplayProcess();
         tasks = process->taskList();
