@@ -3,7 +3,9 @@
 // allocation), its choice among five candidates (goal: under 1 µs) and a female move's frame (no allocation). On
 // fixture looks and a fixture script object with every key: `init` (goal: under 5 ms), `deserialize` of a fight
 // saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
-// with and without a wave (no allocation on the boss's side).
+// with and without a wave (no allocation on the boss's side); the male form's two attacks: a frame that fires a
+// field wave of 12 bullets and one that fires a circled wave of 6, and the female form's crossed and homing waves of 2
+// (no allocation on the boss's side beyond the behaviours it gives the bullets).
 
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
@@ -13,6 +15,10 @@
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bullettypesettings.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskfemaleattackcrossed.h"
+#include "game/bosses/ombraskfemaleattackhoming.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthstar.h"
@@ -552,6 +558,100 @@ void ombraskSweepFrame(benchmark::State& state)
     registry->reset();
 }
 BENCHMARK(ombraskSweepFrame);
+
+/// Frames of an attack that fire a wave each: arg 0 the male field attack (12 bullets), arg 1 the male circled one (6,
+/// each with its behaviour), arg 2 the female crossed one and arg 3 the female homing one (2, each with its behaviour). The attack's animations outlast any run and a wave is due every 16 ms. A frame is the clock,
+/// the renderer's pipeline and the attack's process, which alone is counted and also timed on its own (process_ns);
+/// every 32 frames, untimed, the bullets go back to their pool.
+void ombraskWaveFrame(benchmark::State& state)
+{
+    const int64_t kind = state.range(0);
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    lyr::resource::Folder* root = renderer->tree("")->root();
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "textures/ombrask_test";
+    options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
+    options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
+    root->addResource("orb", options, true);
+    for (const char* name : {"m_attack_field", "m_attack_circled", "f_attack_homing"}) {
+        for (const char* part : {"", "_underlay"}) {
+            auto* list = new lyr::animations::OptionList();
+            list->setList({name[0] == 'm' ? "test/male" : "test/female"});
+            list->setTime(1e9);
+            root->addResource(lyr::String("ombrask/") + name + part, list, true);
+        }
+    }
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    registry->addBulletType("orb", new game::bullets::BulletTypeSettings(renderer, "orb", {}, false));
+    process->createWorld();
+    process->world()->addGroup("bullet");
+    Ombrask* boss = fight.bare();
+    lyr::Sprite2D* sprite = fight.mainSprite();
+    boss->setCurrentForm(kind < 2 ? 2 : 1);
+    boss->init(lyr::Vector<lyr::Sprite2D*>{sprite});
+    const uint32_t waves = 1000000000u;
+    const size_t perWave = kind == 0 ? 12 : kind == 1 ? 6 : 2;
+    game::bosses::OmbraskAttackFrame* attack = nullptr;
+    if (kind == 3) {
+        auto* homing = static_cast<game::bosses::OmbraskFemaleAttackHoming*>(boss->action("f_attack_homing"));
+        homing->init(process, 0, lyr::Point2D(40, 200), "orb", waves, 16, 40, lyr::Point2D(0, -30));
+        attack = homing;
+    } else if (kind == 2) {
+        auto* crossed = static_cast<game::bosses::OmbraskFemaleAttackCrossed*>(boss->action("f_attack_crossed"));
+        crossed->init(process, 0, 180, "orb", waves, 16, 120, lyr::Point2D(0, -20), 1);
+        attack = crossed;
+    } else if (kind == 1) {
+        auto* circled = static_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"));
+        circled->init(process, 0, 220, "orb", waves, 16, 24, 6, lyr::Rect2D(-120, -60, 120, 40), 900, true);
+        attack = circled;
+    } else {
+        auto* field = static_cast<game::bosses::OmbraskMaleAttackField*>(boss->action("m_attack_field"));
+        field->init(process, 0, 170, "orb", waves, 16, 50, 0, 12, lyr::Point2D(0, -20), true);
+        attack = field;
+    }
+    attack->start(boss, [](Ombrask* const&) {});
+    const auto step = [&]() {
+        fight.clock.advance(16);
+        renderer->pipeline()->run();
+    };
+    constexpr int Batch = 32;
+    // Warm: the pools hold a batch's bullets.
+    for (int i = 0; i < Batch; ++i) {
+        step();
+        attack->process();
+    }
+    registry->killAllBullets();
+    long allocations = 0;
+    long frames = 0;
+    double processNs = 0;
+    for (auto _ : state) {
+        step();
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        attack->process();
+        processNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        allocations += lyrtest::allocationCount() - before;
+        if (++frames % Batch == 0) {
+            state.PauseTiming();
+            if (registry->activeBullets().size() != perWave * Batch) {
+                state.SkipWithError("the frames fired no whole wave each");
+                break;
+            }
+            registry->killAllBullets();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["process_ns"] = processNs / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["behaviours_per_frame"] = static_cast<double>(kind == 0 ? 0 : perWave);
+    attack->cancel(boss);
+    registry->killAllBullets();
+    process->bossList()->clear();
+    registry->reset();
+}
+BENCHMARK(ombraskWaveFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The second boss's nearest eye-state look-up over 64 stored angles, at angles spread over both signs (goal: no
 // allocation).

@@ -54,11 +54,15 @@ void OmbraskMaleAttackCircled::process()
 
 void OmbraskMaleAttackCircled::fireWave(int32_t wave)
 {
+    // Made once: names this long would be allocated at every wave.
+    static const lyr::String BulletSound("sounds/ombrask_ci_atk_b");
+    static const lyr::String LastWaveSound("sounds/ombrask_ci_atk_fa");
+    static const lyr::String WaveSound("sounds/ombrask_ci_atk_wa");
     Game* game = this->game();
     if (m_has_bullet_sound) {
-        playSound(game, "sounds/ombrask_ci_atk_b", false);
+        playSound(game, BulletSound, false);
     }
-    playSound(game, wave == m_wave_count ? "sounds/ombrask_ci_atk_fa" : "sounds/ombrask_ci_atk_wa", false);
+    playSound(game, wave == m_wave_count ? LastWaveSound : WaveSound, false);
     const int type = bulletType();
     if (type < 0 || m_bullet_count == 0) {
         return;

@@ -47,14 +47,18 @@ void OmbraskMaleAttackField::process()
 
 void OmbraskMaleAttackField::fireWave(int32_t wave)
 {
+    // Made once: names this long would be allocated at every wave.
+    static const lyr::String BulletSound("sounds/ombrask_fi_atk_b");
+    static const lyr::String LastWaveSound("sounds/ombrask_fi_atk_fa");
+    static const lyr::String WaveSound("sounds/ombrask_fi_atk_wa");
     Game* game = this->game();
     if (m_has_bullet_sound) {
-        playSound(game, "sounds/ombrask_fi_atk_b", false);
+        playSound(game, BulletSound, false);
     }
     if (wave == m_wave_count) {
-        playSound(game, "sounds/ombrask_fi_atk_fa", false);
+        playSound(game, LastWaveSound, false);
     }
-    playSound(game, "sounds/ombrask_fi_atk_wa", false);
+    playSound(game, WaveSound, false);
     const int type = bulletType();
     if (type < 0 || m_bullet_count == 0) {
         return;
