@@ -6,6 +6,9 @@
 //   ratio of at most 1.5.
 // - hieroglyphs: the moving hieroglyphs with 16 symbols and their companions (nine copies: 288 quads) against 288
 //   sprites; the goal is a ratio of at most 1.3.
+// - actionHint: the waving action hint with 25 strips (12 per wave half, two waves and the extra strip), rebuilt
+//   every frame, against 25 plain sprites with its strips' texture coordinates and areas; the goal is a ratio of at
+//   most 1.5.
 // - relativeTime: the hieroglyphs' clock fraction after a simulated hour at a 1 ms period against after 1 s; the goal
 //   is a ratio of at most 1.1 (counter "ratio").
 // - effectFrames: heap allocations per frame (counter "allocs", goal 0) of the circulation's step, the smoke
@@ -48,6 +51,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,7 @@ enum class Effect
     Spanning,
     Panning,
     Hieroglyphs,
+    Hint,
 };
 
 // A 32 x 32 picture loaded from a BMP file as a resource list would, under "bench_tiles", with the options
@@ -122,10 +127,15 @@ void effect(benchmark::State& state, Effect what)
     lyr::Texture* texture = addPicture(renderer);
     const lyr::Rect2D screen(0, 0, 800, 600);
 
+    // The hint's pictures are resolved through the game; it goes after the scenes.
+    std::unique_ptr<Game> game;
     lyr::Ref<lyr::Scene> effectScene(new lyr::Scene());
     lyr::Ref<lyr::Scene> plainScene(new lyr::Scene());
     renderer->add(effectScene.get());
     renderer->add(plainScene.get());
+    // A first frame through the renderer's pipeline: before one, a scene drawn alone shows nothing and a texture
+    // first bound then never shows.
+    renderer->runOnce();
     size_t quads = 0;
     if (what == Effect::Spanning) {
         auto* spanning = new sfx::SpanningSprite();
@@ -169,6 +179,28 @@ void effect(benchmark::State& state, Effect what)
                     plainScene->addNode(sprite);
                     ++quads;
                 }
+            }
+        }
+    } else if (what == Effect::Hint) {
+        game = std::make_unique<Game>(renderer);
+        // A picture of the hint's size, cut from the tile.
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "bench_tiles";
+        options->TextureRectangle = lyr::Rect2D(0, 0, kTile, kTile);
+        options->Rectangle = lyr::Rect2D(0, 0, 320, 64);
+        renderer->tree("")->root()->addResource("bench_hint", options, true);
+        auto* hint = new sfx::WavingActionHint();
+        // 2 x 6 x 2 strips and the extra one; it lives past the run and waves with a 300 ms period.
+        hint->init(game.get(), {"bench_hint"}, 6, 2, 100, 100, 300, 1e12, 20, lyr::AColor(255, 255, 255));
+        hint->setScene(effectScene.get());
+        effectScene->addNode(hint);
+        // A frame a little into the wave, so that the extra strip shows.
+        ::usleep(20000);
+        effectScene->render();
+        for (lyr::Sprite2D* strip : hint->strips()) {
+            if (strip->visible()) {
+                plainScene->addNode(new lyr::Sprite2D(texture, strip->textureCoordinates(), strip->area(), true));
+                ++quads;
             }
         }
     } else {
@@ -215,6 +247,8 @@ void effect(benchmark::State& state, Effect what)
     state.counters["ratio"] = plainMs > 0 ? engineMs / plainMs : 0.0;
     state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["quads"] = static_cast<double>(quads);
+    state.counters["effect_lit"] = benchsupport::litPixels(effectScene.get(), 800, 600);
+    state.counters["baseline_lit"] = benchsupport::litPixels(plainScene.get(), 800, 600);
     state.SetLabel(renderer->drawsWithShaders() ? "shader path" : "fixed-function path");
     effectScene->clear();
     plainScene->clear();
@@ -222,6 +256,8 @@ void effect(benchmark::State& state, Effect what)
     renderer->runOnce();
     effectScene = nullptr;
     plainScene = nullptr;
+    game.reset();
+    renderer->tree("")->root()->removeResource("bench_hint", true);
     renderer->tree("")->root()->removeResource("bench_tile", true);
     renderer->tree("")->root()->removeResource("bench_tiles", true);
     renderer->deinitRendererAfterLoop();
@@ -240,6 +276,11 @@ void panningSprite(benchmark::State& state)
 void hieroglyphs(benchmark::State& state)
 {
     effect(state, Effect::Hieroglyphs);
+}
+
+void actionHint(benchmark::State& state)
+{
+    effect(state, Effect::Hint);
 }
 
 void relativeTime(benchmark::State& state)
@@ -339,5 +380,6 @@ BENCHMARK(hieroglyphs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(relativeTime)->Iterations(1);
 BENCHMARK(effectFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(panningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(actionHint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

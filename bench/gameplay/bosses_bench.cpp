@@ -5,8 +5,11 @@
 // saved in a move, and the ball form's two attacks: a frame of the charge at the player and of the bullet sweep,
 // with and without a wave (no allocation on the boss's side); the male form's two attacks: a frame that fires a
 // field wave of 12 bullets and one that fires a circled wave of 6, and the female form's crossed and homing waves of 2
-// (no allocation on the boss's side beyond the behaviours it gives the bullets).
+// (no allocation on the boss's side beyond the behaviours it gives the bullets). The second boss: a lightning star's
+// setters and five drawn laser beams in a window against the same quads as plain sprites of one scene
+// (oculMorthBeams).
 
+#include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
 #include "tests/support/testombraskaction.h"
@@ -21,6 +24,7 @@
 #include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/oculmorthanimations.h"
+#include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/game.h"
@@ -34,6 +38,7 @@
 #include "animations/animationsgeometry.h"
 #include "animations/animationstexture.h"
 #include "gl/fpsinterpolation.h"
+#include "imageformats/decoders.h"
 #include "os/clock.h"
 #include "pipeline/pipeline.h"
 #include "plugins/jsglue/context.h"
@@ -50,9 +55,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -716,5 +725,174 @@ void oculMorthStarSetters(benchmark::State& state)
     fixture.scene->removeNode(star.get());
 }
 BENCHMARK(oculMorthStarSetters)->Unit(benchmark::kMicrosecond);
+
+/// A 64 x 64 picture of four coloured blocks, loaded from a BMP file as a resource list would.
+lyr::Texture* beamPicture(lyr::Renderer* renderer)
+{
+    std::vector<unsigned char> pixels(64 * 64 * 3);
+    for (int row = 0; row < 64; ++row) {
+        for (int column = 0; column < 64; ++column) {
+            unsigned char* p = &pixels[static_cast<size_t>((row * 64 + column) * 3)];
+            p[0] = row < 32 ? 230 : 40;
+            p[1] = column < 32 ? 200 : 60;
+            p[2] = static_cast<unsigned char>(column * 4);
+        }
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zelt_beam_bench_" + std::to_string(::getpid()) + ".bmp"))
+                                 .string();
+    auto* texture = new lyr::Texture();
+    if (!lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()) ||
+        !texture->load(lyr::String(path), renderer)) {
+        std::abort();
+    }
+    texture->m_build_mipmaps = false;
+    std::filesystem::remove(path);
+    return texture;
+}
+
+/// Five laser beams from eyes near the top of a width x height window, spread from 30 degrees left of straight down
+/// to 30 degrees right, the head 40 pixels high and four body frames 16 high cycling every 400 ms. The baseline
+/// scene holds one plain sprite per quad the beams draw: the head and every body tile, with the same texture,
+/// coordinates, size, angle and place. Both scenes run in each iteration, each measured to glFinish. Reports per
+/// frame, as medians: beams_us, baseline_us and ratio (goal at most 1.5), draws_per_beam (quads), allocs (heap
+/// allocations of the beams' frame, mean; goal 0; baseline_allocs the plain scene's), and the lit pixels of each
+/// scene, which show that both draw.
+void oculMorthBeams(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    lyr::registerTextureResourceTypes();
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(width, height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    if (!renderer->initRendererBeforeLoop()) {
+        state.SkipWithError("no window or context (is a display running?)");
+        return;
+    }
+    lyr::resource::Tree* tree = renderer->tree("");
+    if (tree == nullptr) {
+        tree = new lyr::resource::Tree(renderer);
+        renderer->addTree("", tree);
+    }
+    lyr::Texture* texture = beamPicture(renderer);
+    tree->root()->addResource("bench/beam_texture", texture, true);
+    const auto frame = [tree](const char* name, const lyr::Rect2D& block, double w, double h) {
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "bench/beam_texture";
+        options->TextureRectangle = block;
+        options->Rectangle = lyr::Rect2D(0, 0, w, h);
+        tree->root()->addResource(name, options, true);
+    };
+    frame("bench/beam_top", lyr::Rect2D(4, 4, 28, 28), 32, 40);
+    const char* const bodies[] = {"bench/beam_body_1", "bench/beam_body_2", "bench/beam_body_3", "bench/beam_body_4"};
+    for (int i = 0; i < 4; ++i) {
+        frame(bodies[i], lyr::Rect2D(32 + 8 * (i % 2), 4 + 28 * (i / 2), 56 + 8 * (i % 2), 20 + 28 * (i / 2)), 32, 16);
+    }
+    game::bosses::OculMorthStatics statics;
+    if (!statics.animations()->setBeamProperties(renderer, "bench/beam_top",
+                                                 {bodies[0], bodies[1], bodies[2], bodies[3]}, 400, 100, 32, 4, 12,
+                                                 30, 20)) {
+        state.SkipWithError("the beam's frames did not resolve");
+        return;
+    }
+    lyr::Ref<lyr::Scene> beamScene(new lyr::Scene());
+    lyr::Ref<lyr::Scene> plainScene(new lyr::Scene());
+    renderer->add(beamScene.get());
+    renderer->add(plainScene.get());
+    if (beamScene->renderer() != renderer) {
+        state.SkipWithError("the scene has no renderer: the beams would draw their heads only");
+        return;
+    }
+    const ::TextureOptions& top = statics.animations()->beamTopOptions();
+    const ::TextureOptions& body = statics.animations()->beamMainOptionList().front();
+    const double headHeight = top.options->Rectangle.height();
+    const double tileHeight = body.options->Rectangle.height();
+    size_t quads = 0;
+    for (int i = 0; i < 5; ++i) {
+        lyr::Ref<game::bosses::OculMorthBeam> beam(new game::bosses::OculMorthBeam());
+        beam->setStatics(&statics);
+        beam->setPivotPoint(lyr::Point2D(width * (i + 1) / 6.0, height - 60.0));
+        beam->setAngle((i - 2) * 0.26);
+        beam->start();
+        beamScene->addNode(beam.get());
+        // The same quads as plain sprites, laid out as the beam lays its own out.
+        const lyr::Point2D d = beam->direction();
+        const lyr::Point2D b = beam->origin();
+        const auto plain = [&](const ::TextureOptions& look, double h, const lyr::Point2D& centre) {
+            auto* sprite = new lyr::Sprite2D(look.texture, look.options->TextureRectangle,
+                                             lyr::Rect2D(0, 0, beam->width(), h), true);
+            sprite->setAngle(beam->angle());
+            sprite->moveTo(centre);
+            plainScene->addNode(sprite);
+            ++quads;
+        };
+        plain(top, headHeight, b + d * (headHeight / 2));
+        lyr::Point2D start = b + d * headHeight;
+        do {
+            plain(body, tileHeight, start + d * (tileHeight / 2));
+            start += d * tileHeight;
+        } while (start.x() >= 0 && start.x() <= width && start.y() >= 0 && start.y() <= height);
+    }
+    // A first frame through the renderer's pipeline: before one, a scene drawn alone shows nothing. Then a warm-up:
+    // quads taken and filled, programs compiled, the texture uploaded.
+    renderer->runOnce();
+    for (int i = 0; i < 3; ++i) {
+        beamScene->render();
+        plainScene->render();
+    }
+    glFinish();
+    std::vector<double> beams, plain;
+    long allocations = 0;
+    long plainAllocations = 0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        const long allocated = lyrtest::allocationCount();
+        const double started = benchsupport::nowMs();
+        beamScene->render();
+        glFinish();
+        const double beamMs = benchsupport::nowMs() - started;
+        // Counted before the timing lists grow.
+        allocations += lyrtest::allocationCount() - allocated;
+        beams.push_back(beamMs);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        const long plainAllocated = lyrtest::allocationCount();
+        const double plainStarted = benchsupport::nowMs();
+        plainScene->render();
+        glFinish();
+        const double plainMs = benchsupport::nowMs() - plainStarted;
+        plainAllocations += lyrtest::allocationCount() - plainAllocated;
+        plain.push_back(plainMs);
+        state.SetIterationTime(beamMs / 1000.0);
+    }
+    const double beamsUs = benchsupport::median(beams) * 1000.0;
+    const double plainUs = benchsupport::median(plain) * 1000.0;
+    state.counters["beams_us"] = beamsUs;
+    state.counters["baseline_us"] = plainUs;
+    state.counters["ratio"] = plainUs > 0 ? beamsUs / plainUs : 0.0;
+    state.counters["draws_per_beam"] = static_cast<double>(quads) / 5.0;
+    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["baseline_allocs"] =
+        static_cast<double>(plainAllocations) / static_cast<double>(state.iterations());
+    state.counters["beams_lit"] = benchsupport::litPixels(beamScene.get(), width, height);
+    state.counters["baseline_lit"] = benchsupport::litPixels(plainScene.get(), width, height);
+    state.SetLabel(renderer->drawsWithShaders() ? "shader path" : "fixed-function path");
+    beamScene->clear();
+    plainScene->clear();
+    renderer->clear();
+    renderer->runOnce();
+    beamScene = nullptr;
+    plainScene = nullptr;
+    for (const char* name : {"bench/beam_top", "bench/beam_texture"}) {
+        tree->root()->removeResource(name, true);
+    }
+    for (const char* name : bodies) {
+        tree->root()->removeResource(name, true);
+    }
+    renderer->deinitRendererAfterLoop();
+    renderer->reset();
+}
+BENCHMARK(oculMorthBeams)->Args({800, 600})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

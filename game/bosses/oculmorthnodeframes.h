@@ -14,13 +14,19 @@ namespace game::bosses::frames
 {
 
 /// The frame's texture and texture coordinates, and its rectangle as the area when asked; nothing for an empty frame.
+/// What the sprite has already is not set again: a texture set anew is linked anew (an allocation) and the sprite's
+/// quad refilled, in every frame of a beam.
 inline void apply(lyr::Sprite2D* sprite, const TextureOptions& frame, bool withArea)
 {
     if (frame.options == nullptr) {
         return;
     }
-    sprite->setTexture(frame.texture);
-    sprite->setTextureCoordinates(frame.options->TextureRectangle);
+    if (sprite->texture() != frame.texture) {
+        sprite->setTexture(frame.texture);
+    }
+    if (!(sprite->textureCoordinates() == frame.options->TextureRectangle)) {
+        sprite->setTextureCoordinates(frame.options->TextureRectangle);
+    }
     if (withArea) {
         sprite->setArea(frame.options->Rectangle);
     }
