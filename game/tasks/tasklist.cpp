@@ -4,6 +4,9 @@
 #include "game/tasks/lightningstrike.h"
 
 #include "animations/animationstexture.h"
+#include "log/log.h"
+
+#include <fmt/format.h>
 
 namespace game::tasks
 {
@@ -184,6 +187,13 @@ void TaskList::setLightningStrikeProperties(unsigned int count, const lyr::Vecto
         part.animation->setList(part.frames);
         part.animation->setTime(part.time);
         part.animation->setLooped(part.looped);
+    }
+    // Short lists are played as they are (a missing sound plays nothing, an empty list shows nothing), with a word.
+    if (sounds.size() < 3) {
+        lyr::log::Log::ref()->warning(fmt::format("Lightning strike: {0} sounds", sounds.size()));
+    }
+    if (startFrames.empty() || mainFrames.empty()) {
+        lyr::log::Log::ref()->warning("Lightning strike: empty frame list");
     }
     m_lightning_sounds = sounds;
     m_lightning_speed = speed;

@@ -2,6 +2,7 @@
 // lightning-strike options; the burst's ring, its timing, the two ways it is spawned while paused, and its record, on
 // a Game without a window and a manual clock.
 #include "../actortesting.h"
+#include "../gametesting.h"
 #include "../gameplaycalls.h"
 
 #include "game/bullets/bullet.h"
@@ -268,6 +269,35 @@ TEST_F(TaskTest, ASavedCountKeepsItsWholePartAndNothingBelowZeroOrBeyondTheCap)
         tasks->deserialize(value, lyr::Size2D(800, 600));
         ASSERT_EQ(tasks->activeTasks().size(), 1u);
         EXPECT_EQ(static_cast<BulletBurst*>(tasks->activeTasks()[0])->count(), row.restored);
+    }
+}
+
+// Short sound or frame lists are kept as given, each kind with one WARNING.
+TEST_F(TaskTest, ShortLightningStrikeListsAreKeptWithAWarning)
+{
+    const struct
+    {
+        lyr::Vector<lyr::String> start;
+        lyr::Vector<lyr::String> main;
+        lyr::Vector<lyr::String> sounds;
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {{"s"}, {"m"}, {"a", "b", "c"}, {}},
+        {{"s"}, {"m"}, {"a"}, {"Lightning strike: 1 sounds"}},
+        {{}, {"m"}, {"a", "b", "c"}, {"Lightning strike: empty frame list"}},
+        {{"s"}, {}, {}, {"Lightning strike: 0 sounds", "Lightning strike: empty frame list"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sounds.size());
+        gametesting::LogCapture log;
+        tasks->setLightningStrikeProperties(3, row.start, 100, row.main, 200, {"f"}, 300, row.sounds, 450, 1);
+        std::vector<std::string> warnings;
+        for (const gametesting::Logged& line : log.atLeast(lyr::log::Priority::WARNING)) {
+            warnings.push_back(line.text);
+        }
+        EXPECT_EQ(warnings, row.warnings);
+        EXPECT_EQ(tasks->lightningStrikeSounds(), row.sounds);
+        EXPECT_EQ(tasks->lightningStrikeStartAnimation()->list(), row.start);
     }
 }
 
