@@ -372,8 +372,13 @@ void MainMenu::onLanguageChanged()
     const double hh = std::ceil(padHeight * 0.5);
     const double hw = std::ceil(padWidth * 0.5);
     const double spacing = m_pad_label_spacing;
-    const double cx = left(m_gate_top->area()) -
-                      std::ceil(padWidth * 0.5 + m_right_label->area().width() + m_pad_gap + spacing);
+    double cx = left(m_gate_top->area()) -
+                std::ceil(padWidth * 0.5 + m_right_label->area().width() + m_pad_gap + spacing);
+    // Long key names (the Russian ones) would push the left name off the window: the pad moves right instead.
+    const double leftmost = cx - hw - m_left_label->area().width() - spacing;
+    if (leftmost < spacing) {
+        cx += std::ceil(spacing - leftmost);
+    }
     double cy = std::ceil(padHeight * 0.5 + m_down_label->area().height() + m_pad_bottom + spacing);
     const double raised = top(m_gate_top->area()) * 0.5;
     if (raised > cy) {

@@ -240,6 +240,10 @@ TEST_F(MainMenuLayout, LanguageSwitchesEveryTextKeyNameAndIconAtOnce)
     EXPECT_EQ(menu->subtitleLabel()->string(), utf8_to_cp1251("Книга"));
     EXPECT_EQ(text(6), std::string(utf8_to_cp1251("Выход")));
     EXPECT_EQ(menu->upLabel()->string(), utf8_to_cp1251("Стрелка\nвверх")) << "two words on two lines";
+    const lyr::Rect2D leftName = menu->leftLabel()->area();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(leftName[i].x(), 0) << "the left key's name stays in the window";
+    }
     EXPECT_DOUBLE_EQ(menu->upLabel()->area().height(), 10 + 10 * font->lineSpacingRatio());
     EXPECT_DOUBLE_EQ(menu->actionIcon(4)->area().width(), 28);
     EXPECT_DOUBLE_EQ(menu->actionIcon(4)->area().height(), 20);
