@@ -95,8 +95,10 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
         {"down: next", lyr::KeyDown, {"ChangeResolutionConfirmMenu::selectNextItem"}},
         {"an unbound key: nothing", lyr::Q, {}},
         {"pause: nothing", lyr::P, {}},
-        {"bomb on right: next, then applies the new item", lyr::C,
-         {"ChangeResolutionConfirmMenu::selectNextItem", "ChangeResolutionConfirmMenu::applySelectedItem 1"}, true},
+        {"bomb on right: next, then applies the new item, which closes the popup", lyr::C,
+         {"ChangeResolutionConfirmMenu::selectNextItem", "ChangeResolutionConfirmMenu::applySelectedItem 1",
+          "ChangeResolutionConfirmMenu::tryStartClosing"},
+         true},
     };
     game::KeyMappingConfig& bindings = game->config().m_key_mapping;
     for (const Row& row : rows) {
@@ -108,16 +110,19 @@ TEST_F(LanguageTest, TheConfirmationPopupTakesTheKeysOfTheOptionsMenu)
     }
     bindings.setValue(game::KMCE_Right, lyr::KeyRight);
 
-    // From "Revert" (item 1): "left" selects "Keep and restart", "right" "Revert" again, "bomb" applies it.
-    for (const auto& [key, reached] : std::vector<std::pair<int, std::string>>{
-             {lyr::KeyLeft, "ChangeResolutionConfirmMenu::selectPreviousItem"},
-             {lyr::KeyRight, "ChangeResolutionConfirmMenu::selectNextItem"},
-             {lyr::Z, "ChangeResolutionConfirmMenu::applySelectedItem 1"},
-             {lyr::X, "ChangeResolutionConfirmMenu::applySelectedItem 1"},
-             {lyr::C, "ChangeResolutionConfirmMenu::applySelectedItem 1"}}) {
+    // From "Revert" (item 1): "left" selects "Keep and restart", "right" "Revert" again, "bomb" applies it; the
+    // options menu's revert closes the popup.
+    const Calls revert = {"ChangeResolutionConfirmMenu::applySelectedItem 1",
+                          "ChangeResolutionConfirmMenu::tryStartClosing"};
+    for (const auto& [key, reached] : std::vector<std::pair<int, Calls>>{
+             {lyr::KeyLeft, {"ChangeResolutionConfirmMenu::selectPreviousItem"}},
+             {lyr::KeyRight, {"ChangeResolutionConfirmMenu::selectNextItem"}},
+             {lyr::Z, revert},
+             {lyr::X, revert},
+             {lyr::C, revert}}) {
         gameplayCalls().clear();
         process->forwardKeyPressedToResolutionChangeConfirmPopup(press(key));
-        EXPECT_EQ(gameplayCalls().reached, Calls{reached});
+        EXPECT_EQ(gameplayCalls().reached, reached);
     }
     EXPECT_EQ(confirm->selectedIndex(), 1u);
 

@@ -782,7 +782,7 @@ TEST_F(SavedGameTest, TheStandingAndTheActorsAreCopiedIntoTheSavedGame)
     game::ProgressStatus read;
     ASSERT_TRUE(read.load(savedFile().string(), game->book()));
     EXPECT_TRUE(read.m_valid);
-    EXPECT_EQ(read.m_level, 2u);
+    EXPECT_EQ(read.m_level, 3u) << "2-1 follows the first act's three levels";
     EXPECT_EQ(read.m_life_count, 4u);
     EXPECT_EQ(read.m_initial_life_count, 7u);
     EXPECT_EQ(read.m_bomb_count, 2u);
