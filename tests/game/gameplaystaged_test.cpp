@@ -771,13 +771,14 @@ TEST_F(FirstChapterTest, ALightningStrikeSendsBoltsToTheFarthestCardsThatStrikeT
     EXPECT_TRUE(runUntil([&] { return process->taskList()->activeTasks().empty(); }, 2000));
 }
 
-// A "double_ring" card (2-1's arm tips; here on a 1-2 card, without 2-1's greeting) fires its second ring 400 ms after
-// the first; a pause posted as soon as the first ring is seen holds the second one until the game resumes.
-TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
+/// 1-2's cards, each carrying the "double_ring" burst, in a level of their own, started with the battle not yet on.
+class DoubleRingTest : public FirstChapterTest
 {
-    ASSERT_NO_FATAL_FAILURE(
-        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
+protected:
+    void startDoubleRingLevel()
     {
+        ASSERT_NO_FATAL_FAILURE(
+            writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
         picojson::value level;
         ASSERT_TRUE(picojson::parse(level, gametesting::readFile(folder / "1-1.json")).empty());
         picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
@@ -785,16 +786,17 @@ TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
             node.get<picojson::object>()["burst_template"] = picojson::value("double_ring");
         }
         gametesting::writeFile(folder / "1-1.json", level.serialize(true));
+        game->performInitialization(false);
+        game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+        steps(3000);
+        game->startNewGame();
+        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
     }
-    game->performInitialization(false);
-    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
-    steps(3000);
-    game->startNewGame();
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    // The rings tell apart by speed: 120 for the first, 160 for the second. (The ball may hurt Tavri meanwhile,
-    // which clears the live bullets, so the live count alone proves nothing.)
-    auto ringSeen = [&](double speed) {
+    /// Whether orbs of that speed fly: the rings tell apart by speed, 120 for the first, 160 for the second. (The
+    /// ball may hurt Tavri meanwhile, which clears the live bullets, so the live count alone proves nothing.)
+    bool ringSeen(double speed) const
+    {
+        const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
         for (const auto& [type, bullet] : bullets->activeBullets()) {
             const lyr::Point2D v = bullet->speed().constant_part;
             if (type == bullets->bulletHash("orb") && std::abs(std::hypot(v.x(), v.y()) - speed) < 1e-6) {
@@ -802,7 +804,15 @@ TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
             }
         }
         return false;
-    };
+    }
+};
+
+// A "double_ring" card (2-1's arm tips; here on a 1-2 card, without 2-1's greeting) fires its second ring 400 ms after
+// the first; a pause posted as soon as the first ring is seen holds the second one until the game resumes.
+TEST_F(DoubleRingTest, APauseHoldsTheSecondRingOfADoubleRingCard)
+{
+    ASSERT_NO_FATAL_FAILURE(startDoubleRingLevel());
+    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
     press(lyr::X);
     ASSERT_TRUE(runUntil([&] { return ringSeen(120); }, 40000));
     EXPECT_EQ(bullets->activeBullets().size(), 12u);
@@ -821,34 +831,9 @@ TEST_F(FirstChapterTest, APauseHoldsTheSecondRingOfADoubleRingCard)
 
 // The same card's second ring, still pending when the game is saved and left from the pause menu, comes back with
 // "Continue" and fires once the battle key has started the level again.
-TEST_F(FirstChapterTest, ThePendingSecondRingFiresAfterContinueAndTheBattleKey)
+TEST_F(DoubleRingTest, ThePendingSecondRingFiresAfterContinueAndTheBattleKey)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        writeTwoCardLevel("../levels/1-2.json", folder / "1-1.json", "lyr::db::custom::Object"));
-    {
-        picojson::value level;
-        ASSERT_TRUE(picojson::parse(level, gametesting::readFile(folder / "1-1.json")).empty());
-        picojson::object& tables = level.get<picojson::object>()["tables"].get<picojson::object>();
-        for (picojson::value& node : tables["scenenodes"].get<picojson::array>()) {
-            node.get<picojson::object>()["burst_template"] = picojson::value("double_ring");
-        }
-        gametesting::writeFile(folder / "1-1.json", level.serialize(true));
-    }
-    game->performInitialization(false);
-    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
-    steps(3000);
-    game->startNewGame();
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-    const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    auto ringSeen = [&](double speed) {
-        for (const auto& [type, bullet] : bullets->activeBullets()) {
-            const lyr::Point2D v = bullet->speed().constant_part;
-            if (type == bullets->bulletHash("orb") && std::abs(std::hypot(v.x(), v.y()) - speed) < 1e-6) {
-                return true;
-            }
-        }
-        return false;
-    };
+    ASSERT_NO_FATAL_FAILURE(startDoubleRingLevel());
     press(lyr::X);
     ASSERT_TRUE(runUntil([&] { return ringSeen(120); }, 40000));
     ASSERT_FALSE(ringSeen(160));
