@@ -51,27 +51,27 @@ def frames():
     """(name, width, height, painter arguments) of every picture of the atlas, in atlas order."""
     out = []
 
-    def both(name, size, spec):
-        out.append((name, size[0], size[1], dict(spec, glow=False)))
-        out.append((name + "_underlay", size[0] + UNDERLAY_GROWTH, size[1] + UNDERLAY_GROWTH, dict(spec, glow=True)))
+    def both(name, size, look):
+        out.append((name, size[0], size[1], dict(look, glow=False)))
+        out.append((name + "_underlay", size[0] + UNDERLAY_GROWTH, size[1] + UNDERLAY_GROWTH, dict(look, glow=True)))
 
     for form, size in FORMS.items():
         both(f"ombrask/{FORM_NAMES[form]}", size, dict(a=form, b=form, t=0.0, squash=0.0, flare=0.0))
     for change in CHANGES:
         for k in range(1, CHANGE_FRAMES + 1):
-            spec = dict(a=change[0], b=change[-1], t=k / (CHANGE_FRAMES + 1.0), squash=0.0, flare=0.3)
-            both(f"ombrask/{change}_{k}", change_size(change, k), spec)
+            look = dict(a=change[0], b=change[-1], t=k / (CHANGE_FRAMES + 1.0), squash=0.0, flare=0.3)
+            both(f"ombrask/{change}_{k}", change_size(change, k), look)
     for form in ("f", "m"):
         for part, count in MOVE_PARTS:
             for k in range(1, count + 1):
                 squash = 0.06 * math.sin(math.pi * k / (count + 1)) * (1 if part != "middle" else -1)
-                spec = dict(a=form, b=form, t=0.0, squash=squash, flare=0.1 * k)
-                both(f"ombrask/{form}_move_{part}_{k}", FORMS[form], spec)
+                look = dict(a=form, b=form, t=0.0, squash=squash, flare=0.1 * k)
+                both(f"ombrask/{form}_move_{part}_{k}", FORMS[form], look)
     for attack in ATTACKS:
         form = attack[0]
         for k in range(1, ATTACK_FRAMES + 1):
-            spec = dict(a=form, b=form, t=0.0, squash=-0.03 * (k % 2), flare=0.25 * k)
-            both(f"ombrask/{attack}_{k}", FORMS[form], spec)
+            look = dict(a=form, b=form, t=0.0, squash=-0.03 * (k % 2), flare=0.25 * k)
+            both(f"ombrask/{attack}_{k}", FORMS[form], look)
     return out
 
 
@@ -111,16 +111,16 @@ def _form_mask(form, w, h):
     return mask
 
 
-def _mask(spec, w, h):
-    """The silhouette of a frame: the two forms' masks blended and sharpened again, squashed by the spec."""
-    sw = max(1, int(round(w * (1 + spec["squash"]))))
-    sh = max(1, int(round(h * (1 - spec["squash"]))))
-    a = _form_mask(spec["a"], sw, sh)
-    b = _form_mask(spec["b"], sw, sh)
-    mixed = Image.blend(a, b, spec["t"]).filter(ImageFilter.GaussianBlur(max(1, sw // 24)))
+def _mask(look, w, h):
+    """The silhouette of a frame: the two forms' masks blended and sharpened again, squashed by the look."""
+    sw = max(1, int(round(w * (1 + look["squash"]))))
+    sh = max(1, int(round(h * (1 - look["squash"]))))
+    a = _form_mask(look["a"], sw, sh)
+    b = _form_mask(look["b"], sw, sh)
+    mixed = Image.blend(a, b, look["t"]).filter(ImageFilter.GaussianBlur(max(1, sw // 24)))
     mixed = mixed.point(lambda v: 255 if v >= 128 else 0)
     canvas = Image.new("L", (w, h), 0)
-    canvas.paste(mixed, ((w - sw) // 2, h - sh if spec["a"] != "b" or spec["t"] > 0 else (h - sh) // 2))
+    canvas.paste(mixed, ((w - sw) // 2, h - sh if look["a"] != "b" or look["t"] > 0 else (h - sh) // 2))
     return canvas
 
 
@@ -133,20 +133,20 @@ def _vertical(w, h, top, bottom):
     return image
 
 
-def paint(spec, w, h):
+def paint(look, w, h):
     """One picture: the violet body with its bright rim, or (glow) its soft glow one size larger."""
     W, H = w * SS, h * SS
-    if spec["glow"]:
-        inner = _mask(spec, W - UNDERLAY_GROWTH * SS, H - UNDERLAY_GROWTH * SS)
+    if look["glow"]:
+        inner = _mask(look, W - UNDERLAY_GROWTH * SS, H - UNDERLAY_GROWTH * SS)
         mask = Image.new("L", (W, H), 0)
         mask.paste(inner, (UNDERLAY_GROWTH * SS // 2, UNDERLAY_GROWTH * SS // 2))
         soft = mask.filter(ImageFilter.GaussianBlur(UNDERLAY_GROWTH * SS / 3.0))
-        strength = 0.55 + 0.3 * spec["flare"]
+        strength = 0.55 + 0.3 * look["flare"]
         soft = soft.point(lambda v: int(min(200, v * strength * 0.9)))
         colour = Image.new("RGBA", (W, H), GLOW + (255,))
         colour.putalpha(soft)
         return colour.resize((w, h), Image.LANCZOS)
-    mask = _mask(spec, W, H)
+    mask = _mask(look, W, H)
     body = _vertical(W, H, MID, DARK)
     # Light from the upper left.
     shade = Image.new("L", (W, H), 0)
@@ -158,16 +158,16 @@ def paint(spec, w, h):
     # The rim: the silhouette's edge, brighter as the form flares.
     inner = mask.filter(ImageFilter.MinFilter(2 * SS + 1))
     rim_alpha = Image.composite(Image.new("L", (W, H), 0), mask, inner)
-    rim = Image.new("RGBA", (W, H), tuple(min(255, int(c + 30 * spec["flare"])) for c in RIM) + (255,))
+    rim = Image.new("RGBA", (W, H), tuple(min(255, int(c + 30 * look["flare"])) for c in RIM) + (255,))
     rim.putalpha(rim_alpha)
     body.alpha_composite(rim)
     # Two eyes that burn brighter in an attack.
-    if spec["a"] != "b" or spec["t"] > 0.5:
+    if look["a"] != "b" or look["t"] > 0.5:
         eyes = Image.new("RGBA", (W, H), (0, 0, 0, 0))
         d = ImageDraw.Draw(eyes)
         ey = H * 0.12
         r = W * 0.03
-        glow_colour = (255, int(220 - 80 * min(1.0, spec["flare"])), 255, 255)
+        glow_colour = (255, int(220 - 80 * min(1.0, look["flare"])), 255, 255)
         for ex in (W * 0.45, W * 0.55):
             d.ellipse([ex - r, ey - r, ex + r, ey + r], fill=glow_colour)
         body.alpha_composite(eyes)
@@ -178,8 +178,8 @@ def paint(spec, w, h):
 def painters():
     """Painters by name, each taking the entry's width and height."""
     table = {}
-    for name, fw, fh, spec in frames():
-        table[name] = (lambda s: (lambda w, h: paint(s, w, h)))(spec)
+    for name, fw, fh, look in frames():
+        table[name] = (lambda s: (lambda w, h: paint(s, w, h)))(look)
     table["bullets/boss_orb"] = paint_boss_orb
     table["bullets/boss_needle"] = paint_boss_needle
     return table
