@@ -1,0 +1,873 @@
+#include "game/bosses/oculmorth.h"
+
+#include "game/bosses/bosslist.h"
+#include "game/bosses/bosssprites.h"
+#include "game/bosses/bossstatics.h"
+#include "game/bosses/oculmorthoptions.h"
+#include "game/bosses/oculmorthstatics.h"
+#include "game/game.h"
+#include "game/gameplayprocess.h"
+
+#include "animations/animationsanimations.h"
+#include "animations/animationsinstance.h"
+#include "core/color.h"
+#include "core/geometry2d.h"
+#include "db/jsonreaders.h"
+#include "gl/primitiverenderer.h"
+#include "log/log.h"
+#include "p2d/body.h"
+#include "p2d/collisionshapes.h"
+#include "p2d/world.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
+
+#include <cmath>
+#include <utility>
+
+namespace game::bosses
+{
+
+namespace
+{
+
+const char* const OculMorthLogSource = "game/bosses/oculmorth.cpp";
+const char* const Fight = "game.OculMorthBossFight";
+const char* const ActionMark = "oculmorth_action";
+const char* const DelayedActionMark = "oculmorth_delayed_action";
+
+const lyr::AColor OpaqueWhite(255, 255, 255, 0);
+const lyr::AColor TransparentWhite(255, 255, 255, 255);
+
+void setVisibility(lyr::Sprite2D* sprite, bool visible)
+{
+    if (sprite && sprite->visible() != visible) {
+        sprite->setVisible(visible);
+    }
+}
+
+void applyFrame(lyr::Sprite2D* sprite, const TextureOptions& frame)
+{
+    if (sprite) {
+        applySpriteOptions(sprite, frame.options, frame.texture);
+    }
+}
+
+lyr::Sprite2D* at(const lyr::Vector<lyr::Sprite2D*>& list, unsigned int index)
+{
+    return index < list.size() ? list[index] : nullptr;
+}
+
+} // namespace
+
+OculMorth::OculMorth() = default;
+
+OculMorth::~OculMorth()
+{
+    dropDelayedTasks();
+    deleteActions();
+}
+
+const lyr::String& OculMorth::globalName()
+{
+    static const lyr::String name("OculMorth");
+    return name;
+}
+
+Game* OculMorth::game() const
+{
+    return m_process ? m_process->game() : nullptr;
+}
+
+void OculMorth::init(const lyr::Vector<lyr::Sprite2D*>&)
+{
+    BossStatics* bossStatics = m_process ? m_process->bossStatics() : nullptr;
+    m_statics = bossStatics ? bossStatics->oculMorthStatics() : nullptr;
+    for (auto& entry : m_actions) {
+        entry.second->setProcess(m_process);
+    }
+    m_current_state = AllEyesState;
+    m_target_state = 0;
+    m_changing = false;
+    m_execution_delay = m_statics ? m_statics->executionDelay() : 0.0;
+    m_eye_states.clear();
+    for (EyeStateIndex eye : m_eye_indexes) {
+        m_eye_states.insert(eye, EyeBehaviourState{false, 0.0f, true});
+    }
+    m_forced = lyr::Maybe<lyr::String>();
+    initInvincibilityAndDamageBonusFromJSObject(Fight);
+    initBodies();
+    performCurrentActionNow();
+}
+
+void OculMorth::initBodies()
+{
+    if (m_statics == nullptr || m_process == nullptr) {
+        return;
+    }
+    lyr::p2d::World* world = m_process->world();
+    BossList* list = m_process->bossList();
+    const auto enlist = [this, world, list](lyr::p2d::Body* body) {
+        if (world) {
+            world->addBodyToGroup("boss", body);
+        }
+        if (list) {
+            list->registerBodyToBoss(body, this);
+        }
+    };
+    if (lyr::p2d::Body* main = m_statics->mainBody()) {
+        enlist(main);
+        main->setCurrentPosition(m_statics->middleSpritePosition() + m_statics->mainBodyOffset());
+        m_body_states.insert(main, ESI_Middle);
+    }
+    const lyr::Vector<lyr::p2d::Body*>& bodies = m_statics->eyeBodies();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        lyr::p2d::Body* body = bodies[i];
+        if (body == nullptr) {
+            continue;
+        }
+        if (i < m_eye_indexes.size()) {
+            m_body_states.insert(body, m_eye_indexes[i]);
+        }
+        enlist(body);
+    }
+}
+
+bool OculMorth::isStateBodyActive(EyeStateIndex index) const
+{
+    return (index & m_current_state) != 0 || (m_changing && (index & m_target_state) != 0);
+}
+
+unsigned int OculMorth::spriteIndex(EyeStateIndex index)
+{
+    const unsigned int i = static_cast<unsigned int>(index);
+    return ((i >> 3) & 4u) | ((i & 16u) >> 3) | ((i & 16u) >> 4) | ((i >> 2) & 3u);
+}
+
+void OculMorth::cancelAnimation(lyr::animations::Instance*& instance) const
+{
+    if (instance == nullptr) {
+        return;
+    }
+    Game* game = this->game();
+    lyr::animations::Animations* animations = game && game->renderer() ? game->renderer()->animations() : nullptr;
+    if (animations) {
+        animations->remove(instance);
+    }
+    instance->cancel(animations);
+    instance = nullptr;
+}
+
+void OculMorth::cancelMainCurrentInstance()
+{
+    cancelAnimation(m_main_current);
+}
+
+void OculMorth::cancelUnderlayCurrentInstance()
+{
+    cancelAnimation(m_underlay_current);
+}
+
+void OculMorth::cancelMainTransitionalInstance()
+{
+    cancelAnimation(m_main_transitional);
+}
+
+void OculMorth::cancelUnderlayTransitionalInstance()
+{
+    cancelAnimation(m_underlay_transitional);
+}
+
+void OculMorth::cancelAllInstances()
+{
+    cancelMainCurrentInstance();
+    cancelUnderlayCurrentInstance();
+    cancelMainTransitionalInstance();
+    cancelUnderlayTransitionalInstance();
+}
+
+void OculMorth::updateEye(unsigned int s, const EyeStateOptions* options, bool flipX, bool disappearing,
+                          const double* elapsed) const
+{
+    if (m_statics == nullptr || options == nullptr || s >= m_statics->eyes().size() ||
+        s >= m_statics->eyeUnderlays().size()) {
+        return;
+    }
+    const lyr::Vector<TextureOptions>& eyeFrames =
+        disappearing ? options->eyeDisappearTextures : options->eyeAppearTextures;
+    const lyr::Vector<TextureOptions>& underlayFrames =
+        disappearing ? options->underlayDisappearTextures : options->underlayAppearTextures;
+    if (eyeFrames.empty() || underlayFrames.empty()) {
+        return;
+    }
+    size_t eyeFrame = eyeFrames.size() - 1;
+    size_t underlayFrame = underlayFrames.size() - 1;
+    bool hasTransparency = false;
+    double transparency = 0.0;
+    bool hasVisibility = false;
+    bool visible = false;
+    if (elapsed) {
+        const double p = *elapsed / std::max(options->time, 1.0);
+        if (p >= 1.0) {
+            hasTransparency = true;
+            transparency = disappearing ? 255.0 : 0.0;
+            if (disappearing) {
+                hasVisibility = true;
+                visible = false;
+            }
+        } else if (lyr::is_fuzzy_equal(p, 1.0, 1e-6)) {
+            hasTransparency = true;
+            transparency = disappearing ? 255.0 * p : 255.0 - 255.0 * p;
+            if (disappearing) {
+                hasVisibility = true;
+                visible = false;
+            }
+        } else {
+            // A negative time counts as the start.
+            const double q = std::max(p, 0.0);
+            eyeFrame = static_cast<size_t>(q * static_cast<double>(eyeFrames.size() - 1));
+            underlayFrame = static_cast<size_t>(q * static_cast<double>(underlayFrames.size() - 1));
+            hasTransparency = true;
+            transparency = disappearing ? 255.0 * q : 255.0 - 255.0 * q;
+            if (!disappearing) {
+                hasVisibility = true;
+                visible = true;
+            }
+        }
+    }
+    lyr::Sprite2D* eye = m_statics->eyes()[s];
+    lyr::Sprite2D* underlay = m_statics->eyeUnderlays()[s];
+    applyFrame(eye, eyeFrames[eyeFrame]);
+    applyFrame(underlay, underlayFrames[underlayFrame]);
+    for (lyr::Sprite2D* sprite : {eye, underlay}) {
+        if (sprite == nullptr) {
+            continue;
+        }
+        sprite->setFlipX(flipX);
+        if (hasTransparency) {
+            sprite->setColor(lyr::AColor(255, 255, 255, static_cast<uint8_t>(static_cast<int>(transparency))));
+        }
+        if (hasVisibility) {
+            setVisibility(sprite, visible);
+        }
+    }
+}
+
+bool OculMorth::updateEyeAnimated(EyeStateIndex index, EyeBehaviourState& state, bool disappearing,
+                                  const double* elapsed) const
+{
+    const unsigned int s = spriteIndex(index);
+    if (m_statics == nullptr || s >= m_statics->eyes().size() || s >= m_statics->eyeUnderlays().size()) {
+        return true;
+    }
+    bool flip = false;
+    const EyeStateOptions* options = nullptr;
+    if (state.shouldTrack) {
+        lyr::Sprite2D* player = m_process ? m_process->playerSprite() : nullptr;
+        lyr::Sprite2D* eye = m_statics->eyes()[s];
+        if (player == nullptr || eye == nullptr) {
+            return true;
+        }
+        const lyr::Point2D p = player->middle();
+        const lyr::Point2D e = eye->middle();
+        const double a = std::atan2(p.x() - e.x(), e.y() - p.y());
+        if (elapsed == nullptr && lyr::is_fuzzy_equal(a, static_cast<double>(state.angle), 1e-6)) {
+            return true;
+        }
+        options = m_statics->nonMiddleStateOptions(a, flip);
+        state.angle = static_cast<float>(a);
+    } else if (state.isMiddle) {
+        options = &m_statics->middleStateOptions();
+    } else {
+        options = m_statics->nonMiddleStateOptions(state.angle, flip);
+    }
+    if (options == nullptr) {
+        return true;
+    }
+    const bool done = elapsed == nullptr || *elapsed >= options->time;
+    updateEye(s, options, flip, disappearing, elapsed);
+    return done;
+}
+
+void OculMorth::toggleEyeDisplay(EyeStateIndex index, bool shown) const
+{
+    const unsigned int s = spriteIndex(index);
+    if (m_statics == nullptr || s >= m_statics->eyes().size() || s >= m_statics->eyeUnderlays().size()) {
+        return;
+    }
+    for (lyr::Sprite2D* sprite : {m_statics->eyes()[s], m_statics->eyeUnderlays()[s]}) {
+        if (sprite) {
+            sprite->setColor(shown ? OpaqueWhite : TransparentWhite);
+            sprite->setVisible(shown);
+        }
+    }
+}
+
+void OculMorth::toggleActiveSpritesVisibility(bool visible) const
+{
+    if (m_statics == nullptr) {
+        return;
+    }
+    const auto blink = [visible](lyr::Sprite2D* sprite, lyr::Sprite2D* underlay) {
+        setVisibility(sprite, visible);
+        setVisibility(underlay, !visible);
+    };
+    if (isStateBodyActive(ESI_Middle)) {
+        blink(m_statics->mainSprite(), m_statics->mainUnderlaySprite());
+    }
+    if (m_statics->eyes().size() < 5 || m_statics->eyeUnderlays().size() < 5) {
+        return;
+    }
+    for (unsigned int k = 0; k < 5; ++k) {
+        if (isStateBodyActive(m_eye_indexes[k])) {
+            blink(m_statics->eyes()[k], m_statics->eyeUnderlays()[k]);
+        }
+    }
+}
+
+void OculMorth::restoreSpriteVisibilityFromStates() const
+{
+    if (m_statics == nullptr) {
+        return;
+    }
+    const auto restore = [](lyr::Sprite2D* sprite, lyr::Sprite2D* underlay, bool active) {
+        if (sprite) {
+            setVisibility(sprite, active);
+            sprite->setColor(OpaqueWhite);
+        }
+        if (underlay) {
+            setVisibility(underlay, false);
+            underlay->setColor(OpaqueWhite);
+        }
+    };
+    restore(m_statics->mainSprite(), m_statics->mainUnderlaySprite(), isStateBodyActive(ESI_Middle));
+    if (m_statics->eyes().size() < 5 || m_statics->eyeUnderlays().size() < 5) {
+        return;
+    }
+    for (unsigned int k = 0; k < 5; ++k) {
+        restore(m_statics->eyes()[k], m_statics->eyeUnderlays()[k], isStateBodyActive(m_eye_indexes[k]));
+        setVisibility(at(m_statics->magicCircles(), k), false);
+    }
+}
+
+bool OculMorth::onBossHit(lyr::p2d::Body* body)
+{
+    const auto found = m_body_states.find(body);
+    if (found == m_body_states.end() || !isStateBodyActive(found->second)) {
+        return false;
+    }
+    if (m_invincible && totalInvincibility() < m_invincibility_time) {
+        return m_life != 0;
+    }
+    if (m_invincible) {
+        m_elapsed_invincibility = 0.0;
+    }
+    // Read before the hit: a fatal one may release the boss.
+    const bool survives = m_life - 1 != 0;
+    takeDamage(1);
+    return survives;
+}
+
+void OculMorth::takeDamage(unsigned int amount)
+{
+    Game* game = this->game();
+    playSound(game, "sounds/death1", false);
+    m_life -= 1;
+    if (m_process) {
+        m_process->decrementEnemyLife(amount, false);
+        m_process->incrementScore(static_cast<unsigned int>(m_player_damage_score_bonus));
+    }
+    if (m_life == static_cast<int>(static_cast<float>(m_max_life) * 0.5f)) {
+        m_execution_delay *= 0.5;
+    }
+    if (m_life != 0) {
+        if (m_current) {
+            m_current->onDamageTaken(amount);
+        } else {
+            m_damage_between += 1;
+        }
+        m_invincible = true;
+        m_invincibility_timer.start();
+        m_elapsed_invincibility = 0.0;
+        if (game && game->isPaused()) {
+            m_invincibility_timer.pause();
+        }
+        return;
+    }
+    if (m_process) {
+        if (BossList* list = m_process->bossList()) {
+            for (const auto& entry : lyr::Hash<lyr::p2d::Body*, EyeStateIndex>(m_body_states)) {
+                list->unregisterBody(entry.first);
+            }
+            if (m_statics) {
+                for (lyr::p2d::Body* body : m_statics->eyeBodies()) {
+                    list->unregisterBody(body);
+                }
+            }
+        }
+    }
+    if (hasOnDeathCallback()) {
+        if (game) {
+            game->evalInContext(m_on_death);
+        }
+        return;
+    }
+    if (m_process) {
+        // The last step: the list's release may destroy the boss.
+        m_process->bossList()->notifyBossDead(m_process, this);
+    }
+}
+
+void OculMorth::tryTakeDamage(unsigned int)
+{
+    if (m_invincible && totalInvincibility() < m_invincibility_time) {
+        return;
+    }
+    m_elapsed_invincibility = 0.0;
+    takeDamage(1);
+}
+
+void OculMorth::process()
+{
+    Game* game = this->game();
+    const bool paused = game && game->isPaused();
+    if (m_process && m_process->isStartedLevelBattle() && !paused && m_invincible && m_life > 0) {
+        const double t = totalInvincibility();
+        if (t >= m_invincibility_time) {
+            toggleActiveSpritesVisibility(true);
+            m_invincibility_timer.stop();
+            m_invincible = false;
+            m_elapsed_invincibility = 0.0;
+        } else {
+            toggleActiveSpritesVisibility(visibleInBlink(t, m_invincibility_time, m_invincibility_transitions));
+        }
+    }
+    if (m_life > 0 && !m_changing && m_process) {
+        for (auto& entry : m_eye_states) {
+            if (entry.second.shouldTrack) {
+                updateEyeAnimated(entry.first, entry.second, false, nullptr);
+            }
+        }
+    }
+    if (m_current) {
+        m_current->process();
+    }
+    if (m_intermediate) {
+        m_intermediate->process();
+    }
+}
+
+void OculMorth::pause()
+{
+    if (m_invincible) {
+        m_invincibility_timer.pause();
+    }
+    if (m_statics) {
+        for (lyr::animations::Instance* instance : m_statics->eyeInstances()) {
+            if (instance) {
+                instance->pause();
+            }
+        }
+    }
+    if (m_current) {
+        m_current->pause();
+    }
+    if (m_intermediate) {
+        m_intermediate->pause();
+    }
+    m_delayed_tasks.pause();
+}
+
+void OculMorth::resume()
+{
+    if (m_invincible) {
+        m_invincibility_timer.resume();
+    }
+    if (m_statics) {
+        for (lyr::animations::Instance* instance : m_statics->eyeInstances()) {
+            if (instance) {
+                instance->resume();
+            }
+        }
+    }
+    if (m_current) {
+        m_current->resume();
+    }
+    if (m_intermediate) {
+        m_intermediate->resume();
+    }
+    m_delayed_tasks.resume();
+}
+
+void OculMorth::start()
+{
+    if (m_invincible) {
+        m_invincibility_timer.resume();
+    }
+    if (m_intermediate) {
+        m_intermediate->startExecuting();
+    }
+    if (m_current) {
+        m_current->startExecuting();
+    } else if (m_delayed_tasks.count() == 0) {
+        // A waiting task carries the sequence on by itself.
+        performCurrentActionNow();
+    }
+}
+
+lyr::Point2D OculMorth::target() const
+{
+    lyr::Point2D found[6];
+    int count = 0;
+    if (m_statics) {
+        if (m_statics->mainBody() && isStateBodyActive(ESI_Middle)) {
+            found[count++] = m_statics->mainBody()->position();
+        }
+        const lyr::Vector<lyr::p2d::Body*>& bodies = m_statics->eyeBodies();
+        if (bodies.size() >= 5) {
+            for (unsigned int k = 0; k < 5; ++k) {
+                if (bodies[k] && isStateBodyActive(m_eye_indexes[k])) {
+                    found[count++] = bodies[k]->position();
+                }
+            }
+        }
+    }
+    if (count == 0) {
+        return lyr::Point2D(0, 0);
+    }
+    if (count == 1) {
+        return found[0];
+    }
+    Game* game = this->game();
+    const int drawn = game ? game->randomInt(0, count - 1) : 0;
+    return found[drawn >= 0 && drawn < count ? drawn : 0];
+}
+
+void OculMorth::renderDebugShapes()
+{
+    Game* game = this->game();
+    lyr::Sprite2D* main = m_statics ? m_statics->mainSprite() : nullptr;
+    lyr::Scene* scene = main ? main->scene() : nullptr;
+    lyr::PrimitiveRenderer* primitives = game && game->renderer() ? game->renderer()->render() : nullptr;
+    if (scene && primitives) {
+        const auto draw = [this, scene, primitives](lyr::p2d::Body* body, EyeStateIndex index) {
+            const auto* rectangle = body ? dynamic_cast<const lyr::p2d::Rectangle*>(body->currentShape()) : nullptr;
+            if (rectangle == nullptr) {
+                return;
+            }
+            lyr::AColor color(0, 128, 255, 0);
+            if ((index & m_current_state) != 0) {
+                color = lyr::AColor(0, 255, 0, 0);
+            } else if (m_changing && (index & m_target_state) != 0) {
+                color = lyr::AColor(255, 255, 0, 0);
+            }
+            primitives->rectangle(scene, rectangle->rect(), color);
+        };
+        draw(m_statics->mainBody(), ESI_Middle);
+        const lyr::Vector<lyr::p2d::Body*>& bodies = m_statics->eyeBodies();
+        if (bodies.size() >= 5) {
+            for (unsigned int k = 0; k < 5; ++k) {
+                draw(bodies[k], m_eye_indexes[k]);
+            }
+        }
+    }
+    if (m_current) {
+        m_current->renderDebugShapes();
+    }
+    if (m_intermediate) {
+        m_intermediate->renderDebugShapes();
+    }
+}
+
+void OculMorth::addAction(OculMorthAction* action)
+{
+    if (action == nullptr) {
+        return;
+    }
+    const auto it = m_actions.find(action->name());
+    if (it != m_actions.end() && it->second != action) {
+        OculMorthAction* old = it->second;
+        if (m_current == old) {
+            m_current = nullptr;
+        }
+        if (m_intermediate == old) {
+            m_intermediate = nullptr;
+        }
+        delete old;
+    }
+    m_actions.insert(action->name(), action);
+}
+
+OculMorthAction* OculMorth::action(const lyr::String& name) const
+{
+    const auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void OculMorth::deleteActions()
+{
+    lyr::Hash<lyr::String, OculMorthAction*> actions;
+    std::swap(actions, m_actions);
+    m_current = nullptr;
+    m_intermediate = nullptr;
+    for (auto& entry : actions) {
+        delete entry.second;
+    }
+}
+
+OculMorthAction::OnFinish OculMorth::sequenceFinish()
+{
+    return [](OculMorth* boss) {
+        boss->m_current = nullptr;
+        boss->performNextAction();
+    };
+}
+
+OculMorthAction::OnFinish OculMorth::intermediateFinish()
+{
+    return [](OculMorth* boss) {
+        boss->m_intermediate = nullptr;
+        if (boss->m_current) {
+            boss->m_current->onIntermediateActionFinished();
+        }
+    };
+}
+
+void OculMorth::run(OculMorthAction* action, const OculMorthAction::OnFinish& onFinish)
+{
+    m_current = action;
+    action->start(this, onFinish);
+}
+
+void OculMorth::performCurrentActionNow()
+{
+    if (m_sequence.empty()) {
+        lyr::log::Log::ref()->critical("Empty action sequence", OculMorthLogSource, __LINE__);
+        return;
+    }
+    if (m_action_index >= m_sequence.size()) {
+        m_action_index = 0;
+    }
+    const lyr::String name = m_sequence[m_action_index];
+    OculMorthAction* found = action(name);
+    if (found == nullptr) {
+        lyr::log::Log::ref()->critical("No viable action with name " + name, OculMorthLogSource, __LINE__);
+        return;
+    }
+    lyr::log::Log::ref()->debug("Performing " + name, OculMorthLogSource, __LINE__);
+    run(found, sequenceFinish());
+}
+
+void OculMorth::performNextAction()
+{
+    Game* game = this->game();
+    if (m_life == 0 || game == nullptr || game->renderer() == nullptr) {
+        return;
+    }
+    // One chain of actions: a task that waits already starts the next one.
+    if (m_delayed_tasks.count() > 0) {
+        return;
+    }
+    std::weak_ptr<const void> alive = liveness();
+    const uint64_t schedule = m_schedule;
+    OculMorth* self = this;
+    auto* task = new lyr::pipeline::PausableDelayedTask(
+        new lyr::pipeline::Function<std::function<void()>>([alive, schedule, self] {
+            if (alive.expired() || self->m_schedule != schedule) {
+                return;
+            }
+            self->performNextActionNow();
+        }),
+        m_execution_delay);
+    m_delayed_tasks.add(task);
+    task->mark(ActionMark);
+    if (game->isPaused()) {
+        task->pause();
+    }
+    game->insertRendererStep(lyr::pipeline::PIT_End, task);
+}
+
+void OculMorth::performNextActionNow()
+{
+    if (m_life == 0) {
+        return;
+    }
+    Game* game = this->game();
+    if (game && game->isPaused()) {
+        performNextAction();
+        return;
+    }
+    if (m_forced.exists()) {
+        const lyr::String name = m_forced.value();
+        m_forced = lyr::Maybe<lyr::String>();
+        if (OculMorthAction* forced = action(name)) {
+            run(forced, sequenceFinish());
+        }
+        return;
+    }
+    if (m_sequence.empty()) {
+        lyr::log::Log::ref()->critical("Empty action sequence", OculMorthLogSource, __LINE__);
+        return;
+    }
+    m_action_index = m_action_index + 1 >= m_sequence.size() ? 0 : m_action_index + 1;
+    performCurrentActionNow();
+}
+
+void OculMorth::forceExecuteAction(const lyr::String& name)
+{
+    if (m_current) {
+        m_forced = name;
+        return;
+    }
+    if (name == "cancel_all_instances") {
+        cancelAllInstances();
+        return;
+    }
+    if (OculMorthAction* forced = action(name)) {
+        run(forced, sequenceFinish());
+    }
+}
+
+void OculMorth::dropDelayedTasks()
+{
+    ++m_schedule;
+    lyr::Vector<lyr::pipeline::PausableDelayedTask*> tasks = m_delayed_tasks.tasks();
+    m_delayed_tasks.clear();
+    Game* game = this->game();
+    lyr::Renderer* renderer = game ? game->renderer() : nullptr;
+    if (renderer == nullptr) {
+        return;
+    }
+    for (lyr::pipeline::PausableDelayedTask* task : tasks) {
+        renderer->pipeline()->removeFromPipeline(task, true);
+    }
+}
+
+void OculMorth::cancelAndExecuteNow(const lyr::String& name, const std::function<void()>& fn)
+{
+    if (m_current) {
+        OculMorthAction* cancelled = m_current;
+        m_current = nullptr;
+        cancelled->cancel(this);
+    }
+    if (m_intermediate) {
+        OculMorthAction* cancelled = m_intermediate;
+        m_intermediate = nullptr;
+        cancelled->cancel(this);
+    }
+    dropDelayedTasks();
+    OculMorthAction* next = action(name);
+    if (next == nullptr) {
+        if (fn) {
+            fn();
+        }
+        return;
+    }
+    std::function<void()> done = fn;
+    run(next, [done](OculMorth* boss) {
+        boss->m_current = nullptr;
+        Game* game = boss->game();
+        if (game == nullptr || game->renderer() == nullptr) {
+            return;
+        }
+        // Run after the function that ends the action has returned, in a step of its own.
+        auto* task = new lyr::pipeline::Task(new lyr::pipeline::Function<std::function<void()>>([done] {
+            if (done) {
+                done();
+            }
+        }));
+        task->mark(DelayedActionMark);
+        game->insertRendererStep(lyr::pipeline::PIT_End, task);
+    });
+}
+
+void OculMorth::performIntermediateAction(const lyr::String& name)
+{
+    OculMorthAction* found = action(name);
+    if (found == nullptr) {
+        lyr::log::Log::ref()->critical("No viable action with name " + name, OculMorthLogSource, __LINE__);
+        return;
+    }
+    m_intermediate = found;
+    found->start(this, intermediateFinish());
+}
+
+unsigned int OculMorth::getRandomIntermediateActionIndex(const lyr::Maybe<unsigned int>& previous) const
+{
+    const unsigned int n = static_cast<unsigned int>(m_intermediate_names.size());
+    if (n == 0) {
+        return 0;
+    }
+    Game* game = this->game();
+    const int drawn = game ? game->randomInt(0, static_cast<int>(n) - 1) : 0;
+    const unsigned int r = drawn < 0 ? 0u : std::min(static_cast<unsigned int>(drawn), n - 1);
+    if (previous.exists() && r == previous.value()) {
+        return r + 1 == n ? 0 : r + 1;
+    }
+    return r;
+}
+
+unsigned int OculMorth::fetchAndCleanDamageTakenBeforeAction()
+{
+    const unsigned int damage = m_damage_between;
+    m_damage_between = 0;
+    return damage;
+}
+
+unsigned int OculMorth::fetchAndCleanDamageFromPreviousAction()
+{
+    unsigned int damage = m_damage_between;
+    m_damage_between = 0;
+    if (!m_sequence.empty()) {
+        const size_t index = m_action_index < m_sequence.size() ? m_action_index : 0;
+        const size_t previous = index == 0 ? m_sequence.size() - 1 : index - 1;
+        if (const OculMorthAction* found = action(m_sequence[previous])) {
+            damage += found->damageTaken();
+        }
+    }
+    return damage;
+}
+
+picojson::value OculMorth::serialize() const
+{
+    picojson::value object{picojson::object()};
+    serializeLifeStats(object);
+    return object;
+}
+
+void OculMorth::deserialize(const picojson::value& value, GameplayProcess* process, const lyr::Size2D&)
+{
+    m_process = process;
+    BossStatics* bossStatics = m_process ? m_process->bossStatics() : nullptr;
+    m_statics = bossStatics ? bossStatics->oculMorthStatics() : nullptr;
+    deserializeLifeStats(value);
+    for (auto& entry : m_actions) {
+        entry.second->setProcess(m_process);
+    }
+    if (m_invincible) {
+        m_invincibility_timer.start();
+        m_invincibility_timer.pause();
+    }
+}
+
+void OculMorth::releaseSprites(Game* game)
+{
+    deleteActions();
+    // Forgotten, not removed: a task still waiting in the pipeline does nothing when it fires.
+    ++m_schedule;
+    m_delayed_tasks.clear();
+    if (game == nullptr) {
+        return;
+    }
+    if (m_statics) {
+        m_statics->removeSyncEyesProcess(game->renderer());
+    }
+    game->evalInContext("game.OculMorthBossFightManager.clear();");
+    if (GameplayProcess* process = game->gameplayProcess()) {
+        process->resetVesk2BossBKNode();
+    }
+}
+
+} // namespace game::bosses
