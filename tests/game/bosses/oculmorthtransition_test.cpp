@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -452,6 +453,200 @@ TEST_F(OculMorthTransitionTest, MissingBodyAnimationsCountAsDoneWithOneWarning)
         }
     }
     EXPECT_EQ(warnings, std::vector<std::string>{"OculMorth transition full: body animations missing"});
+}
+
+TEST_F(OculMorthTransitionTest, TheSavedRecordWritesFinishedEyesAsDoneAndAnUnchangedBodyAsFinished)
+{
+    battleStarted() = true;
+    OculMorth* owner = bossShowing(62, aheadStates());
+    owner->setDamageTakenBetweenActions(2);
+    auto* transition =
+        hold(owner, new OculMorthTransition("tracking", false, {{ESI_LeftTop, Tracking}, {ESI_RightTop, Tracking}}));
+    run(transition, owner);
+    transition->onDamageTaken(1);
+    step(150);
+    const picojson::value saved = transition->save();
+    const picojson::value expected = picojson::parse_string(R"({
+        "target_show_main": false, "is_changing_main": false,
+        "finished": [0, 1, 0, 1, 0], "start_time": [150, 0, 150, 0, 150],
+        "main_sprite_finished": true, "main_sprite_start_time": 0,
+        "underlay_sprite_finished": true, "underlay_sprite_start_time": 0,
+        "main_sprite_color": {"r": 255, "g": 255, "b": 255, "a": 255}, "main_sprite_visible": false,
+        "underlay_sprite_color": {"r": 255, "g": 255, "b": 255, "a": 0}, "underlay_sprite_visible": false,
+        "damage_taken": 3})");
+    EXPECT_EQ(saved, expected) << saved.serialize();
+}
+
+TEST_F(OculMorthTransitionTest, LoadingTakesDefaultsForWhatARecordLacksOrGetsWrong)
+{
+    struct Row
+    {
+        const char* record;
+        std::array<bool, 5> finished;
+        std::array<double, 5> offsets;
+        unsigned int damage;
+        lyr::AColor mainColor;
+        bool visible;
+    };
+    const lyr::AColor white(255, 255, 255, 0);
+    const std::array<bool, 5> none{false, false, false, false, false};
+    const std::array<double, 5> zero{0, 0, 0, 0, 0};
+    const Row rows[] = {
+        {R"({"finished": [1, 0, 0, 1, 0], "start_time": [0, 50, 20, 0, 100]})", {true, false, false, true, false},
+         {0, 50, 20, 0, 100}, 0, white, false},
+        {R"({"finished": [1, 1, 1, 1], "start_time": [0, 0, 0, 0]})", none, zero, 0, white, false},
+        {R"({"finished": [1, 1, 1, 1, 1, 1], "start_time": [0, 0, 0, 0, 0, 0]})", none, zero, 0, white, false},
+        {R"({"finished": [1, 1, 1, 1, 1], "start_time": [0, 0, 0, 0]})", none, zero, 0, white, false},
+        {R"({"finished": [1, 1, 1, 1, 1]})", none, zero, 0, white, false},
+        {R"({"finished": [0, 0, 0, 0, 0], "start_time": [-30, 0, 0, 0, 0]})", none, zero, 0, white, false},
+        {R"({"damage_taken": -0.5})", none, zero, 0, white, false},
+        {R"({"damage_taken": -0.0000005})", none, zero, 0, white, false},
+        {R"({"damage_taken": 3.9})", none, zero, 3, white, false},
+        {R"({"damage_taken": "3"})", none, zero, 0, white, false},
+        {R"({"main_sprite_color": {"r": 10, "g": 20, "b": 30, "a": 40}, "main_sprite_visible": true,
+             "underlay_sprite_visible": true})",
+         none, zero, 0, lyr::AColor(10, 20, 30, 40), true},
+        {"[]", none, zero, 0, white, false},
+    };
+    battleStarted() = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        OculMorth* owner = bossShowing(62, aheadStates());
+        statics()->mainSprite()->setColor(lyr::AColor(1, 1, 1, 1));
+        statics()->mainSprite()->setVisible(true);
+        statics()->mainUnderlaySprite()->setColor(lyr::AColor(1, 1, 1, 1));
+        statics()->mainUnderlaySprite()->setVisible(true);
+        auto* transition = hold(owner, new OculMorthTransition("tracking", false, {{ESI_LeftTop, Tracking}}));
+        transition->load(owner, picojson::parse_string(row.record), lyr::Size2D(800, 600),
+                         [this](OculMorth*) { ++finishes; });
+        for (unsigned int i = 0; i < 5; ++i) {
+            EXPECT_EQ(transition->eyeFinished(i), row.finished[i]) << i;
+            EXPECT_EQ(transition->eyeStartOffset(i), row.offsets[i]) << i;
+        }
+        EXPECT_EQ(transition->damageTaken(), row.damage);
+        EXPECT_EQ(statics()->mainSprite()->color(), row.mainColor);
+        EXPECT_EQ(statics()->mainUnderlaySprite()->color(), white);
+        EXPECT_EQ(statics()->mainSprite()->visible(), row.visible);
+        EXPECT_EQ(statics()->mainUnderlaySprite()->visible(), row.visible);
+        EXPECT_TRUE(transition->hidingEyes().empty()) << "loading fills no list";
+        process->bossList()->clear();
+    }
+    EXPECT_EQ(finishes, 0);
+}
+
+TEST_F(OculMorthTransitionTest, ARunSavedHalfWayContinuesOnAFreshBossAtTheBattleStart)
+{
+    battleStarted() = true;
+    EyeBehaviourStates before;
+    before.insert(ESI_Top, Ahead).insert(ESI_LeftTop, Angled).insert(ESI_RightBottom, Angled);
+    const auto make = [] {
+        return new OculMorthTransition("timeline", true,
+                                       {{ESI_Top, Tracking}, {ESI_LeftBottom, Angled}, {ESI_RightTop, Angled}});
+    };
+    OculMorth* first = bossShowing(38, before);
+    run(hold(first, make()), first);
+    step(0);
+    step(150);
+    const picojson::value saved = running->save();
+    EXPECT_EQ(picojson::get_property_or_default<double>(saved, "main_sprite_start_time", -1), 150.0);
+    EXPECT_TRUE(picojson::get_property_or_default<bool>(saved, "is_changing_main", false));
+    process->bossList()->clear();
+    EXPECT_EQ(animations()->appearMainInstance()->endCallbackCount(), 0u) << "the deleted run left nothing behind";
+    EXPECT_FALSE(renderer->animations()->hasProcesses(animations()->appearMainInstance()));
+
+    // The boss's own record gives the state from before the run.
+    battleStarted() = false;
+    OculMorth* second = bossShowing(38, before);
+    second->setTargetVisualizationState(27);
+    second->setIsChangingVisualizationState(true);
+    OculMorthTransition* loaded = hold(second, make());
+    loaded->load(second, saved, lyr::Size2D(800, 600), [this](OculMorth*) { ++finishes; });
+    EXPECT_EQ(width(eye(ESI_RightTop)), 20.0) << "drawn at its saved moment";
+    EXPECT_EQ(eye(ESI_RightTop)->color().a(), 127);
+    EXPECT_TRUE(statics()->mainSprite()->visible());
+    EXPECT_EQ(statics()->mainSprite()->color(), transparent);
+    step(1000);
+    EXPECT_EQ(width(eye(ESI_RightTop)), 20.0) << "nothing continues before the battle starts";
+    EXPECT_EQ(loaded->save(), saved) << "saved again before the battle: the same moment";
+
+    battleStarted() = true;
+    loaded->startExecuting();
+    step(0);
+    step(149);
+    EXPECT_FALSE(loaded->eyeFinished(3));
+    step(1);
+    EXPECT_TRUE(loaded->eyeFinished(3));
+    EXPECT_FALSE(eye(ESI_LeftTop)->visible());
+    step(100);
+    EXPECT_EQ(finishes, 0) << "the body at 400 ms of its 400";
+    step(1);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(second->currentVisualizationState(), 27u);
+    EXPECT_EQ(statics()->mainSprite()->color(), opaque);
+}
+
+TEST_F(OculMorthTransitionTest, ARecordWithEverythingFinishedCompletesAtTheBattleStart)
+{
+    EyeBehaviourStates before;
+    before.insert(ESI_Top, Ahead).insert(ESI_LeftTop, Angled).insert(ESI_RightBottom, Angled);
+    OculMorth* owner = bossShowing(38, before);
+    owner->setTargetVisualizationState(27);
+    owner->setIsChangingVisualizationState(true);
+    auto* transition = hold(owner, new OculMorthTransition("timeline", true,
+                                                           {{ESI_Top, Tracking},
+                                                            {ESI_LeftBottom, Angled},
+                                                            {ESI_RightTop, Angled}}));
+    transition->load(owner, picojson::parse_string(R"({"target_show_main": true, "is_changing_main": true,
+        "finished": [1, 1, 1, 1, 1], "start_time": [0, 0, 0, 0, 0],
+        "main_sprite_finished": true, "underlay_sprite_finished": true, "main_sprite_visible": true})"),
+                     lyr::Size2D(800, 600), [this](OculMorth*) { ++finishes; });
+    EXPECT_FALSE(eye(ESI_LeftTop)->visible()) << "a finished vanishing eye stays hidden";
+    EXPECT_TRUE(eye(ESI_RightTop)->visible());
+    EXPECT_EQ(finishes, 0);
+    battleStarted() = true;
+    transition->startExecuting();
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(owner->currentVisualizationState(), 27u);
+    EXPECT_EQ(owner->eyeBehaviourStates()[ESI_RightTop], Angled);
+    EXPECT_EQ(statics()->mainSprite()->color(), opaque);
+    EXPECT_EQ(owner->mainCurrentInstance(), animations()->mainIdleInstance());
+}
+
+TEST_F(OculMorthTransitionTest, ATransitionDeletedWhileItsBodyFadesLeavesNoCallbackBehind)
+{
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "the boss dies without an on-death script" : "the level releases the sprites");
+        battleStarted() = true;
+        OculMorth* owner = bossShowing(62, aheadStates());
+        owner->setLife(1);
+        owner->addAction(new OculMorthTransition("transition_to_full_middle", true,
+                                                 {{ESI_Top, Ahead},
+                                                  {ESI_LeftTop, Ahead},
+                                                  {ESI_LeftBottom, Ahead},
+                                                  {ESI_RightTop, Ahead},
+                                                  {ESI_RightBottom, Ahead}}));
+        owner->action("transition_to_full_middle")->setProcess(process);
+        owner->forceExecuteAction("transition_to_full_middle");
+        clock.advance(0);
+        frame();
+        clock.advance(100);
+        frame();
+        if (kill) {
+            owner->takeDamage(1);
+            EXPECT_TRUE(process->bossList()->bosses().empty()) << "the list let go of the dead boss";
+        } else {
+            owner->releaseSprites(game.get());
+            process->bossList()->clear();
+        }
+        EXPECT_EQ(animations()->appearMainInstance()->endCallbackCount(), 0u);
+        EXPECT_EQ(animations()->appearUnderlayInstance()->startCallbackCount(), 0u);
+        EXPECT_FALSE(renderer->animations()->hasProcesses(animations()->appearMainInstance()));
+        // Under the sanitizers a callback of the deleted transition would write to freed memory here.
+        for (int i = 0; i < 6; ++i) {
+            clock.advance(100);
+            frame();
+        }
+    }
 }
 
 } // namespace
