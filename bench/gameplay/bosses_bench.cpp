@@ -7,7 +7,8 @@
 // field wave of 12 bullets and one that fires a circled wave of 6, and the female form's crossed and homing waves of 2
 // (no allocation on the boss's side beyond the behaviours it gives the bullets). The second boss: a lightning star's
 // setters and five drawn laser beams in a window against the same quads as plain sprites of one scene
-// (oculMorthBeams).
+// (oculMorthBeams), and a transition's frame while two eyes appear and three tracking eyes follow a moving player (no
+// allocation).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
@@ -27,6 +28,10 @@
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstatics.h"
+#include "game/bosses/oculmorthtransition.h"
+#include "game/bosses/oculmorth.h"
+#include "game/bosses/bossstatics.h"
+#include "game/player/player.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
@@ -894,5 +899,80 @@ void oculMorthBeams(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(oculMorthBeams)->Args({800, 600})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A transition's frame: two eyes appear (over a look time long enough never to end) while three tracking eyes stay
+// and follow a player who moves every frame (goal: no allocation).
+void oculMorthTransitionFrame(benchmark::State& state)
+{
+    using namespace game::bosses;
+    Fixture fixture;
+    lyr::resource::Tree* tree = fixture.renderer->tree("");
+    auto* texture = new lyr::Texture();
+    texture->m_width = 64;
+    texture->m_height = 64;
+    tree->root()->addResource("bench/eye_texture", texture, true);
+    lyr::Vector<lyr::String> frames;
+    for (int i = 0; i < 4; ++i) {
+        const lyr::String name = "bench/eye_" + lyr::String::number(i);
+        auto* options = new lyr::Sprite2D::Options();
+        options->Texture = "bench/eye_texture";
+        options->TextureRectangle = lyr::Rect2D(0, 0, 8.0 * (i + 1), 16);
+        options->Rectangle = lyr::Rect2D(0, 0, 8.0 * (i + 1), 16);
+        tree->root()->addResource(name, options, true);
+        frames.push_back(name);
+    }
+    OculMorthStatics* statics = fixture.process->bossStatics()->oculMorthStatics();
+    const auto sprite = [&fixture](double x, double y) {
+        lyr::Ref<lyr::Sprite2D> made(new lyr::Sprite2D());
+        made->setArea(lyr::Rect2D(x - 20, y - 20, x + 20, y + 20));
+        fixture.scene->addNode(made.get());
+        made->addRef();
+        return made.get();
+    };
+    for (int i = 0; i < 5; ++i) {
+        statics->mutableEyes().push_back(sprite(200 + 100 * i, 400));
+        statics->mutableEyeUnderlays().push_back(sprite(200 + 100 * i, 400));
+    }
+    for (int i = 0; i < 8; ++i) {
+        EyeStateOptions look;
+        OculMorthStatics::fillEyeStateOptions(look, fixture.game.get(), -1.5 + 0.4 * i, 1e12, frames, frames, frames,
+                                              frames);
+        statics->addNonMiddleEyeStateOptions(look);
+    }
+    lyr::Ref<lyr::Sprite2D> player(new lyr::Sprite2D());
+    player->setArea(lyr::Rect2D(380, 80, 420, 120));
+    fixture.game->player()->init(player.get(), false);
+    fixture.process->forceStartLevelBattle();
+
+    auto* boss = new OculMorth();
+    boss->setGameplayProcess(fixture.process);
+    boss->setLife(10);
+    fixture.process->bossList()->addBoss(boss);
+    boss->setStatics(statics);
+    boss->setCurrentVisualizationState(ESI_Top | ESI_LeftBottom | ESI_RightBottom);
+    const EyeBehaviourState tracking{true, 0.0f, false};
+    const EyeBehaviourState down{false, 0.0f, false};
+    auto* transition = new OculMorthTransition(
+        "bench", false,
+        {{ESI_Top, tracking}, {ESI_LeftBottom, tracking}, {ESI_RightBottom, tracking}, {ESI_LeftTop, down},
+         {ESI_RightTop, down}});
+    transition->setProcess(fixture.process);
+    boss->addAction(transition);
+    transition->start(boss, [](OculMorth*) {});
+    long allocations = 0;
+    long count = 0;
+    for (auto _ : state) {
+        player->moveTo(lyr::Point2D(count % 2 == 0 ? 300 : 500, 100));
+        const long before = lyrtest::allocationCount();
+        transition->process();
+        allocations += lyrtest::allocationCount() - before;
+        ++count;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(count);
+    state.counters["finished"] = transition->finished() ? 1 : 0;
+    fixture.process->bossList()->clear();
+    fixture.process->bossStatics()->reset();
+}
+BENCHMARK(oculMorthTransitionFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
