@@ -195,7 +195,8 @@ TEST_F(OculMorthTransitionTest, EyesAndBodyPlayTheirTimelinesAndTheBossTakesTheT
     EXPECT_EQ(owner->mainCurrentInstance(), animations()->mainIdleInstance()) << "the idle pair starts at once";
     EXPECT_EQ(owner->underlayCurrentInstance(), animations()->underlayIdleInstance());
 
-    // The eyes' looks at 0, 150 and 300 ms: three frames (10, 20, 30 px), the transparency in step.
+    // The eyes' looks at 0, 150 and 300 ms: three frames (10, 20, 30 px; one wider disappearing), the transparency in
+    // step.
     struct Moment
     {
         double advance;
@@ -215,7 +216,7 @@ TEST_F(OculMorthTransitionTest, EyesAndBodyPlayTheirTimelinesAndTheBossTakesTheT
             EXPECT_TRUE(eye(e)->visible());
         }
         for (EyeStateIndex e : {ESI_LeftTop, ESI_RightBottom}) {
-            EXPECT_EQ(width(eye(e)), moment.frameWidth);
+            EXPECT_EQ(width(eye(e)), moment.frameWidth + 1) << "the disappearing frames";
             EXPECT_EQ(eye(e)->color().a(), moment.vanishingAlpha);
             EXPECT_EQ(eye(e)->visible(), !moment.vanishedHidden);
         }
@@ -370,7 +371,7 @@ TEST_F(OculMorthTransitionTest, EdgeCasesOfARun)
         owner->eyeBehaviourStates().erase(ESI_Top);
         step(10);
         EXPECT_TRUE(transition->eyeFinished(0));
-        EXPECT_EQ(width(eye(ESI_Top)), 30.0) << "the last frame of the look ahead";
+        EXPECT_EQ(width(eye(ESI_Top)), 31.0) << "the last disappearing frame of the look ahead";
         EXPECT_FALSE(transition->eyeFinished(2));
         process->bossList()->clear();
     }
