@@ -140,7 +140,9 @@ double OculMorthTrapBarrage::chargeDuration(unsigned int eye) const
 void OculMorthTrapBarrage::showStartLook(unsigned int eye) const
 {
     lyr::Sprite2D* circle = magicCircle(eye);
-    const EyeBarrageProperties* looks = m_boss->statics()->animations()->eyeBarrageProperties();
+    OculMorthStatics* statics = m_boss ? m_boss->statics() : nullptr;
+    const EyeBarrageProperties* looks =
+        statics && statics->animations() ? statics->animations()->eyeBarrageProperties() : nullptr;
     if (!circle || !looks) {
         return;
     }

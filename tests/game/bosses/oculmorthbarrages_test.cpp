@@ -755,10 +755,6 @@ TEST_F(OculMorthTrapBarrageTest, ADeletedTrapLeavesNoCallbackOnTheChargesItStart
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.byRelease) {
-            boss = makeBoss(10, 10, {}, false);
-            boss->setStatics(statics());
-        }
         OculMorthTrapBarrage* first = trap("trap_barrage_1", row.byRelease);
         run(first);
         frameAt(first, 0);
@@ -772,6 +768,9 @@ TEST_F(OculMorthTrapBarrageTest, ADeletedTrapLeavesNoCallbackOnTheChargesItStart
         }
         if (row.byRelease) {
             boss->releaseSprites(game.get());
+            // The released boss forgets the statics.
+            boss = makeBoss(10, 10, {}, false);
+            boss->setStatics(statics());
         } else {
             delete first;
         }
