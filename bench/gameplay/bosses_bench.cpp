@@ -8,8 +8,9 @@
 // (no allocation on the boss's side beyond the behaviours it gives the bullets). The second boss: a lightning star's
 // setters and five drawn laser beams in a window against the same quads as plain sprites of one scene
 // (oculMorthBeams), the boss's frame with five eyes tracking a player who moves every frame (goal: no allocation,
-// under 20 µs) and a transition's frame while two eyes appear and three tracking eyes follow a moving player (no
-// allocation).
+// under 20 µs), a transition's frame while two eyes appear and three tracking eyes follow a moving player (no
+// allocation), a frame of the angular barrage that fires every wave a 500 ms frame skipped, and a tracking-spread
+// wave of 5 bullets from five eyes (no allocation on the boss's side).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
@@ -28,11 +29,13 @@
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorth.h"
+#include "game/bosses/oculmorthangularbarrage.h"
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/oculmorthtransition.h"
+#include "game/bosses/oculmorthtrackingspreadbarrage.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
@@ -901,6 +904,92 @@ void oculMorthBeams(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(oculMorthBeams)->Args({800, 600})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+/// The second boss's barrages on a fixture boss with five eyes (goal for both: no allocation on the boss's side).
+/// Arg 0: an angular barrage (interval 50 ms, 10 waves, 450 ms of quiet) given one 500 ms frame per iteration, which
+/// fires every wave it skipped, each moved on by its lateness (bullets spawned per frame reported); arg 1: a
+/// tracking-spread wave of 5 bullets from each of the five eyes every 16 ms frame. Only the barrage's process is
+/// counted and timed (process_ns); the bullets go back to their pool after each frame, untimed.
+void oculMorthBarrageFrame(benchmark::State& state)
+{
+    const bool angular = state.range(0) == 0;
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "textures/ombrask_test";
+    options->TextureRectangle = lyr::Rect2D(0, 0, 12, 12);
+    options->Rectangle = lyr::Rect2D(0, 0, 12, 12);
+    renderer->tree("")->root()->addResource("orb", options, true);
+    game::bullets::BulletRegistry* registry = process->bulletRegistry();
+    registry->addBulletType("orb", new game::bullets::BulletTypeSettings(renderer, "orb", {}, false));
+    process->createWorld();
+    process->world()->addGroup("bullet");
+    fight.fixture.script("game.OculMorthBossFight = {toggleYellowState: function() {},"
+                         " togglePurpleState: function() {}};");
+    game::bosses::OculMorthStatics* statics = process->bossStatics()->oculMorthStatics();
+    for (const lyr::Point2D& at : {lyr::Point2D(400, 520), lyr::Point2D(280, 460), lyr::Point2D(300, 320),
+                                   lyr::Point2D(520, 460), lyr::Point2D(500, 320)}) {
+        auto* eye = new lyr::Sprite2D();
+        eye->addRef();
+        eye->setArea(lyr::Rect2D(at.x() - 20, at.y() - 20, at.x() + 20, at.y() + 20));
+        fight.fixture.scene->addNode(eye);
+        statics->mutableEyes().push_back(eye);
+    }
+    *statics->angularBarrageOptions() = game::bosses::AngularBarrageOptions{
+        {0.0, 1.0}, {-1.0, 0.0}, {-M_PI / 2, -M_PI / 4}, {-M_PI / 2, -3 * M_PI / 4}};
+    game::bosses::TrackingSpreadBarrageAttackOptions record;
+    record.waveInterval = angular ? 50 : 16;
+    record.waveCount = angular ? 10 : 1000000000u;
+    record.cycleDelay = angular ? 450 : 0;
+    record.bullets = game::bosses::BulletAttackOptions{0.4, "orb", 120, angular ? 3u : 5u};
+    record.lastWaveBullets = record.bullets;
+    record.emittingEyes = {0, 1, 2, 3, 4};
+    record.damageThreshold = 1000;
+    statics->setTrackingSpreadBarrageOptions(angular ? 2 : 0, record);
+    lyr::Ref<game::bosses::OculMorth> boss(new game::bosses::OculMorth());
+    boss->setGameplayProcess(process);
+    boss->setStatics(statics);
+    game::bosses::OculMorthAction* barrage =
+        angular ? static_cast<game::bosses::OculMorthAction*>(new game::bosses::OculMorthAngularBarrage("angular", 2))
+                : new game::bosses::OculMorthTrackingSpreadBarrage("tracking", 0);
+    barrage->setProcess(process);
+    boss->addAction(barrage);
+    barrage->start(boss.get(), [](game::bosses::OculMorth*) {});
+    const double frameMs = angular ? 500 : 16;
+    // Warm: the pools and the eyes' behaviour entries are made.
+    for (int i = 0; i < 8; ++i) {
+        fight.clock.advance(frameMs);
+        barrage->process();
+    }
+    registry->killAllBullets();
+    long allocations = 0;
+    double processNs = 0;
+    double bullets = 0;
+    for (auto _ : state) {
+        fight.clock.advance(frameMs);
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        barrage->process();
+        processNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        allocations += lyrtest::allocationCount() - before;
+        state.PauseTiming();
+        bullets += static_cast<double>(registry->activeBullets().size());
+        registry->killAllBullets();
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["process_ns"] = processNs / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["bullets_per_frame"] = bullets / frames;
+    state.SetLabel(angular ? "angular, 500 ms frames" : "tracking spread, 5 eyes x 5");
+    barrage->cancel(boss.get());
+    registry->killAllBullets();
+    boss = nullptr;
+    process->bossStatics()->reset();
+    registry->reset();
+}
+BENCHMARK(oculMorthBarrageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The second boss's frame with its five eyes tracking the player, who moves every frame: each eye re-aims and is
 // drawn with the look of its new angle (goal: no allocation, under 20 µs).
