@@ -234,7 +234,8 @@ void BombRocket::process()
     if (m_exploding) {
         const double x = m_explosion_timer.elapsed();
         const double time = m_parent->explosionTime();
-        if (x > time) {
+        // An undefined time ends the explosion too: the volley must end.
+        if (!(x <= time)) {
             die(false);
             return;
         }
@@ -256,7 +257,8 @@ void BombRocket::process()
     if (m_body) {
         m_body->setCurrentPosition(p);
     }
-    if (lyr::p2d::modulo(p - m_target) < m_parent->hitProximity()) {
+    // Arrived counts as near: with a proximity of 0 (or undefined) the rocket would wait at its target for ever.
+    if (lyr::p2d::modulo(p - m_target) < m_parent->hitProximity() || e >= m_flight_time) {
         startExplosion();
     }
     m_trail.insert(m_trail.begin(), p);

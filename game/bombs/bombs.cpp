@@ -287,7 +287,8 @@ void Bombs::process()
         return;
     }
     GameplayProcess* process = m_game ? m_game->gameplayProcess() : nullptr;
-    if (m_launching_allowed && m_launched < m_rockets.size() && m_launch_timer.elapsed() > m_interval) {
+    // An undefined interval does not hold the volley back.
+    if (m_launching_allowed && m_launched < m_rockets.size() && !(m_launch_timer.elapsed() <= m_interval)) {
         const unsigned int k = m_launched;
         BombRocket* rocket = m_rockets[k];
         const lyr::Point2D direction = k % 2 == 0 ? lyr::Point2D(-1, 0) : lyr::Point2D(1, 0);

@@ -331,6 +331,23 @@ TEST_F(BombsTest, ARocketTrailsFliesExplodesAndDiesOnce)
     rocket->kill();
     EXPECT_EQ(bombs->deadCount(), dead + 1);
 
+    // Settings that would keep a rocket for ever: a proximity of 0 or undefined explodes it on arrival, an undefined
+    // explosion time ends the explosion at the next frame.
+    for (double proximity : {0.0, static_cast<double>(NAN)}) {
+        SCOPED_TRACE(proximity);
+        bombs->setRocketHitProximity(proximity);
+        bombs->setRocketExplosionProperties(NAN, 6);
+        rocket->spawn(scene, world, Launch, Point2D(1, 0));
+        fly(rocket, 499);
+        EXPECT_FALSE(rocket->isExploding());
+        fly(rocket, 1);
+        EXPECT_TRUE(rocket->isExploding());
+        fly(rocket, 16);
+        EXPECT_FALSE(rocket->isAlive());
+    }
+    bombs->setRocketHitProximity(12);
+    bombs->setRocketExplosionProperties(400, 6);
+
     // Reused, also straight after being marked dead in flight: the head's look and the underlay's angle come back,
     // and every part is listed once.
     rocket->spawn(scene, world, Launch, Point2D(1, 0));
@@ -514,6 +531,7 @@ TEST_F(BombsTest, APauseHoldsTheStageItFindsAndTheVolley)
         EXPECT_EQ(bombs->launchedCount(), 2u);
         bombs->markAllRocketsAsDead();
         EXPECT_TRUE(bombs->isPendingBomb()) << "marking them dead ends nothing";
+        EXPECT_EQ(bombs->deadCount(), 0u);
     }
 }
 
@@ -529,6 +547,16 @@ TEST_F(BombsTest, NoRocketsStayPendingUntilTheNextLevel)
     bombs->reset();
     EXPECT_FALSE(bombs->isPendingBomb());
     EXPECT_EQ(process->bombCount(), 3u);
+
+    // An undefined launch interval holds no rocket back.
+    bombs->setRocketCount(2);
+    bombs->setRocketEmitProperties(600, NAN);
+    bombs->setSpriteParameters({}, 20, 1.5, 1, 1, 1);
+    bombs->tryInvokeBomb();
+    for (int i = 0; i < 6; ++i) {
+        step(16);
+    }
+    EXPECT_EQ(bombs->launchedCount(), 2u);
 }
 
 TEST_F(BombsTest, FramesFollowTheLanguageAndSurviveBadLists)
