@@ -196,7 +196,16 @@ def _actor_entries():
     lightning = tuple(Entry(f"lightning/start_{i + 1}", 2 + i * 52, 300, 48, 48) for i in range(4)) + tuple(
         Entry(f"lightning/finish_{i + 1}", 2 + i * 52, 352, 48, 48) for i in range(4)) + tuple(
         Entry(f"lightning/bolt_{i + 1}", 2, 404 + i * 20, 96, 16) for i in range(3))
-    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts + portals + lightning
+    # The bomb: one big picture per interface language, and the bomb rockets' four looks (the head's turning star, the
+    # head, the trail and the tail), in the right half of the sheet.
+    bomb = tuple(Entry(f"bomb/picture_{i}", 260, 2 + i * 164, BOMB_PICTURE_SIZE, BOMB_PICTURE_SIZE) for i in range(2))
+    rocket = tuple(Entry(f"rocket/look_{i}", 260 + sum(ROCKET_LOOK_SIZES[:i]) + 4 * i, 330, size, size)
+                   for i, size in enumerate(ROCKET_LOOK_SIZES))
+    return bullets + graze + bars + glass + round_pads + guns + bonuses + bursts + portals + lightning + bomb + rocket
+
+
+BOMB_PICTURE_SIZE = 160
+ROCKET_LOOK_SIZES = (24, 18, 12, 8)
 
 
 PORTAL_SIZE = 48
@@ -338,7 +347,7 @@ ATLASES = (
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
     Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 256, 1024, "textures/actors", entries=_actor_entries()),
+    Atlas("actors", 512, 1024, "textures/actors", entries=_actor_entries()),
     Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
     Atlas("menus", 256, 256, "textures/menus", entries=_menu_entries()),
     Atlas("popups", 256, 64, "textures/popups", entries=_popup_entries()),

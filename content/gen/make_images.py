@@ -584,6 +584,44 @@ def paint_bomb(w, h):
     return shrink(big, w, h)
 
 
+def big_bomb(body, rim, spark):
+    """The bomb's screen-filling picture: a round bomb with a cap, a curled fuse and its burning spark, drawn in units
+    of a 40 x 40 square."""
+    def paint(w, h):
+        s = 2 * w / 40
+        big = layer((2 * w, 2 * h))
+        over(big, pixels(2 * w, 2 * h, sphere_shade(18 * s, 23 * s, 14 * s, body, rim, specular=0.7)))
+        d = ImageDraw.Draw(big)
+        d.polygon(scaled([(24.5, 8.0), (31.0, 13.0), (28.5, 16.5), (22.0, 11.5)], s), fill=(170, 170, 190, 255))
+        d.line(scaled([(28.0, 10.0), (30.0, 7.0), (33.0, 6.5), (34.0, 4.5)], s), fill=(150, 104, 60, 255),
+               width=int(1.4 * s))
+        big = outline(big, (240, 234, 250), int(s))
+        over(big, glow(big.size, 34.5 * s, 4.5 * s, 6 * s, 6 * s, spark, 230))
+        ImageDraw.Draw(big).polygon(scaled(star_points(34.5, 4.5, 4.2, 1.4, 6, turn=0.2), s),
+                                    fill=rgba(mix(spark, (255, 255, 255), 0.6)))
+        return shrink(big, w, h)
+    return paint
+
+
+def paint_rocket_star(w, h):
+    """The rocket head's underlay: a pale gold four-pointed star in a soft glow; it turns under the head."""
+    big = layer((w * SS, h * SS))
+    over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS / 2, h * SS / 2, (255, 236, 170), 140))
+    ImageDraw.Draw(big).polygon(scaled(star_points(w / 2, h / 2, w * 0.48, w * 0.13, 4), SS),
+                                fill=(255, 246, 210, 255))
+    return shrink(big, w, h)
+
+
+def rocket_blob(core):
+    """A white round part for the rockets to tint: a bright core in a soft rim; core is the solid part's share."""
+    def paint(w, h):
+        big = layer((w * SS, h * SS))
+        over(big, glow(big.size, w * SS / 2, h * SS / 2, w * SS / 2, h * SS / 2, (255, 255, 255), 200, power=1.2))
+        ellipse(ImageDraw.Draw(big), w / 2, h / 2, w * core / 2, h * core / 2, (255, 255, 255, 255), SS)
+        return shrink(big, w, h)
+    return paint
+
+
 # The player's charm shot and the burst where it hits.
 
 def paint_omamori(w, h):
@@ -2491,6 +2529,12 @@ PAINTERS = {
     "artifactselect/background": paint_artifact_select,
     "artifactselect/placeholder": paint_placeholder,
     "bullets/star": paint_bullet_star,
+    "bomb/picture_0": big_bomb((70, 84, 150), (16, 18, 40), (255, 170, 60)),
+    "bomb/picture_1": big_bomb((170, 40, 52), (44, 8, 14), (255, 226, 90)),
+    "rocket/look_0": paint_rocket_star,
+    "rocket/look_1": rocket_blob(0.62),
+    "rocket/look_2": rocket_blob(0.5),
+    "rocket/look_3": rocket_blob(0.4),
     "bullets/orb": paint_bullet_orb,
     "bullets/flake": paint_bullet_flake,
     "bullets/beam_top": beam_part("top"),

@@ -486,6 +486,37 @@ def lightning_hit(rng):
     return normalise(track, 0.6)
 
 
+# The bomb.
+
+
+def bomb_start(rng):
+    """The bomb going up: a fuse's hiss under a deep swell that rises to a bright chord."""
+    seconds = 0.9
+    track = silence(seconds)
+    add(track, 0, noise(0.5, rng, attack=0.01, decay=0.3, bright=True), 0.25)
+    add(track, 0, tone(0.8, 110, ROUND, attack=0.25, release=0.2, glide_to=220), 0.6)
+    for frequency, at in ((523.3, 0.28), (659.3, 0.34), (784.0, 0.4)):
+        add(track, samples(at), tone(seconds - at, frequency, ((1, 1.0), (2, 0.3)), attack=0.01, decay=0.25), 0.3)
+    return normalise(track, 0.6)
+
+
+def bomb_whoosh(rng):
+    """One rocket leaving: a short airy rush whose pitch climbs."""
+    seconds = 0.3
+    track = noise(seconds, rng, attack=0.02, release=0.15, smooth=0.5)
+    add(track, 0, tone(seconds, 300, ((1, 1.0), (2, 0.3)), attack=0.02, release=0.12, glide_to=900), 0.25)
+    return normalise(track, 0.45)
+
+
+def bomb_impact(rng):
+    """A rocket bursting at its target: a pop, a bright crackle and a short low thump."""
+    track = silence(0.5)
+    add(track, 0, noise(0.03, rng, attack=0.0005, decay=0.01, bright=True), 1.0)
+    add(track, 0, noise(0.4, rng, attack=0.005, decay=0.12, smooth=0.6), 0.5)
+    add(track, 0, tone(0.3, 140, ROUND, attack=0.002, decay=0.08, glide_to=60), 0.7)
+    return normalise(track, 0.55)
+
+
 # The first boss.
 
 
@@ -638,6 +669,9 @@ SOUNDS = (
     ("ombrask_fi_atk_fa", final_wave(392.0), 42),
     ("ombrask_fi_atk_wa", wave_blip(330, 0.22), 43),
     ("themes/boss1", boss1, 44),
+    ("bomb_start", bomb_start, 45),
+    ("bomb_whoosh", bomb_whoosh, 46),
+    ("bomb_impact", bomb_impact, 47),
 )
 
 

@@ -221,17 +221,22 @@ game.Snow.setBulletType("flake");
 game.Snow.setMinSpeed({x: -25, y: -150}, {x: 0, y: 0}, {x: 900, y: 900}, {x: 0, y: 0});
 game.Snow.setMaxSpeed({x: 25, y: -90}, {x: 40, y: 0}, {x: 1600, y: 1600}, {x: 6.28, y: 0});
 
-// Bombs: a volley of rockets flying curves into the cards.
-game.Bombs.setSpriteParameters(["hud/bomb"], 24, 24, 200, 300, 200);
-game.Bombs.setRocketEmitProperties(520, 120);
-game.Bombs.setRocketCount(4);
-game.Bombs.setRocketPartOptions(["white"]);
-game.Bombs.setRocketPartsCount([6]);
-game.Bombs.setRocketColors([{r: 255, g: 160, b: 64, a: 0}, {r: 255, g: 240, b: 160, a: 0}]);
-game.Bombs.setRocketHeadRotationPeriod(600);
+// Bombs: the bomb's picture (one per interface language) grows in the middle of the screen, slides to x 20 while
+// shrinking back and fades; then six rockets fly curves into the cards. A rocket is a head (look 1 over the turning
+// star, look 0), four trail parts (look 2 over look 1) and three tail parts (look 3 over look 2). A pivot vector's x
+// runs across the flight line (to the side each rocket's turn picks), its y along it: each rocket swings out 150 to
+// one side and comes in from 120 on the other.
+game.Bombs.setSpriteParameters(["bomb/picture_0", "bomb/picture_1"], 20, 1.5, 400, 500, 400);
+game.Bombs.setRocketEmitProperties(600, 120);
+game.Bombs.setRocketCount(6);
+game.Bombs.setRocketPartOptions(["rocket/look_0", "rocket/look_1", "rocket/look_2", "rocket/look_3"]);
+game.Bombs.setRocketPartsCount([1, 4, 3]);
+game.Bombs.setRocketColors([{r: 255, g: 80, b: 80, a: 0}, {r: 80, g: 200, b: 255, a: 0},
+                            {r: 255, g: 220, b: 60, a: 0}]);
+game.Bombs.setRocketHeadRotationPeriod(500);
 game.Bombs.setRocketHitProximity(12);
-game.Bombs.setRocketExplosionProperties(400, 3);
-game.Bombs.setBezierPivotVectors({x: -120, y: 160}, {x: 120, y: 320});
+game.Bombs.setRocketExplosionProperties(400, 6);
+game.Bombs.setBezierPivotVectors({x: 150, y: 0}, {x: -120, y: 0});
 
 // The act-complete screen.
 act_complete_screen_set_overlay_properties(40, game.Looks.shade);

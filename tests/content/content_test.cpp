@@ -272,7 +272,13 @@ std::vector<TreeCase> treeCases()
                     {"menu/portal_corner_bl", Kind::Options, 20, 20},
                     {"menu/portal_corner_br", Kind::Options, 20, 20},
                     {"bullets/boss_orb", Kind::Options, 16, 16},
-                    {"bullets/boss_needle", Kind::Options, 8, 20}},
+                    {"bullets/boss_needle", Kind::Options, 8, 20},
+                    {"bomb/picture_0", Kind::Options, 160, 160},
+                    {"bomb/picture_1", Kind::Options, 160, 160},
+                    {"rocket/look_0", Kind::Options, 24, 24},
+                    {"rocket/look_1", Kind::Options, 18, 18},
+                    {"rocket/look_2", Kind::Options, 12, 12},
+                    {"rocket/look_3", Kind::Options, 8, 8}},
                    join(join(tavriFrames(), tavriAnimations()), hudLookPictures())),
               sounds({"ball_hit", "pad_hit", "click", "click2", "misc_menu", "pause", "unpause", "bonus/2",
                       "broken_glass", "graze", "card_hit", "card_hit2", "turret_fire", "portal_in", "portal_out",
@@ -280,7 +286,8 @@ std::vector<TreeCase> treeCases()
                       "death1", "death2", "themes/act1", "themes/act2", "themes/level1", "themes/act_complete", "laser", "ombrask_whoosh", "ombrask_transform",
                       "ombrask_laser_prepare", "ombrask_ci_atk_wd", "ombrask_ci_atk_b", "ombrask_ci_atk_fa",
                       "ombrask_ci_atk_wa", "ombrask_fi_atk_wd", "ombrask_fi_atk_b", "ombrask_fi_atk_fa",
-                      "ombrask_fi_atk_wa", "themes/boss1", "themes/story"})),
+                      "ombrask_fi_atk_wa", "themes/boss1", "themes/story", "bomb_start", "bomb_whoosh",
+                      "bomb_impact"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
@@ -1655,6 +1662,27 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
             }
         }
     }
+    // The bomb: a picture for each interface language, and one rocket part look more than part groups (a group's
+    // parts show the next look over their own), every name resolving with its texture. The game refuses a bomb whose
+    // rockets have no parts and shows frame 0 for a language without a frame: both would pass unnoticed in play.
+    ASSERT_EQ(read<int>("calls._bombs_set_sprite_parameters.length"), 1);
+    const int bombFrames = read<int>("calls._bombs_set_sprite_parameters[0][0].length");
+    EXPECT_EQ(bombFrames, 2) << "one frame per language: English, Russian";
+    for (int i = 0; i < bombFrames; ++i) {
+        const lyr::String frame = read<lyr::String>("calls._bombs_set_sprite_parameters[0][0][" + std::to_string(i) + "]");
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(frame);
+        EXPECT_TRUE(options != nullptr && core.get<lyr::Texture>(options->Texture) != nullptr) << frame;
+    }
+    ASSERT_EQ(read<int>("calls._bombs_set_rocket_part_options.length"), 1);
+    ASSERT_EQ(read<int>("calls._bombs_set_rocket_parts_count.length"), 1);
+    const int partLooks = read<int>("calls._bombs_set_rocket_part_options[0][0].length");
+    EXPECT_EQ(partLooks, read<int>("calls._bombs_set_rocket_parts_count[0][0].length") + 1);
+    for (int i = 0; i < partLooks; ++i) {
+        const lyr::String look = read<lyr::String>("calls._bombs_set_rocket_part_options[0][0][" + std::to_string(i) + "]");
+        const lyr::Sprite2D::Options* options = core.get<lyr::Sprite2D::Options>(look);
+        EXPECT_TRUE(options != nullptr && core.get<lyr::Texture>(options->Texture) != nullptr) << look;
+    }
+    EXPECT_GT(read<int>("calls._bombs_set_rocket_colors[0][0].length"), 0);
     // Pads: every frame of every kind resolves in the core tree with its texture (a round kind is registered only
     // then); every stage has a time; a kind that can break has one stage more than its life, since a final hit that
     // selects a looping stage leaves the pad dying for ever. Every pad of every level names a kind, or the idle

@@ -143,8 +143,8 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(process->snow()->bulletType(), "flake");
     EXPECT_EQ(process->snow()->bulletTypeIndex(), process->bulletRegistry()->bulletHash("flake"));
     EXPECT_EQ(process->snow()->labelFont(), "DejaVu Sans");
-    EXPECT_EQ(process->bombs()->rocketCount(), 4u);
-    EXPECT_EQ(process->bombs()->bezierSecond(), lyr::Point2D(120, 320));
+    EXPECT_EQ(process->bombs()->rockets().size(), 6u);
+    EXPECT_EQ(process->bombs()->bezierEndPivotVector(), lyr::Point2D(-120, 0));
     // The bullet types in their fixed order, each with its look; the graze settings with theirs.
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;

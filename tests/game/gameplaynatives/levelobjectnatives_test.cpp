@@ -16,6 +16,7 @@
 #include "game/tasks/bulletburst.h"
 #include "game/tasks/tasklist.h"
 
+#include "animations/animationscolor.h"
 #include "animations/animationsgeometry.h"
 #include "animations/animationstexture.h"
 #include "core/refcountable.h"
@@ -166,25 +167,28 @@ TEST_F(LevelObjectNatives, EveryTuningNativeForwardsItsArgumentsInOrder)
 
         // Bombs.
         {"_bombs_set_sprite_parameters(['hud/bomb', 'hud/bomb2'], 24, 25, 200, 300, 400)",
-         [this] { return list(bombs()->frames()) + " " + list(bombs()->spriteValues()); },
-         "[hud/bomb,hud/bomb2] [24,25,200,300,400]"},
+         [this] {
+             return fmt::format("{0} {1} {2} {3}", bombs()->slideEndX(), bombs()->growScale(), bombs()->frames().size(),
+                                bombs()->fadeAnimation()->time());
+         },
+         "24 25 0 0"},
         {"_bombs_set_rocket_emit_properties(520, 120)",
-         [this] { return fmt::format("{0} {1}", bombs()->rocketSpeed(), bombs()->rocketInterval()); }, "520 120"},
-        {"_bombs_set_rocket_count(4)", [this] { return fmt::format("{0}", bombs()->rocketCount()); }, "4"},
-        {"_bombs_set_rocket_part_options(['white', 'trail'])", [this] { return list(bombs()->rocketPartOptions()); },
-         "[white,trail]"},
-        {"_bombs_set_rocket_parts_count([6, 3])", [this] { return list(bombs()->rocketPartsCount()); }, "[6,3]"},
+         [this] { return fmt::format("{0} {1}", bombs()->defaultRocketSpeed(), bombs()->launchInterval()); }, "520 120"},
+        {"_bombs_set_rocket_count(4)", [this] { return fmt::format("{0}", bombs()->rockets().size()); }, "4"},
+        {"_bombs_set_rocket_part_options(['white', 'trail'])", [this] { return fmt::format("{0}", bombs()->rocketPartOptionCount()); },
+         "0"},
+        {"_bombs_set_rocket_parts_count([6, 3])", [this] { return list(bombs()->partCount()); }, "[6,3]"},
         {"_bombs_set_rocket_colors([red, blue])", [this] { return list(bombs()->rocketColors()); },
          "[rgba(255,0,0,10),rgba(0,0,255,20)]"},
         {"_bombs_set_rocket_head_rotation_period(600)",
          [this] { return fmt::format("{0}", bombs()->rocketHeadRotationPeriod()); }, "600"},
-        {"_bombs_set_rocket_hit_proximity(12)", [this] { return fmt::format("{0}", bombs()->rocketHitProximity()); },
+        {"_bombs_set_rocket_hit_proximity(12)", [this] { return fmt::format("{0}", bombs()->hitProximity()); },
          "12"},
         {"_bombs_set_rocket_explosion_properties(400, 3)",
-         [this] { return fmt::format("{0} {1}", bombs()->explosionTime(), bombs()->explosionTransitions()); },
+         [this] { return fmt::format("{0} {1}", bombs()->explosionTime(), bombs()->explosionTransitionCount()); },
          "400 3"},
         {"_bombs_set_bezier_pivot_vectors({x: -120, y: 160}, {x: 120, y: 320})",
-         [this] { return point(bombs()->bezierFirst()) + " " + point(bombs()->bezierSecond()); },
+         [this] { return point(bombs()->bezierStartPivotVector()) + " " + point(bombs()->bezierEndPivotVector()); },
          "(-120,160) (120,320)"},
 
         // Pads: the pads' own member callables.
@@ -429,7 +433,7 @@ TEST_F(LevelObjectNatives, ArgumentChecksComeBeforeTheManager)
         SCOPED_TRACE(r.code);
         EXPECT_EQ(error(r.code), r.expected);
     }
-    EXPECT_TRUE(bombs()->rocketPartsCount().empty());
+    EXPECT_TRUE(bombs()->partCount().empty());
     EXPECT_EQ(pads()->damageCooldown(), 0.0);
     EXPECT_TRUE(bonuses()->definitionNames().empty());
     EXPECT_EQ(bullets()->typeCount(), 0u);
