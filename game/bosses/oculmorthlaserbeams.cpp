@@ -193,6 +193,11 @@ void OculMorthLaserBeams::cancelCharge(lyr::Renderer* renderer, lyr::animations:
     }
 }
 
+void OculMorthLaserBeams::forgetCharges()
+{
+    m_armed.clear();
+}
+
 void OculMorthLaserBeams::dropCharges()
 {
     // Charges still running for this attack leave the animations with their callbacks; ended ones keep theirs, which

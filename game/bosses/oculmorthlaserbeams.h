@@ -79,7 +79,7 @@ public:
     /// Cancels the charge, takes it out of the animations and hides the circle; its callbacks are dropped.
     void cancelCharge(lyr::Renderer* renderer, lyr::animations::Instance* instance, lyr::Sprite2D* circle);
     /// Forgets the charges armed so far (they have ended).
-    void forgetCharges() { m_armed.clear(); }
+    void forgetCharges();
 
     /// The number of collision tests run so far (for measuring).
     unsigned long long testsRun() const { return m_tests_run; }
