@@ -122,6 +122,12 @@ TEST_F(OculMorthSchedulingTest, PauseAndResumeReachTheEyesTheActionsAndTheWaitin
 {
     OculMorth* boss = makeBoss(10, 10, {"a", "b", "side"});
     b::OculMorthStatics* s = statics();
+    // The invincibility timer only while invincible: a resume does not start it.
+    boss->pause();
+    boss->resume();
+    clock.advance(300);
+    EXPECT_EQ(boss->totalInvincibility(), 0.0);
+    take();
     for (size_t i = 0; i < s->eyeInstances().size(); ++i) {
         lyr::animations::Instance* instance = s->eyeInstances()[i];
         instance->setAnimation(rotation.get());
