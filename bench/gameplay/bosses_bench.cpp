@@ -30,7 +30,6 @@
 #include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthalleyeslaserattack.h"
 #include "game/bosses/oculmorthanimations.h"
-#include "game/player/player.h"
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstatics.h"
