@@ -10,7 +10,8 @@
 // (oculMorthBeams), the boss's frame with five eyes tracking a player who moves every frame (goal: no allocation,
 // under 20 µs), a transition's frame while two eyes appear and three tracking eyes follow a moving player (no
 // allocation), a frame of the angular barrage that fires every wave a 500 ms frame skipped, and a tracking-spread
-// wave of 5 bullets from five eyes (no allocation on the boss's side).
+// wave of 5 bullets from five eyes (no allocation on the boss's side), and a frame of the all-eyes laser attack's
+// sweep with its hurt tests and drawing (goal: no allocation; oculMorthAllEyesLaserFrame).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
@@ -30,6 +31,7 @@
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthangularbarrage.h"
+#include "game/bosses/oculmorthalleyeslaserattack.h"
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
@@ -1141,5 +1143,122 @@ void oculMorthTransitionFrame(benchmark::State& state)
     fixture.process->bossStatics()->reset();
 }
 BENCHMARK(oculMorthTransitionFrame)->Unit(benchmark::kMicrosecond);
+/// The all-eyes laser attack in its firing phase on a Game in an 800 x 600 window: five eyes, five beams sweeping,
+/// the player's hurt body (a circle away from the beams) tested against each beam every frame. One frame is the
+/// attack's step (16 ms on a manual clock) plus drawing the beams' scene to glFinish. Reports per frame, as medians:
+/// frame_us and process_us; tests_per_frame (collision tests); allocs (heap allocations of the attack's step and the
+/// drawing, mean; goal 0). The eyes have no looks configured, so redrawing an eye along its beam only stores its
+/// angle.
+void oculMorthAllEyesLaserFrame(benchmark::State& state)
+{
+    lyr::registerTextureResourceTypes();
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    lyr::Renderer* renderer = lyr::Renderer::ref();
+    renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+    if (!renderer->initRendererBeforeLoop()) {
+        state.SkipWithError("no window or context (is a display running?)");
+        return;
+    }
+    {
+        auto game = std::make_unique<Game>(renderer);
+        GameplayProcess* process = game->gameplayProcess();
+        lyr::resource::Tree* tree = renderer->tree("");
+        tree->root()->addResource("bench/laser_texture", beamPicture(renderer), true);
+        const auto frame = [tree](const char* name, const lyr::Rect2D& block, double w, double h) {
+            auto* options = new lyr::Sprite2D::Options();
+            options->Texture = "bench/laser_texture";
+            options->TextureRectangle = block;
+            options->Rectangle = lyr::Rect2D(0, 0, w, h);
+            tree->root()->addResource(name, options, true);
+        };
+        frame("bench/laser_top", lyr::Rect2D(4, 4, 28, 28), 12, 20);
+        frame("bench/laser_body", lyr::Rect2D(36, 4, 60, 20), 12, 16);
+        lyr::Ref<lyr::Scene> scene(new lyr::Scene());
+        renderer->add(scene.get());
+        game::bosses::OculMorthStatics* statics = process->bossStatics()->oculMorthStatics();
+        const lyr::Point2D eyes[] = {{400, 520}, {280, 460}, {300, 320}, {520, 460}, {500, 320}};
+        for (const lyr::Point2D& at : eyes) {
+            auto* eye = new lyr::Sprite2D();
+            eye->addRef();
+            eye->setArea(lyr::Rect2D(at.x() - 20, at.y() - 20, at.x() + 20, at.y() + 20));
+            eye->setVisible(false);
+            scene->addNode(eye);
+            statics->mutableEyes().push_back(eye);
+        }
+        if (!statics->animations()->setBeamProperties(renderer, "bench/laser_top", {"bench/laser_body"}, 400, 100, 12,
+                                                      2, 10, 20, 10)) {
+            state.SkipWithError("the beam's frames did not resolve");
+            return;
+        }
+        *statics->allEyesLaserAttackOptions() = {500, 4000, 1000000, 0.6, "orb", 100, 3};
+        lyr::Ref<lyr::p2d::Body> hurt(new lyr::p2d::Body());
+        hurt->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 20));
+        hurt->setCurrentPosition(lyr::Point2D(40, 580));
+        game->player()->setBodies(nullptr, hurt.get());
+        auto* boss = new game::bosses::OculMorth();
+        boss->setGameplayProcess(process);
+        boss->setLife(5);
+        boss->setMaxLife(5);
+        boss->setStatics(statics);
+        process->bossList()->addBoss(boss);
+        auto* attack = new game::bosses::OculMorthAllEyesLaserAttack();
+        attack->setProcess(process);
+        boss->addAction(attack);
+        boss->forceExecuteAction("all_eyes_laser_attack");
+        // No charges: the power-up starts at once and is over after 100 ms.
+        for (int i = 0; i < 3 && attack->phase() != 2; ++i) {
+            clock.advance(60);
+            attack->process();
+        }
+        if (attack->phase() != 2) {
+            state.SkipWithError("the beams never fired");
+            return;
+        }
+        renderer->runOnce();
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(16);
+            attack->process();
+            scene->render();
+        }
+        glFinish();
+        std::vector<double> frames, steps;
+        long allocations = 0;
+        const unsigned long long testsBefore = attack->beams().testsRun();
+        for (auto _ : state) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            clock.advance(16);
+            const long allocated = lyrtest::allocationCount();
+            const double started = benchsupport::nowMs();
+            attack->process();
+            const double stepped = benchsupport::nowMs();
+            scene->render();
+            glFinish();
+            const double ended = benchsupport::nowMs();
+            allocations += lyrtest::allocationCount() - allocated;
+            frames.push_back(ended - started);
+            steps.push_back(stepped - started);
+            state.SetIterationTime((ended - started) / 1000.0);
+        }
+        state.counters["frame_us"] = benchsupport::median(frames) * 1000.0;
+        state.counters["process_us"] = benchsupport::median(steps) * 1000.0;
+        state.counters["tests_per_frame"] = static_cast<double>(attack->beams().testsRun() - testsBefore) /
+                                            static_cast<double>(state.iterations());
+        state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+        state.counters["beams_lit"] = benchsupport::litPixels(scene.get(), 800, 600);
+        state.SetLabel(renderer->drawsWithShaders() ? "shader path" : "fixed-function path");
+        process->bossList()->clear();
+        game->player()->setBodies(nullptr, nullptr);
+        process->bossStatics()->reset();
+        scene->clear();
+        renderer->clear();
+        renderer->runOnce();
+    }
+    renderer->deinitRendererAfterLoop();
+    renderer->reset();
+}
+BENCHMARK(oculMorthAllEyesLaserFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+

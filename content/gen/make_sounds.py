@@ -555,6 +555,28 @@ def laser(rng):
     return normalise(track, 0.6)
 
 
+def om_laser_start(rng):
+    """A thin rising chirp as the magic circles begin to charge."""
+    track = tone(0.5, 320, ((1, 1.0), (3, 0.25)), attack=0.05, release=0.12, glide_to=960)
+    add(track, 0, noise(0.5, rng, attack=0.2, release=0.1, smooth=0.8), 0.15)
+    return normalise(track, 0.5)
+
+
+def om_lightning_pwrup(rng):
+    """A buzzing swell while the lasers widen."""
+    track = tone(1.2, 90, ((1, 1.0), (2, 0.6), (3, 0.35), (5, 0.15)), attack=0.9, release=0.1, glide_to=360)
+    add(track, 0, noise(1.2, rng, attack=0.9, release=0.1, smooth=0.3, bright=True), 0.2)
+    return normalise(track, 0.55)
+
+
+def lightning_sound_3(rng):
+    """The lasers' crackling hum, a one-second loop: whole cycles of 110 Hz under short bursts of noise."""
+    track = tone(1.0, 110, ((1, 1.0), (2, 0.5), (4, 0.3), (6, 0.12)), attack=0.01, release=0.01)
+    for start in (0.07, 0.31, 0.52, 0.78):
+        add(track, samples(start), noise(0.06, rng, decay=0.02, bright=True), 0.35)
+    return normalise(track, 0.5)
+
+
 def wind_up(base):
     """A low rising growl before a male attack."""
     def make(rng):
@@ -672,6 +694,9 @@ SOUNDS = (
     ("bomb_start", bomb_start, 45),
     ("bomb_whoosh", bomb_whoosh, 46),
     ("bomb_impact", bomb_impact, 47),
+    ("om_laser_start", om_laser_start, 82),
+    ("om_lightning_pwrup", om_lightning_pwrup, 83),
+    ("lightning_sound_3", lightning_sound_3, 84),
 )
 
 

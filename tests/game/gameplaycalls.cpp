@@ -130,6 +130,7 @@ irrklang::ISound* __wrap__ZNK4Game9playSoundERKN3lyr6StringEbb(const Game* self,
     gameplayCalls().sounds.push_back(name);
     irrklang::ISound* sound = __real__ZNK4Game9playSoundERKN3lyr6StringEbb(self, name, looped, music);
     gameplayCalls().sounds_playing.push_back(sound != nullptr && !sound->isFinished());
+    gameplayCalls().sound_handles.push_back(sound);
     return sound;
 }
 

@@ -16,6 +16,11 @@
 
 #include "core/geometry2d.h"
 
+namespace irrklang
+{
+class ISound;
+}
+
 namespace lyr
 {
 class Scene;
@@ -59,6 +64,8 @@ struct GameplayCalls
     /// Game::playSound names, and whether the audio layer reported each sound playing right after it started.
     std::vector<std::string> sounds;
     std::vector<bool> sounds_playing;
+    /// The sounds Game::playSound returned (null for none); each stays a valid object while its sound resource lives.
+    std::vector<irrklang::ISound*> sound_handles;
     /// When set, GameplayProcess::doesPlayerHaveNoLifeLeft answers this instead of asking the process.
     std::optional<bool> no_life_left;
 
