@@ -2292,7 +2292,8 @@ def paint_story_road(w, h):
     image = scene_canvas(w, h, [(0.0, (96, 140, 206)), (0.45, (178, 196, 226)), (0.62, (252, 226, 196)),
                                 (1.0, (255, 236, 206))])
     over(image, glow(image.size, 620 * BG, 330 * BG, 260 * BG, 160 * BG, (255, 236, 190), 160))
-    clouds(image, rng, 6, (30, 50, w - 30, 240), (255, 255, 255), 110)
+    # Clouds below the band at the top where the walking screens' captions appear.
+    clouds(image, rng, 6, (30, 150, w - 30, 260), (255, 255, 255), 110)
     hills(image, w, h, 372, ((12, 420), (6, 160)), 0.4, (150, 176, 200))
     story_gate(image, 640, 372, 70, (92, 82, 104, 255), (255, 236, 190, 255))
     hills(image, w, h, 410, ((10, 380), (5, 150)), 1.3, (124, 170, 118))
@@ -2317,7 +2318,7 @@ def paint_story_bridge(w, h):
     image = scene_canvas(w, h, [(0.0, (70, 96, 168)), (0.5, (196, 160, 190)), (0.72, (255, 196, 150)),
                                 (1.0, (120, 92, 96))])
     over(image, glow(image.size, 520 * BG, 300 * BG, 240 * BG, 150 * BG, (255, 210, 150), 150))
-    clouds(image, rng, 5, (30, 40, w - 30, 220), (255, 236, 230), 100)
+    clouds(image, rng, 5, (30, 150, w - 30, 240), (255, 236, 230), 100)
     hills(image, w, h, 360, ((14, 400), (6, 150)), 2.2, (124, 110, 150))
     story_gate(image, 700, 360, 110, (74, 60, 86, 255), (255, 214, 160, 255))
     water = layer(image.size)
@@ -2677,7 +2678,7 @@ def highscore_animation_document():
 
 
 def story_animation_document():
-    """The disclaimer's reveals: each fades its label in from transparent to the label's own colour."""
+    """The disclaimer's and the walking screens' reveals: each fades its label in from transparent to its colour."""
     def colour(rgb, a):
         r, g, b = rgb
         return {"r": r, "g": g, "b": b, "a": a}
@@ -2690,6 +2691,7 @@ def story_animation_document():
         "story/disclaimer_title": fade((255, 204, 72), 1200),
         "story/disclaimer_text": fade((255, 255, 255), 2000),
         "story/disclaimer_sign": fade((200, 200, 208), 1000),
+        "story/caption_reveal": fade((255, 255, 255), 800),
     }
 
 

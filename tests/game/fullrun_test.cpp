@@ -13,12 +13,14 @@
 #include "game/credits.h"
 #include "game/gameplayprocess.h"
 #include "game/highscoretable.h"
+#include "game/keymapping.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
 #include "widgets/commondialoguestate.h"
 #include "widgets/dialogue.h"
 #include "widgets/dialoguewidget.h"
 
+#include "db/dbdatabase.h"
 #include "db/json.h"
 #include "hfsm/machine.h"
 #include "imageformats/decoders.h"
@@ -328,6 +330,40 @@ public:
         return inState("story") && current->storyScreen()->currentScreen() == screen && settled();
     }
     unsigned int disclaimerState() const { return current->storyScreen()->disclaimerScreen()->state(); }
+    /// A key pressed and kept down (the window system's repeat sends the press again).
+    void holdKey(SDL_Scancode scancode) const { sendKey(scancode, true); }
+    void releaseKey(SDL_Scancode scancode) const { sendKey(scancode, false); }
+    void sendKey(SDL_Scancode scancode, bool down) const
+    {
+        SDL_Event event{};
+        event.key.windowID = renderer->window()->implementation()->handles()->id;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+    /// The label of that name in the screen's database, or null.
+    lyr::Label* screenLabel(const char* database, const std::string& name) const
+    {
+        lyr::db::Database* db = renderer->database(database);
+        for (lyr::db::Object* object : db ? db->queryByName(name.c_str()) : lyr::Vector<lyr::db::Object*>()) {
+            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+    bool captionShown(const char* database, int index) const
+    {
+        lyr::Label* caption = screenLabel(database, "Label" + std::to_string(index));
+        return caption && caption->visible();
+    }
+    std::string labelText(const char* database, const char* name) const
+    {
+        lyr::Label* label = screenLabel(database, name);
+        return label ? std::string(label->string()) : std::string("(no label)");
+    }
     void shootAndPress(const std::string& name)
     {
         screenshot(name);
@@ -381,6 +417,7 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     lyr::Point2D ballAtStart;
     GameplayProcess* process = nullptr;
     game::player::Status status;
+    std::string helpLine;
     const auto ballMoved = [&] {
         const lyr::Point2D now = process->ball()->body()->position();
         return std::abs(now.x() - ballAtStart.x()) + std::abs(now.y() - ballAtStart.y()) > 20;
@@ -406,9 +443,33 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { shootAndPress("story_disclaimer_signature"); }},
                 {"the whole disclaimer", [&] { return inStory(0) && disclaimerState() == 4; },
                  [&] { shootAndPress("story_disclaimer_all"); }},
-                {"the road", [&] { return inStory(1); }, [&] { shootAndPress("story_road"); }},
-                {"the bridge", [&] { return inStory(2); }, [&] { shootAndPress("story_bridge"); }},
-                {"the slope", [&] { return inStory(3); }, [&] { shootAndPress("story_slope"); }},
+                // The walking screens: the right binding held from the road's start to the slope.
+                {"the road", [&] { return inStory(1); },
+                 [&] {
+                     screenshot("story_road");
+                     helpLine = labelText("story1", "Help");
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                {"the road's first caption", [&] { return inStory(1) && captionShown("story1", 1); },
+                 [&] { screenshot("story_road_caption1"); }},
+                {"the road's second caption", [&] { return inStory(1) && captionShown("story1", 2); },
+                 [&] { screenshot("story_road_caption2"); }},
+                {"the road's third caption", [&] { return inStory(1) && captionShown("story1", 3); },
+                 [&] { screenshot("story_road_caption3"); }},
+                {"the bridge", [&] { return inStory(2); },
+                 [&] {
+                     screenshot("story_bridge");
+                     // Still held: the window system repeats the press.
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                {"the bridge's captions",
+                 [&] { return inStory(2) && captionShown("story2", 1) && captionShown("story2", 2); },
+                 [&] { screenshot("story_bridge_captions"); }},
+                {"the slope", [&] { return inStory(3); },
+                 [&] {
+                     releaseKey(SDL_SCANCODE_RIGHT);
+                     shootAndPress("story_slope");
+                 }},
                 {"the screen before act I",
                  [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); }, nullptr},
                 {"the first level running", [&] { return process->isRunning() && settled(); },
@@ -424,7 +485,9 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { renderer->quit(); }},
             });
 
-    EXPECT_EQ(run.reached.size(), 13u);
+    EXPECT_EQ(run.reached.size(), 17u);
+    EXPECT_EQ(helpLine, std::string(::keyToString(lyr::KeyLeft, 0)) + " " +
+                            std::string(::keyToString(lyr::KeyRight, 0)) + ": walk");
     EXPECT_TRUE(run.loaderSeen);
     EXPECT_TRUE(run.titleShown);
     EXPECT_DOUBLE_EQ(run.highestPercent, 1.0);
