@@ -12,7 +12,7 @@ import sys
 from pathlib import Path
 
 import layout
-from make_levels import corners, database_text, texture_rectangle
+from make_levels import corners, database_text, texture_rectangle, way
 
 W, H = layout.SCREEN_WIDTH, layout.SCREEN_HEIGHT
 
@@ -202,6 +202,8 @@ STORY_CAPTIONS = {
     "story1": ((60, 590), (150, 556), (240, 522)),
     "story2": ((80, 590), (200, 556)),
 }
+# The ground line of the slope that Tavri's feet follow up to the gate (the picture's ground), at 800 x 600.
+STORY_SLOPE_WAY = ((40, 120), (200, 125), (700, 230))
 # The captions fade in from transparent to their own colour.
 STORY_CAPTION_REVEAL = "story/caption_reveal"
 
@@ -228,7 +230,12 @@ def story(name, picture, width, height):
         table = "animationinstances"
         instances = [instance(ids, f"AnimateLabel{i + 1}", STORY_CAPTION_REVEAL, caption, table)
                      for i, caption in enumerate(captions)]
-        return document(scene, nodes, instances, [], {"theme": ("lyr::String", STORY_THEME)}, table)
+        built = document(scene, nodes, instances, [], {"theme": ("lyr::String", STORY_THEME)}, table)
+        if name == "story3":
+            major, minor = ids.next("ways")
+            points = [(round(x * sx), round(y * sy)) for x, y in STORY_SLOPE_WAY]
+            built["tables"]["ways"] = [way("MainWay", points, major, minor)]
+        return built
     return build
 
 

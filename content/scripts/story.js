@@ -26,5 +26,83 @@ _story2_set_texts([
     ["Beyond it, the Gate waits in the dusk.", "За ним, в сумерках, ждут Врата."]
 ]);
 
-// Called once the story has ended and its scenes are cleared; the cut scene keeps nothing to clean up yet.
-game.cleanStory3 = function() {};
+// The cut scene at the top of the slope. The screen runs these hooks: initializeStory3 as the slope is shown,
+// Story3.startPlayingCutscene on every step Tavri takes at the way's end, Story3.continuePlayingCutscene on a fresh
+// top scene once the cut scene's tree has loaded, trySkipCutscene when a key skips, isSkippingStory3Cutscene when
+// the load has ended. Delayed functions run with the globals only and find game.Story3 gone after a skip.
+game.initializeStory3 = function() {
+    game.Story3 = {
+        isSkippingCutscene: false,
+        started: false,
+
+        // A rumble, then, after a moment in the dark, the cut scene's tree loads.
+        startPlayingCutscene: function() {
+            if (game.Story3.started) {
+                return;
+            }
+            game.Story3.started = true;
+            _game_story3_queue_sound("sounds/story/rumble");
+            _add_delayed_task(1500, function() {
+                if (!game.Story3 || game.Story3.isSkippingCutscene) {
+                    return;
+                }
+                _story_screen_start_loading_story3_cutscene();
+            });
+        },
+
+        // The gate open in light fading in on the new top scene with its glow, a chime, then the first level.
+        continuePlayingCutscene: function() {
+            var settings = get_renderer().settings();
+            var gate = game.Story3.makeSprite("cutscene/gate", new lyr.Rect2D(0, 0, settings.width, settings.height));
+            var size = 320 * settings.height / 600;
+            var light = game.Story3.makeSprite("cutscene/light",
+                                               new lyr.Rect2D((settings.width - size) / 2, (settings.height - size) / 2,
+                                                              (settings.width + size) / 2, (settings.height + size) / 2));
+            game.Story3.animate(gate, "cutscene/fade_in");
+            game.Story3.animate(light, "cutscene/glow");
+            _game_story3_queue_sound("sounds/story/chime");
+            _add_delayed_task(4000, function() {
+                if (!game.Story3 || game.Story3.isSkippingCutscene) {
+                    return;
+                }
+                game.StoryScreen.proceedToNextLevel();
+            });
+        },
+
+        makeSprite: function(name, area) {
+            var sprite = new lyr.Sprite2D();
+            sprite.setTreeName(get_renderer(), "story_cutscene");
+            sprite.set(name);
+            sprite.setArea(area);
+            game.addNodeToLastScene(sprite);
+            return sprite;
+        },
+
+        // Without the animation the sprite shows at once.
+        animate: function(sprite, name) {
+            var animation = query_tree_animation(name);
+            if (!animation) {
+                return;
+            }
+            var instance = new lyr.animations.Instance();
+            instance.setAnimation(animation);
+            instance.setObject(sprite);
+            get_renderer().animations().add(instance);
+        }
+    };
+};
+
+game.trySkipCutscene = function() {
+    if (game.Story3) {
+        game.Story3.isSkippingCutscene = true;
+    }
+};
+
+game.isSkippingStory3Cutscene = function() {
+    return game.Story3 ? game.Story3.isSkippingCutscene === true : false;
+};
+
+// Called once the story has ended and its scenes are cleared: the cut scene's state goes.
+game.cleanStory3 = function() {
+    delete game.Story3;
+};

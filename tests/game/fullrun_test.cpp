@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "game/story/disclaimerscreen.h"
+#include "game/story/story3.h"
 #include "game/storyscreen.h"
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
@@ -329,6 +330,7 @@ public:
     {
         return inState("story") && current->storyScreen()->currentScreen() == screen && settled();
     }
+    game::story::Story3* story3() const { return current->storyScreen()->getStory3Screen(); }
     unsigned int disclaimerState() const { return current->storyScreen()->disclaimerScreen()->state(); }
     /// A key pressed and kept down (the window system's repeat sends the press again).
     void holdKey(SDL_Scancode scancode) const { sendKey(scancode, true); }
@@ -467,8 +469,14 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { screenshot("story_bridge_captions"); }},
                 {"the slope", [&] { return inStory(3); },
                  [&] {
+                     screenshot("story_slope");
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                // At the way's end the cut scene begins: a key skips it.
+                {"the cut scene begun", [&] { return inStory(3) && story3()->isPlaying(); },
+                 [&] {
                      releaseKey(SDL_SCANCODE_RIGHT);
-                     shootAndPress("story_slope");
+                     shootAndPress("story_cutscene_begun");
                  }},
                 {"the screen before act I",
                  [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); }, nullptr},
@@ -485,7 +493,7 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { renderer->quit(); }},
             });
 
-    EXPECT_EQ(run.reached.size(), 17u);
+    EXPECT_EQ(run.reached.size(), 18u);
     EXPECT_EQ(helpLine, std::string(::keyToString(lyr::KeyLeft, 0)) + " " +
                             std::string(::keyToString(lyr::KeyRight, 0)) + ": walk");
     EXPECT_TRUE(run.loaderSeen);
