@@ -330,6 +330,15 @@ public:
     {
         return inState("story") && current->storyScreen()->currentScreen() == screen && settled();
     }
+    /// True on the count-th call since the last true.
+    bool countdown(int count)
+    {
+        if (++m_countdown < count) {
+            return false;
+        }
+        m_countdown = 0;
+        return true;
+    }
     game::story::Story3* story3() const { return current->storyScreen()->getStory3Screen(); }
     unsigned int disclaimerState() const { return current->storyScreen()->disclaimerScreen()->state(); }
     /// A key pressed and kept down (the window system's repeat sends the press again).
@@ -411,6 +420,7 @@ public:
 private:
     fs::path m_previous_folder;
     std::string m_shot;
+    int m_countdown = 0;
 };
 
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
@@ -511,6 +521,57 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     }
     EXPECT_NE(readFile(bin() / "progressstatus.json").find(R"("has_played_story":true)"), std::string::npos)
         << readFile(bin() / "progressstatus.json");
+    expectNoCriticalLine(run);
+}
+
+TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    size_t sceneCount = 0;
+    double loadSeenAt = -1;
+    const Outcome run = runGame(
+        {"--skip-loader"},
+        {
+            {"the title", [&] { return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
+                                       settled(); },
+             [&] {
+                 process = current->gameplayProcess();
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"the disclaimer shown", [&] { return inStory(0) && disclaimerState() == 1; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the disclaimer's body", [&] { return inStory(0) && disclaimerState() == 2; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the disclaimer's signature", [&] { return inStory(0) && disclaimerState() == 3; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the whole disclaimer", [&] { return inStory(0) && disclaimerState() == 4; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the road", [&] { return inStory(1); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"the bridge", [&] { return inStory(2); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"the slope", [&] { return inStory(3); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"Tavri up the slope", [&] { return inStory(3) && story3()->isPlaying(); },
+             [&] {
+                 releaseKey(SDL_SCANCODE_RIGHT);
+                 screenshot("cutscene_slope_top");
+             }},
+            {"the dark pause while the cut scene loads", [&] { return !story3()->isLoadFinished(); },
+             [&] {
+                 loadSeenAt = 1;
+                 sceneCount = renderer->scenes().size();
+                 screenshot("cutscene_dark");
+             }},
+            {"the gate in light", [&] { return story3()->isLoadFinished() && !renderer->scenes().empty(); },
+             [&] { clock.advance(0); }},
+            {"the gate fully shown", [&] { return countdown(40); }, [&] { screenshot("cutscene_gate"); }},
+            {"the screen before act I", [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); },
+             [&] { screenshot("cutscene_before_act"); }},
+            {"the first level", [&] { return process->isRunning() && settled(); }, [&] { renderer->quit(); }},
+        });
+    EXPECT_EQ(run.reached.size(), 14u);
+    EXPECT_EQ(loadSeenAt, 1);
+    EXPECT_EQ(sceneCount, 0u) << "the screen goes dark while the cut scene loads";
+    EXPECT_EQ(run.boxes, "");
     expectNoCriticalLine(run);
 }
 
