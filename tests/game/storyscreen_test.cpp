@@ -17,6 +17,7 @@
 #include "game/story/story1.h"
 #include "game/story/story2.h"
 #include "game/story/story3.h"
+#include "game/console/debugconsole.h"
 #include "utils/cp1251.h"
 
 #include "animations/animationsanimations.h"
@@ -30,6 +31,7 @@
 #include "render/renderer.h"
 #include "scene/label.h"
 #include "scene/sprite2d.h"
+#include "scene/way.h"
 
 #include <gtest/gtest.h>
 
@@ -698,10 +700,12 @@ protected:
         game::story::CommonScreen* screen = story->screen(index);
         if (index == 1) {
             road->setDefaultPositions(positions);
-        } else {
+        } else if (index == 2) {
             bridge->setDefaultPositions(positions);
         }
-        game->player()->insertPositionCallbacks(name.c_str(), screen->callbacks());
+        if (index < 3) {
+            game->player()->insertPositionCallbacks(name.c_str(), screen->callbacks());
+        }
         story->playScreen(index);
         takeCalls();
         renderer->clear();
@@ -939,6 +943,116 @@ TEST_F(WalkingTest, TheBridgeMarksTheStoryPlayedAndShowsTwoCaptionsBeforeTheCutS
     // A release after the screen has been left changes nothing.
     releaseRight();
     EXPECT_FALSE(game->player()->isMoving());
+}
+
+/// The slope with the scripts' hooks recorded in hooks[]; the answer to the skip question is set per case.
+class SlopeTest : public WalkingTest
+{
+protected:
+    void SetUp() override
+    {
+        WalkingTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        game->evalInContext(
+            "var hooks = []; var answer = false;"
+            "game.initializeStory3 = function() { hooks.push('init'); game.Story3 = {isSkippingCutscene: false,"
+            " startPlayingCutscene: function() { hooks.push('start'); },"
+            " continuePlayingCutscene: function() { hooks.push('continue'); }}; };"
+            "game.trySkipCutscene = function() { hooks.push('skip'); };"
+            "game.isSkippingStory3Cutscene = function() { hooks.push('answer'); return answer; };");
+        slope = story->getStory3Screen();
+    }
+    std::string hooks() { return std::string(game->evalAndGet<lyr::String>("hooks.join()").value()); }
+    lyr::Way* mainWay()
+    {
+        lyr::db::Database* database = renderer->database("story3");
+        for (lyr::db::Object* object : database ? database->queryByName("MainWay") : lyr::Vector<lyr::db::Object*>()) {
+            if (auto* way = dynamic_cast<lyr::Way*>(object)) {
+                return way;
+            }
+        }
+        return nullptr;
+    }
+    size_t slopeCallbacks()
+    {
+        auto& positions = game->player()->*gametesting::Exposed<PositionCallbacksOf>::member;
+        return positions.contains("story3") ? positions["story3"].size() : 0;
+    }
+    void press()
+    {
+        lyr::input::KeyPressEvent event;
+        event.Key = game->config().m_key_mapping.value(game::KMCE_Right);
+        story->keyPressed(event);
+    }
+
+    game::story::Story3* slope = nullptr;
+};
+
+TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
+{
+    ASSERT_NO_FATAL_FAILURE(show(3, {}));
+    lyr::Way* way = mainWay();
+    ASSERT_NE(way, nullptr);
+    ASSERT_EQ(way->wayPoints().size(), 3u);
+    EXPECT_EQ(way->wayPoints().back().x(), 700);
+    EXPECT_EQ(game->player()->heightWay(), way);
+    EXPECT_EQ(slopeCallbacks(), 1u);
+    EXPECT_EQ(hooks(), "init");
+    EXPECT_TRUE(slope->isLoadFinished());
+
+    // A key walks her up: her feet follow the way.
+    press();
+    after(16);
+    const double firstBottom = game->player()->sprite()->area().p0().y();
+    for (int i = 0; i < 60 && !slope->isPlaying(); ++i) {
+        after(16);
+    }
+    EXPECT_FALSE(slope->isPlaying());
+    EXPECT_GT(game->player()->sprite()->area().p0().y(), firstBottom + 30) << "higher up the slope";
+    walkTo(700);
+    after(16);
+    EXPECT_TRUE(slope->isPlaying());
+    EXPECT_FALSE(game->debugConsole()->canBeDisplayed());
+    EXPECT_NE(hooks().find("start"), std::string::npos);
+
+    // From now on a press skips: before any load it proceeds at once, and a second press does nothing.
+    takeCalls();
+    press();
+    EXPECT_TRUE(slope->isSkipping());
+    EXPECT_EQ(game->player()->heightWay(), nullptr);
+    EXPECT_NE(hooks().find("skip"), std::string::npos);
+    std::vector<std::string> calls = takeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Game::playSound sounds/click"), calls.end());
+    EXPECT_EQ(story->currentScreen(), 4u) << "the story has ended";
+    press();
+    const std::string run = hooks();
+    EXPECT_EQ(run.find("skip"), run.rfind("skip")) << run;
+
+    // Shown again, a second showing replaces the callbacks; without the way there is neither ground nor end.
+    story->playScreen(3);
+    ASSERT_NO_FATAL_FAILURE(show(3, {}));
+    EXPECT_EQ(slopeCallbacks(), 1u);
+    EXPECT_FALSE(slope->isPlaying() || slope->isSkipping());
+    ASSERT_NO_FATAL_FAILURE(show(3, {}, {"MainWay"}));
+    EXPECT_EQ(game->player()->heightWay(), nullptr);
+    EXPECT_EQ(slopeCallbacks(), 0u);
+}
+
+TEST_F(SlopeTest, SoundsAreKeptStoppedOrLetGoAndAnUnknownNameKeepsNothing)
+{
+    slope->queueSound("sounds/no_such_sound");
+    EXPECT_TRUE(slope->currentSounds().empty());
+    slope->queueSound("sounds/click");
+    slope->queueSound("sounds/click2");
+    const size_t kept = slope->currentSounds().size();
+    slope->stopAllCurrentSounds();
+    EXPECT_TRUE(slope->currentSounds().empty());
+    slope->queueSound("sounds/click");
+    slope->init();
+    EXPECT_TRUE(slope->currentSounds().empty()) << "let go without a stop";
+    EXPECT_LE(kept, 2u);
 }
 
 } // namespace
