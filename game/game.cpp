@@ -11,6 +11,7 @@
 #include "game/menu/bpmenustyleregistry.h"
 #include "game/optionsmenu.h"
 #include "game/player/player.h"
+#include "game/story/story3.h"
 #include "game/storyscreen.h"
 #include "game/victoryscreen.h"
 #include "utils/resourcetransferprocess.h"
@@ -113,6 +114,14 @@ Game::Game(lyr::Renderer* renderer) : m_renderer(renderer)
 
 Game::~Game()
 {
+    // A cut scene's tree load still running (a game destroyed without shutDown) ends at once ("Shutting down")
+    // while the transfer processes and the story it reaches are still there.
+    if (m_story_screen->getStory3Screen()->isLoaderRunning()) {
+        markShuttingDown();
+        m_upload_process->close();
+        m_unload_process->close();
+        m_story_screen->getStory3Screen()->waitForCutsceneLoad();
+    }
     // The renderer outlives the game: nothing of the game may stay reachable from it once the game's objects go.
     detachFromRenderer();
 

@@ -6,6 +6,7 @@
 #include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
 #include "game/optionsmenu.h"
+#include "game/story/story3.h"
 #include "game/storyscreen.h"
 #include "utils/resourcetransferprocess.h"
 
@@ -218,6 +219,8 @@ void Game::shutDown()
     m_unload_process->close();
     m_transition.tryJoinPrefetchThread();
     m_transition.tryJoinAfterClearThread();
+    // A cut scene's tree load ends at once now ("Shutting down").
+    m_story_screen->getStory3Screen()->waitForCutsceneLoad();
     if (m_loader_screen != nullptr) {
         m_loader_screen->stopWorker();
     }

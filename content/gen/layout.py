@@ -19,6 +19,7 @@ ANIMATION_FILE = f"{ANIMATION_FOLDER}/tavri.json"
 HIGHSCORE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/highscore.json"
 BONUS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/bonus.json"
 STORY_ANIMATION_FILE = f"{ANIMATION_FOLDER}/story.json"
+CUTSCENE_ANIMATION_FILE = f"{ANIMATION_FOLDER}/cutscene.json"
 EFFECTS_ANIMATION_FILE = f"{ANIMATION_FOLDER}/effects_anims.json"
 RESOURCES_PREFIX = "resources/"
 
@@ -426,6 +427,11 @@ ATLASES = (
         Entry("story/bridge", SCREEN_WIDTH + 4, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("story/slope", 0, SCREEN_HEIGHT + 4, SCREEN_WIDTH, SCREEN_HEIGHT),
         Entry("story/dim", SCREEN_WIDTH + 4, SCREEN_HEIGHT + 4, 64, 64),
+    )),
+    # The cut scene at the story's end: the gate open in light, and a glow drawn over it.
+    Atlas("cutscene", SCREEN_WIDTH + 4 + 128, SCREEN_HEIGHT, "textures/cutscene", mipmaps=False, entries=(
+        Entry("cutscene/gate", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+        Entry("cutscene/light", SCREEN_WIDTH + 4, 0, 128, 128),
     )),
     # The credits' scrollbar: two arrow buttons, the track and the thumb, each with a pressed form.
     Atlas("title_controls", 168, 64, "textures/title_controls", mipmaps=False, entries=(

@@ -2330,7 +2330,8 @@ def paint_story_road(w, h):
     image = scene_canvas(w, h, [(0.0, (96, 140, 206)), (0.45, (178, 196, 226)), (0.62, (252, 226, 196)),
                                 (1.0, (255, 236, 206))])
     over(image, glow(image.size, 620 * BG, 330 * BG, 260 * BG, 160 * BG, (255, 236, 190), 160))
-    clouds(image, rng, 6, (30, 50, w - 30, 240), (255, 255, 255), 110)
+    # Clouds below the band at the top where the walking screens' captions appear.
+    clouds(image, rng, 6, (30, 150, w - 30, 260), (255, 255, 255), 110)
     hills(image, w, h, 372, ((12, 420), (6, 160)), 0.4, (150, 176, 200))
     story_gate(image, 640, 372, 70, (92, 82, 104, 255), (255, 236, 190, 255))
     hills(image, w, h, 410, ((10, 380), (5, 150)), 1.3, (124, 170, 118))
@@ -2355,7 +2356,7 @@ def paint_story_bridge(w, h):
     image = scene_canvas(w, h, [(0.0, (70, 96, 168)), (0.5, (196, 160, 190)), (0.72, (255, 196, 150)),
                                 (1.0, (120, 92, 96))])
     over(image, glow(image.size, 520 * BG, 300 * BG, 240 * BG, 150 * BG, (255, 210, 150), 150))
-    clouds(image, rng, 5, (30, 40, w - 30, 220), (255, 236, 230), 100)
+    clouds(image, rng, 5, (30, 150, w - 30, 240), (255, 236, 230), 100)
     hills(image, w, h, 360, ((14, 400), (6, 150)), 2.2, (124, 110, 150))
     story_gate(image, 700, 360, 110, (74, 60, 86, 255), (255, 214, 160, 255))
     water = layer(image.size)
@@ -2395,13 +2396,53 @@ def paint_story_slope(w, h):
     ground = layer(image.size)
     gd = ImageDraw.Draw(ground)
     # The slope: flat where the character starts, then up to the gate's foot at the right.
-    gd.polygon(scaled([(0, STORY_GROUND), (200, STORY_GROUND), (640, 290), (w, 280), (w, h), (0, h)], BG),
-               fill=(56, 86, 64, 255))
+    # The ground the screen's way "MainWay" follows: (40, 120), (200, 125), (700, 230) with y up.
+    gd.polygon(scaled([(0, STORY_GROUND), (40, STORY_GROUND), (200, STORY_GROUND - 5), (700, 370), (w, 370), (w, h),
+                       (0, h)], BG), fill=(56, 86, 64, 255))
     over(image, ground)
-    story_gate(image, 700, 282, 150, (40, 30, 54, 255), (255, 226, 170, 255))
+    story_gate(image, 700, 372, 150, (40, 30, 54, 255), (255, 226, 170, 255))
     story_grass(image, rng, w, h, STORY_GROUND + 6, (36, 62, 44), 200)
     vignette(image, w, h, 0.4)
     return finish_scene(image, w, h)
+
+
+def paint_cutscene_gate(w, h):
+    """The gate seen close at night, its doors open on a flood of warm light that spills down the slope."""
+    rng = random.Random(121)
+    image = scene_canvas(w, h, [(0.0, (18, 16, 46)), (0.55, (60, 40, 84)), (1.0, (30, 26, 44))])
+    stars(image, rng, 50, (0, 0, w, 220), big_share=0.06)
+    over(image, glow(image.size, 400 * BG, 300 * BG, 420 * BG, 300 * BG, (255, 220, 160), 150, power=1.2))
+    ground = layer(image.size)
+    gd = ImageDraw.Draw(ground)
+    gd.polygon(scaled([(0, 470), (300, 440), (500, 440), (w, 470), (w, h), (0, h)], BG), fill=(40, 58, 48, 255))
+    # The light falling out of the doorway onto the ground.
+    gd.polygon(scaled([(330, 440), (470, 440), (620, h), (180, h)], BG), fill=(232, 206, 150, 150))
+    over(image, ground)
+    story_gate(image, 400, 440, 330, (34, 24, 46, 255), (255, 240, 204, 255))
+    # The doors swung back against the pillars.
+    doors = layer(image.size)
+    dd = ImageDraw.Draw(doors)
+    dd.polygon(scaled([(262, 440), (262, 150), (300, 170), (300, 430)], BG), fill=(70, 50, 60, 255))
+    dd.polygon(scaled([(538, 440), (538, 150), (500, 170), (500, 430)], BG), fill=(70, 50, 60, 255))
+    over(image, doors)
+    rays = layer(image.size)
+    rd = ImageDraw.Draw(rays)
+    for i in range(9):
+        a = -0.9 + i * 0.225
+        x, y = 400 + math.sin(a) * 520, 300 - math.cos(a) * 520
+        rd.polygon(scaled([(400, 300), (x - 30, y), (x + 30, y)], BG), fill=(255, 236, 190, 34))
+    over(image, blur(rays, 8 * BG))
+    over(image, glow(image.size, 400 * BG, 300 * BG, 140 * BG, 150 * BG, (255, 252, 236), 230))
+    vignette(image, w, h, 0.35)
+    return finish_scene(image, w, h)
+
+
+def paint_cutscene_light(w, h):
+    """A round glow, white at the heart and gold at its edge."""
+    image = layer((w * BG, h * BG))
+    over(image, glow(image.size, w / 2 * BG, h / 2 * BG, w / 2 * BG, h / 2 * BG, (255, 214, 140), 200, power=1.4))
+    over(image, glow(image.size, w / 2 * BG, h / 2 * BG, w / 4 * BG, h / 4 * BG, (255, 255, 244), 255, power=1.2))
+    return shrink(image, w, h)
 
 
 def paint_story_dim(w, h):
@@ -2563,6 +2604,8 @@ PAINTERS = {
     "story/bridge": paint_story_bridge,
     "story/slope": paint_story_slope,
     "story/dim": paint_story_dim,
+    "cutscene/gate": paint_cutscene_gate,
+    "cutscene/light": paint_cutscene_light,
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
     "effects/stars": paint_stars,
@@ -2721,7 +2764,7 @@ def highscore_animation_document():
 
 
 def story_animation_document():
-    """The disclaimer's reveals: each fades its label in from transparent to the label's own colour."""
+    """The disclaimer's and the walking screens' reveals: each fades its label in from transparent to its colour."""
     def colour(rgb, a):
         r, g, b = rgb
         return {"r": r, "g": g, "b": b, "a": a}
@@ -2734,6 +2777,20 @@ def story_animation_document():
         "story/disclaimer_title": fade((255, 204, 72), 1200),
         "story/disclaimer_text": fade((255, 255, 255), 2000),
         "story/disclaimer_sign": fade((200, 200, 208), 1000),
+        "story/caption_reveal": fade((255, 255, 255), 800),
+    }
+
+
+def cutscene_animation_document():
+    """The cut scene's gate fading in out of the dark, and its glow breathing."""
+    def colour(a):
+        return {"r": 255, "g": 255, "b": 255, "a": a}
+
+    return {
+        "cutscene/fade_in": {"type": "lyr::animations::Color", "looped": False, "time": 2000,
+                             "min_color": colour(255), "max_color": colour(0)},
+        "cutscene/glow": {"type": "lyr::animations::Color", "looped": True, "time": 1600,
+                          "min_color": colour(120), "max_color": colour(0)},
     }
 
 
@@ -2779,6 +2836,7 @@ def main(argv):
                            (layout.HIGHSCORE_ANIMATION_FILE, highscore_animation_document()),
                            (layout.BONUS_ANIMATION_FILE, bonus_animation_document()),
                            (layout.STORY_ANIMATION_FILE, story_animation_document()),
+                           (layout.CUTSCENE_ANIMATION_FILE, cutscene_animation_document()),
                            (layout.EFFECTS_ANIMATION_FILE, effects_animation_document()),
                            (layout.OMBRASK_ANIMATION_FILE, ombrask_art.animation_document())):
         animations = out / file

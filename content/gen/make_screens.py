@@ -12,7 +12,7 @@ import sys
 from pathlib import Path
 
 import layout
-from make_levels import corners, database_text, texture_rectangle
+from make_levels import corners, database_text, texture_rectangle, way
 
 W, H = layout.SCREEN_WIDTH, layout.SCREEN_HEIGHT
 
@@ -196,19 +196,46 @@ def disclaimer():
     return document(scene, nodes, instances, [], {"theme": ("lyr::String", STORY_THEME)}, table)
 
 
-def story(picture, width, height):
-    """A story picture over the window with Tavri standing at its left on the ground."""
+# The walking screens' caption positions at the default resolution (the scripts give the x positions at which they
+# are revealed), and the caption labels placed in the sky over the road, each further right than the one before.
+STORY_CAPTIONS = {
+    "story1": ((60, 590), (150, 556), (240, 522)),
+    "story2": ((80, 590), (200, 556)),
+}
+# The ground line of the slope that Tavri's feet follow up to the gate (the picture's ground), at 800 x 600.
+STORY_SLOPE_WAY = ((40, 120), (200, 125), (700, 230))
+# The captions fade in from transparent to their own colour.
+STORY_CAPTION_REVEAL = "story/caption_reveal"
+
+
+def story(name, picture, width, height):
+    """A story picture over the window with Tavri standing at its left on the ground; on the walking screens the
+    hidden captions with their reveals, and on the first one the help line naming the walking keys."""
     def build():
         ids = Ids()
         major, minor = ids.next("scenes")
         scene = {"active": True, "layer": 0, "majorid": major, "minorid": major, "name": "story",
                  "type": "lyr::Scene"}
-        ground = round(STORY_GROUND * height / H) - 8
+        sx, sy = width / W, height / H
+        ground = round(STORY_GROUND * sy) - 8
         nodes = [
             sprite(ids, major, "Background", picture, (0, 0, width, height)),
             sprite(ids, major, "Tavri", "tavri_main/tavri_idle1", (60, ground, 124, ground + 96)),
         ]
-        return document(scene, nodes, [], [], {"theme": ("lyr::String", STORY_THEME)})
+        captions = [label(ids, major, f"Label{i + 1}", "DejaVu Sans", 24, WHITE, (round(x * sx), round(y * sy)))
+                    for i, (x, y) in enumerate(STORY_CAPTIONS.get(name, ()))]
+        nodes += captions
+        if name == "story1":
+            nodes.append(label(ids, major, "Help", "DejaVu Sans", 18, PALE_YELLOW, (12, 30)))
+        table = "animationinstances"
+        instances = [instance(ids, f"AnimateLabel{i + 1}", STORY_CAPTION_REVEAL, caption, table)
+                     for i, caption in enumerate(captions)]
+        built = document(scene, nodes, instances, [], {"theme": ("lyr::String", STORY_THEME)}, table)
+        if name == "story3":
+            major, minor = ids.next("ways")
+            points = [(round(x * sx), round(y * sy)) for x, y in STORY_SLOPE_WAY]
+            built["tables"]["ways"] = [way("MainWay", points, major, minor)]
+        return built
     return build
 
 
@@ -222,9 +249,9 @@ SCREENS = {
     "disclaimer": disclaimer,
 }
 for _name, _picture in STORY_PICTURES.items():
-    SCREENS[_name] = story(_picture, W, H)
+    SCREENS[_name] = story(_name, _picture, W, H)
     for _w, _h in STORY_RESOLUTIONS:
-        SCREENS[f"{_name}_{_w}_{_h}"] = story(_picture, _w, _h)
+        SCREENS[f"{_name}_{_w}_{_h}"] = story(_name, _picture, _w, _h)
 
 
 def main(argv):

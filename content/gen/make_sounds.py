@@ -389,6 +389,23 @@ def story(rng):
     ], rng)
 
 
+def story_rumble(rng):
+    """The gate stirring at the slope's top: 2 s of low, slowly swelling noise over a deep falling hum."""
+    track = silence(2.0)
+    add(track, 0, noise(2.0, rng, attack=0.6, release=0.5, smooth=0.985), 1.0)
+    add(track, 0, tone(2.0, 55, ((1, 1.0), (1.5, 0.3), (2, 0.2)), attack=0.4, release=0.6, glide_to=41), 0.5)
+    return normalise(track, 0.7)
+
+
+def story_chime(rng):
+    """The gate opening in light: 1.5 s of three rising bell notes over a soft pad."""
+    track = silence(1.5)
+    for at, note in ((0.0, 76), (0.18, 81), (0.36, 88)):
+        add(track, samples(at), INSTRUMENTS["bell"](1.5 - at - 0.01, midi(note), rng), 0.5)
+    add(track, 0, INSTRUMENTS["pad"](1.49, midi(64), rng), 0.3)
+    return normalise(track, 0.6)
+
+
 def phrase(notes, seconds, instrument, peak=0.6):
     """Notes (start in seconds, length in seconds, MIDI note) of one instrument over a held pad, not looped."""
     def make(rng):
@@ -678,6 +695,8 @@ SOUNDS = (
     ("themes/level1", level1, 14),
     ("themes/act_complete", act_complete, 15),
     ("themes/story", story, 120),
+    ("story/rumble", story_rumble, 121),
+    ("story/chime", story_chime, 122),
     ("ombrask_whoosh", ombrask_whoosh, 32),
     ("ombrask_transform", ombrask_transform, 33),
     ("ombrask_laser_prepare", ombrask_laser_prepare, 34),

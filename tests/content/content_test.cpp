@@ -3,6 +3,7 @@
 // does. Runs in the build tree's runtime/bin.
 
 #include "animations/animationsanimation.h"
+#include "animations/animationsinstance.h"
 #include "animations/animationstexture.h"
 #include "animations/registration.h"
 #include "core/refcountable.h"
@@ -23,6 +24,7 @@
 #include "resource/factory.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
+#include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/scenegraph.h"
 #include "scene/sprite2d.h"
@@ -344,7 +346,8 @@ std::vector<TreeCase> treeCases()
           {"textures/story", Kind::Texture, 2 * W + 4, 2 * H + 4},
           {"story/disclaimer_title", Kind::Animation},
           {"story/disclaimer_text", Kind::Animation},
-          {"story/disclaimer_sign", Kind::Animation}},
+          {"story/disclaimer_sign", Kind::Animation},
+          {"story/caption_reveal", Kind::Animation}},
          true},
         {"defeat_base",
          {"resources/base/defeat_base.json"},
@@ -656,6 +659,52 @@ TEST_F(ContentTest, DatabaseFilesSaveBackByteForByteAndTheirNodesFindTheirScene)
     }
 }
 
+TEST_F(ContentTest, TheWalkingScreensHoldTheirCaptionsRevealsAndHelpLine)
+{
+    lyr::resource::Tree& story = *loadedTree(*treeCase("story_base")).tree;
+    struct Screen
+    {
+        std::string name;
+        int captions;
+        bool help;
+    };
+    for (const Screen& screen : {Screen{"story1", 3, true}, Screen{"story2", 2, false}, Screen{"story3", 0, false}})
+    {
+        for (const std::string suffix : {"", "_1024_768", "_1280_720"})
+        {
+            const std::string path = "../screens/" + screen.name + suffix + ".json";
+            SCOPED_TRACE(path);
+            lyr::db::Database db;
+            ASSERT_TRUE(db.load(lyr::String(readText(path))));
+            for (int i = 1; i <= 3; ++i)
+            {
+                const std::string index = std::to_string(i);
+                auto* caption = byName<lyr::Label>(db, "Label" + index);
+                auto* reveal = byName<lyr::animations::Instance>(db, "AnimateLabel" + index);
+                ASSERT_EQ(caption != nullptr, i <= screen.captions) << index;
+                ASSERT_EQ(reveal != nullptr, i <= screen.captions) << index;
+                if (!caption)
+                    continue;
+                EXPECT_EQ(std::string(caption->fontName()), "DejaVu Sans");
+                EXPECT_EQ(caption->size(), 24u);
+                // The screen finds the reveals in that table, each fading its own caption in.
+                EXPECT_NE(db.table("animationinstances"), nullptr);
+                EXPECT_EQ(reveal->object(), caption);
+                EXPECT_NE(story.get<lyr::animations::Animation>(reveal->animationName()), nullptr)
+                    << reveal->animationName();
+            }
+            auto* help = byName<lyr::Label>(db, "Help");
+            ASSERT_EQ(help != nullptr, screen.help);
+            if (help)
+            {
+                EXPECT_TRUE(help->visible());
+                EXPECT_EQ(help->size(), 18u);
+            }
+            EXPECT_NE(byName<lyr::Sprite2D>(db, "Tavri"), nullptr);
+        }
+    }
+}
+
 std::string describe(const lyr::Rect2D& r)
 {
     std::string text;
@@ -867,6 +916,12 @@ std::vector<Native> natives()
         {"_set_highscore_paddings", 5, "undefined"},
         {"_set_highscore_titles", 2, "undefined"},
         {"_story_screen_set_disclaimer_texts", 2, "undefined"},
+        {"_story1_set_default_positions", 1, "undefined"},
+        {"_story1_set_positions_for_resolutions", 3, "undefined"},
+        {"_story1_set_texts", 1, "undefined"},
+        {"_story2_set_default_positions", 1, "undefined"},
+        {"_story2_set_positions_for_resolutions", 3, "undefined"},
+        {"_story2_set_texts", 1, "undefined"},
         {"_set_highscore_bottom_label_properties", 3, "undefined"},
         {"_set_highscore_screen_leaving_hints", 2, "undefined"},
         {"_set_highscore_typing_hints", 2, "undefined"},
@@ -1339,6 +1394,20 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.cleanStory3();", "*"},
         {"calls._story_screen_set_disclaimer_texts[0][0].length + ',' + "
          "calls._story_screen_set_disclaimer_texts[0][1].length", "2,2"},
+        // The walking screens: three captions and the help line, then two captions, each in both languages; every
+        // list holds the captions' positions and the end, rising, within Tavri's reach (the wall stops her box
+        // at the window's width + 5).
+        {"[calls._story1_set_texts[0][0].length, calls._story2_set_texts[0][0].length].join() + ',' + "
+         "calls._story1_set_texts[0][0].concat(calls._story2_set_texts[0][0]).every(function(t) {"
+         " return t.length == 2 && t[0].length > 0 && t[1].length > 0; })", "4,2,true"},
+        {"calls._story1_set_texts[0][0][3][0]", "{0} {1}: walk"},
+        {"calls._story1_set_default_positions[0][0].join() + ';' + calls._story2_set_default_positions[0][0].join()",
+         "200,400,600,740;250,500,740"},
+        {"[[1, 4], [2, 3]].map(function(s) { var lists = [[800, 600, calls['_story' + s[0] + "
+         "'_set_default_positions'][0][0]]].concat(calls['_story' + s[0] + '_set_positions_for_resolutions']);"
+         " return lists.length + ':' + lists.every(function(l) { var p = l[2]; return p.length == s[1] &&"
+         " p.every(function(x, i) { return x > 60 && x < l[0] - 40 && (i == 0 || x > p[i - 1]); }); });"
+         " }).join()", "3:true,3:true"},
         // The roll's margins in the order left, top, bottom, right, and a hint naming all six keys.
         {"calls._game_credits_set_offset[0].join()", "40,70,50,40"},
         {"calls._game_credits_set_credits_roll_properties[0].join()", "DejaVu Sans,Barcade Brawl Regular,20,6"},

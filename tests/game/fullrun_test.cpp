@@ -7,18 +7,21 @@
 
 #include "game/game.h"
 #include "game/story/disclaimerscreen.h"
+#include "game/story/story3.h"
 #include "game/storyscreen.h"
 #include "game/bullets/bullet.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/credits.h"
 #include "game/gameplayprocess.h"
 #include "game/highscoretable.h"
+#include "game/keymapping.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
 #include "widgets/commondialoguestate.h"
 #include "widgets/dialogue.h"
 #include "widgets/dialoguewidget.h"
 
+#include "db/dbdatabase.h"
 #include "db/json.h"
 #include "hfsm/machine.h"
 #include "imageformats/decoders.h"
@@ -327,7 +330,51 @@ public:
     {
         return inState("story") && current->storyScreen()->currentScreen() == screen && settled();
     }
+    /// True on the count-th call since the last true.
+    bool countdown(int count)
+    {
+        if (++m_countdown < count) {
+            return false;
+        }
+        m_countdown = 0;
+        return true;
+    }
+    game::story::Story3* story3() const { return current->storyScreen()->getStory3Screen(); }
     unsigned int disclaimerState() const { return current->storyScreen()->disclaimerScreen()->state(); }
+    /// A key pressed and kept down (the window system's repeat sends the press again).
+    void holdKey(SDL_Scancode scancode) const { sendKey(scancode, true); }
+    void releaseKey(SDL_Scancode scancode) const { sendKey(scancode, false); }
+    void sendKey(SDL_Scancode scancode, bool down) const
+    {
+        SDL_Event event{};
+        event.key.windowID = renderer->window()->implementation()->handles()->id;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+    /// The label of that name in the screen's database, or null.
+    lyr::Label* screenLabel(const char* database, const std::string& name) const
+    {
+        lyr::db::Database* db = renderer->database(database);
+        for (lyr::db::Object* object : db ? db->queryByName(name.c_str()) : lyr::Vector<lyr::db::Object*>()) {
+            if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+    bool captionShown(const char* database, int index) const
+    {
+        lyr::Label* caption = screenLabel(database, "Label" + std::to_string(index));
+        return caption && caption->visible();
+    }
+    std::string labelText(const char* database, const char* name) const
+    {
+        lyr::Label* label = screenLabel(database, name);
+        return label ? std::string(label->string()) : std::string("(no label)");
+    }
     void shootAndPress(const std::string& name)
     {
         screenshot(name);
@@ -373,6 +420,7 @@ public:
 private:
     fs::path m_previous_folder;
     std::string m_shot;
+    int m_countdown = 0;
 };
 
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
@@ -381,6 +429,7 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     lyr::Point2D ballAtStart;
     GameplayProcess* process = nullptr;
     game::player::Status status;
+    std::string helpLine;
     const auto ballMoved = [&] {
         const lyr::Point2D now = process->ball()->body()->position();
         return std::abs(now.x() - ballAtStart.x()) + std::abs(now.y() - ballAtStart.y()) > 20;
@@ -406,9 +455,39 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { shootAndPress("story_disclaimer_signature"); }},
                 {"the whole disclaimer", [&] { return inStory(0) && disclaimerState() == 4; },
                  [&] { shootAndPress("story_disclaimer_all"); }},
-                {"the road", [&] { return inStory(1); }, [&] { shootAndPress("story_road"); }},
-                {"the bridge", [&] { return inStory(2); }, [&] { shootAndPress("story_bridge"); }},
-                {"the slope", [&] { return inStory(3); }, [&] { shootAndPress("story_slope"); }},
+                // The walking screens: the right binding held from the road's start to the slope.
+                {"the road", [&] { return inStory(1); },
+                 [&] {
+                     screenshot("story_road");
+                     helpLine = labelText("story1", "Help");
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                {"the road's first caption", [&] { return inStory(1) && captionShown("story1", 1); },
+                 [&] { screenshot("story_road_caption1"); }},
+                {"the road's second caption", [&] { return inStory(1) && captionShown("story1", 2); },
+                 [&] { screenshot("story_road_caption2"); }},
+                {"the road's third caption", [&] { return inStory(1) && captionShown("story1", 3); },
+                 [&] { screenshot("story_road_caption3"); }},
+                {"the bridge", [&] { return inStory(2); },
+                 [&] {
+                     screenshot("story_bridge");
+                     // Still held: the window system repeats the press.
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                {"the bridge's captions",
+                 [&] { return inStory(2) && captionShown("story2", 1) && captionShown("story2", 2); },
+                 [&] { screenshot("story_bridge_captions"); }},
+                {"the slope", [&] { return inStory(3); },
+                 [&] {
+                     screenshot("story_slope");
+                     holdKey(SDL_SCANCODE_RIGHT);
+                 }},
+                // At the way's end the cut scene begins: a key skips it.
+                {"the cut scene begun", [&] { return inStory(3) && story3()->isPlaying(); },
+                 [&] {
+                     releaseKey(SDL_SCANCODE_RIGHT);
+                     shootAndPress("story_cutscene_begun");
+                 }},
                 {"the screen before act I",
                  [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); }, nullptr},
                 {"the first level running", [&] { return process->isRunning() && settled(); },
@@ -424,7 +503,9 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
                  [&] { renderer->quit(); }},
             });
 
-    EXPECT_EQ(run.reached.size(), 13u);
+    EXPECT_EQ(run.reached.size(), 18u);
+    EXPECT_EQ(helpLine, std::string(::keyToString(lyr::KeyLeft, 0)) + " " +
+                            std::string(::keyToString(lyr::KeyRight, 0)) + ": walk");
     EXPECT_TRUE(run.loaderSeen);
     EXPECT_TRUE(run.titleShown);
     EXPECT_DOUBLE_EQ(run.highestPercent, 1.0);
@@ -440,6 +521,57 @@ TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClo
     }
     EXPECT_NE(readFile(bin() / "progressstatus.json").find(R"("has_played_story":true)"), std::string::npos)
         << readFile(bin() / "progressstatus.json");
+    expectNoCriticalLine(run);
+}
+
+TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    size_t sceneCount = 0;
+    double loadSeenAt = -1;
+    const Outcome run = runGame(
+        {"--skip-loader"},
+        {
+            {"the title", [&] { return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
+                                       settled(); },
+             [&] {
+                 process = current->gameplayProcess();
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"the disclaimer shown", [&] { return inStory(0) && disclaimerState() == 1; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the disclaimer's body", [&] { return inStory(0) && disclaimerState() == 2; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the disclaimer's signature", [&] { return inStory(0) && disclaimerState() == 3; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the whole disclaimer", [&] { return inStory(0) && disclaimerState() == 4; },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the road", [&] { return inStory(1); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"the bridge", [&] { return inStory(2); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"the slope", [&] { return inStory(3); }, [&] { holdKey(SDL_SCANCODE_RIGHT); }},
+            {"Tavri up the slope", [&] { return inStory(3) && story3()->isPlaying(); },
+             [&] {
+                 releaseKey(SDL_SCANCODE_RIGHT);
+                 screenshot("cutscene_slope_top");
+             }},
+            {"the dark pause while the cut scene loads", [&] { return !story3()->isLoadFinished(); },
+             [&] {
+                 loadSeenAt = 1;
+                 sceneCount = renderer->scenes().size();
+                 screenshot("cutscene_dark");
+             }},
+            {"the gate in light", [&] { return story3()->isLoadFinished() && !renderer->scenes().empty(); },
+             [&] { clock.advance(0); }},
+            {"the gate fully shown", [&] { return countdown(40); }, [&] { screenshot("cutscene_gate"); }},
+            {"the screen before act I", [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); },
+             [&] { screenshot("cutscene_before_act"); }},
+            {"the first level", [&] { return process->isRunning() && settled(); }, [&] { renderer->quit(); }},
+        });
+    EXPECT_EQ(run.reached.size(), 14u);
+    EXPECT_EQ(loadSeenAt, 1);
+    EXPECT_EQ(sceneCount, 0u) << "the screen goes dark while the cut scene loads";
+    EXPECT_EQ(run.boxes, "");
     expectNoCriticalLine(run);
 }
 

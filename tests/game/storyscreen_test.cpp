@@ -10,29 +10,34 @@
 
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "game/keymapping.h"
 #include "game/leveltransition.h"
 #include "game/player/player.h"
 #include "game/story/disclaimerscreen.h"
 #include "game/story/story1.h"
 #include "game/story/story2.h"
 #include "game/story/story3.h"
+#include "game/console/debugconsole.h"
 #include "utils/cp1251.h"
 
 #include "animations/animationsanimations.h"
 #include "animations/animationsinstance.h"
 #include "db/dbdatabase.h"
 #include "db/json.h"
+#include "gl/fpsinterpolation.h"
 #include "input/events.h"
 #include "log/log.h"
 #include "os/clock.h"
 #include "render/renderer.h"
 #include "scene/label.h"
 #include "scene/sprite2d.h"
+#include "scene/way.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -580,25 +585,474 @@ TEST_F(StoryScreenTest, TheDisclaimerIsLaidOutForTheWindowAndTheLanguage)
     EXPECT_EQ(std::string(label("DisclaimerText")->string()), "");
 }
 
-TEST_F(StoryScreenTest, TheWalkingScreenStandInsShowTavriAndPassOnAtTheFirstKey)
+TEST_F(StoryScreenTest, TheWalkingScreensKeepTheirPositionsPerResolutionAndConvertTheirTexts)
 {
-    ASSERT_FALSE(game->progressStatus().m_has_played_story);
-    for (unsigned int index = 1; index < 4; ++index) {
+    game::story::Story1* road = story->story1Screen();
+    road->setPositionsForResolutions(1280, 720, {1, 2});
+    road->setPositionsForResolutions(1280, 1024, {3});
+    road->setPositionsForResolutions(1024, 768, {4});
+    road->setPositionsForResolutions(1280, 720, {5, 6, 7});
+    ASSERT_NE(road->positionsForResolution(1280, 720), nullptr);
+    EXPECT_EQ(*road->positionsForResolution(1280, 720), (lyr::Vector<double>{5, 6, 7})) << "the second list";
+    EXPECT_EQ(*road->positionsForResolution(1280, 1024), (lyr::Vector<double>{3}));
+    EXPECT_EQ(*road->positionsForResolution(1024, 768), (lyr::Vector<double>{4}));
+    EXPECT_EQ(road->positionsForResolution(720, 1280), nullptr);
+
+    const std::string russian = "Мост";
+    road->setTexts({{"One", russian}, {russian}, {}});
+    ASSERT_EQ(road->texts().size(), 3u);
+    EXPECT_EQ(road->texts()[0], (lyr::Vector<lyr::String>{"One", utf8_to_cp1251(russian)}));
+    EXPECT_EQ(road->texts()[1], (lyr::Vector<lyr::String>{russian})) << "a single text stays as given";
+    EXPECT_TRUE(road->texts()[2].empty());
+    story->story2Screen()->setTexts({{"Two", russian}});
+    EXPECT_EQ(story->story2Screen()->texts()[0][1], utf8_to_cp1251(russian));
+}
+
+TEST_F(StoryScreenTest, TheWalkingScreensCallbacksFollowTheActualResolution)
+{
+    game::story::Story1* road = story->story1Screen();
+    game::story::Story2* bridge = story->story2Screen();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> given;
+        double width, height;
+        bool bridge;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"only default positions", [&] { road->setDefaultPositions({200, 400, 600, 740}); }, 800, 600, false,
+         {200, 400, 600, 740}},
+        {"a list for 1280 x 720 there",
+         [&] { road->setPositionsForResolutions(1280, 720, {320, 640, 960, 1190}); }, 1280, 720, false,
+         {320, 640, 960, 1190}},
+        {"1280 x 1024 with a list only for 1280 x 720", [] {}, 1280, 1024, false, {200, 400, 600, 740}},
+        {"a fractional resolution truncated", [] {}, 1280.6, 720.2, false, {320, 640, 960, 1190}},
+        {"two positions", [&] { road->setDefaultPositions({10, 20}); }, 800, 600, false, {10, 20}},
+        {"more positions than callbacks", [&] { road->setDefaultPositions({1, 2, 3, 4, 5}); }, 800, 600, false,
+         {1, 2, 3, 4}},
+        {"the second screen", [&] { bridge->setDefaultPositions({250, 500, 740}); }, 800, 600, true, {250, 500, 740}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.given();
+        ScreenResolution::setActualResolution(c.width, c.height);
+        game::story::CommonScreen::PositionCallbacks list = c.bridge ? bridge->callbacks() : road->callbacks();
+        std::vector<double> positions;
+        for (const auto& entry : list) {
+            positions.push_back(entry.first);
+        }
+        EXPECT_EQ(positions, c.expected);
+        // Each callback calls its screen: the last of a full list leaves it, once.
+        if (list.size() == (c.bridge ? 3u : 4u)) {
+            story->playScreen(c.bridge ? 2 : 1);
+            takeCalls();
+            list.back().second->call(game->player());
+            list.back().second->call(game->player());
+            EXPECT_EQ(takeCalls(), std::vector<std::string>{std::string("startTransition ../screens/") +
+                                                            (c.bridge ? "story3.json story3" : "story2.json story2") +
+                                                            " story"});
+            EXPECT_TRUE(c.bridge ? bridge->isFinished() : road->isFinished());
+            bridge->resetFlags();
+            road->resetFlags();
+        }
+        for (const auto& entry : list) {
+            delete entry.second;
+        }
+    }
+}
+
+/// A fixed frame rate, so that each step walks a known distance.
+class FixedRate : public lyr::FPSInterpolation
+{
+public:
+    explicit FixedRate(double fps) : m_rate(fps) {}
+    double fps() override { return m_rate; }
+
+private:
+    double m_rate;
+};
+
+/// The walking screens as the transition shows them, on the staged databases (less the objects named), with the
+/// player walking at 5 pixels a frame.
+class WalkingTest : public StoryScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryScreenTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // 300 px/s at 59 frames per second: 5 px a step.
+        game->evalInContext("game.GameplayProcess = {defaultScreenHeight: 600, defaultHorizontalSpeed: 300};");
+        renderer->setFPSInterpolation(new FixedRate(59));
+        road = story->story1Screen();
+        bridge = story->story2Screen();
+        road->setTexts({{"Caption one", "Один"}, {"Caption two"}, {"Caption three"}, {"{0} {1}: walk"}});
+        bridge->setTexts({{"Bridge one"}, {"Bridge two"}});
+    }
+
+    /// Shows the screen of that index with these positions as its callbacks.
+    void show(unsigned int index, const lyr::Vector<double>& positions, const std::vector<std::string>& removed = {})
+    {
         const std::string name = "story" + std::to_string(index);
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(game->prefetchLevel("../screens/" + name + ".json", name));
-        game->populateRendererFrom(name);
-        EXPECT_NE(query<lyr::Sprite2D>(name, "Tavri", renderer), nullptr);
-        EXPECT_NE(query<lyr::Sprite2D>(name, "Background", renderer), nullptr);
-        // The second walking screen marks the story as played.
-        EXPECT_EQ(game->progressStatus().m_has_played_story, index >= 2);
+        game::story::CommonScreen* screen = story->screen(index);
+        if (index == 1) {
+            road->setDefaultPositions(positions);
+        } else if (index == 2) {
+            bridge->setDefaultPositions(positions);
+        }
+        if (index < 3) {
+            game->player()->insertPositionCallbacks(name.c_str(), screen->callbacks());
+        }
         story->playScreen(index);
         takeCalls();
-        game::story::CommonScreen* screen = story->screen(index);
-        screen->keyPressed(anyKey);
-        screen->keyPressed(anyKey);
-        EXPECT_EQ(takeCalls().size(), index < 3 ? 1u : 3u) << "left once";
+        renderer->clear();
+        game->clearPrefetchedLevels(lyr::Vector<lyr::String>{name.c_str()});
+        std::string file = "../screens/" + name + ".json";
+        std::filesystem::path edited;
+        if (!removed.empty()) {
+            picojson::value document;
+            ASSERT_TRUE(picojson::parse(document, gametesting::readFile(file)).empty());
+            picojson::object& tables = document.get<picojson::object>()["tables"].get<picojson::object>();
+            for (auto& [table, objects] : tables) {
+                std::erase_if(objects.get<picojson::array>(), [&](const picojson::value& object) {
+                    const std::string objectName = object.get("name").to_str();
+                    return std::find(removed.begin(), removed.end(), objectName) != removed.end();
+                });
+            }
+            edited = std::filesystem::temp_directory_path() /
+                     ("zelt_" + name + "_" + std::to_string(::getpid()) + ".json");
+            gametesting::writeFile(edited, document.serialize(true));
+            file = edited.string();
+        }
+        const bool prefetched = game->prefetchLevel(file, name.c_str());
+        if (!edited.empty()) {
+            std::filesystem::remove(edited);
+        }
+        ASSERT_TRUE(prefetched);
+        game->populateRendererFrom(name.c_str());
+        game->fireOnLoadEvents(name.c_str());
     }
+    lyr::Label* caption(unsigned int index, int i)
+    {
+        return query<lyr::Label>(("story" + std::to_string(index)).c_str(), ("Label" + std::to_string(i)).c_str(),
+                                 renderer);
+    }
+    double x() { return game->player()->sprite()->middle().x(); }
+    /// The transitions started since the last look (the footsteps and other calls dropped).
+    std::vector<std::string> transitions()
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : takeCalls()) {
+            if (call.rfind("startTransition", 0) == 0) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+    bool revealRunning(unsigned int index, const char* name)
+    {
+        lyr::db::Database* database = renderer->database(("story" + std::to_string(index)).c_str());
+        for (lyr::db::Object* object : database ? database->queryByName(name) : lyr::Vector<lyr::db::Object*>()) {
+            if (auto* found = dynamic_cast<lyr::animations::Instance*>(object)) {
+                return renderer->animations()->find(found) >= 0;
+            }
+        }
+        return false;
+    }
+    void pressRight()
+    {
+        lyr::input::KeyPressEvent event;
+        event.Key = game->config().m_key_mapping.value(game::KMCE_Right);
+        story->keyPressed(event);
+    }
+    void releaseRight()
+    {
+        lyr::input::KeyReleaseEvent event;
+        event.Key = game->config().m_key_mapping.value(game::KMCE_Right);
+        story->keyReleased(event);
+    }
+    /// Walks frame by frame until x reaches the target or the screen is left; the frames taken.
+    int walkTo(double target, const std::function<void()>& eachFrame = {})
+    {
+        int frames = 0;
+        while (game->player()->movementStep() && x() < target && frames < 1000) {
+            after(16);
+            ++frames;
+            if (eachFrame) {
+                eachFrame();
+            }
+        }
+        return frames;
+    }
+
+    game::story::Story1* road = nullptr;
+    game::story::Story2* bridge = nullptr;
+};
+
+TEST_F(WalkingTest, OnTheRoadTheCaptionsAppearInPositionOrderOnceAndTheLastPositionLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(show(1, {200, 400, 600, 740}));
+    ASSERT_NE(game->player()->sprite(), nullptr);
+    EXPECT_DOUBLE_EQ(game->player()->sprite()->area().p0().x(), 60);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_NE(caption(1, i), nullptr);
+        EXPECT_FALSE(caption(1, i)->visible()) << i;
+    }
+    EXPECT_EQ(std::string(caption(1, 1)->string()), "Caption one");
+    // Standing runs nothing.
+    for (int i = 0; i < 30; ++i) {
+        after(16);
+    }
+    EXPECT_FALSE(road->isCaptionStarted(0));
+    EXPECT_FALSE(revealRunning(1, "AnimateLabel1"));
+    const lyr::AColor white = caption(1, 1)->color();
+
+    // Right held from x 92: each caption shows once its position is passed, in order, and stays.
+    std::vector<std::string> seen;
+    const auto watch = [&] {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string mark = "caption " + std::to_string(i);
+            if (caption(1, i)->visible() && std::find(seen.begin(), seen.end(), mark) == seen.end()) {
+                seen.push_back(mark);
+                EXPECT_GE(x(), road->defaultPositions()[i - 1]) << mark << " shown before its position";
+            }
+        }
+    };
+    pressRight();
+    walkTo(590, watch);
+    EXPECT_EQ(seen, (std::vector<std::string>{"caption 1", "caption 2"}));
+    EXPECT_FALSE(road->isCaptionStarted(2));
+    walkTo(730, watch);
+    EXPECT_EQ(seen, (std::vector<std::string>{"caption 1", "caption 2", "caption 3"}));
+    EXPECT_TRUE(transitions().empty());
+    // Each reveal started once, however many steps pass its position: the first two have run their 800 ms.
+    EXPECT_FALSE(revealRunning(1, "AnimateLabel1") || revealRunning(1, "AnimateLabel2"));
+    EXPECT_TRUE(revealRunning(1, "AnimateLabel3"));
+    walkTo(800);
+    EXPECT_TRUE(road->isFinished());
+    EXPECT_EQ(transitions(), std::vector<std::string>{"startTransition ../screens/story2.json story2 story"});
+    EXPECT_EQ(game->player()->movementStep(), nullptr) << "the player stopped and its step left the pipeline";
+    EXPECT_FALSE(game->player()->isMoving());
+    for (int i = 0; i < 60; ++i) {
+        after(16);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FALSE(revealRunning(1, ("AnimateLabel" + std::to_string(i)).c_str()));
+        EXPECT_TRUE(caption(1, i)->visible()) << i;
+        EXPECT_EQ(caption(1, i)->color(), white) << "faded in to its own colour";
+    }
+    // A second end call does nothing.
+    road->proceedNext();
+    EXPECT_TRUE(transitions().empty());
+}
+
+TEST_F(WalkingTest, PositionsPassedInOneStepFireInListOrderAndACaptionShowsWhenItsRevealStarts)
+{
+    // 15 px a step: from 92 the first step passes 100 and 105 at once.
+    game->evalInContext("game.GameplayProcess.defaultHorizontalSpeed = 900;");
+    ASSERT_NO_FATAL_FAILURE(show(1, {100, 400, 500, 105}));
+    pressRight();
+    after(16);
+    EXPECT_TRUE(road->isCaptionStarted(0));
+    EXPECT_FALSE(road->isCaptionStarted(1));
+    EXPECT_TRUE(road->isFinished());
+    EXPECT_EQ(transitions(), std::vector<std::string>{"startTransition ../screens/story2.json story2 story"});
+    // Handed to the animations process; the caption shows when the reveal starts, not before.
+    EXPECT_TRUE(revealRunning(1, "AnimateLabel1"));
+    EXPECT_FALSE(revealRunning(1, "AnimateLabel2"));
+    after(16);
+    EXPECT_TRUE(caption(1, 1)->visible());
+}
+
+TEST_F(WalkingTest, AMissingCaptionOrRevealLeavesTheOthersAndTheEndWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(show(1, {200, 400, 600, 740}, {"Label2", "AnimateLabel3", "Help"}));
+    EXPECT_EQ(caption(1, 2), nullptr);
+    pressRight();
+    walkTo(800);
+    EXPECT_TRUE(road->isFinished());
+    EXPECT_EQ(transitions(), std::vector<std::string>{"startTransition ../screens/story2.json story2 story"});
+    after(16);
+    EXPECT_TRUE(caption(1, 1)->visible());
+    EXPECT_FALSE(caption(1, 3)->visible()) << "without its reveal the caption is skipped";
+    EXPECT_TRUE(road->isCaptionStarted(1) && road->isCaptionStarted(2));
+
+    // Shown again, even without its help line, the screen starts with its flags cleared.
+    ASSERT_NO_FATAL_FAILURE(show(1, {200, 400, 600, 740}, {"Help"}));
+    EXPECT_FALSE(road->isFinished() || road->isCaptionStarted(0) || road->isCaptionStarted(1) ||
+                 road->isCaptionStarted(2));
+}
+
+TEST_F(StoryScreenTest, TheHelpLineNamesTheWalkingKeysAtEachShowing)
+{
+    game::story::Story1* road = story->story1Screen();
+    game::KeyMappingConfig& keys = game->config().m_key_mapping;
+    keys.setValue(game::KMCE_Left, lyr::KeyLeft);
+    keys.setValue(game::KMCE_Right, lyr::KeyRight);
+    const std::string left = game->keyToString(lyr::KeyLeft);
+    const std::string right = game->keyToString(lyr::KeyRight);
+    ASSERT_FALSE(left.empty() || right.empty());
+    struct Case
+    {
+        const char* text;
+        std::function<void()> given;
+        std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"{0} {1}", [] {}, [&] { return left + " " + right; }},
+        {"{0} {0}", [] {}, [&] { return left + " {0}"; }},
+        {"{1}: walk", [] {}, [&] { return right + ": walk"; }},
+        {"walk", [] {}, [] { return std::string("walk"); }},
+        {"{0} {1}", [&] { keys.setValue(game::KMCE_Left, lyr::A); },
+         [&] { return std::string(game->keyToString(lyr::A)) + " " + right; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.given();
+        road->setTexts({{"a"}, {"b"}, {"c"}, {c.text}});
+        renderer->clear();
+        game->clearPrefetchedLevels(lyr::Vector<lyr::String>{"story1"});
+        ASSERT_TRUE(game->prefetchLevel("../screens/story1.json", "story1"));
+        game->populateRendererFrom("story1");
+        lyr::Label* help = query<lyr::Label>("story1", "Help", renderer);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(std::string(help->string()), c.expected());
+        EXPECT_TRUE(help->visible()) << "its visibility is the database's";
+    }
+}
+
+TEST_F(WalkingTest, TheBridgeMarksTheStoryPlayedAndShowsTwoCaptionsBeforeTheCutScene)
+{
+    ASSERT_FALSE(game->progressStatus().m_has_played_story);
+    ASSERT_NO_FATAL_FAILURE(show(2, {250, 500, 740}));
+    EXPECT_TRUE(game->progressStatus().m_has_played_story) << "set as it starts";
+    EXPECT_EQ(caption(2, 3), nullptr);
+    EXPECT_EQ(std::string(caption(2, 2)->string()), "Bridge two");
+    pressRight();
+    walkTo(490);
+    EXPECT_TRUE(bridge->isCaptionStarted(0));
+    EXPECT_FALSE(bridge->isCaptionStarted(1));
+    walkTo(800);
+    EXPECT_TRUE(bridge->isFinished());
+    EXPECT_EQ(transitions(), std::vector<std::string>{"startTransition ../screens/story3.json story3 story"});
+    after(16);
+    EXPECT_TRUE(caption(2, 1)->visible() && caption(2, 2)->visible());
+    // A release after the screen has been left changes nothing.
+    releaseRight();
+    EXPECT_FALSE(game->player()->isMoving());
+}
+
+/// The slope with the scripts' hooks recorded in hooks[]; the answer to the skip question is set per case.
+class SlopeTest : public WalkingTest
+{
+protected:
+    void SetUp() override
+    {
+        WalkingTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        game->evalInContext(
+            "var hooks = []; var answer = false;"
+            "game.initializeStory3 = function() { hooks.push('init'); game.Story3 = {isSkippingCutscene: false,"
+            " startPlayingCutscene: function() { hooks.push('start'); },"
+            " continuePlayingCutscene: function() { hooks.push('continue'); }}; };"
+            "game.trySkipCutscene = function() { hooks.push('skip'); };"
+            "game.isSkippingStory3Cutscene = function() { hooks.push('answer'); return answer; };");
+        slope = story->getStory3Screen();
+    }
+    std::string hooks() { return std::string(game->evalAndGet<lyr::String>("hooks.join()").value()); }
+    lyr::Way* mainWay()
+    {
+        lyr::db::Database* database = renderer->database("story3");
+        for (lyr::db::Object* object : database ? database->queryByName("MainWay") : lyr::Vector<lyr::db::Object*>()) {
+            if (auto* way = dynamic_cast<lyr::Way*>(object)) {
+                return way;
+            }
+        }
+        return nullptr;
+    }
+    size_t slopeCallbacks()
+    {
+        auto& positions = game->player()->*gametesting::Exposed<PositionCallbacksOf>::member;
+        return positions.contains("story3") ? positions["story3"].size() : 0;
+    }
+    void press()
+    {
+        lyr::input::KeyPressEvent event;
+        event.Key = game->config().m_key_mapping.value(game::KMCE_Right);
+        story->keyPressed(event);
+    }
+
+    game::story::Story3* slope = nullptr;
+};
+
+TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
+{
+    ASSERT_NO_FATAL_FAILURE(show(3, {}));
+    lyr::Way* way = mainWay();
+    ASSERT_NE(way, nullptr);
+    ASSERT_EQ(way->wayPoints().size(), 3u);
+    EXPECT_EQ(way->wayPoints().back().x(), 700);
+    EXPECT_EQ(game->player()->heightWay(), way);
+    EXPECT_EQ(slopeCallbacks(), 1u);
+    EXPECT_EQ(hooks(), "init");
+    EXPECT_TRUE(slope->isLoadFinished());
+
+    // A key walks her up: her feet follow the way.
+    press();
+    after(16);
+    const double firstBottom = game->player()->sprite()->area().p0().y();
+    for (int i = 0; i < 60 && !slope->isPlaying(); ++i) {
+        after(16);
+    }
+    EXPECT_FALSE(slope->isPlaying());
+    EXPECT_GT(game->player()->sprite()->area().p0().y(), firstBottom + 30) << "higher up the slope";
+    walkTo(700);
+    after(16);
+    EXPECT_TRUE(slope->isPlaying());
+    EXPECT_FALSE(game->debugConsole()->canBeDisplayed());
+    EXPECT_NE(hooks().find("start"), std::string::npos);
+
+    // From now on a press skips: before any load it proceeds at once, and a second press does nothing.
+    takeCalls();
+    press();
+    EXPECT_TRUE(slope->isSkipping());
+    EXPECT_EQ(game->player()->heightWay(), nullptr);
+    EXPECT_NE(hooks().find("skip"), std::string::npos);
+    std::vector<std::string> calls = takeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Game::playSound sounds/click"), calls.end());
+    EXPECT_EQ(story->currentScreen(), 4u) << "the story has ended";
+    press();
+    const std::string run = hooks();
+    EXPECT_EQ(run.find("skip"), run.rfind("skip")) << run;
+
+    // Shown again, a second showing replaces the callbacks; without the way there is neither ground nor end.
+    story->playScreen(3);
+    ASSERT_NO_FATAL_FAILURE(show(3, {}));
+    EXPECT_EQ(slopeCallbacks(), 1u);
+    EXPECT_FALSE(slope->isPlaying() || slope->isSkipping());
+    ASSERT_NO_FATAL_FAILURE(show(3, {}, {"MainWay"}));
+    EXPECT_EQ(game->player()->heightWay(), nullptr);
+    EXPECT_EQ(slopeCallbacks(), 0u);
+}
+
+TEST_F(SlopeTest, SoundsAreKeptStoppedOrLetGoAndAnUnknownNameKeepsNothing)
+{
+    slope->queueSound("sounds/no_such_sound");
+    EXPECT_TRUE(slope->currentSounds().empty());
+    slope->queueSound("sounds/click");
+    slope->queueSound("sounds/click2");
+    const size_t kept = slope->currentSounds().size();
+    slope->stopAllCurrentSounds();
+    EXPECT_TRUE(slope->currentSounds().empty());
+    slope->queueSound("sounds/click");
+    slope->init();
+    EXPECT_TRUE(slope->currentSounds().empty()) << "let go without a stop";
+    EXPECT_LE(kept, 2u);
 }
 
 } // namespace

@@ -122,7 +122,8 @@ TEST_F(StoryNatives, SettersReachTheStoryScreen)
     }
     // The two that act rather than store reach the screen.
     run("_story_screen_start_loading_story3_cutscene(); var result = _game_story_screen_proceed_to_next_level();");
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"StoryScreen::startLoadingStory3Cutscene",
+    // Starting the cut scene's load stops the title's theme first.
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"StoryScreen::startLoadingStory3Cutscene", "MainTheme::stop",
                                                      "StoryScreen::proceedToNextLevel"}));
     EXPECT_EQ(text("'' + result"), "undefined");
 }
