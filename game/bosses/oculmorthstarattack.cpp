@@ -176,16 +176,23 @@ void OculMorthStarAttack::placeStar(lyr::Scene* into, const lyr::Point2D& pivot,
         m_star->pause();
     }
     m_star->setVisible(visible);
-    if (into && m_star->scene() != into) {
+    if (into && starScene() != into) {
         removeStar();
         into->addNode(m_star.get());
     }
 }
 
+lyr::Scene* OculMorthStarAttack::starScene() const
+{
+    // A node keeps the scene it was last in after it leaves; only a scene that lists it counts.
+    lyr::Scene* in = m_star->scene();
+    return in && in->findLayer(m_star.get()) >= 0 ? in : nullptr;
+}
+
 void OculMorthStarAttack::removeStar() const
 {
     // The star leaves the scene it is in: the one it was added to, whichever of the boss's scenes that was.
-    if (lyr::Scene* in = m_star->scene()) {
+    if (lyr::Scene* in = starScene()) {
         in->removeNode(m_star.get());
     }
 }
@@ -333,8 +340,8 @@ void OculMorthStarAttack::process()
                 computeMagicCirclesAndLightningState(m, m);
             }
             // The ball instances have ended with the attack's callbacks on them; they are let go.
-            m_main_hooked = nullptr;
-            m_underlay_hooked = nullptr;
+            unhookBallInstance(m_main_hooked, true);
+            unhookBallInstance(m_underlay_hooked, true);
             m_boss->setMainCurrentInstance(nullptr);
             m_boss->setUnderlayCurrentInstance(nullptr);
             m_boss->setCurrentVisualizationState(AllEyesState);
@@ -730,17 +737,23 @@ picojson::value OculMorthStarAttack::save() const
         const Game* game = this->game();
         lyr::animations::Animations* process =
             scene() && game && game->renderer() ? game->renderer()->animations() : nullptr;
-        const auto startTime = [process](lyr::animations::Instance* instance, bool finished) {
+        // A ball not rolling yet (loaded, the battle not started) keeps the time it was loaded with.
+        const auto startTime = [process](lyr::animations::Instance* instance, bool finished, bool rolling,
+                                         double loaded) {
             const lyr::animations::Animation* animation = instance ? instance->animation() : nullptr;
             if (finished) {
                 return animation ? animation->time() + 1000.0 : 1000.0;
             }
+            if (!rolling) {
+                return process ? loaded : 0.0;
+            }
             return process && instance ? instance->elapsedTime(process) : 0.0;
         };
-        object["main_start_time"] =
-            picojson::value(startTime(animations ? animations->mainBallInstance() : nullptr, m_main_finished));
-        object["underlay_start_time"] = picojson::value(
-            startTime(animations ? animations->underlayBallInstance() : nullptr, m_underlay_finished));
+        object["main_start_time"] = picojson::value(startTime(animations ? animations->mainBallInstance() : nullptr,
+                                                              m_main_finished, bool(m_main_hooked), m_main_start));
+        object["underlay_start_time"] =
+            picojson::value(startTime(animations ? animations->underlayBallInstance() : nullptr, m_underlay_finished,
+                                      bool(m_underlay_hooked), m_underlay_start));
     }
     if (isBetweenGrowAndFall(m_phase)) {
         object["time"] = picojson::value(phaseTime());
@@ -846,7 +859,7 @@ void OculMorthStarAttack::load(OculMorth* boss, const picojson::value& saved, co
 
 void OculMorthStarAttack::renderDebugShapes()
 {
-    lyr::Scene* scene = m_star->scene() ? m_star->scene() : this->scene();
+    lyr::Scene* scene = starScene() ? starScene() : this->scene();
     const Game* game = this->game();
     lyr::PrimitiveRenderer* primitives = game && game->renderer() ? game->renderer()->render() : nullptr;
     if (m_phase != Fall || scene == nullptr || primitives == nullptr) {

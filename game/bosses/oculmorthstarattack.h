@@ -106,6 +106,8 @@ private:
     /// Places the star at the middle with radius and angle, starts its lightnings and adds it to the scene.
     void placeStar(lyr::Scene* into, const lyr::Point2D& pivot, double radius, double angle, bool visible);
     void removeStar() const;
+    /// The scene that lists the star, or null.
+    lyr::Scene* starScene() const;
     /// Stops the timer, then starts it anew (paused at once while the game is).
     void restartTimer();
     void stopTimer();
