@@ -72,6 +72,43 @@ void Vesk2BossBKNode::setColorImmediately(const lyr::AColor& color)
     m_target_color = color;
 }
 
+lyr::AColor Vesk2BossBKNode::color() const
+{
+    // No change ever runs to its end here: a target apart from the current colour is a running change.
+    return m_target_color;
+}
+
+void Vesk2BossBKNode::setLightningsVisible(bool visible)
+{
+    for (lyr::Sprite2D* sprite : m_lightning) {
+        sprite->setVisible(visible);
+    }
+}
+
+void Vesk2BossBKNode::setSkyMoveVector(const lyr::Point2D& vector)
+{
+    if (m_sky_circulation) {
+        m_sky_circulation->setMoveVector(vector);
+    }
+}
+
+void Vesk2BossBKNode::setHieroglyphsMoveVector(const lyr::Point2D& vector)
+{
+    if (m_hieroglyphs) {
+        m_hieroglyphs->setMoveVector(vector);
+    }
+}
+
+lyr::Point2D Vesk2BossBKNode::skyMoveVector() const
+{
+    return m_sky_circulation ? m_sky_circulation->moveVector() : lyr::Point2D(0, 0);
+}
+
+lyr::Point2D Vesk2BossBKNode::hieroglyphsMoveVector() const
+{
+    return m_hieroglyphs ? m_hieroglyphs->moveVector() : lyr::Point2D(0, 0);
+}
+
 void Vesk2BossBKNode::setSkyNode(SpanningSprite* sky)
 {
     replaceHeld(m_sky, sky);

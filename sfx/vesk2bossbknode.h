@@ -1,7 +1,8 @@
-// Stand-in until subsystem 20: the second boss's background node handing out the ground, pyramid and five lightning sprites it makes and releases, and keeping its colours, transition time and child nodes; it draws nothing and runs no colour transition.
+// Stand-in until subsystem 20: the second boss's background node handing out the ground, pyramid and five lightning sprites it makes and releases (their visibility set together), and keeping its colours, transition time, child nodes and the sky's and hieroglyphs' move vectors; it draws nothing and runs no colour transition.
 #pragma once
 
 #include "core/color.h"
+#include "core/geometry2d.h"
 #include "core/vector.h"
 #include "db/classmetadata.h"
 #include "db/dbtypename.h"
@@ -41,8 +42,12 @@ public:
     void transitionToColor(const lyr::AColor& color);
     /// Current and target colour at once.
     void setColorImmediately(const lyr::AColor& color);
-    const lyr::AColor& color() const { return m_color; }
+    /// The target of the running colour change, else the current colour.
+    lyr::AColor color() const;
+    const lyr::AColor& currentColor() const { return m_color; }
     const lyr::AColor& targetColor() const { return m_target_color; }
+    /// Shows or hides the five lightning sprites.
+    void setLightningsVisible(bool visible);
     /// The duration of later colour transitions, ms.
     void setTransitionTime(double time) { m_transition_time = time; }
     double transitionTime() const { return m_transition_time; }
@@ -53,6 +58,12 @@ public:
     SpanningSprite* skyNode() const { return m_sky; }
     CirculateSpanningSprite* skyCirculation() const { return m_sky_circulation; }
     MovingHieroglyphs* movingHieroglyphs() const { return m_hieroglyphs; }
+    /// Kept by the sky circulation or the hieroglyphs; nothing without one.
+    void setSkyMoveVector(const lyr::Point2D& vector);
+    void setHieroglyphsMoveVector(const lyr::Point2D& vector);
+    /// (0, 0) without a sky circulation or hieroglyphs.
+    lyr::Point2D skyMoveVector() const;
+    lyr::Point2D hieroglyphsMoveVector() const;
     /// The colour transition's timer.
     void pause();
     void resume();

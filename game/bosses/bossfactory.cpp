@@ -1,5 +1,6 @@
 #include "game/bosses/bossfactory.h"
 
+#include "game/bosses/oculmorth.h"
 #include "game/bosses/ombrask.h"
 
 namespace game::bosses
@@ -8,6 +9,7 @@ namespace game::bosses
 BossFactory::BossFactory()
 {
     registerMaker(Ombrask::globalName(), &make_boss<Ombrask>::make);
+    registerMaker(OculMorth::globalName(), &make_boss<OculMorth>::make);
 }
 
 BossFactory::~BossFactory() = default;

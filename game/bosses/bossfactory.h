@@ -17,7 +17,8 @@ struct make_boss
     static Boss* make() { return new T(); }
 };
 
-/// Makes bosses by their registered names ("Ombrask"); a level's script spawns them, a saved game recreates them.
+/// Makes bosses by their registered names ("Ombrask", "OculMorth"); a level's script spawns them, a saved game
+/// recreates them.
 class BossFactory
 {
 public:

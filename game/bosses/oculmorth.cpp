@@ -225,8 +225,8 @@ void OculMorth::updateEye(unsigned int s, const EyeStateOptions* options, bool f
                 visible = false;
             }
         } else {
-            // A negative time counts as the start.
-            const double q = std::max(p, 0.0);
+            // A negative or undefined time counts as the start.
+            const double q = p > 0.0 ? p : 0.0;
             eyeFrame = static_cast<size_t>(q * static_cast<double>(eyeFrames.size() - 1));
             underlayFrame = static_cast<size_t>(q * static_cast<double>(underlayFrames.size() - 1));
             hasTransparency = true;
@@ -398,7 +398,7 @@ void OculMorth::takeDamage(unsigned int amount)
     }
     if (m_process) {
         if (BossList* list = m_process->bossList()) {
-            for (const auto& entry : lyr::Hash<lyr::p2d::Body*, EyeStateIndex>(m_body_states)) {
+            for (const auto& entry : m_body_states) {
                 list->unregisterBody(entry.first);
             }
             if (m_statics) {
@@ -711,7 +711,9 @@ void OculMorth::performNextActionNow()
         lyr::log::Log::ref()->critical("Empty action sequence", OculMorthLogSource, __LINE__);
         return;
     }
-    m_action_index = m_action_index + 1 >= m_sequence.size() ? 0 : m_action_index + 1;
+    // An index past the sequence (an edited save) is taken as 0.
+    const size_t index = m_action_index < m_sequence.size() ? m_action_index : 0;
+    m_action_index = index + 1 >= m_sequence.size() ? 0 : static_cast<unsigned int>(index + 1);
     performCurrentActionNow();
 }
 
@@ -861,8 +863,13 @@ void OculMorth::releaseSprites(Game* game)
     if (game == nullptr) {
         return;
     }
-    if (m_statics) {
-        m_statics->removeSyncEyesProcess(game->renderer());
+    OculMorthStatics* statics = m_statics;
+    if (statics == nullptr && game->gameplayProcess() && game->gameplayProcess()->bossStatics()) {
+        // A boss never initialised still takes the level's eye-sync process with it.
+        statics = game->gameplayProcess()->bossStatics()->oculMorthStatics();
+    }
+    if (statics) {
+        statics->removeSyncEyesProcess(game->renderer());
     }
     game->evalInContext("game.OculMorthBossFightManager.clear();");
     if (GameplayProcess* process = game->gameplayProcess()) {

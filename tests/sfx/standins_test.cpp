@@ -1,4 +1,6 @@
 // The second boss's background node with the sprites it makes.
+#include "sfx/circulatespanningsprite.h"
+#include "sfx/movinghieroglyphs.h"
 #include "sfx/spanningsprite.h"
 #include "sfx/vesk2bossbknode.h"
 
@@ -48,9 +50,14 @@ TEST(Vesk2BossBKNode, KeepsColoursAndSwapsItsChildNodesByReference)
     const lyr::AColor red(255, 0, 0, 0);
     const lyr::AColor blue(0, 0, 255, 10);
     node->setColorImmediately(red);
+    EXPECT_EQ(node->color(), red) << "no change runs";
     node->transitionToColor(blue);
-    EXPECT_EQ(node->color(), red);
+    EXPECT_EQ(node->currentColor(), red);
     EXPECT_EQ(node->targetColor(), blue);
+    EXPECT_EQ(node->color(), blue) << "the target of the running change";
+    node->setColorImmediately(red);
+    EXPECT_EQ(node->currentColor(), red);
+    EXPECT_EQ(node->color(), red) << "sets both";
     node->setTransitionTime(750);
     EXPECT_EQ(node->transitionTime(), 750);
 
@@ -65,6 +72,37 @@ TEST(Vesk2BossBKNode, KeepsColoursAndSwapsItsChildNodesByReference)
     EXPECT_EQ(other->refsCount(), 2);
     node = nullptr;
     EXPECT_EQ(other->refsCount(), 1);
+}
+
+TEST(Vesk2BossBKNode, ShowsItsLightningsTogetherAndKeepsMoveVectorsOnlyThroughItsChildren)
+{
+    lyr::Ref<sfx::Vesk2BossBKNode> node(new sfx::Vesk2BossBKNode());
+    for (bool visible : {false, true}) {
+        node->setLightningsVisible(visible);
+        for (lyr::Sprite2D* sprite : node->lightningSprites()) {
+            EXPECT_EQ(sprite->visible(), visible);
+        }
+    }
+
+    // Without a circulation or hieroglyphs the vectors are dropped and read (0, 0).
+    node->setSkyMoveVector({1, 0});
+    node->setHieroglyphsMoveVector({0, -1});
+    EXPECT_EQ(node->skyMoveVector(), lyr::Point2D(0, 0));
+    EXPECT_EQ(node->hieroglyphsMoveVector(), lyr::Point2D(0, 0));
+
+    lyr::Ref<sfx::CirculateSpanningSprite> circulation(new sfx::CirculateSpanningSprite());
+    lyr::Ref<sfx::MovingHieroglyphs> hieroglyphs(new sfx::MovingHieroglyphs());
+    node->setSkyCirculation(circulation.get());
+    node->setMovingHieroglyphs(hieroglyphs.get());
+    node->setSkyMoveVector({1, 0});
+    node->setHieroglyphsMoveVector({0, -1});
+    EXPECT_EQ(node->skyMoveVector(), lyr::Point2D(1, 0));
+    EXPECT_EQ(circulation->moveVector(), lyr::Point2D(1, 0));
+    EXPECT_EQ(node->hieroglyphsMoveVector(), lyr::Point2D(0, -1));
+    EXPECT_EQ(hieroglyphs->moveVector(), lyr::Point2D(0, -1));
+    // A replaced child takes its vector with it.
+    node->setSkyCirculation(nullptr);
+    EXPECT_EQ(node->skyMoveVector(), lyr::Point2D(0, 0));
 }
 
 } // namespace

@@ -76,7 +76,8 @@ protected:
         }
         return TextureOptions{texture, options};
     }
-    /// A look of three eye frames (10, 20, 30 px wide) and two underlay frames (40, 50) for either way; time ms.
+    /// A look of three eye frames (10, 20, 30 px wide) and two underlay frames (40, 50) appearing, one wider each
+    /// when disappearing (11, 21, 31 and 41, 51); time ms.
     game::bosses::EyeStateOptions look(double angle, double time, const std::string& prefix)
     {
         game::bosses::EyeStateOptions options;
@@ -88,11 +89,12 @@ protected:
                 way[0] == 'a' ? options.eyeAppearTextures : options.eyeDisappearTextures;
             lyr::Vector<TextureOptions>& underlay =
                 way[0] == 'a' ? options.underlayAppearTextures : options.underlayDisappearTextures;
+            const double wider = way[0] == 'a' ? 0.0 : 1.0;
             for (int i = 1; i <= 3; ++i) {
-                eye.push_back(frameOf((base + "_eye" + std::to_string(i)).c_str(), 10.0 * i, 10));
+                eye.push_back(frameOf((base + "_eye" + std::to_string(i)).c_str(), 10.0 * i + wider, 10));
             }
             for (int i = 4; i <= 5; ++i) {
-                underlay.push_back(frameOf((base + "_underlay" + std::to_string(i)).c_str(), 10.0 * i, 12));
+                underlay.push_back(frameOf((base + "_underlay" + std::to_string(i)).c_str(), 10.0 * i + wider, 12));
             }
         }
         return options;

@@ -343,7 +343,8 @@ TEST(BossFactory, MakesTheBossesByTheirNames)
     {
         const char* name;
         bool made;
-    } rows[] = {{"Ombrask", true}, {"", false}, {"ombrask", false}, {"OMBRASK", false}, {"OculMorth", false}};
+    } rows[] = {{"Ombrask", true}, {"", false}, {"ombrask", false}, {"OMBRASK", false}, {"OculMorth", true},
+                  {"oculmorth", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         lyr::Ref<game::bosses::Boss> boss(factory.tryMake(row.name));

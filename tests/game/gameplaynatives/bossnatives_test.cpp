@@ -335,7 +335,7 @@ TEST_F(BossNatives, BackgroundNodeSettersReachTheCurrentNode)
         "_vesk2_boss_bk_set_sky_circulation(circulation);"
         "_vesk2_boss_bk_set_moving_hieroglyphs(hieroglyphs);");
     sfx::Vesk2BossBKNode* node = process->vesk2BossBKNode();
-    EXPECT_EQ(color(node->color()), "rgba(10,20,30,40)");
+    EXPECT_EQ(color(node->currentColor()), "rgba(10,20,30,40)");
     EXPECT_EQ(color(node->targetColor()), "rgba(50,60,70,80)");
     EXPECT_EQ(node->transitionTime(), 1250.0);
     EXPECT_EQ(node->skyNode(), sky.get());
