@@ -38,7 +38,6 @@ namespace
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double halfPi = pi / 2;
-constexpr unsigned int sidesCount = 5;
 const lyr::AColor debugColor(0, 255, 255, 0);
 
 const OculMorthStarAttackOptions& defaultOptions()
@@ -51,16 +50,6 @@ template <typename F>
 lyr::animations::Callback* call(F function)
 {
     return new lyr::animations::FunctionCall<F>(std::move(function));
-}
-
-// TODO(omstar): the background node's own setLightningsVisible once the stand-in has it.
-void setLightningsVisible(sfx::Vesk2BossBKNode* background, bool visible)
-{
-    for (lyr::Sprite2D* sprite : background->lightningSprites()) {
-        if (sprite) {
-            sprite->setVisible(visible);
-        }
-    }
 }
 
 bool isBetweenGrowAndFall(unsigned int phase)
@@ -473,8 +462,8 @@ void OculMorthStarAttack::emitDeferredBullets(double angle, double now, double d
     const double speed = m_options.bulletSpeed;
     const double r = m_star->radius() + (now - due) / 1000.0 * speed;
     const lyr::Point2D pivot = m_star->pivotPoint();
-    for (unsigned int i = 0; i < sidesCount; ++i) {
-        const double a = angle + double(i) * 2 * pi / sidesCount;
+    for (unsigned int i = 0; i < OculMorthStar::SIDES_COUNT; ++i) {
+        const double a = angle + double(i) * 2 * pi / OculMorthStar::SIDES_COUNT;
         const double c = std::cos(a);
         const double s = std::sin(a);
         registry->spawnBullet(type, lyr::Point2D(pivot.x() + r * c, pivot.y() + r * s),
@@ -503,9 +492,9 @@ void OculMorthStarAttack::computeMagicCirclesAndLightningState(double a, double 
     }
     if (sfx::Vesk2BossBKNode* background = m_process ? m_process->vesk2BossBKNode() : nullptr) {
         if (a >= b - pw) {
-            setLightningsVisible(background, false);
+            background->setLightningsVisible(false);
         } else if (a >= pw) {
-            setLightningsVisible(background, true);
+            background->setLightningsVisible(true);
         }
     }
     double s = a < pw ? a / pw : 1.0;
@@ -553,7 +542,7 @@ void OculMorthStarAttack::checkStarCollisions()
         return;
     }
     m_circle.setRadius(m_star->pivotBallRadius());
-    for (unsigned int i = 0; i < sidesCount; ++i) {
+    for (unsigned int i = 0; i < OculMorthStar::SIDES_COUNT; ++i) {
         m_circle.setCenter(m_star->centerForPivotBall(i));
         if (m_collision.invoke(shape, &m_circle)) {
             player->tryTakeAbstractDamage();
@@ -866,7 +855,7 @@ void OculMorthStarAttack::renderDebugShapes()
         return;
     }
     const double radius = m_star->pivotBallRadius();
-    for (unsigned int i = 0; i < sidesCount; ++i) {
+    for (unsigned int i = 0; i < OculMorthStar::SIDES_COUNT; ++i) {
         primitives->circle(scene, m_star->centerForPivotBall(i), radius, debugColor, 12);
     }
     for (unsigned int i = 0; i < OculMorthStar::diagonalCount(); ++i) {
