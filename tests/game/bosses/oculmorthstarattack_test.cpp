@@ -123,9 +123,9 @@ protected:
 
     /// A boss whose sequence is the one star attack, and five recording eye transitions; the attack starts when
     /// init is asked for.
-    OculMorth* starBoss(bool initialise = true)
+    OculMorth* starBoss(bool initialise = true, int life = 10)
     {
-        OculMorth* boss = makeBoss(10, 10, {"star_attack_1"}, false);
+        OculMorth* boss = makeBoss(life, 10, {"star_attack_1"}, false);
         boss->addAction(new OculMorthStarAttack("star_attack_1", 0));
         lyr::Vector<lyr::String> names;
         for (const char* name : eyeTransitions) {
@@ -728,6 +728,37 @@ TEST_F(OculMorthStarTest, AnAttackDeletedMidwayLeavesNothingBehind)
     EXPECT_TRUE(loop->isFinished());
     loop->drop();
     step(17);
+}
+
+// The boss killed by a hit with no on-death script, during the ball and during the fall: the list lets go of it with
+// its actions at once.
+TEST_F(OculMorthStarTest, AKillDuringTheBallOrTheFallLeavesNothingBehind)
+{
+    for (const bool falling : {false, true}) {
+        SCOPED_TRACE(falling ? "during the fall" : "during the ball");
+        OculMorth* boss = starBoss(true, 1);
+        OculMorthStarAttack* star = attack(boss);
+        // The first kill ended the level's battle.
+        battleStarted() = true;
+        step(0);
+        step(100);
+        if (falling) {
+            throughTheBall();
+            step(600);
+            step(1000);
+            ASSERT_EQ(star->phase(), OculMorthStarAttack::Fall);
+        }
+        lyr::Ref<OculMorthStar> node(star->star());
+        EXPECT_EQ(inScene(node.get()), falling);
+        EXPECT_FALSE(boss->onBossHit(statics()->eyeBodies()[0])) << "the killing hit";
+        EXPECT_TRUE(process->bossList()->bosses().empty()) << "released with its actions";
+        EXPECT_FALSE(inScene(node.get()));
+        for (int i = 0; i < 20; ++i) {
+            step(50);
+        }
+        EXPECT_LT(renderer->animations()->find(statics()->animations()->mainBallInstance()), 0);
+        EXPECT_FALSE(inScene(node.get()));
+    }
 }
 
 } // namespace
