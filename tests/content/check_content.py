@@ -73,6 +73,7 @@ THEME_SECONDS = {
     "sounds/themes/act_complete.wav": 4.0,
     "sounds/themes/boss1.wav": 8.0,
     "sounds/ombrask_whoosh.wav": 1.0,
+    "sounds/om_star_rotation.wav": 1.0,
 }
 
 
