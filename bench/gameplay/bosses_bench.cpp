@@ -7,12 +7,14 @@
 // field wave of 12 bullets and one that fires a circled wave of 6, and the female form's crossed and homing waves of 2
 // (no allocation on the boss's side beyond the behaviours it gives the bullets). The second boss: a lightning star's
 // setters and five drawn laser beams in a window against the same quads as plain sprites of one scene
-// (oculMorthBeams); its star attack: a spin frame of 500 ms with a ring every millisecond (rings, bullets and the
+// (oculMorthBeams), the boss's frame with five eyes tracking a player who moves every frame (goal: no allocation,
+// under 20 µs), and its star attack: a spin frame of 500 ms with a ring every millisecond (rings, bullets and the
 // frame's time) and a fall frame with its collision tests (goal: no allocation on the boss's side).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
 #include "tests/support/testboss.h"
+#include "tests/support/testoculmorthaction.h"
 #include "tests/support/testombraskaction.h"
 
 #include "game/bosses/bosslist.h"
@@ -24,17 +26,18 @@
 #include "game/bosses/ombraskmaleattackcircled.h"
 #include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
+#include "game/bosses/bossstatics.h"
+#include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthbeam.h"
-#include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstarattack.h"
 #include "game/player/player.h"
-#include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
+#include "game/player/player.h"
 
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
@@ -899,6 +902,82 @@ void oculMorthBeams(benchmark::State& state)
     renderer->reset();
 }
 BENCHMARK(oculMorthBeams)->Args({800, 600})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The second boss's frame with its five eyes tracking the player, who moves every frame: each eye re-aims and is
+// drawn with the look of its new angle (goal: no allocation, under 20 µs).
+void oculMorthTrackingFrame(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.script("this.game = this.game || {}; game.OculMorthBossFight = {invincibilityTime: 1000,"
+                   " invincibilityTransitions: 10, playerDamageScoreBonus: 0};");
+    game::bosses::OculMorthStatics* statics = fixture.process->bossStatics()->oculMorthStatics();
+    lyr::Ref<lyr::Texture> texture(new lyr::Texture());
+    texture->m_width = 256;
+    texture->m_height = 256;
+    std::vector<std::unique_ptr<lyr::Sprite2D::Options>> frames;
+    const auto look = [&](double angle) {
+        game::bosses::EyeStateOptions options;
+        options.angle = angle;
+        options.time = 300;
+        for (auto* list : {&options.eyeAppearTextures, &options.underlayAppearTextures, &options.eyeDisappearTextures,
+                           &options.underlayDisappearTextures}) {
+            for (int i = 0; i < 3; ++i) {
+                frames.push_back(std::make_unique<lyr::Sprite2D::Options>());
+                frames.back()->TextureRectangle = lyr::Rect2D(0, 0, 20 + i, 20);
+                frames.back()->Rectangle = lyr::Rect2D(0, 0, 20 + i, 20);
+                list->push_back(TextureOptions{texture.get(), frames.back().get()});
+            }
+        }
+        return options;
+    };
+    for (int i = 0; i < 12; ++i) {
+        statics->addNonMiddleEyeStateOptions(look(i * 0.25));
+    }
+    const lyr::Point2D places[] = {{400, 520}, {280, 460}, {300, 320}, {520, 460}, {500, 320}};
+    for (const lyr::Point2D& at : places) {
+        for (auto* list : {&statics->mutableEyes(), &statics->mutableEyeUnderlays()}) {
+            auto* sprite = new lyr::Sprite2D();
+            sprite->addRef();
+            sprite->setArea(lyr::Rect2D(at.x() - 20, at.y() - 20, at.x() + 20, at.y() + 20));
+            fixture.scene->addNode(sprite);
+            list->push_back(sprite);
+        }
+    }
+    lyr::Ref<lyr::Sprite2D> player(new lyr::Sprite2D());
+    player->setArea(lyr::Rect2D(390, 40, 410, 60));
+    fixture.game->player()->init(player.get(), false);
+    auto* boss = new game::bosses::OculMorth();
+    boss->setGameplayProcess(fixture.process);
+    boss->setLife(10);
+    boss->setMaxLife(10);
+    fixture.process->bossList()->addBoss(boss);
+    boss->addAction(new lyrtest::TestOculMorthAction("idle", nullptr));
+    boss->setActionSequence({"idle"});
+    boss->init({});
+    game::bosses::EyeBehaviourStates tracking;
+    for (game::bosses::EyeStateIndex eye : game::bosses::FiveEyes) {
+        tracking.insert(eye, game::bosses::EyeBehaviourState{true, 0.0f, false});
+    }
+    boss->setEyeBehaviourStates(tracking);
+    long allocations = 0;
+    long frames_run = 0;
+    for (auto _ : state) {
+        // Side to side across the floor: every eye's angle changes each frame.
+        const double x = 100 + static_cast<double>(frames_run % 600);
+        player->setArea(lyr::Rect2D(x - 10, 40, x + 10, 60));
+        const long before = lyrtest::allocationCount();
+        boss->process();
+        allocations += lyrtest::allocationCount() - before;
+        ++frames_run;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames_run);
+    // Shows that the eyes aimed: the top eye's last angle and its drawn width (a look's last frame, 22).
+    state.counters["top_angle"] = boss->eyeBehaviourStates()[game::bosses::ESI_Top].angle;
+    state.counters["top_width"] = statics->eyes()[0]->size().width;
+    fixture.process->bossList()->clear();
+    fixture.process->bossStatics()->reset();
+}
+BENCHMARK(oculMorthTrackingFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -860,19 +860,27 @@ void OculMorth::releaseSprites(Game* game)
     // Forgotten, not removed: a task still waiting in the pipeline does nothing when it fires.
     ++m_schedule;
     m_delayed_tasks.clear();
+    OculMorthStatics* statics = m_statics;
+    GameplayProcess* process = game ? game->gameplayProcess() : nullptr;
+    if (statics == nullptr && process && process->bossStatics()) {
+        // A boss never initialised still takes the level's eye-sync process with it.
+        statics = process->bossStatics()->oculMorthStatics();
+    }
+    // The gameplay process resets the statics with their animations right after: the boss, listed until the next
+    // level is built, forgets them.
+    m_statics = nullptr;
+    m_main_current = nullptr;
+    m_underlay_current = nullptr;
+    m_main_transitional = nullptr;
+    m_underlay_transitional = nullptr;
     if (game == nullptr) {
         return;
-    }
-    OculMorthStatics* statics = m_statics;
-    if (statics == nullptr && game->gameplayProcess() && game->gameplayProcess()->bossStatics()) {
-        // A boss never initialised still takes the level's eye-sync process with it.
-        statics = game->gameplayProcess()->bossStatics()->oculMorthStatics();
     }
     if (statics) {
         statics->removeSyncEyesProcess(game->renderer());
     }
     game->evalInContext("game.OculMorthBossFightManager.clear();");
-    if (GameplayProcess* process = game->gameplayProcess()) {
+    if (process) {
         process->resetVesk2BossBKNode();
     }
 }
