@@ -11,7 +11,9 @@
 // under 20 µs), a transition's frame while two eyes appear and three tracking eyes follow a moving player (no
 // allocation), a frame of the angular barrage that fires every wave a 500 ms frame skipped, and a tracking-spread
 // wave of 5 bullets from five eyes (no allocation on the boss's side), and a frame of the all-eyes laser attack's
-// sweep with its hurt tests and drawing (goal: no allocation; oculMorthAllEyesLaserFrame).
+// sweep with its hurt tests and drawing (goal: no allocation; oculMorthAllEyesLaserFrame), and its star attack: a
+// spin frame of 500 ms with a ring every millisecond (rings, bullets and the frame's time) and a fall frame with its
+// collision tests (goal: no allocation on the boss's side).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
@@ -35,6 +37,8 @@
 #include "game/bosses/oculmorthanimations.h"
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
+#include "game/bosses/oculmorthstarattack.h"
+#include "game/player/player.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/oculmorthtransition.h"
 #include "game/bosses/oculmorthtrackingspreadbarrage.h"
@@ -1262,3 +1266,144 @@ BENCHMARK(oculMorthAllEyesLaserFrame)->UseManualTime()->Unit(benchmark::kMicrose
 
 } // namespace
 
+namespace
+{
+
+/// The second boss's star attack on a fixture boss: a star of radius 50 at (400, 400) with a 16 x 16 ball look and
+/// two lightning frames, a bullet type "orb" in a world with the group "bullet", the player at (100, 50) with a hurt
+/// body of radius 10, and the level's battle started. The attack is loaded into the phase a benchmark measures.
+struct StarFixture
+{
+    StarFixture(double bulletInterval, double fallSpeed)
+    {
+        fixture.renderer->setFPSInterpolation(new FixedFPS());
+        lyr::resource::Tree* tree = fixture.renderer->tree("");
+        if (tree == nullptr) {
+            tree = new lyr::resource::Tree(fixture.renderer);
+            fixture.renderer->addTree("", tree);
+        }
+        auto* texture = new lyr::Texture();
+        texture->m_width = 64;
+        texture->m_height = 64;
+        tree->root()->addResource("bench/star_texture", texture, true);
+        for (const char* name : {"bench/star_eye", "bench/star_lightning", "orb"}) {
+            auto* options = new lyr::Sprite2D::Options();
+            options->Texture = "bench/star_texture";
+            options->TextureRectangle = lyr::Rect2D(0, 0, 16, 16);
+            options->Rectangle = lyr::Rect2D(0, 0, 16, 16);
+            tree->root()->addResource(name, options, true);
+        }
+        GameplayProcess* process = fixture.process;
+        process->createWorld();
+        process->world()->addGroup("bullet");
+        process->bulletRegistry()->addBulletType(
+            "orb", new game::bullets::BulletTypeSettings(fixture.renderer, "orb", {}, false));
+        game::bosses::OculMorthStatics* statics = process->bossStatics()->oculMorthStatics();
+        statics->animations()->setStarProperties(fixture.renderer, "bench/star_eye", "bench/star_lightning",
+                                                 {"bench/star_lightning", "bench/star_lightning"}, 300);
+        lyr::Ref<lyr::Sprite2D> main(new lyr::Sprite2D());
+        main->setArea(lyr::Rect2D(350, 350, 450, 450));
+        fixture.scene->addNode(main.get());
+        statics->setMainSprite(main.get());
+        game::bosses::OculMorthStarAttackOptions options;
+        options.growTime = 500;
+        options.radius = 50;
+        options.spinTime = 1e9;
+        options.turnCount = 1;
+        options.bulletInterval = bulletInterval;
+        options.velocity = lyr::Point2D(30, fallSpeed);
+        options.bulletType = "orb";
+        options.bulletSpeed = 120;
+        statics->setStarAttackOptions(0, options);
+        player = lyr::Ref<lyr::Sprite2D>(new lyr::Sprite2D());
+        player->setArea(lyr::Rect2D(90, 30, 110, 70));
+        fixture.scene->addNode(player.get());
+        hurt = lyr::Ref<lyr::p2d::Body>(new lyr::p2d::Body());
+        hurt->setShape(new lyr::p2d::Circle(lyr::Point2D(0, 0), 10));
+        hurt->setCurrentPosition(lyr::Point2D(100, 50));
+        fixture.game->player()->setBodies(nullptr, hurt.get());
+        fixture.game->player()->init(player.get(), false);
+        process->forceStartLevelBattle();
+        boss = lyr::Ref<game::bosses::OculMorth>(new game::bosses::OculMorth());
+        boss->setGameplayProcess(process);
+        boss->setStatics(statics);
+        attack = new game::bosses::OculMorthStarAttack("star_attack_1", 0);
+        boss->addAction(attack);
+        attack->setProcess(process);
+    }
+    ~StarFixture()
+    {
+        boss = nullptr;
+        fixture.process->bulletRegistry()->killAllBullets();
+        fixture.process->bulletRegistry()->reset();
+        fixture.game->player()->init(nullptr, false);
+        fixture.game->player()->setBodies(nullptr, nullptr);
+    }
+    void load(const char* record)
+    {
+        attack->load(boss.get(), picojson::parse_string(record), lyr::Size2D(800, 600), nullptr);
+        attack->startExecuting();
+    }
+
+    /// Last to go: the renderer's frame-rate timer is made again on the clock current after the manual one.
+    struct ClockRestore
+    {
+        ~ClockRestore() { lyr::Renderer::ref()->setFPSInterpolation(new FixedFPS()); }
+    } restore;
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    Fixture fixture;
+    lyr::Ref<lyr::Sprite2D> player;
+    lyr::Ref<lyr::p2d::Body> hurt;
+    lyr::Ref<game::bosses::OculMorth> boss;
+    game::bosses::OculMorthStarAttack* attack = nullptr;
+};
+
+// A 500 ms frame of the spin with a ring due every millisecond: 500 rings of five bullets in one process. Reports the
+// rings and bullets of the frame and its time.
+void oculMorthStarSpinFrame(benchmark::State& state)
+{
+    StarFixture star(1, 0);
+    game::bullets::BulletRegistry* registry = star.fixture.process->bulletRegistry();
+    size_t bullets = 0;
+    int rings = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        registry->killAllBullets();
+        star.load(R"({"current_state": 2, "time": 0})");
+        state.ResumeTiming();
+        star.clock.advance(500);
+        star.attack->process();
+        state.PauseTiming();
+        bullets = registry->activeBullets().size();
+        rings = star.attack->bulletWave();
+        state.ResumeTiming();
+    }
+    state.counters["rings"] = rings;
+    state.counters["bullets"] = static_cast<double>(bullets);
+}
+BENCHMARK(oculMorthStarSpinFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the fall: the star spins, moves towards the player and tests the player's body against its five balls
+// and five lightnings (goal: no allocation).
+void oculMorthStarFallFrame(benchmark::State& state)
+{
+    StarFixture star(250, 0.001);
+    star.load(R"({"current_state": 3, "time": 0, "pivot_point": {"x": 400, "y": 400}})");
+    long allocations = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        star.clock.advance(16);
+        const long before = lyrtest::allocationCount();
+        star.attack->process();
+        allocations += lyrtest::allocationCount() - before;
+        ++frames;
+    }
+    if (star.attack->phase() != game::bosses::OculMorthStarAttack::Fall) {
+        state.SkipWithError("the star left the fall");
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+BENCHMARK(oculMorthStarFallFrame)->Unit(benchmark::kNanosecond);
+
+} // namespace

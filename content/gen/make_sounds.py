@@ -637,6 +637,36 @@ def boss1(rng):
     ], rng)
 
 
+# The second boss's star.
+
+
+def om_star_transform(rng):
+    """The middle rolling into a ball: a low swell under a rising, rushing shimmer."""
+    track = tone(1.0, 140, ((1, 1.0), (2, 0.35), (3.01, 0.15)), attack=0.35, release=0.3, glide_to=210)
+    add(track, 0, noise(1.0, rng, attack=0.5, release=0.3, smooth=0.7), 0.45)
+    add(track, samples(0.4), tone(0.6, 880, ((1, 0.5), (1.5, 0.25)), attack=0.2, release=0.3, glide_to=1320), 0.3)
+    return normalise(track, 0.55)
+
+
+def om_star_pwrup(rng):
+    """The star growing: a bright chord gliding up with a crackle."""
+    track = tone(0.8, 330, ((1, 1.0), (1.25, 0.5), (1.5, 0.4), (2, 0.2)), attack=0.1, release=0.25, glide_to=660)
+    add(track, 0, noise(0.8, rng, attack=0.05, release=0.2, smooth=0.2, bright=True), 0.2)
+    return normalise(track, 0.6)
+
+
+def om_star_rotation(rng):
+    """A seamless 1 s loop of the falling star: a humming whirr that beats four times, with a faint crackle."""
+    n = samples(1.0)
+    track = []
+    for i in range(n):
+        # Whole cycles in the loop, so that its end meets its start.
+        whirr = math.sin(TWO_PI * 220 * i / n) + 0.4 * math.sin(TWO_PI * 443 * i / n)
+        beat = 0.7 + 0.3 * math.cos(TWO_PI * 4 * i / n)
+        track.append(whirr * beat + rng.uniform(-0.08, 0.08))
+    return normalise(track, 0.45)
+
+
 def misc_menu(rng):
     """A soft 1.5 s chime that loops without a click: whole cycles of two bell partials under a slow swell."""
     seconds = 1.5
@@ -716,6 +746,9 @@ SOUNDS = (
     ("om_laser_start", om_laser_start, 82),
     ("om_lightning_pwrup", om_lightning_pwrup, 83),
     ("lightning_sound_3", lightning_sound_3, 84),
+    ("om_star_transform", om_star_transform, 86),
+    ("om_star_pwrup", om_star_pwrup, 87),
+    ("om_star_rotation", om_star_rotation, 88),
 )
 
 

@@ -58,6 +58,11 @@ void OculMorthStar::rendererChanged()
     for (lyr::Sprite2D* sprite : m_lightnings) {
         sprite->rendererChanged();
     }
+    // A sprite lets go of a texture set directly when its renderer changes: a star given its statics before it
+    // joined a scene takes its looks again.
+    if (m_statics != nullptr) {
+        setStatics(m_statics);
+    }
 }
 
 void OculMorthStar::setScene(lyr::Scene* scene)

@@ -27,6 +27,9 @@ public:
 
     LYR_CLASS_METADATA("game::bosses::OculMorthStar", lyr::SceneNode)
 
+    /// The star's points: its pivot balls.
+    static constexpr unsigned int SIDES_COUNT = 5;
+
     void render() override;
     void rendererChanged() override;
     void setScene(lyr::Scene* scene) override;

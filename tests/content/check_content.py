@@ -74,6 +74,7 @@ THEME_SECONDS = {
     "sounds/themes/boss1.wav": 8.0,
     "sounds/ombrask_whoosh.wav": 1.0,
     "sounds/lightning_sound_3.wav": 1.0,
+    "sounds/om_star_rotation.wav": 1.0,
 }
 
 

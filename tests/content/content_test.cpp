@@ -289,7 +289,7 @@ std::vector<TreeCase> treeCases()
                       "ombrask_laser_prepare", "ombrask_ci_atk_wd", "ombrask_ci_atk_b", "ombrask_ci_atk_fa",
                       "ombrask_ci_atk_wa", "ombrask_fi_atk_wd", "ombrask_fi_atk_b", "ombrask_fi_atk_fa",
                       "ombrask_fi_atk_wa", "themes/boss1", "themes/story", "bomb_start", "bomb_whoosh",
-                      "bomb_impact"})),
+                      "bomb_impact", "om_star_transform", "om_star_pwrup", "om_star_rotation"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
