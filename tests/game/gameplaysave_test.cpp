@@ -253,8 +253,8 @@ public:
         process = game->gameplayProcess();
 
         lyr::jsglue::Context* context = game->context();
-        // With the highscore screen's and the credits' natives, which "screens.js" calls, the story's title texts,
-        // and the look-ups and the player's natives of the looks and the artifacts.
+        // With the highscore screen's and the credits' natives, which "screens.js" calls, the story's title texts and
+        // walking screens, and the look-ups and the player's natives of the looks and the artifacts.
         ok = game::natives::registerNatives(
             game.get(), context,
             {"set_ball_parameters", "enqueueJSFiles", "build_ball_caches", "query_tree_animation",
@@ -265,7 +265,9 @@ public:
              "_game_credits_set_hint_properties", "_game_credits_set_header_properties",
              "_game_credits_set_underlay_properties", "_game_credits_set_title_texts",
              "_game_credits_set_template_hints", "_game_credits_set_link_templates",
-             "_story_screen_set_disclaimer_texts"});
+             "_story_screen_set_disclaimer_texts", "_story1_set_default_positions",
+             "_story1_set_positions_for_resolutions", "_story1_set_texts", "_story2_set_default_positions",
+             "_story2_set_positions_for_resolutions", "_story2_set_texts"});
         if (!ok) {
             evalError = "a native of main.js is missing";
             return;
