@@ -18,23 +18,29 @@ void ConsoleTarget::appendPieces(const lyr::String& text)
     // A window narrower than one character still gets pieces of one, so cutting always ends.
     const size_t length = std::max(1u, m_line_length);
     for (size_t start = 0; start < text.size(); start += length) {
-        m_lines.add(lyr::String(text.substr(start, length)));
-    }
-    while (m_lines.count() > static_cast<int32_t>(TOTAL_DISPLAYED_LINES)) {
-        m_lines.popFront();
+        unsigned int slot = 0;
+        if (m_count < TOTAL_DISPLAYED_LINES) {
+            slot = (m_first + m_count) % TOTAL_DISPLAYED_LINES;
+            ++m_count;
+        } else {
+            // The oldest line gives its slot to the newest.
+            slot = m_first;
+            m_first = (m_first + 1) % TOTAL_DISPLAYED_LINES;
+        }
+        m_lines[slot].assign(text, start, length);
     }
 }
 
 void ConsoleTarget::receive(const lyr::log::Message& message)
 {
-    lyr::String text("[");
-    text += message.priorityAsString();
-    text += "]";
-    text += message.message();
     const bool onMainThread = std::this_thread::get_id() == m_main_thread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        appendPieces(text);
+        m_scratch.assign("[");
+        m_scratch.append(message.priorityAsString());
+        m_scratch.append("]");
+        m_scratch.append(message.message());
+        appendPieces(m_scratch);
         if (!onMainThread) {
             m_changed_elsewhere = true;
         }
@@ -52,9 +58,14 @@ void ConsoleTarget::update(unsigned int lineLength)
         return;
     }
     m_line_length = lineLength;
-    lyr::LinkedList<lyr::String> old(std::move(m_lines));
-    for (const auto* node = old.first(); node; node = node->next) {
-        appendPieces(*node->value);
+    lyr::Vector<lyr::String> kept;
+    for (unsigned int i = 0; i < m_count; ++i) {
+        kept.push_back(at(i));
+    }
+    m_first = 0;
+    m_count = 0;
+    for (const lyr::String& line : kept) {
+        appendPieces(line);
     }
 }
 
@@ -68,12 +79,11 @@ unsigned int ConsoleTarget::copyLines(lyr::String (&lines)[TOTAL_DISPLAYED_LINES
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_changed_elsewhere = false;
-    unsigned int count = 0;
-    for (const auto* node = m_lines.first(); node && count < TOTAL_DISPLAYED_LINES; node = node->next) {
-        // Assigned, not rebuilt: the slots keep their storage from frame to frame.
-        lines[count++].assign(*node->value);
+    for (unsigned int i = 0; i < m_count; ++i) {
+        // Assigned, not rebuilt: the copies keep their storage from frame to frame.
+        lines[i].assign(at(i));
     }
-    return count;
+    return m_count;
 }
 
 bool ConsoleTarget::changedElsewhere() const
@@ -85,7 +95,7 @@ bool ConsoleTarget::changedElsewhere() const
 unsigned int ConsoleTarget::lineCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<unsigned int>(m_lines.count());
+    return m_count;
 }
 
 } // namespace game::console

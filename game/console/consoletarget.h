@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/linkedlist.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "log/target.h"
@@ -27,19 +26,20 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(const lyr::LinkedList<lyr::String>::Node* node) : m_node(node) {}
-        const lyr::String& operator*() const { return *m_node->value; }
-        const lyr::String* operator->() const { return m_node->value; }
+        Iterator(const ConsoleTarget* target, unsigned int index) : m_target(target), m_index(index) {}
+        const lyr::String& operator*() const { return m_target->at(m_index); }
+        const lyr::String* operator->() const { return &m_target->at(m_index); }
         Iterator& operator++()
         {
-            m_node = m_node->next;
+            ++m_index;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return m_node == other.m_node; }
-        bool operator!=(const Iterator& other) const { return m_node != other.m_node; }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+        bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
 
     private:
-        const lyr::LinkedList<lyr::String>::Node* m_node;
+        const ConsoleTarget* m_target;
+        unsigned int m_index;
     };
 
     ConsoleTarget();
@@ -63,14 +63,22 @@ public:
     bool changedElsewhere() const;
     unsigned int lineCount() const;
 
-    Iterator begin() const { return Iterator(m_lines.first()); }
-    Iterator end() const { return Iterator(nullptr); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_count); }
 
 private:
     /// Appends the text's pieces, keeping the newest lines (m_mutex held).
     void appendPieces(const lyr::String& text);
+    /// The i-th kept line, oldest first (m_mutex held, or no other thread logging).
+    const lyr::String& at(unsigned int i) const { return m_lines[(m_first + i) % TOTAL_DISPLAYED_LINES]; }
 
-    lyr::LinkedList<lyr::String> m_lines;    // guarded by m_mutex
+    // The kept lines in a ring whose slots keep their storage, so that a message allocates little once the ring
+    // is warm: m_count lines from slot m_first on. Guarded by m_mutex.
+    lyr::String m_lines[TOTAL_DISPLAYED_LINES];
+    unsigned int m_first = 0;
+    unsigned int m_count = 0;
+    /// Where a message's line is put together before it is cut (m_mutex held).
+    lyr::String m_scratch;
     DebugConsole* m_console = nullptr;       // main thread
     unsigned int m_line_length = DefaultLineLength;  // guarded by m_mutex
     bool m_changed_elsewhere = false;        // guarded by m_mutex

@@ -81,6 +81,7 @@ public:
     bool save() const;
     /// Keeps at most that many commands, dropping the oldest.
     void setHistoryMaxCommands(unsigned int count);
+    unsigned int historyMaxCommands() const { return m_history.maxCommands(); }
 
     // Class-wide settings of every console. Font, size, padding, line width and blinking time apply at the next
     // opening; the opening and rotation times at once. A negative or non-finite time is refused (logged).
@@ -107,7 +108,7 @@ public:
     double characterWidth() const { return m_character_width; }
     double lineHeight() const { return m_line_height; }
     unsigned int lineLength() const;
-    /// The panel's bottom edge in the last frame drawn (the window's height before the first).
+    /// The panel's bottom edge at the last opening or frame drawn.
     double bottomEdge() const { return m_y0; }
     const lyr::Vector<lyr::Sprite2D*>& tiles() const { return m_tiles; }
     const lyr::Vector<lyr::Label*>& labels() const { return m_labels; }
