@@ -36,9 +36,10 @@ void ConsoleTarget::receive(const lyr::log::Message& message)
     const bool onMainThread = std::this_thread::get_id() == m_main_thread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_scratch.assign("[");
+        m_scratch.clear();
+        m_scratch.push_back('[');
         m_scratch.append(message.priorityAsString());
-        m_scratch.append("]");
+        m_scratch.push_back(']');
         m_scratch.append(message.message());
         appendPieces(m_scratch);
         if (!onMainThread) {
