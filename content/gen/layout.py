@@ -255,6 +255,8 @@ def _menu_entries():
         Entry("menu/vesk_column_top", 70, 94, 10, 18),
         Entry("menu/vesk_column_middle", 84, 94, 10, 16),
         Entry("menu/vesk_column_bottom", 98, 94, 10, 18),
+        # The debug console's background tile, repeated across the window.
+        Entry("console/background", 4, 150, 64, 64),
     ) + _options_entries()
 
 

@@ -1603,6 +1603,28 @@ def options_marker(w, h):
     return shrink(big, w, h)
 
 
+
+def paint_console_background(w, h):
+    """The debug console's tile: a dark panel crossed by a diagonal band and a thin line, both running out of one
+    edge and back in at the opposite one, so that the tiles join into one endless pattern."""
+    dark, band, line = (20, 18, 38), (40, 34, 78), (78, 68, 140)
+    image = Image.new("RGBA", (w, h))
+    samples = 4
+    for y in range(h):
+        for x in range(w):
+            cover_band = cover_line = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    # The distance along the diagonal, repeating every tile width, so x and x + w agree.
+                    u = (x + (sx + 0.5) / samples + y + (sy + 0.5) / samples) % w
+                    cover_band += 1 if 0.30 * w <= u < 0.55 * w else 0
+                    cover_line += 1 if 0.78 * w <= u < 0.82 * w else 0
+            n = samples * samples
+            colour = mix(mix(dark, band, cover_band / n), line, cover_line / n)
+            image.putpixel((x, y), rgba(colour, 235))
+    return image
+
+
 # The popup menus' frames: carved redwood and a row of watching eyes.
 
 REDWOOD = ((150, 70, 46), (92, 38, 28), (206, 124, 78))
@@ -2609,6 +2631,7 @@ PAINTERS = {
     "effects/flowers": paint_flowers,
     "effects/mist": paint_mist,
     "effects/stars": paint_stars,
+    "console/background": paint_console_background,
 }
 PAINTERS.update({"title_controls/arrowup": control_button("up", False),
                  "title_controls/arrowup_pressed": control_button("up", True),
@@ -2674,7 +2697,7 @@ PICTURE_PAINTERS = {}
 BLEED = {"white": 2, "loader/white": 2}
 # Tiles are painted at their size and continued periodically this many pixels on every side, so that filtering
 # at a tile's border samples the tile's own opposite edge.
-PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2, "effects/stars": 2}
+PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2, "effects/stars": 2, "console/background": 2}
 
 
 def periodic(picture, grow):

@@ -131,3 +131,8 @@ for (var entry = 0; entry < optionKeys.length; ++entry) {
 }
 game.OptionsMenu.addButton(["Save and return", "Сохранить и выйти"], 16, 1, 0);
 game.OptionsMenu.addButton(["Reset", "Сбросить"], 16, 2, 1);
+
+// The debug console: its font, and the last 50 commands kept between runs in console_history.txt.
+_game_console_debugconsole_set_font("DejaVu Sans Mono", 16);
+_game_console_debugconsole_set_history_max_commands(50);
+_game_console_debugconsole_try_load();

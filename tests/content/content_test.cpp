@@ -260,6 +260,7 @@ std::vector<TreeCase> treeCases()
                     {"menu/vesk_column_top", Kind::Options, 10, 18},
                     {"menu/vesk_column_middle", Kind::Options, 10, 16},
                     {"menu/vesk_column_bottom", Kind::Options, 10, 18},
+                    {"console/background", Kind::Options, 64, 64},
                     {"options/speaker_0", Kind::Options, 24, 24},
                     {"options/speaker_1", Kind::Options, 24, 24},
                     {"options/speaker_2", Kind::Options, 24, 24},
@@ -927,6 +928,9 @@ std::vector<Native> natives()
         {"_set_highscore_typing_hints", 2, "undefined"},
         {"_set_highscore_inner_paddings", 5, "undefined"},
         {"query_tree_animation", 1, "null"},
+        {"_game_console_debugconsole_set_font", 2, "undefined"},
+        {"_game_console_debugconsole_set_history_max_commands", 1, "undefined"},
+        {"_game_console_debugconsole_try_load", 0, "undefined"},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "gamestatestesting.h"
 #include "gametesting.h"
 
+#include "game/console/debugconsole.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 #include "utils/resourcetransferprocess.h"
@@ -113,12 +114,20 @@ TEST_F(GameStepsTest, TheStepsStandBeforeOrAfterTheTransferProcessesAndTheSetUpR
 
         const std::vector<lyr::pipeline::Step*> steps = newSteps();
         std::vector<std::string> kinds;
+        int consoleSteps = 0;
         for (lyr::pipeline::Step* step : steps) {
+            // The console's drawing step stands after the animations' step, marked, apart from the others.
+            if (step->mark().exists() && step->mark().value() == game::console::DebugConsole::StepMark) {
+                EXPECT_EQ(step->source(), lyr::pipeline::SS_User);
+                ++consoleSteps;
+                continue;
+            }
             kinds.push_back(kind(step));
             EXPECT_FALSE(step->mark().exists());
             EXPECT_EQ(step->source(), lyr::pipeline::SS_User);
         }
         EXPECT_EQ(kinds, row.kinds);
+        EXPECT_EQ(consoleSteps, 1);
         EXPECT_EQ(spy().operations(),
                   (std::vector<std::string>{"initRendererPipeline", "StoryScreen::setup",
                                             "GameplayProcess::initializeCallbacks", "DebugConsole::init",

@@ -13,6 +13,7 @@
 #include "game/menu/pausemenu.h"
 #include "game/optionsmenu.h"
 #include "game/menu/buttonmenunode.h"
+#include "game/natives/screennatives.h"
 #include "utils/cp1251.h"
 
 #include "animations/animationsanimations.h"
@@ -82,6 +83,13 @@ protected:
         ASSERT_TRUE(process->resolutionConfirmMenu()->tryInitContext(*game->context(), error)) << error;
         ASSERT_TRUE(process->continueMenu()->tryInitContext(*game->context(), error)) << error;
         ASSERT_TRUE(game->optionsMenu()->tryInitContext(*game->context(), error)) << error;
+        // And the debug console's font and history.
+        game->context()->registerCallable("_game_console_debugconsole_set_font",
+                                          game::natives::consoleSetFont(game.get()), true);
+        game->context()->registerCallable("_game_console_debugconsole_set_history_max_commands",
+                                          game::natives::consoleSetHistoryMaxCommands(game.get()), true);
+        game->context()->registerCallable("_game_console_debugconsole_try_load",
+                                          game::natives::consoleTryLoad(game.get()), true);
         const std::string look = readScript("../scripts/menus.js");
         ASSERT_FALSE(look.empty());
         run(look);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/lyrstring.h"
+#include "core/vector.h"
+
+namespace lyr
+{
+class Renderer;
+}
+
+namespace game::console
+{
+
+/// The script lines entered in the debug console, oldest first: walked with Up and Down while the line being typed
+/// is remembered, trimmed to a maximum count (0 until set: nothing is kept), and kept between runs in
+/// "console_history.txt" next to the executable. Main thread only.
+class ConsoleHistory
+{
+public:
+    static constexpr const char* FileName = "console_history.txt";
+
+    void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
+    /// Stores the maximum and drops the oldest commands beyond it.
+    void setMaxCommands(unsigned int count);
+    unsigned int maxCommands() const { return m_max_commands; }
+    /// Drops the oldest commands beyond the maximum; the position stays within the commands.
+    void trim();
+
+    /// The input line before a step through the history: remembered as the line being typed when it is one (the
+    /// position at the end, or a recalled command the player changed, which moves the position to the end).
+    void setLastEditedCommand(const lyr::String& text);
+    /// The position to the end and no line being typed (the console opens).
+    void clearLastEditedCommand();
+    /// The text to show one step back; the line being typed when there are no commands.
+    lyr::String goPrevious();
+    /// The text to show one step forward: the line being typed past the newest command, empty at the end.
+    lyr::String goNext();
+    /// Records an entered line: an empty one or a recalled command entered unchanged adds nothing.
+    void pushCommand(const lyr::String& line);
+
+    /// Writes the commands joined by line feeds; false, logged at DEBUG, when the file cannot be written.
+    bool save() const;
+    /// Replaces the commands by the file's non-empty lines (carriage returns dropped), trimmed; false, logged at
+    /// DEBUG and the commands kept, when the file cannot be read.
+    bool tryLoad();
+
+    const lyr::Vector<lyr::String>& commands() const { return m_commands; }
+    const lyr::String& lastEditedCommand() const { return m_last_edited_command; }
+    unsigned int position() const { return m_position; }
+
+private:
+    unsigned int count() const { return static_cast<unsigned int>(m_commands.size()); }
+
+    lyr::Renderer* m_renderer = nullptr;
+    lyr::Vector<lyr::String> m_commands;
+    lyr::String m_last_edited_command;
+    unsigned int m_max_commands = 0;
+    unsigned int m_position = 0;
+};
+
+} // namespace game::console

@@ -1,0 +1,241 @@
+// The console's command history: walking it with Up and Down, entering lines, the maximum, and the file next to the
+// executable (read and written in a temporary folder).
+#include "game/console/consolehistory.h"
+
+#include "tests/game/gametesting.h"
+#include "tests/log/logtesting.h"
+
+#include "log/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using game::console::ConsoleHistory;
+
+/// The input line as the console drives it: each step through the history hands over the line first.
+struct Input
+{
+    ConsoleHistory& history;
+    std::string text;
+
+    std::string up()
+    {
+        history.setLastEditedCommand(text);
+        text = history.goPrevious();
+        return text;
+    }
+    std::string down()
+    {
+        history.setLastEditedCommand(text);
+        text = history.goNext();
+        return text;
+    }
+    void enter()
+    {
+        history.pushCommand(text);
+        text.clear();
+    }
+};
+
+std::vector<std::string> commands(const ConsoleHistory& history)
+{
+    return {history.commands().begin(), history.commands().end()};
+}
+
+ConsoleHistory withCommands(unsigned int maximum, const std::vector<std::string>& lines)
+{
+    ConsoleHistory history;
+    history.setMaxCommands(maximum);
+    for (const std::string& line : lines) {
+        history.pushCommand(line);
+    }
+    history.clearLastEditedCommand();
+    return history;
+}
+
+TEST(ConsoleHistoryWalk, UpAndDownRememberTheLineBeingTyped)
+{
+    ConsoleHistory history = withCommands(10, {"a", "b", "c"});
+    Input input{history, "x"};
+    std::vector<std::string> shown;
+    shown.push_back(input.up());
+    shown.push_back(input.up());
+    shown.push_back(input.down());
+    shown.push_back(input.down());
+    shown.push_back(input.down());
+    shown.push_back(input.up());
+    EXPECT_EQ(shown, (std::vector<std::string>{"c", "b", "c", "x", "", "c"}));
+
+    // Up past the oldest stays there; with no commands Up gives the line being typed back.
+    input.up();
+    input.up();
+    EXPECT_EQ(input.up(), "a");
+    ConsoleHistory empty = withCommands(10, {});
+    Input typing{empty, "draft"};
+    EXPECT_EQ(typing.up(), "draft");
+    EXPECT_EQ(typing.down(), "");
+}
+
+TEST(ConsoleHistoryWalk, AnEditedRecalledCommandBecomesTheLineBeingTyped)
+{
+    ConsoleHistory history = withCommands(10, {"a", "b", "c"});
+    Input input{history, ""};
+    input.up();
+    EXPECT_EQ(input.up(), "b");
+    input.text = "bz";
+    EXPECT_EQ(input.up(), "c");
+    EXPECT_EQ(history.lastEditedCommand(), "bz");
+    EXPECT_EQ(input.down(), "bz");
+}
+
+TEST(ConsoleHistoryEnter, RecalledUnchangedEmptyAndRepeatedLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> typed;  // "^" is Up, "v" Down, "!" Enter; anything else is typed as the line
+        std::vector<std::string> expected;
+        const char* upAfterwards;
+    };
+    const Case cases[] = {
+        {"a recalled command entered unchanged is not appended", {"^", "^", "!"}, {"a", "b", "c"}, "a"},
+        {"an empty line adds nothing", {"", "!"}, {"a", "b", "c"}, "c"},
+        {"the newest command typed afresh is appended again", {"c", "!"}, {"a", "b", "c", "c"}, "c"},
+        {"a recalled command changed is appended", {"^", "b2", "!"}, {"a", "b", "c", "b2"}, "b2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleHistory history = withCommands(10, {"a", "b", "c"});
+        Input input{history, ""};
+        for (const std::string& step : c.typed) {
+            if (step == "^") {
+                input.up();
+            } else if (step == "v") {
+                input.down();
+            } else if (step == "!") {
+                input.enter();
+            } else {
+                input.text = step;
+            }
+        }
+        EXPECT_EQ(commands(history), c.expected);
+        EXPECT_EQ(history.lastEditedCommand(), "");
+        EXPECT_EQ(input.up(), c.upAfterwards);
+    }
+}
+
+TEST(ConsoleHistoryMaximum, KeepsTheNewestCommandsAndAPositionWithinThem)
+{
+    ConsoleHistory three = withCommands(3, {"a", "b", "c"});
+    three.pushCommand("d");
+    EXPECT_EQ(commands(three), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(three.position(), 3u);
+
+    // The default maximum keeps nothing.
+    ConsoleHistory none;
+    none.pushCommand("a");
+    EXPECT_TRUE(none.commands().empty());
+    EXPECT_EQ(none.position(), 0u);
+
+    // Walking at the newest of three when the maximum drops to 1: the same command stays shown.
+    ConsoleHistory walking = withCommands(3, {"a", "b", "c"});
+    Input input{walking, ""};
+    input.up();
+    ASSERT_EQ(walking.position(), 2u);
+    walking.setMaxCommands(1);
+    EXPECT_EQ(commands(walking), std::vector<std::string>{"c"});
+    EXPECT_EQ(walking.position(), 0u);
+    EXPECT_EQ(input.down(), "");
+    EXPECT_EQ(input.up(), "c");
+}
+
+class ConsoleHistoryFile : public gametesting::TemporaryFolder
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::SetUp();
+        // The working folder is read first: one of the test's own, never the staged bin/.
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(work());
+        log = new logtesting::RecordingTarget();
+        lyr::log::Log::ref()->addTarget(log);
+    }
+    void TearDown() override
+    {
+        lyr::log::Log::ref()->removeTarget(log);
+        std::filesystem::current_path(previous);
+        TemporaryFolder::TearDown();
+    }
+    std::filesystem::path file() const { return bin() / "console_history.txt"; }
+    int logged(const std::string& text, lyr::log::Priority priority) const
+    {
+        int count = 0;
+        for (const logtesting::Received& r : log->received) {
+            count += r.text == text && r.priority == priority ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::filesystem::path previous;
+    logtesting::RecordingTarget* log = nullptr;
+};
+
+TEST_F(ConsoleHistoryFile, CarriageReturnsAndBlankLinesAreDroppedAndLinesJoinedByLineFeeds)
+{
+    gametesting::writeFile(file(), "a\r\n\r\nb\r\n");
+    ConsoleHistory history;
+    history.setMaxCommands(50);
+    ASSERT_TRUE(history.tryLoad());
+    EXPECT_EQ(commands(history), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(history.position(), 2u);
+    ASSERT_TRUE(history.save());
+    EXPECT_EQ(gametesting::readFile(file()), "a\nb");
+
+    // A pasted line break is saved within one command and read back as two; a lone carriage return goes too.
+    history.pushCommand("x\ny");
+    history.pushCommand("p\rq");
+    ASSERT_TRUE(history.save());
+    ConsoleHistory again;
+    again.setMaxCommands(50);
+    ASSERT_TRUE(again.tryLoad());
+    EXPECT_EQ(commands(again), (std::vector<std::string>{"a", "b", "x", "y", "pq"}));
+}
+
+TEST_F(ConsoleHistoryFile, LoadingKeepsOnlyTheNewestUpToTheMaximum)
+{
+    gametesting::writeFile(file(), "a\nb\nc\nd");
+    ConsoleHistory unset;
+    EXPECT_TRUE(unset.tryLoad());
+    EXPECT_TRUE(unset.commands().empty());
+    ConsoleHistory two;
+    two.setMaxCommands(2);
+    ASSERT_TRUE(two.tryLoad());
+    EXPECT_EQ(commands(two), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(two.position(), 2u);
+}
+
+TEST_F(ConsoleHistoryFile, AMissingOrUnwritableFileIsLoggedAndChangesNothing)
+{
+    ConsoleHistory history = withCommands(5, {"kept"});
+    history.setLastEditedCommand("draft");
+    EXPECT_FALSE(history.tryLoad());
+    EXPECT_EQ(commands(history), std::vector<std::string>{"kept"});
+    EXPECT_EQ(history.lastEditedCommand(), "draft");
+    EXPECT_EQ(logged("Unable to load console_history.txt", lyr::log::DEBUG), 1);
+
+    // A folder where the file should be can be neither replaced nor read as the history.
+    std::filesystem::create_directories(file());
+    EXPECT_FALSE(history.save());
+    EXPECT_EQ(logged("Unable to save console_history.txt", lyr::log::DEBUG), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_EQ(commands(history), std::vector<std::string>{"kept"});
+}
+
+} // namespace
