@@ -6,6 +6,9 @@
 #include "db/jsonreaders.h"
 #include "log/log.h"
 #include "os/irrklang/irrklang.h"
+#include "pipeline/delegate.h"
+#include "pipeline/pipeline.h"
+#include "render/renderer.h"
 #include "scene/sprite2d.h"
 
 #include <fmt/format.h>
@@ -140,6 +143,70 @@ bool Boss::visibleInBlink(double total, double time, int transitions)
         return false;
     }
     return std::fmod(passed, 2.0) == 1.0;
+}
+
+Game* Boss::game() const
+{
+    return m_process ? m_process->game() : nullptr;
+}
+
+void Boss::scheduleStep(lyr::pipeline::PausableDelayedTaskList& tasks, double delay, const char* mark,
+                        std::function<void()> step)
+{
+    Game* game = this->game();
+    std::weak_ptr<const void> alive = liveness();
+    const uint64_t schedule = m_schedule;
+    Boss* self = this;
+    auto* task = new lyr::pipeline::PausableDelayedTask(
+        new lyr::pipeline::Function<std::function<void()>>([alive, schedule, self, step = std::move(step)] {
+            if (alive.expired() || self->m_schedule != schedule) {
+                return;
+            }
+            step();
+        }),
+        delay);
+    tasks.add(task);
+    task->mark(mark);
+    if (game->isPaused()) {
+        task->pause();
+    }
+    game->insertRendererStep(lyr::pipeline::PIT_End, task);
+}
+
+void Boss::dropScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks)
+{
+    ++m_schedule;
+    lyr::Vector<lyr::pipeline::PausableDelayedTask*> waiting = tasks.tasks();
+    tasks.clear();
+    Game* game = this->game();
+    lyr::Renderer* renderer = game ? game->renderer() : nullptr;
+    if (renderer == nullptr) {
+        return;
+    }
+    for (lyr::pipeline::PausableDelayedTask* task : waiting) {
+        renderer->pipeline()->removeFromPipeline(task, true);
+    }
+}
+
+void Boss::forgetScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks)
+{
+    ++m_schedule;
+    tasks.clear();
+}
+
+void Boss::runInOwnStep(const char* mark, std::function<void()> fn) const
+{
+    Game* game = this->game();
+    if (game == nullptr || game->renderer() == nullptr) {
+        return;
+    }
+    auto* task = new lyr::pipeline::Task(new lyr::pipeline::Function<std::function<void()>>([fn = std::move(fn)] {
+        if (fn) {
+            fn();
+        }
+    }));
+    task->mark(mark);
+    game->insertRendererStep(lyr::pipeline::PIT_End, task);
 }
 
 bool Boss::applyBlink(const std::function<void(bool)>& show)

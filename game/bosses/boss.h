@@ -6,8 +6,10 @@
 #include "core/refcountable.h"
 #include "core/vector.h"
 #include "db/json.h"
+#include "pipeline/step.h"
 #include "threads/timer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -101,6 +103,8 @@ public:
 
     /// Expires when the boss is destroyed; what the boss's pipeline tasks hold instead of the boss.
     std::weak_ptr<const void> liveness() const { return m_alive; }
+    /// The gameplay process's game, or null.
+    Game* game() const;
 
     /// Whether the blinking sprites show at the total invincibility: the number of whole intervals of
     /// time / transitions passed is odd. With 0 transitions they stay hidden.
@@ -110,6 +114,18 @@ protected:
     /// The blink rule over the sprites: true once the invincibility has ended this frame (sprites shown, timer
     /// stopped, flag cleared); calls show with the visibility while it lasts.
     bool applyBlink(const std::function<void(bool)>& show);
+
+    /// Puts a pausable task into tasks and at the end of the renderer's pipeline, marked, that runs step after delay
+    /// ms unless the boss is gone or its waiting steps were dropped or forgotten since; paused at once in a paused
+    /// game. Needs the game's renderer.
+    void scheduleStep(lyr::pipeline::PausableDelayedTaskList& tasks, double delay, const char* mark,
+                      std::function<void()> step);
+    /// Makes the waiting steps do nothing and takes them out of the renderer's pipeline (deferred).
+    void dropScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks);
+    /// Makes the waiting steps do nothing and forgets them; they stay in the pipeline until they fire.
+    void forgetScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks);
+    /// Runs fn in a one-shot step of its own at the end of the renderer's pipeline, marked; nothing without one.
+    void runInOwnStep(const char* mark, std::function<void()> fn) const;
 
     int m_life = 0;
     int m_max_life = 0;
@@ -124,6 +140,7 @@ protected:
 
 private:
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
+    uint64_t m_schedule = 0;
 };
 
 /// Reads a boss's tuning value through the game's script reader into field; an undefined value leaves the field as

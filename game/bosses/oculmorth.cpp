@@ -76,11 +76,6 @@ const lyr::String& OculMorth::globalName()
     return name;
 }
 
-Game* OculMorth::game() const
-{
-    return m_process ? m_process->game() : nullptr;
-}
-
 void OculMorth::init(const lyr::Vector<lyr::Sprite2D*>&)
 {
     BossStatics* bossStatics = m_process ? m_process->bossStatics() : nullptr;
@@ -670,23 +665,7 @@ void OculMorth::performNextAction()
     if (m_delayed_tasks.count() > 0) {
         return;
     }
-    std::weak_ptr<const void> alive = liveness();
-    const uint64_t schedule = m_schedule;
-    OculMorth* self = this;
-    auto* task = new lyr::pipeline::PausableDelayedTask(
-        new lyr::pipeline::Function<std::function<void()>>([alive, schedule, self] {
-            if (alive.expired() || self->m_schedule != schedule) {
-                return;
-            }
-            self->performNextActionNow();
-        }),
-        m_execution_delay);
-    m_delayed_tasks.add(task);
-    task->mark(ActionMark);
-    if (game->isPaused()) {
-        task->pause();
-    }
-    game->insertRendererStep(lyr::pipeline::PIT_End, task);
+    scheduleStep(m_delayed_tasks, m_execution_delay, ActionMark, [this] { performNextActionNow(); });
 }
 
 void OculMorth::performNextActionNow()
@@ -734,17 +713,7 @@ void OculMorth::forceExecuteAction(const lyr::String& name)
 
 void OculMorth::dropDelayedTasks()
 {
-    ++m_schedule;
-    lyr::Vector<lyr::pipeline::PausableDelayedTask*> tasks = m_delayed_tasks.tasks();
-    m_delayed_tasks.clear();
-    Game* game = this->game();
-    lyr::Renderer* renderer = game ? game->renderer() : nullptr;
-    if (renderer == nullptr) {
-        return;
-    }
-    for (lyr::pipeline::PausableDelayedTask* task : tasks) {
-        renderer->pipeline()->removeFromPipeline(task, true);
-    }
+    dropScheduledSteps(m_delayed_tasks);
 }
 
 void OculMorth::cancelAndExecuteNow(const lyr::String& name, const std::function<void()>& fn)
@@ -770,18 +739,8 @@ void OculMorth::cancelAndExecuteNow(const lyr::String& name, const std::function
     std::function<void()> done = fn;
     run(next, [done](OculMorth* boss) {
         boss->m_current = nullptr;
-        Game* game = boss->game();
-        if (game == nullptr || game->renderer() == nullptr) {
-            return;
-        }
         // Run after the function that ends the action has returned, in a step of its own.
-        auto* task = new lyr::pipeline::Task(new lyr::pipeline::Function<std::function<void()>>([done] {
-            if (done) {
-                done();
-            }
-        }));
-        task->mark(DelayedActionMark);
-        game->insertRendererStep(lyr::pipeline::PIT_End, task);
+        boss->runInOwnStep(DelayedActionMark, done);
     });
 }
 
@@ -858,8 +817,7 @@ void OculMorth::releaseSprites(Game* game)
 {
     deleteActions();
     // Forgotten, not removed: a task still waiting in the pipeline does nothing when it fires.
-    ++m_schedule;
-    m_delayed_tasks.clear();
+    forgetScheduledSteps(m_delayed_tasks);
     OculMorthStatics* statics = m_statics;
     GameplayProcess* process = game ? game->gameplayProcess() : nullptr;
     if (statics == nullptr && process && process->bossStatics()) {

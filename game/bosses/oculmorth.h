@@ -173,7 +173,6 @@ private:
     void dropDelayedTasks();
     /// Deletes every action and forgets the current and intermediate ones.
     void deleteActions();
-    Game* game() const;
 
     OculMorthStatics* m_statics = nullptr;
     unsigned int m_current_state = 0;
@@ -197,7 +196,6 @@ private:
     std::array<EyeStateIndex, 5> m_eye_indexes = FiveEyes;
     lyr::Vector<lyr::String> m_intermediate_names;
     /// Changes whenever the boss drops its tasks: a task made under an older number does nothing.
-    uint64_t m_schedule = 0;
 };
 
 } // namespace game::bosses

@@ -133,11 +133,6 @@ const lyr::String& Ombrask::globalName()
     return name;
 }
 
-Game* Ombrask::game() const
-{
-    return m_process ? m_process->game() : nullptr;
-}
-
 void Ombrask::init(const lyr::Vector<lyr::Sprite2D*>& sprites)
 {
     if (sprites.empty() || sprites.front() == nullptr) {
@@ -689,23 +684,7 @@ void Ombrask::performNextAction()
     if (m_scheduled.count() > 0) {
         return;
     }
-    std::weak_ptr<const void> alive = liveness();
-    const uint64_t schedule = m_schedule;
-    Ombrask* self = this;
-    auto* task = new lyr::pipeline::PausableDelayedTask(
-        new lyr::pipeline::Function<std::function<void()>>([alive, schedule, self] {
-            if (alive.expired() || self->m_schedule != schedule) {
-                return;
-            }
-            self->performNextActionNow();
-        }),
-        m_execution_delay);
-    m_scheduled.add(task);
-    task->mark(ActionMark);
-    if (game->isPaused()) {
-        task->pause();
-    }
-    game->insertRendererStep(lyr::pipeline::PIT_End, task);
+    scheduleStep(m_scheduled, m_execution_delay, ActionMark, [this] { performNextActionNow(); });
 }
 
 void Ombrask::performNextActionNow()
@@ -814,17 +793,7 @@ void Ombrask::forceExecuteAction(const lyr::String& name)
 
 void Ombrask::dropScheduledTasks()
 {
-    ++m_schedule;
-    lyr::Vector<lyr::pipeline::PausableDelayedTask*> tasks = m_scheduled.tasks();
-    m_scheduled.clear();
-    Game* game = this->game();
-    lyr::Renderer* renderer = game ? game->renderer() : nullptr;
-    if (renderer == nullptr) {
-        return;
-    }
-    for (lyr::pipeline::PausableDelayedTask* task : tasks) {
-        renderer->pipeline()->removeFromPipeline(task, true);
-    }
+    dropScheduledSteps(m_scheduled);
 }
 
 void Ombrask::cancelAndExecuteNow(const lyr::String& name, const std::function<void()>& fn)
@@ -857,18 +826,8 @@ void Ombrask::cancelAndExecuteNow(const lyr::String& name, const std::function<v
     std::function<void()> done = fn;
     run(next, [done](Ombrask* const& boss) {
         boss->m_current = nullptr;
-        Game* game = boss->game();
-        if (game == nullptr || game->renderer() == nullptr) {
-            return;
-        }
         // Run after the callback that ends the action has returned, in a step of its own.
-        auto* task = new lyr::pipeline::Task(new lyr::pipeline::Function<std::function<void()>>([done] {
-            if (done) {
-                done();
-            }
-        }));
-        task->mark(DelayedActionMark);
-        game->insertRendererStep(lyr::pipeline::PIT_End, task);
+        boss->runInOwnStep(DelayedActionMark, done);
     });
 }
 
@@ -878,8 +837,7 @@ void Ombrask::releaseSprites(Game* game)
     releaseSprite(m_underlay_sprite);
     deleteActions();
     // Forgotten, not removed: a task still waiting in the pipeline does nothing when it fires.
-    ++m_schedule;
-    m_scheduled.clear();
+    forgetScheduledSteps(m_scheduled);
     if (game) {
         game->evalInContext("game.OmbraskBossFightManager.clear();");
     }

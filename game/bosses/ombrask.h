@@ -107,7 +107,6 @@ private:
     /// The female and male bullet attacks.
     void createFormAttacks();
     void releaseSpritesAndBodies();
-    Game* game() const;
 
     lyr::Sprite2D* m_main_sprite = nullptr;
     lyr::Sprite2D* m_underlay_sprite = nullptr;
@@ -128,7 +127,6 @@ private:
     BossRandom m_random;
     lyr::Hash<int, lyr::Vector<OmbraskActionType>> m_state_table;
     /// Changes whenever the boss drops its tasks: a task made under an older number does nothing.
-    uint64_t m_schedule = 0;
 };
 
 } // namespace game::bosses
