@@ -243,7 +243,8 @@ void Story3::tryContinuePlayingCutscene()
 {
     Game* g = game();
     lyr::Renderer* r = renderer();
-    if (!g || !r) {
+    // A closing game cuts the load short: that is no loading error, and nothing more is shown.
+    if (!g || !r || g->isShuttingDown()) {
         return;
     }
     bool finished = false;
