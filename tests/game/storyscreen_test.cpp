@@ -1080,6 +1080,12 @@ TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
     EXPECT_FALSE(game->debugConsole()->canBeDisplayed());
     EXPECT_NE(hooks().find("start"), std::string::npos);
 
+    // The walking key still held repeats its press: that skips nothing.
+    press();
+    EXPECT_FALSE(slope->isSkipping());
+    EXPECT_EQ(hooks().find("skip"), std::string::npos);
+    releaseRight();
+
     // From now on a press skips: before any load it proceeds at once, and a second press does nothing.
     takeCalls();
     press();
@@ -1089,6 +1095,7 @@ TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
     std::vector<std::string> calls = takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Game::playSound sounds/click"), calls.end());
     EXPECT_EQ(story->currentScreen(), 4u) << "the story has ended";
+    releaseRight();
     press();
     const std::string run = hooks();
     EXPECT_EQ(run.find("skip"), run.rfind("skip")) << run;
