@@ -15,6 +15,8 @@
 #include "scene/way.h"
 #include "threads/thread.h"
 
+#include <algorithm>
+
 namespace game::story
 {
 
@@ -74,6 +76,7 @@ CommonScreen::PositionCallbacks Story3::callbacks()
 
 void Story3::start()
 {
+    m_held_keys.clear();
     m_playing = false;
     m_skipping = false;
     m_load_finished = true;
@@ -101,8 +104,14 @@ void Story3::init()
 
 void Story3::keyPressed(const lyr::input::KeyPressEvent& event)
 {
+    const bool repeat = std::find(m_held_keys.begin(), m_held_keys.end(), event.Key) != m_held_keys.end();
+    if (!repeat) {
+        m_held_keys.push_back(event.Key);
+    }
     if (m_playing) {
-        trySkipCutscene();
+        if (!repeat) {
+            trySkipCutscene();
+        }
     } else {
         forwardKeyEventToPlayer(event);
     }
@@ -110,6 +119,7 @@ void Story3::keyPressed(const lyr::input::KeyPressEvent& event)
 
 void Story3::keyReleased(const lyr::input::KeyReleaseEvent& event)
 {
+    std::erase(m_held_keys, event.Key);
     forwardKeyEventToPlayer(event);
 }
 
@@ -243,7 +253,8 @@ void Story3::tryContinuePlayingCutscene()
 {
     Game* g = game();
     lyr::Renderer* r = renderer();
-    if (!g || !r) {
+    // A closing game cuts the load short: that is no loading error, and nothing more is shown.
+    if (!g || !r || g->isShuttingDown()) {
         return;
     }
     bool finished = false;

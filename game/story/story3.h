@@ -39,7 +39,8 @@ public:
     /// Resets the flags again and lets go of the kept sounds, which play to their end.
     void init() override;
     lyr::Pair<lyr::String, lyr::String> filenameAndName() override;
-    /// Skips once the cut scene has begun; before that the player walks.
+    /// Skips once the cut scene has begun; before that the player walks. The system's repeats of a key still held
+    /// (the walking key held past the way's end) skip nothing.
     void keyPressed(const lyr::input::KeyPressEvent& event) override;
     void keyReleased(const lyr::input::KeyReleaseEvent& event) override;
     /// At most one: the x of the main way's last point, which begins the cut scene.
@@ -78,6 +79,8 @@ private:
     lyr::db::TypedLink<lyr::Way> m_main_way;
     bool m_playing = false;
     bool m_skipping = false;
+    /// The keys pressed on this screen and not released yet.
+    lyr::Vector<int32_t> m_held_keys;
     lyr::Vector<irrklang::ISound*> m_sounds;
     lyr::Thread* m_loader = nullptr;
     bool m_load_finished = true;

@@ -107,6 +107,9 @@ void __wrap__ZN4Game25invalidateAndSaveProgressEv(Game* game)
 game::PrefetchTaskResult __wrap__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game* game, const lyr::String& tree,
                                                                           const lyr::String& list)
 {
+    if (gametesting::screenCalls().loadTree) {
+        return gametesting::screenCalls().loadTree(game, tree, list);
+    }
     record(game, "Game::performLoadingTree " + tree + " " + list);
     return game::PrefetchTaskResult::success();
 }

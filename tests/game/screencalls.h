@@ -8,6 +8,8 @@
 // from another object file reaches the recorder, which answers where the test set an answer and never calls the
 // operation itself (unlike gameplaycalls.h).
 
+#include "game/leveltransition.h"
+
 #include "os/irrklang/irrklang.h"
 
 #include <functional>
@@ -32,6 +34,9 @@ struct ScreenCalls
     /// The clear and ready callbacks of the last callback-form transition.
     std::function<void()> onClear;
     std::function<void()> onReady;
+    /// What Game::performLoadingTree does instead of recording its call and answering success (it may run on
+    /// another thread: set it before, and reset it after, the thread).
+    std::function<game::PrefetchTaskResult(Game*, const lyr::String&, const lyr::String&)> loadTree;
 
     void clear()
     {
@@ -41,6 +46,7 @@ struct ScreenCalls
         lastPlayerScore = 0;
         onClear = nullptr;
         onReady = nullptr;
+        loadTree = nullptr;
     }
     /// How many calls begin with the text.
     int count(const std::string& prefix) const

@@ -38,11 +38,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -51,6 +56,13 @@ namespace
 /// The tasks the story queued on the transition, kept to be run by the tests.
 std::vector<std::function<game::PrefetchTaskResult()>> prefetchTasks;
 std::vector<std::function<void()>> afterClearTasks;
+
+/// The cut scene's tree load (see heldLoad): held back while loadHeld is set, counted in loads.
+std::mutex loadMutex;
+std::condition_variable loadReleased;
+bool loadHeld = false;
+bool realLoad = false;
+std::atomic<int> loads{0};
 
 void recordStory(const void* object, const std::string& call)
 {
@@ -109,6 +121,9 @@ game::PrefetchTaskResult __wrap__ZN4Game20performUnloadingTreeERKN3lyr6StringE(G
     return game::PrefetchTaskResult::success();
 }
 
+game::PrefetchTaskResult __real__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(Game*, const lyr::String&,
+                                                                               const lyr::String&);
+
 bool __real__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game*, const std::function<void()>&);
 bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game* game, const std::function<void()>& function)
 {
@@ -120,6 +135,24 @@ bool __wrap__ZN4Game15runOnMainThreadERKSt8functionIFvvEE(Game* game, const std:
 
 namespace
 {
+
+/// Holds the load back while loadHeld is set (a shut-down lets it go, as the game's own waits do; at most ten seconds,
+/// so a fault shows as a slow close rather than a hung test), then runs the game's own load where realLoad is set or
+/// the game shuts down, or answers success.
+game::PrefetchTaskResult heldLoad(Game* game, const lyr::String& tree, const lyr::String& list)
+{
+    ++loads;
+    bool real = false;
+    {
+        std::unique_lock<std::mutex> lock(loadMutex);
+        for (int i = 0; i < 2000 && loadHeld && !game->isShuttingDown(); ++i) {
+            loadReleased.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        real = realLoad || game->isShuttingDown();
+    }
+    return real ? __real__ZN4Game18performLoadingTreeERKN3lyr6StringES3_(game, tree, list)
+                : game::PrefetchTaskResult::success();
+}
 
 using game::story::DisclaimerScreen;
 
@@ -963,6 +996,36 @@ protected:
             "game.trySkipCutscene = function() { hooks.push('skip'); };"
             "game.isSkippingStory3Cutscene = function() { hooks.push('answer'); return answer; };");
         slope = story->getStory3Screen();
+        holdLoad(false);
+        realLoad = false;
+        loads = 0;
+        gametesting::screenCalls().loadTree = heldLoad;
+    }
+    void TearDown() override
+    {
+        holdLoad(false);
+        WalkingTest::TearDown();
+    }
+    static void holdLoad(bool held)
+    {
+        std::lock_guard<std::mutex> lock(loadMutex);
+        loadHeld = held;
+        loadReleased.notify_all();
+    }
+    /// The slope shown afresh, with the cut scene begun and its load started and held back.
+    void startHeldLoad()
+    {
+        ASSERT_NO_FATAL_FAILURE(show(3, {}));
+        game->evalInContext("hooks = [];");
+        slope->startPlayingCutscene();
+        holdLoad(true);
+        slope->startLoadingCutscene();
+        ASSERT_TRUE(slope->isLoaderRunning());
+    }
+    int count(const std::string& hook)
+    {
+        return game->evalAndGet<int>(("hooks.filter(function(h) { return h == '" + hook + "'; }).length").c_str())
+            .value();
     }
     std::string hooks() { return std::string(game->evalAndGet<lyr::String>("hooks.join()").value()); }
     lyr::Way* mainWay()
@@ -1017,6 +1080,12 @@ TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
     EXPECT_FALSE(game->debugConsole()->canBeDisplayed());
     EXPECT_NE(hooks().find("start"), std::string::npos);
 
+    // The walking key still held repeats its press: that skips nothing.
+    press();
+    EXPECT_FALSE(slope->isSkipping());
+    EXPECT_EQ(hooks().find("skip"), std::string::npos);
+    releaseRight();
+
     // From now on a press skips: before any load it proceeds at once, and a second press does nothing.
     takeCalls();
     press();
@@ -1026,6 +1095,7 @@ TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
     std::vector<std::string> calls = takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Game::playSound sounds/click"), calls.end());
     EXPECT_EQ(story->currentScreen(), 4u) << "the story has ended";
+    releaseRight();
     press();
     const std::string run = hooks();
     EXPECT_EQ(run.find("skip"), run.rfind("skip")) << run;
@@ -1053,6 +1123,118 @@ TEST_F(SlopeTest, SoundsAreKeptStoppedOrLetGoAndAnUnknownNameKeepsNothing)
     slope->init();
     EXPECT_TRUE(slope->currentSounds().empty()) << "let go without a stop";
     EXPECT_LE(kept, 2u);
+}
+
+TEST_F(SlopeTest, ASkipDuringTheLoadWaitsForItsEndThenFollowsTheScriptsAnswer)
+{
+    struct Case
+    {
+        const char* answer;
+        bool proceeds;
+    };
+    const Case cases[] = {
+        {"return true;", true},
+        {"return 1;", true},
+        {"return false;", false},
+        {"return 'yes';", false},
+        {"throw new Error('no answer');", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        game->evalInContext(("game.isSkippingStory3Cutscene = function() { hooks.push('answer'); " +
+                             std::string(c.answer) + " };")
+                                .c_str());
+        ASSERT_NO_FATAL_FAILURE(startHeldLoad());
+        EXPECT_TRUE(renderer->scenes().empty()) << "the screen goes dark";
+        EXPECT_EQ(game->player()->heightWay(), nullptr);
+        // A second start during the load neither loads again nor polls twice.
+        slope->startLoadingCutscene();
+        slope->queueSound("sounds/click");
+
+        press();
+        EXPECT_TRUE(slope->currentSounds().empty());
+        EXPECT_EQ(count("skip"), 1);
+        for (int i = 0; i < 5; ++i) {
+            after(60);
+        }
+        EXPECT_EQ(story->currentScreen(), 3u) << "nothing proceeds while the load runs";
+        EXPECT_EQ(count("answer"), 0);
+        EXPECT_FALSE(slope->isLoadFinished());
+
+        holdLoad(false);
+        slope->waitForCutsceneLoad();
+        for (int i = 0; i < 5; ++i) {
+            after(60);
+        }
+        EXPECT_EQ(loads.exchange(0), 1);
+        EXPECT_EQ(count("answer"), 1) << "the continuation runs once";
+        if (c.proceeds) {
+            EXPECT_TRUE(slope->isSkipping());
+            EXPECT_EQ(story->currentScreen(), 4u);
+            EXPECT_EQ(count("continue"), 0);
+            EXPECT_TRUE(renderer->scenes().empty());
+        } else {
+            EXPECT_FALSE(slope->isSkipping());
+            EXPECT_EQ(story->currentScreen(), 3u);
+            EXPECT_EQ(count("continue"), 1);
+            EXPECT_EQ(renderer->scenes().size(), 1u) << "a fresh scene for the cut scene";
+        }
+    }
+}
+
+TEST_F(SlopeTest, ABrokenCutSceneListShowsTheLoadingErrorAndGoesNoFurther)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeldLoad());
+    // The game's own load, from a folder whose cut-scene list is broken.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("zelt_cutscene_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "bin" / "resources" / "base");
+    gametesting::writeFile(root / "bin" / "resources" / "base" / "story_cutscene.json", "{\"entries\": [ broken");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    lyr::os::set_executable_folder((root / "bin").string());
+    std::filesystem::current_path(root / "bin");
+    realLoad = true;
+    holdLoad(false);
+    slope->waitForCutsceneLoad();
+    std::filesystem::current_path(cwd);
+    lyr::os::set_executable_folder("");
+    std::filesystem::remove_all(root);
+
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        after(60);
+    }
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("Loading level error"), std::string::npos) << box;
+    EXPECT_NE(box.find("story_cutscene.json"), std::string::npos) << box;
+    EXPECT_EQ(count("answer") + count("continue"), 0);
+    EXPECT_TRUE(renderer->scenes().empty());
+    EXPECT_EQ(story->currentScreen(), 3u);
+}
+
+TEST_F(SlopeTest, ShuttingDownDuringTheLoadEndsItWithinASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeldLoad());
+    const auto begun = std::chrono::steady_clock::now();
+    game->shutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
+    EXPECT_FALSE(slope->isLoaderRunning());
+
+    // The rest of the closing frame polls: the load cut short by the close is no loading error.
+    testing::internal::CaptureStderr();
+    after(60);
+    after(60);
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(box.find("Loading level error"), std::string::npos) << box;
+    EXPECT_EQ(count("answer") + count("continue"), 0);
+}
+
+TEST_F(SlopeTest, DestroyingTheGameDuringTheLoadEndsItWithinASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(startHeldLoad());
+    const auto begun = std::chrono::steady_clock::now();
+    game.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
 }
 
 } // namespace
