@@ -1,6 +1,11 @@
 #include "game/bosses/oculmorthaction.h"
 
+#include "game/bosses/oculmorth.h"
+#include "game/bosses/oculmorthstatics.h"
 #include "game/gameplayprocess.h"
+
+#include "scene/scene.h"
+#include "scene/sprite2d.h"
 
 #include <utility>
 
@@ -74,6 +79,21 @@ void OculMorthAction::callOnFinish()
 Game* OculMorthAction::game() const
 {
     return m_process ? m_process->game() : nullptr;
+}
+
+lyr::Scene* OculMorthAction::scene() const
+{
+    const OculMorthStatics* statics = m_boss != nullptr ? m_boss->statics() : nullptr;
+    if (statics == nullptr || statics->eyes().empty() || statics->eyes().front() == nullptr) {
+        return nullptr;
+    }
+    return statics->eyes().front()->scene();
+}
+
+lyr::Renderer* OculMorthAction::sceneRenderer() const
+{
+    lyr::Scene* scene = this->scene();
+    return scene != nullptr ? scene->renderer() : nullptr;
 }
 
 } // namespace game::bosses

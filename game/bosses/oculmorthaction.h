@@ -6,6 +6,12 @@
 
 #include <functional>
 
+namespace lyr
+{
+class Renderer;
+class Scene;
+}
+
 class Game;
 class GameplayProcess;
 
@@ -56,8 +62,12 @@ public:
     GameplayProcess* gameplayProcess() const { return m_process; }
     OculMorth* boss() const { return m_boss; }
     unsigned int damageTaken() const { return m_damage_taken; }
+    /// The scene of the statics' first eye sprite, where the actions draw; null without one.
+    lyr::Scene* scene() const;
 
 protected:
+    /// The renderer of that scene, or null.
+    lyr::Renderer* sceneRenderer() const;
     /// Calls the on-finish function with the boss; safe when the function starts this action again.
     void callOnFinish();
     /// The game of the gameplay process, or null.

@@ -33,21 +33,6 @@ OculMorthAllEyesLaserAttack::OculMorthAllEyesLaserAttack()
 
 OculMorthAllEyesLaserAttack::~OculMorthAllEyesLaserAttack() = default;
 
-lyr::Scene* OculMorthAllEyesLaserAttack::scene() const
-{
-    const OculMorthStatics* statics = m_boss != nullptr ? m_boss->statics() : nullptr;
-    if (statics == nullptr || statics->eyes().empty() || statics->eyes().front() == nullptr) {
-        return nullptr;
-    }
-    return statics->eyes().front()->scene();
-}
-
-lyr::Renderer* OculMorthAllEyesLaserAttack::sceneRenderer() const
-{
-    lyr::Scene* scene = this->scene();
-    return scene != nullptr ? scene->renderer() : nullptr;
-}
-
 unsigned int OculMorthAllEyesLaserAttack::beamsInUse() const
 {
     const OculMorthStatics* statics = m_boss != nullptr ? m_boss->statics() : nullptr;

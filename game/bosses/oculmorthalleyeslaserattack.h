@@ -50,8 +50,6 @@ public:
     void checkBeamCollisions();
     /// The fan of bullets from every eye at the player.
     void spawnBullets() const;
-    /// The first eye sprite's scene; null without eye sprites.
-    lyr::Scene* scene() const;
 
     unsigned int phase() const { return m_phase; }
     /// The time of the current phase (ms).
@@ -64,7 +62,6 @@ public:
     const lyr::Vector<bool>& circleFinished() const { return m_circle_finished; }
 
 private:
-    lyr::Renderer* sceneRenderer() const;
     bool everyCircleFinished() const;
     void startTimer();
     void startFiring();

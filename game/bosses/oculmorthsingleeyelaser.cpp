@@ -52,21 +52,6 @@ OculMorthSingleEyeLaser::OculMorthSingleEyeLaser(const lyr::String& name, Attack
 
 OculMorthSingleEyeLaser::~OculMorthSingleEyeLaser() = default;
 
-lyr::Scene* OculMorthSingleEyeLaser::scene() const
-{
-    const OculMorthStatics* statics = m_boss != nullptr ? m_boss->statics() : nullptr;
-    if (statics == nullptr || statics->eyes().empty() || statics->eyes().front() == nullptr) {
-        return nullptr;
-    }
-    return statics->eyes().front()->scene();
-}
-
-lyr::Renderer* OculMorthSingleEyeLaser::sceneRenderer() const
-{
-    lyr::Scene* scene = this->scene();
-    return scene != nullptr ? scene->renderer() : nullptr;
-}
-
 double OculMorthSingleEyeLaser::duration() const
 {
     const OculMorthStatics* statics = m_boss != nullptr ? m_boss->statics() : nullptr;

@@ -54,8 +54,6 @@ public:
     void startMovingBeams(bool run);
     void updateBeamAngles(double t);
     void checkBeamCollisions();
-    /// The first eye sprite's scene; null without eye sprites.
-    lyr::Scene* scene() const;
 
     AttackType attackType() const { return m_type; }
     unsigned int phase() const { return m_phase; }
@@ -66,7 +64,6 @@ public:
     const OculMorthLaserBeams& beams() const { return m_beams; }
 
 private:
-    lyr::Renderer* sceneRenderer() const;
     double duration() const;
     void startTimer();
     void aimBeamsAtEye();

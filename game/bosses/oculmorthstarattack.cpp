@@ -73,15 +73,6 @@ OculMorthStarAttack::~OculMorthStarAttack()
     m_sound.stop();
 }
 
-lyr::Scene* OculMorthStarAttack::scene() const
-{
-    const OculMorthStatics* statics = m_boss ? m_boss->statics() : nullptr;
-    if (statics == nullptr || statics->eyes().empty() || statics->eyes().front() == nullptr) {
-        return nullptr;
-    }
-    return statics->eyes().front()->scene();
-}
-
 lyr::Scene* OculMorthStarAttack::playerScene() const
 {
     lyr::Sprite2D* sprite = m_process ? m_process->playerSprite() : nullptr;

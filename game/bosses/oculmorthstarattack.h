@@ -78,8 +78,6 @@ public:
     void runEyeTransition();
     /// Ends the ball animations and shows the middle body with its idle animations.
     void cancelAndShowMainSprite() const;
-    /// The first eye sprite's scene, or null.
-    lyr::Scene* scene() const;
 
     unsigned int phase() const { return m_phase; }
     unsigned int optionsIndex() const { return m_index; }

@@ -99,15 +99,6 @@ double OculMorthTrapBarrage::shootingTime() const
     return m_time_offset + (m_timer.started() ? m_timer.elapsed() : 0.0);
 }
 
-lyr::Scene* OculMorthTrapBarrage::scene() const
-{
-    OculMorthStatics* statics = m_boss ? m_boss->statics() : nullptr;
-    if (!statics || statics->eyes().empty() || !statics->eyes()[0]) {
-        return nullptr;
-    }
-    return statics->eyes()[0]->scene();
-}
-
 lyr::Renderer* OculMorthTrapBarrage::renderer() const
 {
     lyr::Scene* in = scene();

@@ -56,8 +56,6 @@ public:
     void startExecuting() override;
     bool finished() const override;
 
-    /// The scene of the statics' first eye, or null.
-    lyr::Scene* scene() const;
     /// Notes the player's side of the moving eyes; false (having finished) without two moving eyes.
     bool recomputeTrapState();
     /// Starts the charges still to play; with none, goes on to shooting. False when it has finished the action.
