@@ -11,7 +11,11 @@
 #include "game/bosses/oculmorthtrackingspreadbarrage.h"
 #include "game/bosses/oculmorthtransition.h"
 #include "game/bosses/oculmorthtrapbarrage.h"
+#include "game/bullets/bulletregistry.h"
+#include "game/bullets/bullettypesettings.h"
 #include "game/player/player.h"
+#include "sfx/circulatespanningsprite.h"
+#include "sfx/movinghieroglyphs.h"
 #include "sfx/vesk2bossbknode.h"
 
 #include "animations/animationsgeometry.h"
@@ -19,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +248,313 @@ TEST_F(OculMorthTableTest, ANewBossOpensWithTheFiveDownEyesAndTheLastStepWrapsTo
     EXPECT_EQ(boss->actionIndex(), 0u);
     EXPECT_EQ(performed(log), (Strings{"transition_to_5_down_eyes", "transition_to_5_down_eyes"}));
     EXPECT_EQ(colors(), "Yellow;");
+}
+
+/// A bare JSON text of the value at the key.
+std::string at(const picojson::value& value, const char* key)
+{
+    const picojson::value* found = picojson::get_property(value, key);
+    return found ? found->serialize() : "<missing>";
+}
+
+class OculMorthSavedStateTest : public OculMorthTableTest
+{
+protected:
+    void SetUp() override
+    {
+        OculMorthTableTest::SetUp();
+        auto* bob = new lyr::animations::Rotate();
+        bob->setMinAngle(0);
+        bob->setMaxAngle(1);
+        bob->setTime(2000);
+        bob->setLooped(true);
+        looped.reset(bob);
+        for (lyr::animations::Instance* instance : statics()->eyeInstances()) {
+            instance->setAnimation(looped.get());
+        }
+        // The middle look's last frames apart from the angles' (30 x 10 and 50 x 12).
+        game::bosses::EyeStateOptions middle = look(0, 200, "look/middle");
+        middle.eyeAppearTextures.back() = frameOf("look/middle_last_eye", 70, 14);
+        middle.underlayAppearTextures.back() = frameOf("look/middle_last_underlay", 80, 16);
+        statics()->setMiddleEyeStateOptions(middle);
+        // The node keeps its move vectors in these.
+        node()->setSkyCirculation(lyr::makeRef<sfx::CirculateSpanningSprite>().get());
+        node()->setMovingHieroglyphs(lyr::makeRef<sfx::MovingHieroglyphs>().get());
+    }
+    sfx::Vesk2BossBKNode* node() const { return process->vesk2BossBKNode(); }
+    std::vector<double> startTimes() const
+    {
+        std::vector<double> times;
+        for (lyr::animations::Instance* instance : statics()->eyeInstances()) {
+            times.push_back(instance->startTime());
+        }
+        return times;
+    }
+    void setStartTimes(double time) const
+    {
+        for (lyr::animations::Instance* instance : statics()->eyeInstances()) {
+            instance->setStartTime(time);
+        }
+    }
+    lyr::Sprite2D* eye(unsigned int s) const { return statics()->eyes()[s]; }
+    lyr::Sprite2D* underlay(unsigned int s) const { return statics()->eyeUnderlays()[s]; }
+
+    lyr::Ref<lyr::animations::Animation> looped;
+};
+
+TEST_F(OculMorthSavedStateTest, AFightSavedDuringATrapBarrageComesBackWhole)
+{
+    game::bosses::TrackingSpreadBarrageAttackOptions trap;
+    trap.waveInterval = 100;
+    trap.waveCount = 3;
+    trap.cycleDelay = 200;
+    trap.bullets = b::BulletAttackOptions{0.0, "orb", 100, 1};
+    trap.lastWaveBullets = b::BulletAttackOptions{0.0, "orb", 100, 1};
+    trap.damageThreshold = 3;
+    statics()->setTrackingSpreadBarrageOptions(1, trap);
+    *statics()->trapBarrageOptions() = b::TrapBarrageOptions{100, 50, 500};
+    process->bulletRegistry()->addBulletType("orb", new game::bullets::BulletTypeSettings());
+    lyr::Ref<lyr::Sprite2D> player(new lyr::Sprite2D());
+    player->setArea(lyr::Rect2D(390, 40, 410, 60));
+    game->player()->init(player.get(), true);
+    for (size_t i = 0; i < statics()->eyeInstances().size(); ++i) {
+        statics()->eyeInstances()[i]->setStartTime(100.0 * double(i + 1));
+    }
+
+    OculMorth* boss = listed(8);
+    boss->setActionIndex(5);
+    boss->init({});
+    ASSERT_NE(boss->currentAction(), nullptr);
+    ASSERT_EQ(boss->currentAction()->name(), "trap_barrage_1");
+    EXPECT_EQ(colors(), "LightBlue;");
+    clock.advance(250);
+    frame();
+    boss->setDamageTakenBetweenActions(2);
+    boss->eyeBehaviourStates().insert(b::ESI_Top, EyeBehaviourState{false, 0.25f, true});
+    const EyeBehaviourStates states = boss->eyeBehaviourStates();
+    node()->setColorImmediately(lyr::AColor(10, 20, 30, 40));
+    node()->setSkyMoveVector(lyr::Point2D(0, -1));
+    node()->setHieroglyphsMoveVector(lyr::Point2D(-1, 0));
+
+    const picojson::value saved = process->bossList()->serialize();
+    ASSERT_TRUE(saved.is<picojson::array>());
+    const picojson::value record = saved.get(0);
+    std::set<std::string> keys;
+    for (const auto& entry : record.get<picojson::object>()) {
+        keys.insert(entry.first);
+    }
+    EXPECT_EQ(keys, (std::set<std::string>{"life", "max_life", "on_death", "is_invincible", "invincibility_time",
+                                           "instance_times", "current_state", "target_state", "is_changing_state",
+                                           "execution_delay", "action_index", "damage_taken_between_actions",
+                                           "background_color", "sky_vector", "hieroglyph_vector", "current_action",
+                                           "intermediate_action", "behaviour_states", "name"}));
+    EXPECT_EQ(at(record, "name"), "\"OculMorth\"");
+    EXPECT_EQ(at(record, "life"), "8");
+    EXPECT_EQ(at(record, "instance_times"), "[100,200,300,400,500]");
+    EXPECT_EQ(at(record, "execution_delay"), "500");
+    EXPECT_EQ(at(record, "action_index"), "5");
+    EXPECT_EQ(at(record, "damage_taken_between_actions"), "2");
+    EXPECT_EQ(at(record, "background_color"), R"({"a":40,"b":30,"g":20,"r":10})");
+    EXPECT_EQ(at(record, "sky_vector"), R"({"x":0,"y":-1})");
+    EXPECT_EQ(at(record, "hieroglyph_vector"), R"({"x":-1,"y":0})");
+    EXPECT_EQ(at(record, "intermediate_action"), "null");
+    const picojson::value current = record.get("current_action");
+    EXPECT_EQ(at(current, "name"), "\"trap_barrage_1\"");
+    EXPECT_EQ(at(current, "time"), "250") << "the trap's own record";
+    EXPECT_EQ(at(record.get("behaviour_states"), "2"), R"({"angle":0.25,"is_middle":true,"should_track":false})");
+
+    // The game closes: everything the restore sets is put elsewhere first.
+    node()->setColorImmediately(lyr::AColor(255, 255, 255, 0));
+    node()->setSkyMoveVector(lyr::Point2D(1, 0));
+    node()->setHieroglyphsMoveVector(lyr::Point2D(1, 0));
+    setStartTimes(0);
+    process->bossList()->deserialize(saved, process->bossFactory(), process, lyr::Size2D(800, 600));
+    ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+    auto* restored = dynamic_cast<OculMorth*>(process->bossList()->bosses()[0]);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored->currentAction(), nullptr);
+    EXPECT_EQ(restored->currentAction(), restored->action("trap_barrage_1"));
+    EXPECT_EQ(restored->intermediateAction(), nullptr);
+    EXPECT_EQ(colors(), "") << "loaded, not executing";
+    EXPECT_EQ(node()->color(), lyr::AColor(10, 20, 30, 40));
+    EXPECT_EQ(node()->skyMoveVector(), lyr::Point2D(0, -1));
+    EXPECT_EQ(node()->hieroglyphsMoveVector(), lyr::Point2D(-1, 0));
+    EXPECT_EQ(startTimes(), (std::vector<double>{100, 200, 300, 400, 500}));
+    EXPECT_EQ(restored->eyeBehaviourStates().size(), states.size());
+    for (const auto& entry : states) {
+        ASSERT_TRUE(restored->eyeBehaviourStates().contains(entry.first)) << entry.first;
+        const EyeBehaviourState& state = restored->eyeBehaviourStates().find(entry.first)->second;
+        EXPECT_EQ(state.shouldTrack, entry.second.shouldTrack) << entry.first;
+        EXPECT_EQ(state.isMiddle, entry.second.isMiddle) << entry.first;
+        if (entry.first != b::ESI_LeftBottom && entry.first != b::ESI_RightBottom) {
+            EXPECT_EQ(state.angle, entry.second.angle) << entry.first;
+        }
+    }
+    EXPECT_EQ(process->bossList()->getByBody(statics()->mainBody()), restored);
+    EXPECT_EQ(process->bossList()->getByBody(statics()->eyeBodies()[2]), restored);
+    picojson::value again = restored->serialize();
+    picojson::insert(again, "name", picojson::value("OculMorth"));
+    // The loaded trap aims its two moving eyes for its saved moment: their angles are its own.
+    picojson::value expected = record;
+    for (picojson::value* states : {&again, &expected}) {
+        for (const char* moving : {"8", "32"}) {
+            (*states).get<picojson::object>()["behaviour_states"].get<picojson::object>()[moving]
+                .get<picojson::object>()
+                .erase("angle");
+        }
+    }
+    EXPECT_EQ(again.serialize(), expected.serialize());
+
+    // The battle start continues the trap, its backdrop script evaluated again.
+    restored->start();
+    EXPECT_EQ(colors(), "LightBlue;");
+    EXPECT_EQ(restored->currentAction(), restored->action("trap_barrage_1"));
+    game->player()->init(nullptr, true);
+}
+
+TEST_F(OculMorthSavedStateTest, MissingOddAndUnknownValuesTakeTheirDefaults)
+{
+    const EyeBehaviourState ahead{false, 0.0f, true};
+    const struct Row
+    {
+        const char* name;
+        const char* record;
+        std::function<void(OculMorth*)> check;
+        /// Calls start and checks what the battle start performs.
+        const char* performedAtStart = nullptr;
+        /// The boss holds a state for the top eye before the restore.
+        bool preset = false;
+        std::function<void(OculMorth*)> afterStart = nullptr;
+    } rows[] = {
+        {"no behaviour states: none, so no eye tracks", R"({"current_state": 62, "execution_delay": 250})",
+         [](OculMorth* boss) {
+             EXPECT_TRUE(boss->eyeBehaviourStates().empty());
+             EXPECT_EQ(boss->executionDelay(), 250);
+         }},
+        {"states past six bits", R"({"current_state": 127, "target_state": 255, "is_changing_state": 1})",
+         [this](OculMorth* boss) {
+             EXPECT_EQ(boss->currentVisualizationState(), 63u);
+             EXPECT_EQ(boss->targetVisualizationState(), 63u);
+             EXPECT_TRUE(boss->isChangingVisualizationState());
+             EXPECT_TRUE(statics()->mainSprite()->visible());
+             EXPECT_TRUE(eye(4)->visible());
+         }},
+        {"eye states read leniently, other keys dropped",
+         R"({"current_state": 0, "behaviour_states": {"8": {"should_track": 1, "angle": "x"},)"
+         R"( "2": {"should_track": 0, "is_middle": true}, "32": {"angle": -1.5}, "3": {"should_track": true},)"
+         R"( "64": {}, "x": {}, "16": 5}})",
+         [this](OculMorth* boss) {
+             const EyeBehaviourStates& states = boss->eyeBehaviourStates();
+             ASSERT_EQ(states.size(), 3u);
+             EXPECT_EQ(states.find(b::ESI_LeftBottom)->second, (EyeBehaviourState{true, 0.0f, false}));
+             EXPECT_EQ(states.find(b::ESI_Top)->second, (EyeBehaviourState{false, 0.0f, true}));
+             EXPECT_EQ(states.find(b::ESI_RightBottom)->second, (EyeBehaviourState{false, -1.5f, false}));
+             // Each eye with a state takes its look's last appearing frames; the others stay as they were.
+             EXPECT_EQ(eye(0)->size(), lyr::Size2D(70, 14)) << "the middle look";
+             EXPECT_EQ(underlay(0)->size(), lyr::Size2D(80, 16));
+             EXPECT_FALSE(eye(0)->flipX());
+             EXPECT_EQ(eye(2)->size(), lyr::Size2D(30, 10)) << "the nearest angle's look";
+             EXPECT_EQ(eye(4)->size(), lyr::Size2D(30, 10));
+             EXPECT_TRUE(eye(4)->flipX()) << "a negative angle mirrors";
+             EXPECT_TRUE(underlay(4)->flipX());
+             EXPECT_EQ(eye(1)->size(), lyr::Size2D(40, 40));
+             EXPECT_FALSE(eye(0)->visible()) << "visibility follows the state only";
+         }},
+        {"between actions: the saved step again at the battle start",
+         R"({"current_state": 62, "action_index": 2, "current_action": null})",
+         [](OculMorth* boss) { EXPECT_EQ(boss->currentAction(), nullptr); }, "transition_to_top_tracking"},
+        {"an index at the sequence's end", R"({"current_state": 0, "action_index": 19})",
+         [](OculMorth* boss) { EXPECT_EQ(boss->actionIndex(), 19u); }, "transition_to_5_down_eyes"},
+        {"short instance times", R"({"instance_times": [700, "x", 900]})",
+         [this](OculMorth*) { EXPECT_EQ(startTimes(), (std::vector<double>{700, 5, 900, 5, 5})); }},
+        {"long instance times", R"({"instance_times": [1, 2, 3, 4, 5, 6, 7]})",
+         [this](OculMorth*) { EXPECT_EQ(startTimes(), (std::vector<double>{1, 2, 3, 4, 5})); }},
+        {"not an object", "[1, 2]",
+         [this, ahead](OculMorth* boss) {
+             EXPECT_EQ(boss->currentAction(), nullptr);
+             EXPECT_EQ(boss->executionDelay(), 0);
+             EXPECT_EQ(boss->currentVisualizationState(), 0u);
+             EXPECT_EQ(node()->color(), lyr::AColor(255, 255, 255, 0));
+             EXPECT_EQ(node()->skyMoveVector(), lyr::Point2D(1, 0));
+             EXPECT_EQ(node()->hieroglyphsMoveVector(), lyr::Point2D(1, 0));
+             EXPECT_EQ(startTimes(), (std::vector<double>{5, 5, 5, 5, 5}));
+             ASSERT_EQ(boss->eyeBehaviourStates().size(), 1u) << "no states read: kept";
+             EXPECT_EQ(boss->eyeBehaviourStates().find(b::ESI_Top)->second, ahead);
+         },
+         nullptr, true},
+        {"unknown action names and records that are not objects",
+         R"({"execution_delay": "500", "current_action": {"name": "dance"}, "intermediate_action": {"name": 7}})",
+         [](OculMorth* boss) {
+             EXPECT_EQ(boss->currentAction(), nullptr);
+             EXPECT_EQ(boss->intermediateAction(), nullptr);
+             EXPECT_EQ(boss->executionDelay(), 0) << "a text is no delay";
+         }},
+        {"an action record that is not an object", R"({"current_action": "trap_barrage_1"})",
+         [](OculMorth* boss) { EXPECT_EQ(boss->currentAction(), nullptr); }},
+        {"an intermediate transition", R"({"current_state": 62, "intermediate_action":)"
+                                       R"( {"name": "intermediate_transition_to_eye_top"}})",
+         [](OculMorth* boss) {
+             ASSERT_NE(boss->intermediateAction(), nullptr);
+             EXPECT_EQ(boss->intermediateAction()->name(), "intermediate_transition_to_eye_top");
+         }},
+        {"invincible in a shown blink phase",
+         R"({"life": 5, "max_life": 10, "is_invincible": true, "invincibility_time": 150, "current_state": 2})",
+         [this](OculMorth* boss) {
+             EXPECT_TRUE(boss->isInvincible());
+             EXPECT_TRUE(eye(0)->visible());
+             EXPECT_FALSE(underlay(0)->visible());
+             clock.advance(400);
+             EXPECT_EQ(boss->totalInvincibility(), 150) << "held until the battle starts";
+         },
+         "transition_to_5_down_eyes", false,
+         [this](OculMorth* boss) {
+             clock.advance(100);
+             EXPECT_EQ(boss->totalInvincibility(), 250);
+         }},
+        {"invincible in a hidden blink phase", R"({"life": 5, "is_invincible": true, "invincibility_time": 250,)"
+                                               R"( "current_state": 2})",
+         [this](OculMorth*) {
+             EXPECT_FALSE(eye(0)->visible());
+             EXPECT_TRUE(underlay(0)->visible());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        node()->setColorImmediately(lyr::AColor(1, 2, 3, 4));
+        node()->setSkyMoveVector(lyr::Point2D(0, 1));
+        node()->setHieroglyphsMoveVector(lyr::Point2D(0, 1));
+        setStartTimes(5);
+        OculMorth* boss = listed();
+        if (row.preset) {
+            boss->eyeBehaviourStates().insert(b::ESI_Top, ahead);
+        }
+        const picojson::value record = picojson::parse_string(row.record);
+        LogCapture log;
+        boss->deserialize(record, process, lyr::Size2D(800, 600));
+        row.check(boss);
+        if (row.performedAtStart) {
+            boss->start();
+            EXPECT_EQ(performed(log), Strings{row.performedAtStart});
+            ASSERT_NE(boss->currentAction(), nullptr);
+            EXPECT_EQ(boss->currentAction()->name(), row.performedAtStart);
+            if (row.afterStart) {
+                row.afterStart(boss);
+            }
+        } else {
+            EXPECT_EQ(performed(log), Strings{});
+        }
+        process->bossList()->clear();
+        colors();
+    }
+}
+
+TEST_F(OculMorthSavedStateTest, AnActionsOwnNameKeyStaysAndARecordThatIsNotAnObjectStillCarriesTheName)
+{
+    OculMorth* boss = makeBoss(10, 10, {"a", "b"});
+    act(boss, "a")->saved = picojson::parse_string(R"({"name": "own", "step": 3})");
+    EXPECT_EQ(at(boss->serialize(), "current_action"), R"({"name":"own","step":3})");
+    act(boss, "a")->saved = picojson::value(4.0);
+    EXPECT_EQ(at(boss->serialize(), "current_action"), R"({"name":"a"})");
 }
 
 } // namespace
