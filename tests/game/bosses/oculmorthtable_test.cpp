@@ -405,6 +405,12 @@ TEST_F(OculMorthSavedStateTest, AFightSavedDuringATrapBarrageComesBackWhole)
     }
     EXPECT_EQ(again.serialize(), expected.serialize());
 
+    // Restored without a process (nothing to reach), the record still reads without a fault.
+    lyr::Ref<OculMorth> alone(new OculMorth());
+    alone->deserialize(record, nullptr, lyr::Size2D(800, 600));
+    EXPECT_EQ(alone->actionIndex(), 5u);
+    EXPECT_EQ(alone->life(), 8);
+
     // The battle start continues the trap, its backdrop script evaluated again.
     restored->start();
     EXPECT_EQ(colors(), "LightBlue;");
