@@ -25,6 +25,7 @@ struct EyeStateOptions;
 class OculMorth : public Boss
 {
 public:
+    /// Builds every action of the fight, the nineteen-step sequence and the five intermediate transitions.
     OculMorth();
     /// Deletes the actions; a task of the boss still in the pipeline does nothing when it fires.
     ~OculMorth() override;
