@@ -20,6 +20,8 @@
 #include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthbeam.h"
 #include "game/bosses/oculmorthstar.h"
+#include "game/bosses/oculmorthstarattack.h"
+#include "sfx/vesk2bossbknode.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/ombrask.h"
 #include "game/commandline.h"
@@ -1920,6 +1922,167 @@ TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFol
         << "the victory screen";
     shot("om_victory");
     watch = nullptr;
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Level 2-2 saved from the pause menu during a transition and again during the star's fall, the game closed and
+// started again, "Continue" each time: the boss's visualization, eye looks, background colour and running action
+// come back, the star goes on falling from its saved place, and the fight goes on to its end.
+TEST_F(SecondBossTest, TheSecondBossFightGoesOnAfterSavesDuringATransitionAndDuringTheStarsFall)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    process->startNewGame(1, 1);
+    ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(60);");
+    ASSERT_NE(boss(), nullptr);
+    press(game::KMCE_Melee);
+
+    // Runs the fight until the condition holds, ending each barrage on its way with three hits.
+    const auto fightUntil = [&](const std::function<bool()>& done, double ms) {
+        return tickUntil(
+            [&] {
+                const std::string now = currentName();
+                if (isBarrage(now)) {
+                    for (int hit = 0; hit < 3 && currentName() == now; ++hit) {
+                        if (!tickUntil([&] { return !boss()->isInvincible() || currentName() != now; }, 5000)) {
+                            break;
+                        }
+                        if (currentName() == now) {
+                            strike();
+                        }
+                    }
+                    tickUntil([&] { return currentName() != now; }, 10000);
+                }
+                return done();
+            },
+            ms);
+    };
+
+    struct Seen
+    {
+        unsigned int current = 0;
+        unsigned int target = 0;
+        bool changing = false;
+        std::string action;
+        std::vector<bool> eyes;
+        lyr::AColor colour;
+    };
+    const auto look = [&] {
+        Seen seen;
+        game::bosses::OculMorth* now = boss();
+        seen.current = now->currentVisualizationState();
+        seen.target = now->targetVisualizationState();
+        seen.changing = now->isChangingVisualizationState();
+        seen.action = currentName();
+        for (lyr::Sprite2D* eye : now->statics()->eyes()) {
+            seen.eyes.push_back(eye->visible());
+        }
+        seen.colour = process->vesk2BossBKNode()->color();
+        return seen;
+    };
+    // Pause, "Save and return" (the pause menu's third entry), close the game, start it again and continue.
+    const auto saveCloseAndContinue = [&](const std::string& tag) {
+        press(game::KMCE_Pause);
+        ASSERT_TRUE(
+            tickUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+        shot("om_saved_" + tag);
+        press(game::KMCE_Down);
+        press(game::KMCE_Down);
+        press(game::KMCE_Melee);
+        ASSERT_TRUE(tickUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_TRUE(game->progressStatus().m_valid);
+        ASSERT_EQ(game->progressStatus().m_bosses.get<picojson::array>().size(), 1u);
+        game.reset();
+        renderer->animations()->clearNow();
+        countQuits();
+        game = std::make_unique<Game>(renderer);
+        process = game->gameplayProcess();
+        lyr::resource::Tree* tree = renderer->tree("");
+        ASSERT_NE(tree, nullptr);
+        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
+        lyr::irrklang::registerSoundType(*tree->factory());
+        game->performInitialization(false);
+        steps(3000);
+        ASSERT_TRUE(game->canBeContinued());
+        game->enterContinueScreen();
+        ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_NE(boss(), nullptr);
+        shot("om_continued_" + tag);
+    };
+    const auto expectSame = [&](const Seen& before, const Seen& after) {
+        EXPECT_EQ(after.current, before.current);
+        EXPECT_EQ(after.target, before.target);
+        EXPECT_EQ(after.changing, before.changing);
+        EXPECT_EQ(after.action, before.action);
+        EXPECT_EQ(after.eyes, before.eyes);
+        EXPECT_EQ(after.colour, before.colour);
+    };
+
+    // 1. During the transition to the two top eyes tracking (the eyes fade in 300 ms: a frame of it).
+    ASSERT_TRUE(fightUntil([&] { return currentName() == "transition_to_top_tracking"; }, 60000));
+    tick();
+    Seen before = look();
+    EXPECT_TRUE(before.changing);
+    {
+        SCOPED_TRACE("saved during a transition");
+        ASSERT_NO_FATAL_FAILURE(saveCloseAndContinue("transition"));
+        expectSame(before, look());
+    }
+    game->evalInContext("increment_life(60);");
+    press(game::KMCE_Melee);
+
+    // 2. During the star's fall.
+    const auto falling = [&] {
+        auto* star = boss() ? dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction()) : nullptr;
+        return star && star->phase() == game::bosses::OculMorthStarAttack::Fall && star->phaseTime() > 300;
+    };
+    ASSERT_TRUE(fightUntil(falling, 300000));
+    before = look();
+    auto* star = dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction());
+    const lyr::Point2D place = star->star()->pivotPoint();
+    {
+        SCOPED_TRACE("saved during the star's fall");
+        ASSERT_NO_FATAL_FAILURE(saveCloseAndContinue("star_fall"));
+        expectSame(before, look());
+        star = dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction());
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->phase(), game::bosses::OculMorthStarAttack::Fall);
+        EXPECT_NEAR(star->star()->pivotPoint().x(), place.x(), 1.0);
+        EXPECT_NEAR(star->star()->pivotPoint().y(), place.y(), 1.0);
+    }
+    game->evalInContext("increment_life(60);");
+    press(game::KMCE_Melee);
+    // It goes on falling from there.
+    tickUntil([] { return false; }, 500);
+    star = boss() ? dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction()) : nullptr;
+    if (star && star->phase() == game::bosses::OculMorthStarAttack::Fall) {
+        EXPECT_LT(star->star()->pivotPoint().y(), place.y() - 10) << "falls on";
+    }
+    shot("om_continued_star_falling");
+
+    // 3. The fight goes on to its end.
+    ASSERT_TRUE(fightUntil([&] { return currentName() == "transition_to_5_down_eyes"; }, 120000));
+    game->evalInContext("set_boss_life(0, 2);");
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        game::bosses::OculMorth* fighting = boss();
+        ASSERT_NE(fighting, nullptr);
+        ASSERT_TRUE(tickUntil([&] { return boss() != fighting || !fighting->isInvincible(); }, 5000));
+        ASSERT_TRUE(strike());
+    }
+    ASSERT_TRUE(tickUntil([&] { return process->isCompletionPopupShown(); }, 5000));
+    EXPECT_EQ(boss(), nullptr);
+    ASSERT_TRUE(tickUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
