@@ -158,9 +158,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
         EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;
     }
     const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    ASSERT_EQ(bullets->typeCount(), 6u);
-    const char* const types[] = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle"};
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(bullets->typeCount(), 8u);
+    const char* const types[] = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle", "om_orb", "om_ring"};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(bullets->bulletHash(types[i]), i) << types[i];
         const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
         EXPECT_NE(type->main_texture, nullptr) << types[i];
