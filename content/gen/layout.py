@@ -449,11 +449,19 @@ ATLASES = (
 
 # The first boss's atlases (ombrask_art.py draws them).
 import ombrask_art  # noqa: E402
+import oculmorth_art  # noqa: E402
 
 OMBRASK_ANIMATION_FILE = ombrask_art.ANIMATION_FILE
 ATLASES += (
     Atlas("ombrask", *ombrask_art.atlas_size(), "textures/ombrask", entries=ombrask_art.atlas_entries(Entry)),
-    Atlas("bullets", 64, 32, "textures/bullets", entries=ombrask_art.bullet_entries(Entry)),
+    Atlas("bullets", 64, 32, "textures/bullets",
+          entries=ombrask_art.bullet_entries(Entry) + oculmorth_art.bullet_entries(Entry)),
+)
+
+# The second boss's atlas (oculmorth_art.py draws it).
+OCULMORTH_ANIMATION_FILE = oculmorth_art.ANIMATION_FILE
+ATLASES += (
+    Atlas("oculmorth", *oculmorth_art.atlas_size(), "textures/oculmorth", entries=oculmorth_art.atlas_entries(Entry)),
 )
 
 PICTURES = ()

@@ -20,6 +20,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import layout
 import ombrask_art
+import oculmorth_art
 
 # Scale at which small pictures are drawn before they are scaled down.
 SS = 4
@@ -2689,6 +2690,7 @@ PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) 
                  for stage in range(layout.CARD_STAGES) for frame in range(1, layout.CARD_FRAMES + 1)})
 
 PAINTERS.update(ombrask_art.painters())
+PAINTERS.update(oculmorth_art.painters())
 
 PICTURE_PAINTERS = {}
 
@@ -2861,7 +2863,8 @@ def main(argv):
                            (layout.STORY_ANIMATION_FILE, story_animation_document()),
                            (layout.CUTSCENE_ANIMATION_FILE, cutscene_animation_document()),
                            (layout.EFFECTS_ANIMATION_FILE, effects_animation_document()),
-                           (layout.OMBRASK_ANIMATION_FILE, ombrask_art.animation_document())):
+                           (layout.OMBRASK_ANIMATION_FILE, ombrask_art.animation_document()),
+                           (layout.OCULMORTH_ANIMATION_FILE, oculmorth_art.animation_document())):
         animations = out / file
         animations.parent.mkdir(parents=True, exist_ok=True)
         animations.write_text(json.dumps(document, indent=2, sort_keys=True) + "\n", encoding="utf-8")

@@ -60,12 +60,30 @@ LEVELS = {
     "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230, lives=(1, 1, 2)),
     "2-1": v_shape(5, 360, tip_life=3),
     "1-3": [],
+    "2-2": [],
 }
 
 # Properties that differ from PROPERTIES by level. The first boss's level has no cards: the boss's hit points end it.
 LEVEL_PROPERTIES = {
     "1-3": {"theme": ("lyr::String", "sounds/themes/boss1"), "is_boss_level": ("bool", True),
             "boss_hps": ("lyr::String", "24"), "completion_bonus": ("int", 3000)},
+    "2-2": {"theme": ("lyr::String", "sounds/themes/boss2"), "is_boss_level": ("bool", True),
+            "boss_hps": ("lyr::String", "30"), "completion_bonus": ("int", 5000)},
+}
+
+# The second boss's level is made of the boss's own sprites only (the level's script hands them to the boss): the
+# anchor dots the eyes bob on, the middle eye with its glow, and per eye its magic circle, glow and eye, hidden
+# until the boss shows them. In the eye order top, left top, left bottom, right top, right bottom.
+OM_MIDDLE = (400, 420)
+OM_ANCHORS = ((400, 545), (262, 470), (282, 352), (538, 470), (518, 352))
+BOSS_SPRITES = {
+    "2-2": ([(f"om_anchor_{i}", "oculmorth/anchor", middle, True) for i, middle in enumerate(OM_ANCHORS)] +
+            [("om_body_underlay", "oculmorth/body_underlay", OM_MIDDLE, True),
+             ("om_body", "oculmorth/body", OM_MIDDLE, True)] +
+            [(f"om_magic_circle_{i}", "oculmorth/circle_1", middle, False) for i, middle in enumerate(OM_ANCHORS)] +
+            [(f"om_eye_underlay_{i}", "oculmorth/eye_mid_underlay_appear_4", middle, False)
+             for i, middle in enumerate(OM_ANCHORS)] +
+            [(f"om_eye_{i}", "oculmorth/eye_mid_appear_4", middle, False) for i, middle in enumerate(OM_ANCHORS)]),
 }
 
 # Bullet bursts of dying cards by level: {card index: burst template of gameplay_looks.js}. Only cards of more than
@@ -279,6 +297,37 @@ def dialogue(name, phrases, major_id, minor_id):
     }
 
 
+def boss_level_document(sprites, level_properties):
+    """A boss level of the boss's sprites alone: no cards, and the ball's start as its one way."""
+    scene_id = 1
+    scene = {"active": True, "layer": 1, "majorid": scene_id, "minorid": scene_id, "name": "main",
+             "type": "lyr::Scene"}
+    nodes = []
+    for index, (name, options, middle, visible) in enumerate(sprites):
+        node = pad_sprite(index, name, options, middle, scene_id, scene_id + 1 + index)
+        node["visible"] = visible
+        nodes.append(node)
+    bx, by = BALL_START
+    ways = [way("ball_position", [(bx, by * W // H)], scene_id + 1 + len(sprites), 1)]
+    return {
+        "properties": {name: {"type": kind, "value": value}
+                       for name, (kind, value) in dict(PROPERTIES, **level_properties).items()},
+        "tables": {"scenenodes": nodes, "scenes": [scene], "ways": ways},
+    }
+
+
+def check_boss_sprites(name, sprites):
+    """Raises ValueError when a boss sprite leaves the screen or two share a name."""
+    seen = set()
+    for sprite, options, (x, y), _ in sprites:
+        w, h = layout.entry(options)[1].size
+        if x - w / 2 < 0 or x + w / 2 > W or y - h / 2 < 0 or y + h / 2 > H:
+            raise ValueError(f"{name}: {sprite} leaves the screen")
+        if sprite in seen:
+            raise ValueError(f"{name}: {sprite} is named twice")
+        seen.add(sprite)
+
+
 def level_document(cards, dialogues=(), pads=(), turrets=(), bursts=None, portals=(), lightning=(),
                    level_properties=None):
     # A scene's major id equals its minor id: the cards compare a node's "scene" with the major id, populating a
@@ -428,6 +477,12 @@ def main(argv):
             if not 0 <= index < len(cards):
                 raise ValueError(f"{name}: a burst on card {index + 1}, which does not exist")
         path = out / f"{name}.json"
+        if name in BOSS_SPRITES:
+            check_boss_sprites(name, BOSS_SPRITES[name])
+            path.write_bytes(database_text(
+                boss_level_document(BOSS_SPRITES[name], LEVEL_PROPERTIES[name])).encode("utf-8"))
+            written.add(path)
+            continue
         path.write_bytes(database_text(
             level_document(cards, DIALOGUES.get(name, ()), PADS.get(name, ()), TURRETS.get(name, ()),
                            BURSTS.get(name), PORTALS.get(name, ()), LIGHTNING.get(name, ()),

@@ -581,8 +581,8 @@ def om_laser_start(rng):
 
 def om_lightning_pwrup(rng):
     """A buzzing swell while the lasers widen."""
-    track = tone(1.2, 90, ((1, 1.0), (2, 0.6), (3, 0.35), (5, 0.15)), attack=0.9, release=0.1, glide_to=360)
-    add(track, 0, noise(1.2, rng, attack=0.9, release=0.1, smooth=0.3, bright=True), 0.2)
+    track = tone(2.0, 90, ((1, 1.0), (2, 0.6), (3, 0.35), (5, 0.15)), attack=1.5, release=0.1, glide_to=360)
+    add(track, 0, noise(2.0, rng, attack=1.5, release=0.1, smooth=0.3, bright=True), 0.2)
     return normalise(track, 0.55)
 
 
@@ -667,6 +667,49 @@ def om_star_rotation(rng):
     return normalise(track, 0.45)
 
 
+# The second boss's eyes, barrages and theme.
+
+
+def om_c1_appear(rng):
+    """An eye opening: a soft glassy bloom that rises a fifth."""
+    track = tone(0.5, 520, ((1, 1.0), (2.01, 0.3), (3, 0.12)), attack=0.08, release=0.25, glide_to=780)
+    add(track, 0, noise(0.3, rng, attack=0.05, release=0.2, smooth=0.85), 0.2)
+    return normalise(track, 0.45)
+
+
+def bullet_large(frequency):
+    """A heavy orb leaving an eye: a thump with a short tonal tail."""
+    def make(rng):
+        track = tone(0.3, frequency, ((1, 1.0), (1.5, 0.35), (2, 0.2)), attack=0.002, release=0.12, decay=0.09,
+                     glide_to=frequency * 0.6)
+        add(track, 0, noise(0.12, rng, decay=0.03, smooth=0.5), 0.5)
+        return normalise(track, 0.55)
+    return make
+
+
+def om_tb_start(rng):
+    """A trap barrage's circles catching fire: a bright sweep down with a crackle."""
+    track = tone(0.7, 1200, ((1, 1.0), (1.33, 0.4), (2, 0.2)), attack=0.02, release=0.3, glide_to=400)
+    add(track, 0, noise(0.7, rng, attack=0.01, release=0.4, smooth=0.2, bright=True), 0.3)
+    return normalise(track, 0.55)
+
+
+def boss2(rng):
+    """The second boss's 8 s loop: a slow, uneasy progression under a glassy arpeggio."""
+    progression = [(50, 53, 57), (46, 50, 53), (48, 52, 55), (49, 52, 56)]  # Dm Bb C C#dim
+    arpeggio = []
+    for bar, chord in enumerate(progression):
+        for step in range(8):
+            arpeggio.append((bar * 16 + step * 2, 1, chord[(0, 1, 2, 1)[step % 4]] + 24))
+    return theme(8.0, 120, 4, [
+        (("pad", 0.35), chords(progression, 16)),
+        (("bass", 0.7), roots(progression, 16, [(4 * i, 3) for i in range(4)])),
+        (("lead", 0.22), arpeggio),
+        (("kick", 0.5), every(8, 8, 1, 0)),
+        (("hat", 0.12), every(16, 4, 1, 0, offset=2)),
+    ], rng)
+
+
 def misc_menu(rng):
     """A soft 1.5 s chime that loops without a click: whole cycles of two bell partials under a slow swell."""
     seconds = 1.5
@@ -749,6 +792,12 @@ SOUNDS = (
     ("om_star_transform", om_star_transform, 86),
     ("om_star_pwrup", om_star_pwrup, 87),
     ("om_star_rotation", om_star_rotation, 88),
+    ("om_c1_appear", om_c1_appear, 53),
+    ("bullet_large_1", bullet_large(150), 54),
+    ("bullet_large_2", bullet_large(190), 55),
+    ("bullet_large_3", bullet_large(240), 56),
+    ("om_tb_start", om_tb_start, 57),
+    ("themes/boss2", boss2, 58),
 )
 
 

@@ -72,3 +72,201 @@ game.OmbraskLevel = {
         game.BossLevel = null;
     }
 };
+
+// The second boss's fight: its tuning and the six colour states its transitions switch the background to. Each
+// state is one colour change, so calling it again (a battle start or a restore evaluates it once more) only starts
+// the same change again.
+game.OculMorthBossFight = {
+    invincibilityTime: 800,
+    invincibilityTransitions: 8,
+    playerDamageScoreBonus: 120,
+    toggleYellowState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(255, 214, 110, 0));
+    },
+    togglePurpleState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(176, 110, 236, 0));
+    },
+    toggleLightBlueState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(150, 216, 255, 0));
+    },
+    toggleBlueState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(72, 110, 232, 0));
+    },
+    toggleGreenState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(110, 214, 140, 0));
+    },
+    toggleRedState: function() {
+        _vesk2_boss_bk_transition_to_color(new lyr.AColor(236, 84, 84, 0));
+    },
+    // The level's pieces the eye sync moves, kept from the configuration to the populated hook.
+    pieces: null
+};
+
+game.OculMorthBossFightManager = {
+    clear: function() {
+        game.OculMorthBossFight.pieces = null;
+    }
+};
+
+// The second boss's level: its sprites become the boss (the middle eye, five eyes on bobbing anchors, their glows
+// and magic circles); the whole configuration runs before the level is populated, so that a restored boss finds it.
+game.OculMorthLevel = {
+    level: "../levels/2-2.json",
+    eyeCount: 5,
+    eyeStateTime: 300,
+
+    init: function() {
+        game.Chapter2.init();
+        game.BossLevel = game.OculMorthLevel;
+    },
+
+    sprites: function(prefix) {
+        var list = [];
+        for (var i = 0; i < game.OculMorthLevel.eyeCount; ++i) {
+            list.push(querySprite2D(game.OculMorthLevel.level, prefix + i));
+        }
+        return list;
+    },
+
+    frames: function(prefix, count) {
+        var list = [];
+        for (var k = 1; k <= count; ++k) {
+            list.push(prefix + k);
+        }
+        return list;
+    },
+
+    // The four frame lists of an eye state: the eye and its glow opening, then both closing.
+    eyeStateFrames: function(state) {
+        var frames = game.OculMorthLevel.frames;
+        return [frames("oculmorth/eye_" + state + "_appear_", 4),
+                frames("oculmorth/eye_" + state + "_underlay_appear_", 4),
+                frames("oculmorth/eye_" + state + "_disappear_", 4),
+                frames("oculmorth/eye_" + state + "_underlay_disappear_", 4)];
+    },
+
+    // The file's bob is drawn about (0, 0): the anchor gets its own copy of it about its middle.
+    anchorBob: function(anchor) {
+        var template = query_tree_animation("oculmorth/anchor_bob");
+        var bob = new lyr.animations.Sequential();
+        var middle = anchor.middle();
+        for (var i = 0; i < template.size(); ++i) {
+            var part = template.animation(i);
+            var move = new lyr.animations.SimpleMovement();
+            var from = part.startingPoint(), to = part.endingPoint();
+            move.setStartingPoint(new lyr.Point2D(middle.x + from.x, middle.y + from.y));
+            move.setEndingPoint(new lyr.Point2D(middle.x + to.x, middle.y + to.y));
+            move.setTime(part.time());
+            move.setLooped(false);
+            bob.add(move);
+        }
+        bob.setLooped(true);
+        bob.setTime(template.time());
+        var instance = new lyr.animations.Instance();
+        instance.setAnimation(bob);
+        instance.setObject(anchor);
+        get_renderer().animations().add(instance);
+        return instance;
+    },
+
+    beforePopulated: function() {
+        var self = game.OculMorthLevel;
+        var body = querySprite2D(self.level, "om_body");
+        var underlay = querySprite2D(self.level, "om_body_underlay");
+        var anchors = self.sprites("om_anchor_");
+        var eyes = self.sprites("om_eye_");
+        var eyeUnderlays = self.sprites("om_eye_underlay_");
+        var circles = self.sprites("om_magic_circle_");
+        var bodies = [];
+        var bobs = [];
+        for (var i = 0; i < self.eyeCount; ++i) {
+            bodies.push(make_rect_body(36, 36));
+            bobs.push(self.anchorBob(anchors[i]));
+        }
+        game.OculMorthBossFight.pieces = {anchors: anchors, eyes: eyes, eyeUnderlays: eyeUnderlays,
+                                          circles: circles, bodies: bodies};
+
+        ocul_morth_statics_set_main_properties(body, underlay, new lyr.Rect2D(-50, -50, 50, 50));
+        ocul_morth_statics_set_eye_sprites(eyes);
+        ocul_morth_statics_set_eye_underlay_sprites(eyeUnderlays);
+        ocul_morth_statics_set_magic_circles(circles);
+        ocul_morth_statics_set_eye_bodies(bodies);
+        ocul_morth_statics_set_eye_instances(bobs);
+        ocul_morth_statics_set_execution_delay(1000);
+
+        var middle = self.eyeStateFrames("mid");
+        ocul_morth_statics_set_middle_eye_state_options(self.eyeStateTime, middle[0], middle[1], middle[2],
+                                                        middle[3]);
+        // The pupil turned by k eighths of a half turn from looking down; the other side is drawn mirrored.
+        for (var k = 0; k < 7; ++k) {
+            var turned = self.eyeStateFrames("a" + k);
+            ocul_morth_statics_add_eye_state_options(k * Math.PI / 8, self.eyeStateTime, turned[0], turned[1],
+                                                     turned[2], turned[3]);
+        }
+        ocul_morth_statics_set_middle_sprite_position(new lyr.Point2D(400, 420));
+        ocul_morth_statics_set_main_body_offset(new lyr.Point2D(0, 0));
+
+        ocul_morth_statics_set_appear_animations(query_tree_animation("oculmorth/appear"),
+                                                 query_tree_animation("oculmorth/appear_underlay"), body, underlay);
+        ocul_morth_statics_set_idle_animations(query_tree_animation("oculmorth/idle"),
+                                               query_tree_animation("oculmorth/idle_underlay"), body, underlay);
+        ocul_morth_statics_set_disappear_animations(query_tree_animation("oculmorth/disappear"),
+                                                    query_tree_animation("oculmorth/disappear_underlay"), body,
+                                                    underlay);
+        ocul_morth_statics_set_ball_animations(query_tree_animation("oculmorth/ball"),
+                                               query_tree_animation("oculmorth/ball_underlay"), body, underlay);
+        ocul_morth_statics_set_magic_circle_charge_animation(query_tree_animation("oculmorth/circle_charge"),
+                                                             circles);
+        ocul_morth_statics_set_beam_properties("oculmorth/beam_head", self.frames("oculmorth/beam_body_", 4), 240,
+                                               800, 24, 4, 14, 18, 14);
+        ocul_morth_statics_set_magic_circle_eye_barrage_charge_animation(
+            query_tree_animation("oculmorth/circle_charge_barrage"), circles, 0, Math.PI / 3,
+            new lyr.AColor(255, 190, 120, 0), new lyr.AColor(255, 255, 255, 0), "oculmorth/circle_barrage_start",
+            "oculmorth/circle_barrage_end");
+        ocul_morth_statics_set_star_properties("oculmorth/star_ball", "oculmorth/lightning_default",
+                                               self.frames("oculmorth/lightning_", 4), 200);
+        ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties(500, 0.8, "om_orb", 180, 5);
+        ocul_morth_statics_set_all_eyes_beam_attack_period_properties(2000, 2);
+        // Barrages: 0 a tracking spread, 1 the trap, 2 the angular sweep.
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(0, 300, 5, 900, [0.5, "om_orb", 170, 3],
+                                                                      [0.9, "om_orb", 190, 5], [1, 3], 3);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(1, 200, 8, 600, [0.3, "om_orb", 200, 3],
+                                                                      [0.6, "om_orb", 220, 5], [], 3);
+        ocul_morth_statics_set_trap_barrage_options(400, 120, 1200);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 120, 10, 800, [0.2, "om_orb", 200, 2],
+                                                                      [0.4, "om_orb", 200, 4], [1, 3], 3);
+        ocul_morth_statics_set_angular_barrage_options([-0.6, 0.6], [0.6, -0.6], [-2.2, -0.9], [-0.9, -2.2]);
+        ocul_morth_statics_add_star_attack_options(0, 800, 70, 3000, 2, 400, new lyr.Point2D(60, 90), "om_ring", 160);
+        ocul_morth_statics_add_star_attack_options(1, 600, 80, 3600, 3, 300, new lyr.Point2D(80, 110), "om_ring",
+                                                   180);
+        ocul_morth_statics_set_single_eye_laser_options(2000, 100);
+        ocul_morth_statics_set_magic_circle_rotation_properties(self.frames("oculmorth/circle_", 8), 60, 300);
+
+        _add_vesk2_boss_bk_node_to_scene(body.scene());
+        _vesk2_boss_bk_set_transition_time(600);
+    },
+
+    // The eye sync goes in after the level build has dropped an earlier one; a continued level has its boss back
+    // from the saved game already.
+    populated: function() {
+        var pieces = game.OculMorthBossFight.pieces;
+        if (pieces) {
+            add_ocul_morth_sync_eyes(pieces.anchors, pieces.eyes, pieces.eyeUnderlays, pieces.circles, pieces.bodies,
+                                     0, 0);
+        }
+        if (is_continuing_game()) {
+            return;
+        }
+        start_filling_boss_list();
+        spawn_boss("OculMorth");
+        set_boss_max_life(0, 30);
+        set_boss_life(0, 30);
+        init_boss_from_sprites(0, []);
+    },
+
+    clear: function() {
+        _reset_in_game_sprites(true);
+        game.Chapter2.clear();
+        game.BossLevel = null;
+    }
+};

@@ -170,6 +170,9 @@ _bullet_type_registry_add_simple_type("flake", "bullets/flake", {r: 255, g: 255,
 // The first boss's bullets.
 _bullet_type_registry_add_simple_type("boss_orb", "bullets/boss_orb", {r: 200, g: 120, b: 255, a: 0}, false);
 _bullet_type_registry_add_simple_type("boss_needle", "bullets/boss_needle", {r: 255, g: 140, b: 210, a: 0}, false);
+// The second boss's bullets: the eyes' orbs and the star's rings.
+_bullet_type_registry_add_simple_type("om_orb", "bullets/om_orb", {r: 120, g: 200, b: 255, a: 0}, false);
+_bullet_type_registry_add_simple_type("om_ring", "bullets/om_ring", {r: 200, g: 240, b: 255, a: 0}, false);
 
 // Turrets by custom schema: idle and fire frames, collision and fire offsets from the sprite's corner, radius, shoot
 // delay, the gap between two fire sounds and the sound.

@@ -3,7 +3,14 @@
 #include "game/bosses/bosslist.h"
 #include "game/bosses/bosssprites.h"
 #include "game/bosses/bossstatics.h"
+#include "game/bosses/oculmorthalleyeslaserattack.h"
+#include "game/bosses/oculmorthangularbarrage.h"
 #include "game/bosses/oculmorthoptions.h"
+#include "game/bosses/oculmorthsingleeyelaser.h"
+#include "game/bosses/oculmorthstarattack.h"
+#include "game/bosses/oculmorthtrackingspreadbarrage.h"
+#include "game/bosses/oculmorthtransition.h"
+#include "game/bosses/oculmorthtrapbarrage.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
@@ -62,7 +69,65 @@ lyr::Sprite2D* at(const lyr::Vector<lyr::Sprite2D*>& list, unsigned int index)
 
 } // namespace
 
-OculMorth::OculMorth() = default;
+OculMorth::OculMorth()
+{
+    const lyr::String yellow("game.OculMorthBossFight.toggleYellowState();");
+    const lyr::String purple("game.OculMorthBossFight.togglePurpleState();");
+    const lyr::String lightBlue("game.OculMorthBossFight.toggleLightBlueState();");
+    const lyr::String blue("game.OculMorthBossFight.toggleBlueState();");
+    const lyr::String green("game.OculMorthBossFight.toggleGreenState();");
+    const lyr::String red("game.playSound(\"sounds/om_c1_appear\");game.OculMorthBossFight.toggleRedState();");
+    const EyeBehaviourState still{false, 0.0f, false};
+    const EyeBehaviourState tracking{true, 0.0f, false};
+    const EyeBehaviourState middle{false, 0.0f, true};
+
+    addAction(new OculMorthTransition("transition_to_5_down_eyes", yellow, false,
+                                      {{ESI_Top, still}, {ESI_LeftTop, still}, {ESI_LeftBottom, still},
+                                       {ESI_RightTop, still}, {ESI_RightBottom, still}}));
+    addAction(new OculMorthTransition("transition_to_top_tracking", yellow, false,
+                                      {{ESI_LeftTop, tracking}, {ESI_RightTop, tracking}}));
+    addAction(new OculMorthTransition("transition_to_top_two", purple, false,
+                                      {{ESI_LeftTop, still}, {ESI_RightTop, still}}));
+    addAction(new OculMorthTransition("transition_to_bottom_tracking", lightBlue, false,
+                                      {{ESI_LeftBottom, tracking}, {ESI_RightBottom, tracking}}));
+    addAction(new OculMorthTransition("transition_to_bottom_tracking_2", blue, false,
+                                      {{ESI_LeftBottom, tracking}, {ESI_RightBottom, tracking}}));
+    addAction(new OculMorthTransition("transition_to_top", green, false, {{ESI_Top, still}}));
+    addAction(new OculMorthTransition("transition_to_top_middle", green, false, {{ESI_Top, middle}}));
+    addAction(new OculMorthTransition("transition_to_full_middle", red, true,
+                                      {{ESI_Top, middle}, {ESI_LeftTop, middle}, {ESI_LeftBottom, middle},
+                                       {ESI_RightTop, middle}, {ESI_RightBottom, middle}}));
+    addAction(new OculMorthTransition("transition_to_full_middle_2", red, true,
+                                      {{ESI_Top, middle}, {ESI_LeftTop, middle}, {ESI_LeftBottom, middle},
+                                       {ESI_RightTop, middle}, {ESI_RightBottom, middle}}));
+    addAction(new OculMorthTransition("transition_to_full_middle_no_state_change", true,
+                                      {{ESI_Top, middle}, {ESI_LeftTop, middle}, {ESI_LeftBottom, middle},
+                                       {ESI_RightTop, middle}, {ESI_RightBottom, middle}}));
+    addAction(new OculMorthAllEyesLaserAttack());
+    addAction(new OculMorthTrackingSpreadBarrage("basic_tracking_spread", 0));
+    addAction(new OculMorthTrapBarrage("trap_barrage_1", 1, 2, 4, lightBlue));
+    addAction(new OculMorthTrapBarrage("trap_barrage_2", 1, 2, 4, blue));
+    addAction(new OculMorthAngularBarrage("angular_barrage", 2));
+    addAction(new OculMorthSingleEyeLaser("laser_1", OculMorthSingleEyeLaser::LeftToRight));
+    addAction(new OculMorthSingleEyeLaser("laser_2", OculMorthSingleEyeLaser::RightToLeft));
+    addAction(new OculMorthSingleEyeLaser("laser_3", OculMorthSingleEyeLaser::BothToMiddle));
+    lyr::Vector<lyr::String> intermediate;
+    for (EyeStateIndex eye : FiveEyes) {
+        const lyr::String name = lyr::String("intermediate_transition_to_eye_") + eyeName(eye);
+        addAction(new OculMorthTransition(name, false, {{eye, tracking}}));
+        intermediate.push_back(name);
+    }
+    addAction(new OculMorthStarAttack("star_attack_1", 0));
+    addAction(new OculMorthStarAttack("star_attack_2", 1));
+
+    setActionSequence({"transition_to_5_down_eyes", "all_eyes_laser_attack", "transition_to_top_tracking",
+                       "basic_tracking_spread", "transition_to_bottom_tracking", "trap_barrage_1",
+                       "transition_to_top_two", "angular_barrage", "transition_to_bottom_tracking_2",
+                       "trap_barrage_2", "transition_to_top", "laser_1", "laser_2", "transition_to_top_middle",
+                       "laser_3", "transition_to_full_middle", "star_attack_1", "transition_to_full_middle_2",
+                       "star_attack_2"});
+    setIntermediateActionNames(intermediate);
+}
 
 OculMorth::~OculMorth()
 {

@@ -75,6 +75,8 @@ THEME_SECONDS = {
     "sounds/ombrask_whoosh.wav": 1.0,
     "sounds/lightning_sound_3.wav": 1.0,
     "sounds/om_star_rotation.wav": 1.0,
+    "sounds/themes/boss2.wav": 8.0,
+    "sounds/om_lightning_pwrup.wav": 2.0,
 }
 
 
