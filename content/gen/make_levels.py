@@ -72,18 +72,22 @@ LEVEL_PROPERTIES = {
 }
 
 # The second boss's level is made of the boss's own sprites only (the level's script hands them to the boss): the
-# anchor dots the eyes bob on, the middle eye with its glow, and per eye its magic circle, glow and eye, hidden
-# until the boss shows them. In the eye order top, left top, left bottom, right top, right bottom.
+# anchor dots the eyes bob on, the middle eye with its glow, and per eye its magic circle, glow and eye, in the eye
+# order top, left top, left bottom, right top, right bottom. The boss starts with its five eyes open and the middle
+# away: the middle is hidden and its glow shown but transparent (its first appearance fades the colour in without
+# showing it), the eyes' glows and the magic circles are hidden until the boss shows them. Each sprite is (name,
+# options, middle, visible, transparency).
 OM_MIDDLE = (400, 420)
 OM_ANCHORS = ((400, 545), (262, 470), (282, 352), (538, 470), (518, 352))
 BOSS_SPRITES = {
-    "2-2": ([(f"om_anchor_{i}", "oculmorth/anchor", middle, True) for i, middle in enumerate(OM_ANCHORS)] +
-            [("om_body_underlay", "oculmorth/body_underlay", OM_MIDDLE, True),
-             ("om_body", "oculmorth/body", OM_MIDDLE, True)] +
-            [(f"om_magic_circle_{i}", "oculmorth/circle_1", middle, False) for i, middle in enumerate(OM_ANCHORS)] +
-            [(f"om_eye_underlay_{i}", "oculmorth/eye_mid_underlay_appear_4", middle, False)
+    "2-2": ([(f"om_anchor_{i}", "oculmorth/anchor", middle, True, 0) for i, middle in enumerate(OM_ANCHORS)] +
+            [("om_body_underlay", "oculmorth/body_underlay", OM_MIDDLE, True, 255),
+             ("om_body", "oculmorth/body", OM_MIDDLE, False, 0)] +
+            [(f"om_magic_circle_{i}", "oculmorth/circle_1", middle, False, 0)
              for i, middle in enumerate(OM_ANCHORS)] +
-            [(f"om_eye_{i}", "oculmorth/eye_mid_appear_4", middle, False) for i, middle in enumerate(OM_ANCHORS)]),
+            [(f"om_eye_underlay_{i}", "oculmorth/eye_mid_underlay_appear_4", middle, False, 0)
+             for i, middle in enumerate(OM_ANCHORS)] +
+            [(f"om_eye_{i}", "oculmorth/eye_mid_appear_4", middle, True, 0) for i, middle in enumerate(OM_ANCHORS)]),
 }
 
 # Bullet bursts of dying cards by level: {card index: burst template of gameplay_looks.js}. Only cards of more than
@@ -303,9 +307,10 @@ def boss_level_document(sprites, level_properties):
     scene = {"active": True, "layer": 1, "majorid": scene_id, "minorid": scene_id, "name": "main",
              "type": "lyr::Scene"}
     nodes = []
-    for index, (name, options, middle, visible) in enumerate(sprites):
+    for index, (name, options, middle, visible, transparency) in enumerate(sprites):
         node = pad_sprite(index, name, options, middle, scene_id, scene_id + 1 + index)
         node["visible"] = visible
+        node["color"]["a"] = transparency
         nodes.append(node)
     bx, by = BALL_START
     ways = [way("ball_position", [(bx, by * W // H)], scene_id + 1 + len(sprites), 1)]
@@ -319,7 +324,7 @@ def boss_level_document(sprites, level_properties):
 def check_boss_sprites(name, sprites):
     """Raises ValueError when a boss sprite leaves the screen or two share a name."""
     seen = set()
-    for sprite, options, (x, y), _ in sprites:
+    for sprite, options, (x, y), _, _ in sprites:
         w, h = layout.entry(options)[1].size
         if x - w / 2 < 0 or x + w / 2 > W or y - h / 2 < 0 or y + h / 2 > H:
             raise ValueError(f"{name}: {sprite} leaves the screen")

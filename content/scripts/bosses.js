@@ -145,9 +145,13 @@ game.OculMorthLevel = {
                 frames("oculmorth/eye_" + state + "_underlay_disappear_", 4)];
     },
 
-    // The file's bob is drawn about (0, 0): the anchor gets its own copy of it about its middle.
+    // The file's bob is drawn about (0, 0): the anchor gets its own copy of it about its middle. Without the bob
+    // (or the anchor) the eye stays still.
     anchorBob: function(anchor) {
         var template = query_tree_animation("oculmorth/anchor_bob");
+        if (!template || !anchor || typeof template.size !== "function") {
+            return null;
+        }
         var bob = new lyr.animations.Sequential();
         var middle = anchor.middle();
         for (var i = 0; i < template.size(); ++i) {
@@ -215,6 +219,24 @@ game.OculMorthLevel = {
         _vesk2_boss_bk_set_color_immediately(new lyr.AColor(255, 255, 255, 0));
     },
 
+    // The level's background scene, the one drawn scene while the level is built.
+    drawnScene: function() {
+        var renderer = get_renderer();
+        if (!renderer) {
+            return null;
+        }
+        var scenes = renderer.scenes();
+        for (var i = 0; i < scenes.length; ++i) {
+            if (scenes[i].objectName() === "Background") {
+                return scenes[i];
+            }
+        }
+        return scenes.length > 0 ? scenes[0] : null;
+    },
+
+    // The level's sprites are drawn by no scene of their own: they join the background scene over the stage
+    // background, in the file's order (anchors, the middle's glow and body, then per eye circle, glow and eye), so
+    // that a restored attack finds its scene.
     beforePopulated: function() {
         var self = game.OculMorthLevel;
         self.buildBackdrop(game.Backgrounds.lastScene());
@@ -224,6 +246,15 @@ game.OculMorthLevel = {
         var eyes = self.sprites("om_eye_");
         var eyeUnderlays = self.sprites("om_eye_underlay_");
         var circles = self.sprites("om_magic_circle_");
+        var scene = self.drawnScene();
+        _add_vesk2_boss_bk_node_to_scene(scene);
+        _vesk2_boss_bk_set_transition_time(600);
+        var drawn = anchors.concat([underlay, body], circles, eyeUnderlays, eyes);
+        for (var d = 0; d < drawn.length; ++d) {
+            if (scene && drawn[d] && !drawn[d].scene()) {
+                scene.addNode(drawn[d]);
+            }
+        }
         var bodies = [];
         var bobs = [];
         for (var i = 0; i < self.eyeCount; ++i) {
@@ -288,9 +319,6 @@ game.OculMorthLevel = {
                                                    180);
         ocul_morth_statics_set_single_eye_laser_options(2000, 100);
         ocul_morth_statics_set_magic_circle_rotation_properties(self.frames("oculmorth/circle_", 8), 60, 300);
-
-        _add_vesk2_boss_bk_node_to_scene(body.scene());
-        _vesk2_boss_bk_set_transition_time(600);
     },
 
     // The eye sync goes in after the level build has dropped an earlier one; a continued level has its boss back

@@ -134,7 +134,7 @@ game.LevelActors = {
         "2-1": {card_01: "life_or_bomb", card_05: "coin", card_08: "random"}
     },
     // Each level's time limit, ms: every level sets one, or it would keep the previous level's.
-    timeLimits: {"1-1": 180000, "1-2": 150000, "1-3": 240000, "2-1": 120000},
+    timeLimits: {"1-1": 180000, "1-2": 150000, "1-3": 240000, "2-1": 120000, "2-2": 300000},
     populate: function(chapter, level) {
         var limit = game.LevelActors.timeLimits[chapter + "-" + level];
         if (limit !== undefined) {

@@ -158,6 +158,40 @@ std::vector<Name> ombraskNames()
     return names;
 }
 
+// The second boss: the middle eye, its ball frames and glows, every eye state's frames, the circles, the beam,
+// the star and the anchor dot, and the animations the level script hands the boss.
+std::vector<Name> oculMorthNames()
+{
+    std::vector<Name> names = {{"oculmorth/body", Kind::Options, 160, 160},
+                               {"oculmorth/body_underlay", Kind::Options, 200, 200},
+                               {"oculmorth/circle_barrage_start", Kind::Options, 80, 80},
+                               {"oculmorth/circle_barrage_end", Kind::Options, 80, 80},
+                               {"oculmorth/beam_head", Kind::Options, 24, 40},
+                               {"oculmorth/star_ball", Kind::Options, 24, 24},
+                               {"oculmorth/lightning_default", Kind::Options, 16, 64},
+                               {"oculmorth/anchor", Kind::Options, 12, 12},
+                               {"textures/oculmorth", Kind::Texture, 1024, 1024}};
+    for (int k = 1; k <= 4; ++k)
+    {
+        names.push_back({"oculmorth/body_ball_" + std::to_string(k), Kind::Options, 160, 160});
+        names.push_back({"oculmorth/body_ball_" + std::to_string(k) + "_underlay", Kind::Options, 200, 200});
+    }
+    for (const char* state : {"mid", "a0", "a1", "a2", "a3", "a4", "a5", "a6"})
+        for (const char* list : {"_appear_", "_underlay_appear_", "_disappear_", "_underlay_disappear_"})
+            names = join(names, numbered(std::string("oculmorth/eye_") + state + list, 4, Kind::Options, 48, 48));
+    names = join(names, numbered("oculmorth/circle_", 8, Kind::Options, 80, 80));
+    names = join(names, numbered("oculmorth/beam_body_", 4, Kind::Options, 24, 16));
+    names = join(names, numbered("oculmorth/lightning_", 4, Kind::Options, 16, 64));
+    for (const char* animation : {"appear", "disappear", "idle", "ball"})
+    {
+        names.push_back({std::string("oculmorth/") + animation, Kind::Animation});
+        names.push_back({std::string("oculmorth/") + animation + "_underlay", Kind::Animation});
+    }
+    for (const char* animation : {"circle_charge", "circle_charge_barrage", "anchor_bob"})
+        names.push_back({std::string("oculmorth/") + animation, Kind::Animation});
+    return names;
+}
+
 // The HUD looks' animated pieces.
 std::vector<Name> hudLookPictures()
 {
@@ -278,6 +312,8 @@ std::vector<TreeCase> treeCases()
                     {"menu/portal_corner_br", Kind::Options, 20, 20},
                     {"bullets/boss_orb", Kind::Options, 16, 16},
                     {"bullets/boss_needle", Kind::Options, 8, 20},
+                    {"bullets/om_orb", Kind::Options, 14, 14},
+                    {"bullets/om_ring", Kind::Options, 12, 12},
                     {"bomb/picture_0", Kind::Options, 160, 160},
                     {"bomb/picture_1", Kind::Options, 160, 160},
                     {"rocket/look_0", Kind::Options, 24, 24},
@@ -292,7 +328,9 @@ std::vector<TreeCase> treeCases()
                       "ombrask_laser_prepare", "ombrask_ci_atk_wd", "ombrask_ci_atk_b", "ombrask_ci_atk_fa",
                       "ombrask_ci_atk_wa", "ombrask_fi_atk_wd", "ombrask_fi_atk_b", "ombrask_fi_atk_fa",
                       "ombrask_fi_atk_wa", "themes/boss1", "themes/story", "bomb_start", "bomb_whoosh",
-                      "bomb_impact", "om_star_transform", "om_star_pwrup", "om_star_rotation"})),
+                      "bomb_impact", "om_star_transform", "om_star_pwrup", "om_star_rotation", "om_laser_start",
+                      "om_lightning_pwrup", "lightning_sound_3", "om_c1_appear", "bullet_large_1",
+                      "bullet_large_2", "bullet_large_3", "om_tb_start", "themes/boss2"})),
               {{"Title Theme", Kind::Sound}})},
         {"fonts",
          {"fonts.json"},
@@ -330,14 +368,15 @@ std::vector<TreeCase> treeCases()
           {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
         {"ombrask", {"resources/base/ombrask.json"}, ombraskNames()},
-        // The second boss's backdrop.
+        // The second boss and its backdrop (whose atlas has no mipmaps).
         {"oculmorth",
          {"resources/base/oculmorth.json"},
-         {{"oculmorth_bk/sky", Kind::Options, 256, 480},
-          {"oculmorth_bk/ground", Kind::Options, 800, 120},
-          {"oculmorth_bk/pyramid", Kind::Options, 360, 240},
-          {"oculmorth_bk/lightning", Kind::Options, 40, 360},
-          {"textures/oculmorth_bk", Kind::Texture, 1024, 640}},
+         join(oculMorthNames(),
+              {{"oculmorth_bk/sky", Kind::Options, 256, 480},
+               {"oculmorth_bk/ground", Kind::Options, 800, 120},
+               {"oculmorth_bk/pyramid", Kind::Options, 360, 240},
+               {"oculmorth_bk/lightning", Kind::Options, 40, 360},
+               {"textures/oculmorth_bk", Kind::Texture, 1024, 640}}),
          false,
          {"textures/oculmorth_bk"}},
         {"artifactselect_base",
@@ -582,6 +621,7 @@ std::vector<DatabaseCase> databaseCases()
         {"../levels/1-2.json", "main", 1},
         {"../levels/2-1.json", "main", 1},
         {"../levels/1-3.json", "main", 1},
+        {"../levels/2-2.json", "main", 1},
         {"../screens/transition.json", "act", 0},
         {"../screens/highscores.json", "highscores", 0},
         {"../screens/disclaimer.json", "disclaimer", 0},
@@ -745,7 +785,7 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
     const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
     ASSERT_TRUE(book.exists());
     ASSERT_EQ(book.value().m_chapters.size(), 2u);
-    EXPECT_EQ(book.value().levelCount(), 4u);
+    EXPECT_EQ(book.value().levelCount(), 5u);
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
     lyr::resource::Tree& act = *loadedTree(*treeCase("acttransition_base")).tree;
@@ -769,7 +809,16 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
             EXPECT_NE(treeCase(std::string(boss->second.m_tree)), nullptr);
         }
         else
-            EXPECT_TRUE(chapter.m_special_levels.empty());
+        {
+            // The second ends with the second boss's.
+            ASSERT_EQ(chapter.m_special_levels.size(), 1u);
+            const auto boss = chapter.m_special_levels.find(1u);
+            ASSERT_NE(boss, chapter.m_special_levels.end());
+            EXPECT_EQ(boss->second.m_script_hint, "game.OculMorthLevel");
+            EXPECT_EQ(boss->second.m_tree, "oculmorth");
+            EXPECT_NE(treeCase(std::string(boss->second.m_tree)), nullptr);
+            EXPECT_EQ(chapter.m_levels.size(), 2u);
+        }
         EXPECT_FALSE(chapter.m_tree.exists());
         ASSERT_TRUE(chapter.m_common_tree.exists());
         // The common tree is one of the trees the check loads from its own list.
@@ -790,7 +839,9 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
             EXPECT_NE(core.get<lyr::irrklang::Sound>(theme.value()), nullptr) << theme.value();
             EXPECT_TRUE(db.getProperty<int>("completion_bonus").exists());
             EXPECT_NE(byName<lyr::Way>(db, "ball_position"), nullptr);
-            EXPECT_NE(byName<lyr::Way>(db, "pivot_points_for_cards"), nullptr);
+            const bool bossLevel = db.getProperty<bool>("is_boss_level").valueOr(false);
+            if (!bossLevel || level.find("1-3") != std::string::npos)
+                EXPECT_NE(byName<lyr::Way>(db, "pivot_points_for_cards"), nullptr);
             int cards = 0;
             for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
             {
@@ -810,8 +861,34 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                     ++cards;
                 }
             }
-            // A boss level has no cards: the boss's hit points end it, and its sprite shows the first form.
-            if (db.getProperty<bool>("is_boss_level").valueOr(false))
+            // A boss level has no cards: the boss's hit points end it. The first boss's sprite shows its first form;
+            // the second boss's level holds its middle, five anchors, eyes, eye glows and hidden magic circles.
+            if (bossLevel && level.find("2-2") != std::string::npos)
+            {
+                EXPECT_EQ(cards, 0);
+                EXPECT_EQ(db.getProperty<lyr::String>("boss_hps").valueOr(""), "30");
+                EXPECT_EQ(db.getProperty<int>("completion_bonus").valueOr(0), 5000);
+                EXPECT_EQ(theme.value(), "sounds/themes/boss2");
+                lyr::resource::Tree& own = *loadedTree(*treeCase("oculmorth")).tree;
+                std::vector<std::string> names = {"om_body", "om_body_underlay"};
+                for (const char* prefix : {"om_anchor_", "om_eye_", "om_eye_underlay_", "om_magic_circle_"})
+                    for (int i = 0; i < 5; ++i)
+                        names.push_back(prefix + std::to_string(i));
+                for (const std::string& name : names)
+                {
+                    auto* sprite = byName<lyr::Sprite2D>(db, name);
+                    ASSERT_NE(sprite, nullptr) << name;
+                    EXPECT_NE(own.get<lyr::Sprite2D::Options>(sprite->optionsName()), nullptr) << name;
+                    if (name.rfind("om_magic_circle_", 0) == 0)
+                        EXPECT_FALSE(sprite->visible()) << name;
+                }
+                EXPECT_EQ(objectsOf(db, "scenenodes").size(), names.size());
+                const lyr::Point2D anchors[] = {{400, 545}, {262, 470}, {282, 352}, {538, 470}, {518, 352}};
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(byName<lyr::Sprite2D>(db, "om_anchor_" + std::to_string(i))->middle(), anchors[i]) << i;
+                EXPECT_EQ(byName<lyr::Sprite2D>(db, "om_body")->middle(), lyr::Point2D(400, 420));
+            }
+            else if (bossLevel)
             {
                 EXPECT_EQ(cards, 0);
                 EXPECT_EQ(db.getProperty<lyr::String>("boss_hps").valueOr(""), "24");
@@ -1487,6 +1564,131 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
             << level;
 }
 
+// The second boss's level script: its six colour states each start one colour change; its configuration calls all
+// 27 configuration functions, and every frame and animation name it passes resolves in the boss's tree; each eye
+// state look has four frames per list, the beam, star and rotation settings are set, barrages 0 to 2 and stars 0
+// and 1 are stored; the populated hook adds the eye sync and spawns the boss unless the game is continued.
+TEST_F(StartUpScripts, TheSecondBossLevelScriptConfiguresTheWholeBossWithNamesThatResolve)
+{
+    std::string standIns;
+    for (const char* name : {"ocul_morth_statics_set_main_properties", "ocul_morth_statics_set_eye_sprites",
+                             "ocul_morth_statics_set_eye_underlay_sprites", "ocul_morth_statics_set_magic_circles",
+                             "ocul_morth_statics_set_eye_bodies", "ocul_morth_statics_set_eye_instances",
+                             "ocul_morth_statics_set_execution_delay", "ocul_morth_statics_set_middle_eye_state_options",
+                             "ocul_morth_statics_add_eye_state_options", "ocul_morth_statics_set_middle_sprite_position",
+                             "ocul_morth_statics_set_main_body_offset", "ocul_morth_statics_set_appear_animations",
+                             "ocul_morth_statics_set_idle_animations", "ocul_morth_statics_set_disappear_animations",
+                             "ocul_morth_statics_set_ball_animations",
+                             "ocul_morth_statics_set_magic_circle_charge_animation",
+                             "ocul_morth_statics_set_beam_properties",
+                             "ocul_morth_statics_set_magic_circle_eye_barrage_charge_animation",
+                             "ocul_morth_statics_set_star_properties",
+                             "ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties",
+                             "ocul_morth_statics_set_all_eyes_beam_attack_period_properties",
+                             "ocul_morth_statics_add_tracking_spread_barrage_attack_options",
+                             "ocul_morth_statics_set_trap_barrage_options",
+                             "ocul_morth_statics_set_angular_barrage_options",
+                             "ocul_morth_statics_add_star_attack_options",
+                             "ocul_morth_statics_set_single_eye_laser_options",
+                             "ocul_morth_statics_set_magic_circle_rotation_properties"})
+        standIns += std::string(name) + " = standIn('" + name + "', [0,1,2,3,4,5,6,7,8,9], undefined);\n";
+    for (const char* name : {"_add_vesk2_boss_bk_node_to_scene", "_vesk2_boss_bk_set_transition_time",
+                             "_vesk2_boss_bk_transition_to_color", "add_ocul_morth_sync_eyes",
+                             "start_filling_boss_list", "spawn_boss", "set_boss_max_life", "set_boss_life",
+                             "init_boss_from_sprites", "_reset_in_game_sprites"})
+        standIns += std::string(name) + " = standIn('" + name + "', [0,1,2,3,4,5,6,7], undefined);\n";
+    standIns += "make_rect_body = standIn('make_rect_body', 2, function() { return {}; });\n";
+    ASSERT_NO_FATAL_FAILURE(run(standIns, "second boss stand-ins"));
+
+    for (const char* colour : {"Yellow", "Purple", "LightBlue", "Blue", "Green", "Red"})
+    {
+        SCOPED_TRACE(colour);
+        // Twice: a battle start and a restore evaluate the transition's text again.
+        const std::string call = std::string("game.OculMorthBossFight.toggle") + colour + "State();";
+        EXPECT_EQ(value("var before = (calls._vesk2_boss_bk_transition_to_color || []).length; " + call + call +
+                        " calls._vesk2_boss_bk_transition_to_color.length - before"),
+                  "2");
+    }
+    EXPECT_EQ(value("[game.OculMorthBossFight.invincibilityTime, game.OculMorthBossFight.invincibilityTransitions,"
+                    " game.OculMorthBossFight.playerDamageScoreBonus].join()"),
+              "800,8,120");
+
+    value("calls.query_tree_animation = []; calls.query_sprite2d = [];"
+          " game.OculMorthLevel.init(); game.OculMorthLevel.beforePopulated();");
+    EXPECT_EQ(value("game.BossLevel === game.OculMorthLevel"), "true");
+    EXPECT_EQ(value("Object.keys(calls).filter(function(n) { return n.indexOf('ocul_morth_statics_') === 0; }).length"),
+              "27");
+    lyr::resource::Tree& own = *loadedTree(*treeCase("oculmorth")).tree;
+    const auto resolves = [&](const std::string& list) {
+        const int count = read<int>(list + ".length");
+        for (int i = 0; i < count; ++i)
+        {
+            const lyr::String name = read<lyr::String>(list + "[" + std::to_string(i) + "]");
+            EXPECT_NE(own.get<lyr::Sprite2D::Options>(name), nullptr) << name;
+        }
+        return count;
+    };
+    // The middle look, then the seven turned looks in rising angle.
+    ASSERT_EQ(value("calls.ocul_morth_statics_set_middle_eye_state_options.length"), "1");
+    ASSERT_EQ(value("calls.ocul_morth_statics_add_eye_state_options.length"), "7");
+    EXPECT_EQ(value("calls.ocul_morth_statics_set_middle_eye_state_options[0][0]"), "300");
+    for (int state = 0; state < 8; ++state)
+    {
+        SCOPED_TRACE(state);
+        const std::string call = state == 0 ? "calls.ocul_morth_statics_set_middle_eye_state_options[0]"
+                                            : "calls.ocul_morth_statics_add_eye_state_options[" +
+                                                  std::to_string(state - 1) + "]";
+        const int first = state == 0 ? 1 : 2;
+        if (state > 0)
+            EXPECT_NEAR(read<double>(call + "[0]"), (state - 1) * M_PI / 8, 1e-9);
+        for (int list = 0; list < 4; ++list)
+            EXPECT_EQ(resolves(call + "[" + std::to_string(first + list) + "]"), 4) << list;
+    }
+    const std::string beam = "calls.ocul_morth_statics_set_beam_properties[0]";
+    EXPECT_NE(own.get<lyr::Sprite2D::Options>(read<lyr::String>(beam + "[0]")), nullptr);
+    EXPECT_EQ(resolves(beam + "[1]"), 4);
+    EXPECT_EQ(value(beam + ".slice(2).join()"), "240,800,24,4,14,18,14");
+    const std::string star = "calls.ocul_morth_statics_set_star_properties[0]";
+    EXPECT_NE(own.get<lyr::Sprite2D::Options>(read<lyr::String>(star + "[0]")), nullptr);
+    EXPECT_NE(own.get<lyr::Sprite2D::Options>(read<lyr::String>(star + "[1]")), nullptr);
+    EXPECT_EQ(resolves(star + "[2]"), 4);
+    EXPECT_EQ(value(star + "[3]"), "200");
+    const std::string rotation = "calls.ocul_morth_statics_set_magic_circle_rotation_properties[0]";
+    EXPECT_EQ(resolves(rotation + "[0]"), 8);
+    EXPECT_EQ(value(rotation + ".slice(1).join()"), "60,300");
+    const std::string barrage = "calls.ocul_morth_statics_set_magic_circle_eye_barrage_charge_animation[0]";
+    EXPECT_NE(own.get<lyr::Sprite2D::Options>(read<lyr::String>(barrage + "[6]")), nullptr);
+    EXPECT_NE(own.get<lyr::Sprite2D::Options>(read<lyr::String>(barrage + "[7]")), nullptr);
+    for (int i = 0; i < read<int>("calls.query_tree_animation.length"); ++i)
+    {
+        const lyr::String name = read<lyr::String>("calls.query_tree_animation[" + std::to_string(i) + "][0]");
+        EXPECT_NE(own.get<lyr::animations::Animation>(name), nullptr) << name;
+    }
+    EXPECT_EQ(value("calls.ocul_morth_statics_add_tracking_spread_barrage_attack_options.map(function(c) {"
+                    " return c[0]; }).join()"),
+              "0,1,2");
+    EXPECT_EQ(value("calls.ocul_morth_statics_add_star_attack_options.map(function(c) { return c[0]; }).join()"),
+              "0,1");
+    EXPECT_EQ(value("calls.ocul_morth_statics_add_star_attack_options[1].slice(1, 6).join()"), "600,80,3600,3,300");
+    EXPECT_EQ(value("calls.ocul_morth_statics_set_execution_delay[0][0]"), "1000");
+    EXPECT_EQ(value("calls._vesk2_boss_bk_set_transition_time[0][0]"), "600");
+    EXPECT_EQ(value("[calls.ocul_morth_statics_set_eye_sprites[0][0].length,"
+                    " calls.ocul_morth_statics_set_eye_bodies[0][0].length, calls.make_rect_body.length].join()"),
+              "5,5,5");
+    EXPECT_EQ(value("calls.query_sprite2d.filter(function(c) { return c[0] === '../levels/2-2.json'; }).length"),
+              "22");
+
+    // Populated: the eye sync, then the boss unless the game is continued.
+    value("game.continuingForTest = true; game.OculMorthLevel.populated();");
+    EXPECT_EQ(value("calls.add_ocul_morth_sync_eyes.length + ',' + (calls.spawn_boss || []).length"), "1,0");
+    value("game.continuingForTest = false; game.OculMorthLevel.populated();");
+    EXPECT_EQ(value("calls.add_ocul_morth_sync_eyes.length + ',' + calls.spawn_boss.join() + ',' +"
+                    " calls.set_boss_life[0].join() + ',' + calls.init_boss_from_sprites[0].join('|')"),
+              "2,OculMorth,0,30,0|");
+    value("game.OculMorthLevel.clear(); game.OculMorthBossFightManager.clear();");
+    EXPECT_EQ(value("game.BossLevel === null && game.OculMorthBossFight.pieces === null"), "true");
+}
+
 // Every level sets its own time limit when its actors are placed: otherwise the previous level's limit would hold.
 TEST_F(StartUpScripts, EveryLevelOfTheBookSetsItsTimeLimit)
 {
@@ -1917,7 +2119,8 @@ TEST_F(StartUpScripts, GameplayLooksCallTheGameplayNativesWithTheirSignatures)
 
     // Bullet types: saved games keep a bullet's type as its index, so the scripts register them in this order and
     // new ones only at the end. Every look resolves in the core tree with its texture.
-    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle"};
+    const std::vector<std::string> bulletTypes = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle",
+                                                  "om_orb", "om_ring"};
     std::string expectedTypes;
     for (const std::string& type : bulletTypes)
         expectedTypes += (expectedTypes.empty() ? "" : ",") + type;
