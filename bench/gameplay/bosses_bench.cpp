@@ -13,7 +13,8 @@
 // wave of 5 bullets from five eyes (no allocation on the boss's side), and a frame of the all-eyes laser attack's
 // sweep with its hurt tests and drawing (goal: no allocation; oculMorthAllEyesLaserFrame), and its star attack: a
 // spin frame of 500 ms with a ring every millisecond (rings, bullets and the frame's time) and a fall frame with its
-// collision tests (goal: no allocation on the boss's side).
+// collision tests (goal: no allocation on the boss's side); `deserialize` of the second boss saved during a trap
+// barrage (oculMorthDeserializeInATrap).
 
 #include "bench/support/frametiming.h"
 #include "tests/support/countingallocator.h"
@@ -52,6 +53,7 @@
 #include "p2d/world.h"
 #include "animations/animationsanimations.h"
 #include "animations/animationsgeometry.h"
+#include "animations/animationsinstance.h"
 #include "animations/animationstexture.h"
 #include "gl/fpsinterpolation.h"
 #include "imageformats/decoders.h"
@@ -1405,5 +1407,135 @@ void oculMorthStarFallFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(oculMorthStarFallFrame)->Unit(benchmark::kNanosecond);
+
+// `deserialize` of the second boss saved during a trap barrage's shooting (the fight's full record: five eye states
+// with their looks, the trap's own record, the backdrop): a constructed boss restored from it, the constructor
+// untimed (restore_us is the call alone; allocations counted in it).
+void oculMorthDeserializeInATrap(benchmark::State& state)
+{
+    FightFixture fight;
+    GameplayProcess* process = fight.fixture.process;
+    lyr::Renderer* renderer = fight.fixture.renderer;
+    fight.fixture.script("game.OculMorthBossFight = {invincibilityTime: 800, invincibilityTransitions: 8,"
+                         " playerDamageScoreBonus: 120, toggleLightBlueState: function() {}};"
+                         "game.OculMorthBossFightManager = {clear: function() {}};");
+    renderer->tree("")->root()->addResource("om_orb", new lyr::Sprite2D::Options(), true);
+    process->bulletRegistry()->addBulletType("om_orb", new game::bullets::BulletTypeSettings());
+    game::bosses::OculMorthStatics* statics = process->bossStatics()->oculMorthStatics();
+    lyr::Ref<lyr::Texture> texture(new lyr::Texture());
+    texture->m_width = 256;
+    texture->m_height = 256;
+    std::vector<std::unique_ptr<lyr::Sprite2D::Options>> frames;
+    const auto look = [&](double angle) {
+        game::bosses::EyeStateOptions options;
+        options.angle = angle;
+        options.time = 300;
+        for (auto* list : {&options.eyeAppearTextures, &options.underlayAppearTextures, &options.eyeDisappearTextures,
+                           &options.underlayDisappearTextures}) {
+            for (int i = 0; i < 4; ++i) {
+                frames.push_back(std::make_unique<lyr::Sprite2D::Options>());
+                frames.back()->TextureRectangle = lyr::Rect2D(0, 0, 44 + i, 48);
+                frames.back()->Rectangle = lyr::Rect2D(0, 0, 44 + i, 48);
+                list->push_back(TextureOptions{texture.get(), frames.back().get()});
+            }
+        }
+        return options;
+    };
+    statics->setMiddleEyeStateOptions(look(0));
+    for (int i = 0; i < 7; ++i) {
+        statics->addNonMiddleEyeStateOptions(look(i * M_PI / 8));
+    }
+    lyr::Ref<lyr::animations::Rotate> bob(new lyr::animations::Rotate());
+    bob->setTime(2000);
+    bob->setLooped(true);
+    const auto sprite = [&](const lyr::Point2D& at, double size) {
+        auto* made = new lyr::Sprite2D();
+        made->addRef();
+        made->setArea(lyr::Rect2D(at.x() - size / 2, at.y() - size / 2, at.x() + size / 2, at.y() + size / 2));
+        fight.fixture.scene->addNode(made);
+        return made;
+    };
+    const auto body = [](const lyr::Point2D& at, double size) {
+        auto* made = new lyr::p2d::Body();
+        made->addRef();
+        made->setShape(new lyr::p2d::Rectangle(lyr::Rect2D(-size / 2, -size / 2, size / 2, size / 2)));
+        made->setCurrentPosition(at);
+        return made;
+    };
+    statics->setMainSprite(sprite(lyr::Point2D(400, 420), 160));
+    statics->setMainUnderlaySprite(sprite(lyr::Point2D(400, 420), 200));
+    statics->setMainBody(body(lyr::Point2D(400, 420), 100));
+    statics->setMiddleSpritePosition(lyr::Point2D(400, 420));
+    statics->setExecutionDelay(1000);
+    for (const lyr::Point2D& at : {lyr::Point2D(400, 545), lyr::Point2D(262, 470), lyr::Point2D(282, 352),
+                                   lyr::Point2D(538, 470), lyr::Point2D(518, 352)}) {
+        statics->mutableEyes().push_back(sprite(at, 48));
+        statics->mutableEyeUnderlays().push_back(sprite(at, 48));
+        statics->mutableMagicCircles().push_back(sprite(at, 80));
+        statics->mutableEyeBodies().push_back(body(at, 36));
+        auto* instance = new lyr::animations::Instance();
+        instance->addRef();
+        instance->setAnimation(bob.get());
+        statics->mutableEyeInstances().push_back(instance);
+    }
+    game::bosses::TrackingSpreadBarrageAttackOptions trap;
+    trap.waveInterval = 200;
+    trap.waveCount = 8;
+    trap.cycleDelay = 600;
+    trap.bullets = game::bosses::BulletAttackOptions{0.3, "om_orb", 200, 3};
+    trap.lastWaveBullets = game::bosses::BulletAttackOptions{0.6, "om_orb", 220, 5};
+    trap.damageThreshold = 3;
+    statics->setTrackingSpreadBarrageOptions(1, trap);
+    *statics->trapBarrageOptions() = game::bosses::TrapBarrageOptions{400, 120, 1200};
+    lyr::Ref<lyr::Sprite2D> player(new lyr::Sprite2D());
+    player->setArea(lyr::Rect2D(390, 40, 410, 60));
+    fight.fixture.game->player()->init(player.get(), false);
+
+    auto* boss = new game::bosses::OculMorth();
+    boss->setGameplayProcess(process);
+    boss->setLife(30);
+    boss->setMaxLife(30);
+    process->bossList()->addBoss(boss);
+    boss->setActionIndex(5);
+    boss->init({});
+    for (int i = 0; i < 30; ++i) {
+        fight.clock.advance(16);
+        renderer->pipeline()->run();
+        boss->process();
+    }
+    const picojson::value saved = boss->serialize();
+    const picojson::value* current = picojson::get_property(saved, "current_action");
+    const bool inATrap = current && current->is<picojson::object>() &&
+                         current->get("name").to_str() == "trap_barrage_1";
+    long allocations = 0;
+    double restoreNs = 0;
+    long restored = 0;
+    for (auto _ : state) {
+        lyr::Ref<game::bosses::OculMorth> fresh(new game::bosses::OculMorth());
+        const long before = lyrtest::allocationCount();
+        const auto started = std::chrono::steady_clock::now();
+        fresh->deserialize(saved, process, lyr::Size2D(800, 600));
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+        allocations += lyrtest::allocationCount() - before;
+        restoreNs += ns;
+        state.SetIterationTime(ns * 1e-9);
+        restored += fresh->currentAction() == fresh->action("trap_barrage_1") ? 1 : 0;
+        // Forgets the bodies it registered; the level's statics stay.
+        fresh->setStatics(nullptr);
+        process->bossList()->registerBodyToBoss(statics->mainBody(), boss);
+        for (lyr::p2d::Body* eyeBody : statics->eyeBodies()) {
+            process->bossList()->registerBodyToBoss(eyeBody, boss);
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["restore_us"] = restoreNs / iterations / 1000.0;
+    state.counters["allocs"] = static_cast<double>(allocations) / iterations;
+    state.counters["saved_in_a_trap"] = inATrap ? 1 : 0;
+    state.counters["restored_the_trap"] = static_cast<double>(restored) / iterations;
+    process->bossList()->clear();
+    fight.fixture.game->player()->init(nullptr, false);
+    process->bossStatics()->reset();
+}
+BENCHMARK(oculMorthDeserializeInATrap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "animations/animationsinstance.h"
 #include "core/color.h"
 #include "core/geometry2d.h"
+#include "db/dbserializers.h"
 #include "db/jsonreaders.h"
 #include "gl/primitiverenderer.h"
 #include "log/log.h"
@@ -30,8 +31,10 @@
 #include "render/renderer.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "sfx/vesk2bossbknode.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace game::bosses
@@ -856,25 +859,198 @@ unsigned int OculMorth::fetchAndCleanDamageFromPreviousAction()
     return damage;
 }
 
+picojson::value OculMorth::serializeEyesToStates(const EyeBehaviourStates& states)
+{
+    picojson::value object{picojson::object()};
+    for (const auto& entry : states) {
+        picojson::value state{picojson::object()};
+        picojson::insert(state, "should_track", picojson::value(entry.second.shouldTrack));
+        picojson::insert(state, "is_middle", picojson::value(entry.second.isMiddle));
+        picojson::insert(state, "angle", picojson::value(static_cast<double>(entry.second.angle)));
+        picojson::insert(object, std::string(lyr::String::number(static_cast<int>(entry.first), 10)), state);
+    }
+    return object;
+}
+
+void OculMorth::deserializeEyesToStates(const picojson::value* value, EyeBehaviourStates& states)
+{
+    if (value == nullptr) {
+        return;
+    }
+    EyeBehaviourStates read;
+    read.setDefaultValue(EyeBehaviourState{false, 0.0f, false});
+    if (value->is<picojson::object>()) {
+        for (const auto& entry : value->get<picojson::object>()) {
+            const int index = lyr::String::toInt(lyr::String(entry.first));
+            bool isEye = false;
+            for (EyeStateIndex eye : FiveEyes) {
+                isEye = isEye || index == static_cast<int>(eye);
+            }
+            if (!isEye || !entry.second.is<picojson::object>()) {
+                continue;
+            }
+            const picojson::value* angle = picojson::get_property(entry.second, "angle");
+            double a = angle && angle->is<double>() ? angle->get<double>() : 0.0;
+            // Past the float range the angle means nothing: looking ahead.
+            if (!(std::fabs(a) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+                a = 0.0;
+            }
+            EyeBehaviourState state;
+            state.angle = static_cast<float>(a);
+            state.isMiddle = picojson::get_property_or_default<bool>(entry.second, "is_middle", false);
+            state.shouldTrack = picojson::get_property_or_default<bool>(entry.second, "should_track", false);
+            read.insert(static_cast<EyeStateIndex>(index), state);
+        }
+    }
+    states = read;
+}
+
 picojson::value OculMorth::serialize() const
 {
     picojson::value object{picojson::object()};
     serializeLifeStats(object);
+    picojson::array times;
+    Game* game = this->game();
+    lyr::animations::Animations* animations = game && game->renderer() ? game->renderer()->animations() : nullptr;
+    if (m_statics) {
+        for (lyr::animations::Instance* instance : m_statics->eyeInstances()) {
+            times.push_back(picojson::value(instance && animations ? instance->elapsedTime(animations) : 0.0));
+        }
+    }
+    picojson::insert(object, "instance_times", picojson::value(times));
+    picojson::insert(object, "current_state", picojson::value(static_cast<double>(m_current_state)));
+    picojson::insert(object, "target_state", picojson::value(static_cast<double>(m_target_state)));
+    picojson::insert(object, "is_changing_state", picojson::value(m_changing));
+    picojson::insert(object, "execution_delay", picojson::value(m_execution_delay));
+    picojson::insert(object, "action_index", picojson::value(static_cast<double>(m_action_index)));
+    picojson::insert(object, "damage_taken_between_actions", picojson::value(static_cast<double>(m_damage_between)));
+    const sfx::Vesk2BossBKNode* node = m_process ? m_process->vesk2BossBKNode() : nullptr;
+    // Without a node the record holds what a restore would default to.
+    lyr::AColor color = node ? node->color() : OpaqueWhite;
+    lyr::Point2D sky = node ? node->skyMoveVector() : lyr::Point2D(1, 0);
+    lyr::Point2D hieroglyphs = node ? node->hieroglyphsMoveVector() : lyr::Point2D(1, 0);
+    picojson::insert(object, "background_color", lyr::db::Save<lyr::AColor>::perform(&color));
+    picojson::insert(object, "sky_vector", lyr::db::Save<lyr::Point2D>::perform(&sky));
+    picojson::insert(object, "hieroglyph_vector", lyr::db::Save<lyr::Point2D>::perform(&hieroglyphs));
+    const auto record = [](const OculMorthAction* action) {
+        if (action == nullptr) {
+            return picojson::value();
+        }
+        picojson::value saved = action->save();
+        if (!saved.is<picojson::object>()) {
+            saved = picojson::value(picojson::object());
+        }
+        picojson::insert(saved, "name", picojson::value(std::string(action->name())));
+        return saved;
+    };
+    picojson::insert(object, "current_action", record(m_current));
+    picojson::insert(object, "intermediate_action", record(m_intermediate));
+    picojson::insert(object, "behaviour_states", serializeEyesToStates(m_eye_states));
     return object;
 }
 
-void OculMorth::deserialize(const picojson::value& value, GameplayProcess* process, const lyr::Size2D&)
+void OculMorth::deserialize(const picojson::value& value, GameplayProcess* process, const lyr::Size2D& savedScreenSize)
 {
     m_process = process;
-    BossStatics* bossStatics = m_process ? m_process->bossStatics() : nullptr;
-    m_statics = bossStatics ? bossStatics->oculMorthStatics() : nullptr;
-    deserializeLifeStats(value);
     for (auto& entry : m_actions) {
         entry.second->setProcess(m_process);
     }
+    BossStatics* bossStatics = m_process ? m_process->bossStatics() : nullptr;
+    m_statics = bossStatics ? bossStatics->oculMorthStatics() : nullptr;
+    const picojson::value* delay = picojson::get_property(value, "execution_delay");
+    m_execution_delay = delay && delay->is<double>() ? delay->get<double>() : 0.0;
+    initInvincibilityAndDamageBonusFromJSObject(Fight);
+    deserializeLifeStats(value);
+
+    const picojson::value* times = picojson::get_property(value, "instance_times");
+    if (times && times->is<picojson::array>() && m_statics) {
+        const picojson::array& list = times->get<picojson::array>();
+        const lyr::Vector<lyr::animations::Instance*>& instances = m_statics->eyeInstances();
+        for (size_t i = 0; i < list.size() && i < instances.size(); ++i) {
+            if (list[i].is<double>() && instances[i]) {
+                instances[i]->setStartTime(list[i].get<double>());
+            }
+        }
+    }
+
+    m_current_state = picojson::get_property_or_default<unsigned int>(value, "current_state", 0u);
+    m_target_state = picojson::get_property_or_default<unsigned int>(value, "target_state", 0u);
+    m_action_index = picojson::get_property_or_default<unsigned int>(value, "action_index", 0u);
+    m_damage_between = picojson::get_property_or_default<unsigned int>(value, "damage_taken_between_actions", 0u);
+    m_changing = picojson::get_property_or_default<bool>(value, "is_changing_state", false);
+
+    const lyr::AColor color = picojson::get_property_or_default<lyr::AColor>(value, "background_color", OpaqueWhite);
+    const lyr::Point2D sky = picojson::get_property_or_default<lyr::Point2D>(value, "sky_vector", lyr::Point2D(1, 0));
+    const lyr::Point2D hieroglyphs =
+        picojson::get_property_or_default<lyr::Point2D>(value, "hieroglyph_vector", lyr::Point2D(1, 0));
+    if (sfx::Vesk2BossBKNode* node = m_process ? m_process->vesk2BossBKNode() : nullptr) {
+        node->setColorImmediately(color);
+        node->setSkyMoveVector(sky);
+        node->setHieroglyphsMoveVector(hieroglyphs);
+    }
+
+    m_current_state &= 63u;
+    m_target_state &= 63u;
+    initBodies();
+    restoreSpriteVisibilityFromStates();
     if (m_invincible) {
+        // The blink's phase at the saved moment.
+        toggleActiveSpritesVisibility(
+            visibleInBlink(m_elapsed_invincibility, m_invincibility_time, m_invincibility_transitions));
+    }
+
+    deserializeEyesToStates(picojson::get_property(value, "behaviour_states"), m_eye_states);
+    restoreEyeLooks();
+
+    m_current = nullptr;
+    const picojson::value* current = picojson::get_property(value, "current_action");
+    if (current && current->is<picojson::object>()) {
+        const lyr::String name = picojson::get_property_or_default<lyr::String>(*current, "name", lyr::String());
+        if (OculMorthAction* found = action(name)) {
+            m_current = found;
+            found->load(this, *current, savedScreenSize, sequenceFinish());
+        }
+    }
+    m_intermediate = nullptr;
+    const picojson::value* intermediate = picojson::get_property(value, "intermediate_action");
+    if (intermediate && intermediate->is<picojson::object>()) {
+        const lyr::String name =
+            picojson::get_property_or_default<lyr::String>(*intermediate, "name", lyr::String());
+        if (OculMorthAction* found = action(name)) {
+            m_intermediate = found;
+            found->load(this, *intermediate, savedScreenSize, intermediateFinish());
+        }
+    }
+
+    if (m_invincible) {
+        // Runs on from the battle start (start).
         m_invincibility_timer.start();
         m_invincibility_timer.pause();
+    }
+}
+
+void OculMorth::restoreEyeLooks() const
+{
+    if (m_statics == nullptr || m_statics->eyes().size() < 5 || m_statics->eyeUnderlays().size() < 5) {
+        return;
+    }
+    for (unsigned int s = 0; s < FiveEyes.size(); ++s) {
+        const auto found = m_eye_states.find(FiveEyes[s]);
+        if (found == m_eye_states.end()) {
+            continue;
+        }
+        bool flip = false;
+        const EyeStateOptions* options = nullptr;
+        if (found->second.isMiddle) {
+            options = &m_statics->middleStateOptions();
+        } else {
+            options = m_statics->nonMiddleStateOptions(found->second.angle, flip);
+            if (options == nullptr) {
+                options = &m_statics->middleStateOptions();
+            }
+        }
+        // The last appearing frames, flipped as the look needs; colour and visibility stay.
+        updateEye(s, options, flip, false, nullptr);
     }
 }
 

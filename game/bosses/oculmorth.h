@@ -25,6 +25,7 @@ struct EyeStateOptions;
 class OculMorth : public Boss
 {
 public:
+    /// Builds every action of the fight, the nineteen-step sequence and the five intermediate transitions.
     OculMorth();
     /// Deletes the actions; a task of the boss still in the pipeline does nothing when it fires.
     ~OculMorth() override;
@@ -46,9 +47,18 @@ public:
     lyr::Point2D target() const override;
     void forceExecuteAction(const lyr::String& name) override;
     void cancelAndExecuteNow(const lyr::String& name, const std::function<void()>& fn) override;
+    /// The life record, the eye model, the sequence's place, the eye instances' times, the stage background's
+    /// colour and motion, the current and intermediate actions' records (with their "name") and the eye states.
     picojson::value serialize() const override;
+    /// Rebuilds a constructed boss from its record; missing or mistyped keys take their defaults, an unknown action
+    /// name restores no action. The battle start (start) continues the restored action, or performs the saved step.
     void deserialize(const picojson::value& value, GameplayProcess* process,
                      const lyr::Size2D& savedScreenSize) override;
+    /// One object per eye under its index as decimal text: "should_track", "is_middle" and "angle".
+    static picojson::value serializeEyesToStates(const EyeBehaviourStates& states);
+    /// Null leaves the states alone; otherwise they become the five eyes' entries read from an object (empty for
+    /// any other value), other keys dropped.
+    static void deserializeEyesToStates(const picojson::value* value, EyeBehaviourStates& states);
     /// The level's battle starts.
     void start() override;
     /// The level ends: the actions go, the eye-sync process goes, the fight's script manager is cleared and the
@@ -173,6 +183,8 @@ private:
     void dropDelayedTasks();
     /// Deletes every action and forgets the current and intermediate ones.
     void deleteActions();
+    /// Gives each of the five eyes the last appearing frames of its behaviour state's look.
+    void restoreEyeLooks() const;
 
     OculMorthStatics* m_statics = nullptr;
     unsigned int m_current_state = 0;

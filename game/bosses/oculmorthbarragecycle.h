@@ -46,6 +46,8 @@ public:
     /// The number of the last wave fired in this cycle, when one was.
     const lyr::Maybe<unsigned int>& lastWave() const { return m_last_wave; }
     const TrackingSpreadBarrageAttackOptions* options() const { return m_options; }
+    /// The index of the record in the statics.
+    int optionsIndex() const { return m_options_index; }
 
 protected:
     /// script: evaluated each time the action starts executing (the boss's backdrop colour).

@@ -79,6 +79,9 @@ public:
     const lyr::Vector<double>& animationStartTimes() const { return m_animation_start_times; }
     const lyr::Vector<bool>& animationFinished() const { return m_animation_finished; }
     const lyr::Vector<unsigned int>& movingEyes() const { return m_moving_eyes; }
+    /// The index of the record in the statics.
+    int optionsIndex() const { return m_options_index; }
+    const lyr::String& script() const { return m_script; }
 
 private:
     /// What a charge callback reaches: cleared when the action goes, so a late callback does nothing.

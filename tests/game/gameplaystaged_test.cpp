@@ -17,8 +17,15 @@
 #include "game/book.h"
 #include "game/bullets/bullet.h"
 #include "game/bosses/bosslist.h"
-#include "game/bosses/ombrask.h"
 #include "game/bosses/oculmorth.h"
+#include "game/bosses/oculmorthbeam.h"
+#include "game/bosses/oculmorthstar.h"
+#include "game/bosses/oculmorthstarattack.h"
+#include "sfx/vesk2bossbknode.h"
+#include "game/bosses/oculmorthstatics.h"
+#include "game/bosses/ombrask.h"
+#include "game/commandline.h"
+#include "game/victoryscreen.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
 #include "game/cards/card.h"
@@ -153,9 +160,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
         EXPECT_EQ(line.text.find("Failed to add"), std::string::npos) << line.text;
     }
     const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
-    ASSERT_EQ(bullets->typeCount(), 6u);
-    const char* const types[] = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle"};
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(bullets->typeCount(), 8u);
+    const char* const types[] = {"star", "orb", "beam", "flake", "boss_orb", "boss_needle", "om_orb", "om_ring"};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(bullets->bulletHash(types[i]), i) << types[i];
         const game::bullets::BulletTypeSettings* type = bullets->typeSettings(i);
         EXPECT_NE(type->main_texture, nullptr) << types[i];
@@ -1813,4 +1820,407 @@ TEST_F(FirstChapterTest, TheSecondBossesBackdropFadesToEachStateColourButNotItsB
     ASSERT_TRUE(runUntil([&] { return !game->isPaused(); }, 3000));
     EXPECT_TRUE(runUntil([&] { return node->ground()->color() == green; }, 1000));
 }
+} // namespace
+
+namespace
+{
+
+/// The second boss's level on the staged content, at the manual clock's 16 ms a frame.
+class SecondBossTest : public FirstChapterTest
+{
+protected:
+    void tick()
+    {
+        frame(16);
+        game->transition()->tryJoinPrefetchThread();
+        game->transition()->tryJoinAfterClearThread();
+        if (watch && !watching) {
+            watching = true;
+            watch();
+            watching = false;
+        }
+    }
+    /// Frames of 16 ms until the condition holds, at most ms in all; true when it held.
+    bool tickUntil(const std::function<bool()>& condition, double ms)
+    {
+        for (double t = 0; t < ms; t += 16) {
+            if (condition()) {
+                return true;
+            }
+            tick();
+        }
+        return condition();
+    }
+    game::bosses::OculMorth* boss() const
+    {
+        const auto& bosses = process->bossList()->bosses();
+        return bosses.empty() ? nullptr : dynamic_cast<game::bosses::OculMorth*>(bosses[0]);
+    }
+    /// The steps the boss has begun, from the log's "Performing " lines.
+    static std::vector<std::string> performed(const gametesting::LogCapture& log)
+    {
+        std::vector<std::string> names;
+        const std::string mark = "Performing ";
+        for (const gametesting::Logged& line : log.lines()) {
+            const size_t at = line.text.find(mark);
+            if (at != std::string::npos) {
+                names.push_back(line.text.substr(at + mark.size()));
+            }
+        }
+        return names;
+    }
+    std::string currentName() const
+    {
+        game::bosses::OculMorth* now = boss();
+        return now && now->currentAction() ? std::string(now->currentAction()->name()) : std::string();
+    }
+    /// Throws the ball up at an active part until the HUD's enemy life drops (at most 20 throws); then the ball
+    /// is parked out of the way.
+    bool strike()
+    {
+        game::bosses::OculMorth* target = boss();
+        if (!target) {
+            return false;
+        }
+        const uint32_t before = process->getPlayerStatus()->enemy_life;
+        bool struck = false;
+        for (int throwing = 0; throwing < 20 && !struck && boss() == target; ++throwing) {
+            lyr::p2d::Body* ball = process->ball()->body();
+            ball->setCurrentPosition(target->target() - lyr::Point2D(0, 60));
+            ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+            struck = tickUntil([&] { return process->getPlayerStatus()->enemy_life < before; }, 250);
+        }
+        process->ball()->body()->setCurrentPosition(lyr::Point2D(60, 200));
+        process->ball()->body()->setCurrentTangentialVelocity(lyr::Point2D(0, 0));
+        return struck;
+    }
+    void shot(const std::string& name)
+    {
+        if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+            screenshotOfNextFrame(name);
+        }
+    }
+    /// The boss's beams and stars in the renderer's scenes.
+    size_t attackNodes() const
+    {
+        size_t count = 0;
+        for (lyr::SceneBase* base : renderer->scenes()) {
+            auto* scene = dynamic_cast<lyr::Scene*>(base);
+            if (!scene) {
+                continue;
+            }
+            for (lyr::SceneNode* node : scene->objects()) {
+                count += dynamic_cast<game::bosses::OculMorthBeam*>(node) != nullptr ||
+                         dynamic_cast<game::bosses::OculMorthStar*>(node) != nullptr;
+            }
+        }
+        return count;
+    }
+
+    /// Called after every frame (not from inside itself).
+    std::function<void()> watch;
+    bool watching = false;
+};
+
+const std::vector<std::string> SecondBossSequence = {
+    "transition_to_5_down_eyes", "all_eyes_laser_attack", "transition_to_top_tracking", "basic_tracking_spread",
+    "transition_to_bottom_tracking", "trap_barrage_1", "transition_to_top_two", "angular_barrage",
+    "transition_to_bottom_tracking_2", "trap_barrage_2", "transition_to_top", "laser_1", "laser_2",
+    "transition_to_top_middle", "laser_3", "transition_to_full_middle", "star_attack_1",
+    "transition_to_full_middle_2", "star_attack_2"};
+
+bool isBarrage(const std::string& name)
+{
+    return name == "basic_tracking_spread" || name == "trap_barrage_1" || name == "angular_barrage" ||
+           name == "trap_barrage_2";
+}
+
+// The second boss's level: "--load1-1" enters it; the boss opens with its eyes and the all-eyes laser before the
+// battle, runs its whole sequence (each barrage ended by three hits of the ball), wraps round, and two hits from
+// life 2 end it; the completion popup and then the victory screen follow.
+TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFollows)
+{
+    gametesting::LogCapture log;
+    const char* arguments[] = {"zelt", "--load1-1"};
+    const game::CommandLineOptions options = game::parseCommandLine(2, arguments);
+    ASSERT_TRUE(options.loadLevelRequested);
+    game->performInitialization(false);
+    steps(3000);
+    process->startNewGame(options.chapter, options.level);
+    // The screenshots of the attacks, whenever they run: the beams half-way through their sweep, the star
+    // spinning out its rings.
+    bool sweepShot = false;
+    bool starShot = false;
+    watch = [&] {
+        const std::string now = currentName();
+        if (!sweepShot && now == "all_eyes_laser_attack" && attackNodes() >= 5) {
+            sweepShot = true;
+            tickUntil([] { return false; }, 1500);
+            shot("om_all_eyes_sweep");
+        }
+        if (!starShot && now == "star_attack_1" && attackNodes() > 0) {
+            starShot = true;
+            tickUntil([] { return false; }, 1800);
+            shot("om_star_spin");
+        }
+    };
+    ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 30u);
+    // Enough lives that the lasers, barrages and star cannot end the run.
+    game->evalInContext("increment_life(60);");
+    game::bosses::OculMorth* fighting = boss();
+    ASSERT_NE(fighting, nullptr);
+    ASSERT_NE(fighting->statics(), nullptr);
+    ASSERT_EQ(fighting->statics()->eyes().size(), 5u);
+
+    // Before the battle: the eyes open, then the all-eyes laser; melee in the delay after it starts the battle.
+    ASSERT_TRUE(tickUntil([&] { return performed(log).size() >= 1 && currentName().empty(); }, 10000));
+    for (lyr::Sprite2D* eye : fighting->statics()->eyes()) {
+        EXPECT_TRUE(eye->visible()) << "five eyes shown";
+    }
+    shot("om_five_eyes");
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            return performed(log).size() >= 2 && currentName().empty() && fighting->delayedTasks().count() > 0;
+        },
+        30000));
+    EXPECT_EQ(performed(log), std::vector<std::string>(SecondBossSequence.begin(), SecondBossSequence.begin() + 2));
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(tickUntil([&] { return performed(log).size() >= 3; }, 5000));
+    EXPECT_EQ(performed(log)[2], "transition_to_top_tracking") << "the laser is not run again";
+
+    // The whole sequence; each barrage is ended by three hits on its active parts.
+    std::set<std::string> shots;
+    const bool wrapped = tickUntil(
+        [&] {
+            const std::string now = currentName();
+            if (isBarrage(now)) {
+                // The fans fly a while before the first hit.
+                tickUntil([] { return false; }, 1600);
+                if (shots.insert(now).second) {
+                    shot("om_" + now);
+                }
+                for (int hit = 0; hit < 3 && currentName() == now; ++hit) {
+                    if (!tickUntil([&] { return !fighting->isInvincible() || currentName() != now; }, 5000)) {
+                        break;
+                    }
+                    if (currentName() == now) {
+                        EXPECT_TRUE(strike()) << now << " hit " << hit;
+                    }
+                }
+                EXPECT_TRUE(tickUntil([&] { return currentName() != now; }, 10000)) << now << " ends after 3 hits";
+            }
+            return performed(log).size() >= SecondBossSequence.size() + 1;
+        },
+        600000);
+    std::vector<std::string> expected = SecondBossSequence;
+    expected.push_back(SecondBossSequence.front());
+    const std::vector<std::string> seen = performed(log);
+    ASSERT_TRUE(wrapped) << "steps begun: " << seen.size();
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected);
+    ASSERT_EQ(boss(), fighting);
+    EXPECT_TRUE(sweepShot) << "five beams swept";
+    EXPECT_TRUE(starShot) << "the star spun";
+
+    // Two hits from life 2 end the fight.
+    game->evalInContext("set_boss_life(0, 2);");
+    // Held by the test: the dead boss lets go of them.
+    std::vector<lyr::Ref<lyr::p2d::Body>> bodies;
+    for (lyr::p2d::Body* body : fighting->statics()->eyeBodies()) {
+        bodies.emplace_back(body);
+    }
+    bodies.emplace_back(fighting->statics()->mainBody());
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        ASSERT_TRUE(tickUntil([&] { return boss() != fighting || !fighting->isInvincible(); }, 5000));
+        ASSERT_TRUE(strike());
+    }
+    int popups = 0;
+    bool shown = false;
+    const auto countPopups = [&] {
+        if (process->isCompletionPopupShown() && !shown) {
+            ++popups;
+        }
+        shown = process->isCompletionPopupShown();
+    };
+    ASSERT_TRUE(tickUntil([&] { countPopups(); return shown; }, 5000));
+    EXPECT_EQ(boss(), nullptr);
+    for (const lyr::Ref<lyr::p2d::Body>& body : bodies) {
+        EXPECT_EQ(body->world(), nullptr) << "the bodies leave the world";
+    }
+    EXPECT_TRUE(tickUntil([&] { return attackNodes() == 0; }, 5000)) << "beams and star leave the screen";
+    shot("om_beaten");
+    ASSERT_TRUE(tickUntil([&] { countPopups(); return process->isCompletionPopupFinished(); }, 20000));
+    EXPECT_EQ(popups, 1);
+    press(lyr::X);
+    EXPECT_TRUE(tickUntil([&] { return game->victoryScreen()->topLabel()->scene() != nullptr; }, 30000))
+        << "the victory screen";
+    shot("om_victory");
+    watch = nullptr;
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Level 2-2 saved from the pause menu during a transition and again during the star's fall, the game closed and
+// started again, "Continue" each time: the boss's visualization, eye looks, background colour and running action
+// come back, the star goes on falling from its saved place, and the fight goes on to its end.
+TEST_F(SecondBossTest, TheSecondBossFightGoesOnAfterSavesDuringATransitionAndDuringTheStarsFall)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    process->startNewGame(1, 1);
+    ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(60);");
+    ASSERT_NE(boss(), nullptr);
+    press(game::KMCE_Melee);
+
+    // Runs the fight until the condition holds, ending each barrage on its way with three hits.
+    const auto fightUntil = [&](const std::function<bool()>& done, double ms) {
+        return tickUntil(
+            [&] {
+                const std::string now = currentName();
+                if (isBarrage(now)) {
+                    for (int hit = 0; hit < 3 && currentName() == now; ++hit) {
+                        if (!tickUntil([&] { return !boss()->isInvincible() || currentName() != now; }, 5000)) {
+                            break;
+                        }
+                        if (currentName() == now) {
+                            strike();
+                        }
+                    }
+                    tickUntil([&] { return currentName() != now; }, 10000);
+                }
+                return done();
+            },
+            ms);
+    };
+
+    struct Seen
+    {
+        unsigned int current = 0;
+        unsigned int target = 0;
+        bool changing = false;
+        std::string action;
+        std::vector<bool> eyes;
+        lyr::AColor colour;
+    };
+    const auto look = [&] {
+        Seen seen;
+        game::bosses::OculMorth* now = boss();
+        seen.current = now->currentVisualizationState();
+        seen.target = now->targetVisualizationState();
+        seen.changing = now->isChangingVisualizationState();
+        seen.action = currentName();
+        for (lyr::Sprite2D* eye : now->statics()->eyes()) {
+            seen.eyes.push_back(eye->visible());
+        }
+        seen.colour = process->vesk2BossBKNode()->color();
+        return seen;
+    };
+    // Pause, "Save and return" (the pause menu's third entry), close the game, start it again and continue.
+    const auto saveCloseAndContinue = [&](const std::string& tag) {
+        press(game::KMCE_Pause);
+        ASSERT_TRUE(
+            tickUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+        shot("om_saved_" + tag);
+        press(game::KMCE_Down);
+        press(game::KMCE_Down);
+        press(game::KMCE_Melee);
+        ASSERT_TRUE(tickUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_TRUE(game->progressStatus().m_valid);
+        ASSERT_EQ(game->progressStatus().m_bosses.get<picojson::array>().size(), 1u);
+        game.reset();
+        renderer->animations()->clearNow();
+        countQuits();
+        game = std::make_unique<Game>(renderer);
+        process = game->gameplayProcess();
+        lyr::resource::Tree* tree = renderer->tree("");
+        ASSERT_NE(tree, nullptr);
+        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
+        lyr::irrklang::registerSoundType(*tree->factory());
+        game->performInitialization(false);
+        steps(3000);
+        ASSERT_TRUE(game->canBeContinued());
+        game->enterContinueScreen();
+        ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_NE(boss(), nullptr);
+        shot("om_continued_" + tag);
+    };
+    const auto expectSame = [&](const Seen& before, const Seen& after) {
+        EXPECT_EQ(after.current, before.current);
+        EXPECT_EQ(after.target, before.target);
+        EXPECT_EQ(after.changing, before.changing);
+        EXPECT_EQ(after.action, before.action);
+        EXPECT_EQ(after.eyes, before.eyes);
+        EXPECT_EQ(after.colour, before.colour);
+    };
+
+    // 1. During the transition to the two top eyes tracking (the eyes fade in 300 ms: a frame of it).
+    ASSERT_TRUE(fightUntil([&] { return currentName() == "transition_to_top_tracking"; }, 60000));
+    tick();
+    Seen before = look();
+    EXPECT_TRUE(before.changing);
+    {
+        SCOPED_TRACE("saved during a transition");
+        ASSERT_NO_FATAL_FAILURE(saveCloseAndContinue("transition"));
+        expectSame(before, look());
+    }
+    game->evalInContext("increment_life(60);");
+    press(game::KMCE_Melee);
+
+    // 2. During the star's fall.
+    const auto falling = [&] {
+        auto* star = boss() ? dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction()) : nullptr;
+        return star && star->phase() == game::bosses::OculMorthStarAttack::Fall && star->phaseTime() > 300;
+    };
+    ASSERT_TRUE(fightUntil(falling, 300000));
+    before = look();
+    auto* star = dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction());
+    const lyr::Point2D place = star->star()->pivotPoint();
+    {
+        SCOPED_TRACE("saved during the star's fall");
+        ASSERT_NO_FATAL_FAILURE(saveCloseAndContinue("star_fall"));
+        expectSame(before, look());
+        star = dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction());
+        ASSERT_NE(star, nullptr);
+        EXPECT_EQ(star->phase(), game::bosses::OculMorthStarAttack::Fall);
+        EXPECT_NEAR(star->star()->pivotPoint().x(), place.x(), 1.0);
+        EXPECT_NEAR(star->star()->pivotPoint().y(), place.y(), 1.0);
+    }
+    game->evalInContext("increment_life(60);");
+    press(game::KMCE_Melee);
+    // It goes on falling from there.
+    tickUntil([] { return false; }, 500);
+    star = boss() ? dynamic_cast<game::bosses::OculMorthStarAttack*>(boss()->currentAction()) : nullptr;
+    if (star && star->phase() == game::bosses::OculMorthStarAttack::Fall) {
+        EXPECT_LT(star->star()->pivotPoint().y(), place.y() - 10) << "falls on";
+    }
+    shot("om_continued_star_falling");
+
+    // 3. The fight goes on to its end.
+    ASSERT_TRUE(fightUntil([&] { return currentName() == "transition_to_5_down_eyes"; }, 120000));
+    game->evalInContext("set_boss_life(0, 2);");
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        game::bosses::OculMorth* fighting = boss();
+        ASSERT_NE(fighting, nullptr);
+        ASSERT_TRUE(tickUntil([&] { return boss() != fighting || !fighting->isInvincible(); }, 5000));
+        ASSERT_TRUE(strike());
+    }
+    ASSERT_TRUE(tickUntil([&] { return process->isCompletionPopupShown(); }, 5000));
+    EXPECT_EQ(boss(), nullptr);
+    ASSERT_TRUE(tickUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
 } // namespace

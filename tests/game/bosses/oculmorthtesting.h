@@ -154,8 +154,8 @@ protected:
         return positions;
     }
 
-    /// A boss in the list (the list's reference only) with test actions under the names and that sequence;
-    /// init is called when asked (it performs the first step).
+    /// A boss in the list (the list's reference only) with test actions under the names and that sequence (a name
+    /// of the boss's own table keeps its own action); init is called when asked (it performs the first step).
     game::bosses::OculMorth* makeBoss(int life, int maxLife, const std::vector<std::string>& names,
                                       bool initialise = true)
     {

@@ -159,6 +159,8 @@ protected:
         boss->setMaxLife(10);
         process->bossList()->addBoss(boss);
         boss->setStatics(statics);
+        // The sequence's next step waits well past the test: only the forced transition runs.
+        boss->setExecutionDelay(60000);
         boss->setCurrentVisualizationState(AllEyesState);
         EyeBehaviourStates looking;
         for (EyeStateIndex e : FiveEyes) {

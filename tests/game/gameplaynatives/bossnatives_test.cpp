@@ -7,6 +7,7 @@
 #include "game/bosses/boss.h"
 #include "game/bosses/bossfactory.h"
 #include "game/bosses/bosslist.h"
+#include "game/bosses/oculmorth.h"
 #include "sfx/circulatespanningsprite.h"
 #include "sfx/movinghieroglyphs.h"
 #include "sfx/spanningsprite.h"
@@ -406,6 +407,35 @@ TEST_F(BossNatives, BackgroundNodeJoinsAWalkedSceneAfterTheWalk)
     const auto warnings = log.atLeast(lyr::log::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text, "_add_vesk2_boss_bk_node_to_scene: the scene is null; nothing is done");
+}
+
+/// The process's own factory, no test makers.
+class FactoryBossNatives : public gametesting::GameplayNativeTest
+{
+};
+
+TEST_F(FactoryBossNatives, TheSecondBossOfTheLevelScriptIsMadeAndOpensItsSequence)
+{
+    run("var game = {OculMorthBossFight: {invincibilityTime: 800, invincibilityTransitions: 8,"
+        " playerDamageScoreBonus: 120, toggleYellowState: function() { game.opened = true; }}};");
+    LogCapture log;
+    run("start_filling_boss_list(); spawn_boss('OculMorth'); set_boss_max_life(0, 30); set_boss_life(0, 30);"
+        " init_boss_from_sprites(0, []);");
+    ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+    auto* boss = dynamic_cast<game::bosses::OculMorth*>(process->bossList()->bosses()[0]);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->gameplayProcess(), process);
+    EXPECT_EQ(boss->life(), 30);
+    EXPECT_EQ(boss->invincibilityTime(), 800);
+    EXPECT_EQ(boss->actionSequence().size(), 19u);
+    EXPECT_EQ(text("String(game.opened)"), "true") << "its first step ran";
+    std::vector<std::string> performed;
+    for (const auto& line : log.lines()) {
+        if (line.text.rfind("Performing ", 0) == 0) {
+            performed.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(performed, std::vector<std::string>{"Performing transition_to_5_down_eyes"});
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+// A gameplay frame on the staged content with the whole game running, on a manual clock of 16 ms a frame: level 2-2
+// while the second boss's five eyes fire their beams (all_eyes_laser_attack) and while its lightning star spins out
+// its rings (star_attack_1). A frame is the renderer's whole loop step, measured to glFinish. Reports per frame, as
+// medians: frame_us, boss_us (the boss's own step, timed alone on the same frames) and allocs (heap allocations of
+// the frame, counted over the timed frames; goal 0 on the boss's side: boss_allocs counts the boss's step alone).
+// Run under xvfb-run with LYR_NONINTERACTIVE=1 and ALSOFT_DRIVERS=null.
+
+#include "bench/support/frametiming.h"
+#include "tests/support/buildpaths.h"
+#include "tests/support/countingallocator.h"
+
+#include "game/bosses/bosslist.h"
+#include "game/bosses/oculmorth.h"
+#include "game/bosses/oculmorthaction.h"
+#include "game/game.h"
+#include "game/gamehelpers.h"
+#include "game/gameplayprocess.h"
+#include "game/keymapping.h"
+
+#include "animations/animationsanimations.h"
+#include "custom/customclasses.h"
+#include "font/ftfont.h"
+#include "font/texturemappedfont.h"
+#include "input/controls.h"
+#include "input/events.h"
+#include "layouts/grid.h"
+#include "os/clock.h"
+#include "os/executablepath.h"
+#include "plugins/jsglue/context.h"
+#include "render/renderer.h"
+#include "render/settings.h"
+#include "resource/factory.h"
+#include "resource/tree.h"
+#include "scene/scenegraph.h"
+#include "sound/sound.h"
+#include "texture/texture.h"
+#include "textureatlas/textureatlasfile.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The program's main loop: the benchmark runs the frames itself (linked with --wrap for Game::run).
+extern "C" void __wrap__ZN4Game3runEv(Game*)
+{
+}
+
+namespace
+{
+
+using benchsupport::median;
+
+constexpr int Width = 800;
+constexpr int Height = 600;
+constexpr double FrameMs = 16;
+
+/// The whole game on the staged content, entered at level 2-2, its battle started.
+class Level22
+{
+public:
+    bool open(benchmark::State& state)
+    {
+        static const bool registered = [] {
+            lyr::registerSceneGraphClasses();
+            lyr::layouts::registerLayoutClasses();
+            lyr::db::custom::registerCustomClasses();
+            lyr::registerTextureResourceTypes();
+            lyr::resource::registerTextureAtlasFileType();
+            lyr::registerFontResourceTypes();
+            lyr::irrklang::registerSoundType();
+            lyr::animations::installIntoRenderers();
+            return true;
+        }();
+        (void)registered;
+        const std::filesystem::path bin = std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin";
+        std::filesystem::current_path(bin);
+        lyr::os::set_executable_folder(bin.string());
+        lyr::jsglue::Context::setFileRoot(bin.parent_path().string());
+        ScreenResolution::setDefaultResolution(Width, Height);
+        ScreenResolution::setActualResolution(Width, Height);
+        renderer = lyr::Renderer::ref();
+        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
+        if (!renderer->initRendererBeforeLoop()) {
+            state.SkipWithError("no window or context (is a display running?)");
+            return false;
+        }
+        game = std::make_unique<Game>(renderer);
+        if (lyr::resource::Tree* tree = renderer->tree("")) {
+            tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                                 new lyr::resource::CreatorFor<lyr::freetype::Font>());
+            lyr::irrklang::registerSoundType(*tree->factory());
+        }
+        game->performInitialization(false);
+        frames(3000);
+        process = game->gameplayProcess();
+        process->startNewGame(1, 1);
+        if (!until([&] { return process->isRunning() && process->getCurrentChapter() == 1 &&
+                                process->getCurrentLevel() == 1 && game->isKeyboardEventsEnabled() && boss(); },
+                   30000)) {
+            state.SkipWithError("level 2-2 did not open");
+            return false;
+        }
+        game->evalInContext("increment_life(500);");
+        const lyr::KeyboardKey melee = game->config().m_key_mapping.value(game::KMCE_Melee);
+        lyr::input::KeyPressEvent press;
+        press.Key = melee;
+        renderer->controls()->postEvent(lyr::input::ET_KeyPress, press);
+        lyr::input::KeyReleaseEvent release;
+        release.Key = melee;
+        renderer->controls()->postEvent(lyr::input::ET_KeyRelease, release);
+        frames(200);
+        return true;
+    }
+
+    void close()
+    {
+        game.reset();
+        if (renderer) {
+            renderer->animations()->clearNow();
+            renderer->deinitRendererAfterLoop();
+            const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
+            renderer->reset();
+            lyr::os::Clock::setCurrent(mine);
+        }
+        lyr::jsglue::Context::setFileRoot("");
+        lyr::os::set_executable_folder("");
+    }
+
+    game::bosses::OculMorth* boss() const
+    {
+        const auto& bosses = process ? process->bossList()->bosses() : lyr::Vector<game::bosses::Boss*>();
+        return bosses.empty() ? nullptr : dynamic_cast<game::bosses::OculMorth*>(bosses[0]);
+    }
+    std::string current() const
+    {
+        game::bosses::OculMorth* now = boss();
+        return now && now->currentAction() ? std::string(now->currentAction()->name()) : std::string();
+    }
+    void frame()
+    {
+        clock.advance(FrameMs);
+        renderer->runOnce();
+        game->transition()->tryJoinPrefetchThread();
+        game->transition()->tryJoinAfterClearThread();
+    }
+    void frames(double ms)
+    {
+        for (double t = 0; t < ms; t += FrameMs) {
+            frame();
+        }
+    }
+    bool until(const std::function<bool()>& condition, double ms)
+    {
+        for (double t = 0; t < ms; t += FrameMs) {
+            if (condition()) {
+                return true;
+            }
+            frame();
+        }
+        return condition();
+    }
+    /// The sequence jumps to the step before the named one (index), which follows it as the sequence goes on.
+    bool reach(unsigned int index, const std::string& name, double settle)
+    {
+        game::bosses::OculMorth* fighting = boss();
+        if (!fighting) {
+            return false;
+        }
+        // Everything running stops (no action has that name); then the sequence goes on from the step before.
+        fighting->cancelAndExecuteNow("-", nullptr);
+        fighting->setActionIndex(index);
+        fighting->performCurrentActionNow();
+        if (!until([&] { return current() == name; }, 20000)) {
+            return false;
+        }
+        frames(settle);
+        return current() == name;
+    }
+
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scopedClock{&clock};
+    lyr::Renderer* renderer = nullptr;
+    std::unique_ptr<Game> game;
+    GameplayProcess* process = nullptr;
+};
+
+/// Times frames of the named attack, reached from the step before it (at index), settle ms into it.
+void measure(benchmark::State& state, unsigned int index, const std::string& name, double settle)
+{
+    Level22 level;
+    if (!level.open(state)) {
+        level.close();
+        return;
+    }
+    if (!level.reach(index, name, settle)) {
+        state.SkipWithError(("the boss did not reach " + name).c_str());
+        level.close();
+        return;
+    }
+    std::vector<double> frameUs;
+    std::vector<double> bossUs;
+    long allocs = 0;
+    long bossAllocs = 0;
+    long timed = 0;
+    for (auto _ : state) {
+        if (level.current() != name) {
+            // The attack ended: start it again from the step before it.
+            state.PauseTiming();
+            const bool again = level.reach(index, name, settle);
+            state.ResumeTiming();
+            if (!again) {
+                state.SkipWithError(("the boss did not reach " + name + " again").c_str());
+                break;
+            }
+        }
+        const long a0 = lyrtest::allocationCount();
+        const double t0 = benchsupport::nowMs();
+        level.frame();
+        glFinish();
+        const double t1 = benchsupport::nowMs();
+        const long a1 = lyrtest::allocationCount();
+        // The boss's step alone, on the frame just drawn (its timers did not move since).
+        game::bosses::OculMorth* fighting = level.boss();
+        const double b0 = benchsupport::nowMs();
+        if (fighting) {
+            fighting->process();
+        }
+        const double b1 = benchsupport::nowMs();
+        bossAllocs += lyrtest::allocationCount() - a1;
+        allocs += a1 - a0;
+        frameUs.push_back((t1 - t0) * 1000.0);
+        bossUs.push_back((b1 - b0) * 1000.0);
+        ++timed;
+    }
+    if (timed > 0) {
+        state.counters["frame_us"] = median(frameUs);
+        state.counters["boss_us"] = median(bossUs);
+        state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(timed);
+        state.counters["boss_allocs"] = static_cast<double>(bossAllocs) / static_cast<double>(timed);
+    }
+    level.close();
+}
+
+void BM_Level22AllEyesFiring(benchmark::State& state)
+{
+    // The laser's beams are out and sweeping 1.5 s after it starts.
+    measure(state, 0, "all_eyes_laser_attack", 1500);
+}
+BENCHMARK(BM_Level22AllEyesFiring)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+void BM_Level22StarSpin(benchmark::State& state)
+{
+    // The star has grown and spins 1.8 s after the attack starts.
+    measure(state, 15, "star_attack_1", 1800);
+}
+BENCHMARK(BM_Level22StarSpin)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+} // namespace
