@@ -14,6 +14,8 @@
 // - effectFrames: heap allocations per frame (counter "allocs", goal 0) of the circulation's step, the smoke
 //   fountain's and the cloud generator's frames (with slot changes and arrivals), the hint's frame with 25 strips
 //   rebuilt and the white rings' task.
+// - backdropFade: heap allocations per frame (counter "allocs", goal 0) of the second boss's backdrop node's frame
+//   during a colour fade, with a sky, symbols, a ground and a pyramid set.
 // Reports per frame, as medians of the iterations: engine_ms (the effect's scene: render and glFinish),
 // baseline_ms (the plain scene), ratio (engine / baseline) and allocs (heap allocations of the effect's frame,
 // mean; the goal is none after the first frame).
@@ -28,6 +30,7 @@
 #include "sfx/smokefountain.h"
 #include "sfx/spanningsprite.h"
 #include "sfx/wanderingsmokecloudgenerator.h"
+#include "sfx/vesk2bossbknode.h"
 #include "sfx/wavingactionhint.h"
 #include "sfx/whiteringanimation.h"
 #include "animations/animationsanimations.h"
@@ -375,11 +378,81 @@ void effectFrames(benchmark::State& state)
     renderer.removeScene(scene.get());
 }
 
+/// The backdrop node's frames during a colour fade without a window, on a manual clock: the heap allocations per
+/// frame. The fade is restarted towards the other colour whenever it settles.
+void backdropFade(benchmark::State& state)
+{
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    lyr::Renderer renderer;
+    renderer.settings()->setScreenWidth(800);
+    renderer.settings()->setScreenHeight(600);
+    lyr::resource::Folder* root = renderer.tree("")->root();
+    root->addResource("bench_tiles", new lyr::Texture(), true);
+    auto* options = new lyr::Sprite2D::Options();
+    options->Texture = "bench_tiles";
+    options->TextureRectangle = lyr::Rect2D(0, 0, kTile, kTile);
+    root->addResource("bench_tile", options, true);
+    lyr::Ref<lyr::Scene> scene(new lyr::Scene());
+    renderer.addScene(scene.get());
+
+    lyr::Ref<sfx::Vesk2BossBKNode> node(new sfx::Vesk2BossBKNode());
+    scene->addNode(node.get());
+    lyr::Ref<sfx::SpanningSprite> sky(new sfx::SpanningSprite());
+    sky->init(&renderer, "bench_tile", lyr::Rect2D(0, 120, 800, 600));
+    lyr::Ref<sfx::MovingHieroglyphsProcess> process(new sfx::MovingHieroglyphsProcess());
+    lyr::Ref<sfx::MovingHieroglyphs> symbols(new sfx::MovingHieroglyphs());
+    lyr::Vector<double> angles, turns;
+    lyr::Vector<lyr::Point2D> positions;
+    lyr::Vector<lyr::Sprite2D*> sprites, companions;
+    std::vector<lyr::Ref<lyr::Sprite2D>> held;
+    for (int i = 0; i < 12; ++i) {
+        angles.push_back(i * 0.5);
+        turns.push_back(0.5);
+        positions.push_back(lyr::Point2D(60.0 * i, 40.0 * i));
+        held.emplace_back(new lyr::Sprite2D());
+        sprites.push_back(held.back().get());
+        held.emplace_back(new lyr::Sprite2D());
+        companions.push_back(held.back().get());
+    }
+    symbols->init(process.get(), lyr::Point2D(800, 600), angles, turns, positions, sprites, companions);
+    node->setSkyNode(sky.get());
+    node->setMovingHieroglyphs(symbols.get());
+    node->setTransitionTime(600);
+    const lyr::AColor colours[2] = {lyr::AColor(255, 214, 110, 0), lyr::AColor(110, 214, 140, 0)};
+    int next = 0;
+    node->setColorImmediately(lyr::AColor(255, 255, 255, 0));
+
+    auto frame = [&] {
+        clock.advance(16);
+        if (node->ground()->color() == node->color()) {
+            node->transitionToColor(colours[next]);
+            next = 1 - next;
+        }
+        node->render();
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    long long allocations = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        const long long before = lyrtest::allocationCount();
+        frame();
+        allocations += lyrtest::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    scene->clear();
+    renderer.removeScene(scene.get());
+}
+
 BENCHMARK(spanningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(hieroglyphs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(relativeTime)->Iterations(1);
 BENCHMARK(effectFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(panningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(actionHint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(backdropFade)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -464,6 +464,17 @@ ATLASES += (
     Atlas("oculmorth", *oculmorth_art.atlas_size(), "textures/oculmorth", entries=oculmorth_art.atlas_entries(Entry)),
 )
 
+# The second boss's backdrop: the sky tile (painted with a periodic 2-pixel bleed), the ground, the pyramid and
+# a lightning bolt, pale for the fight's colours to tint.
+ATLASES += (
+    Atlas("oculmorth_bk", 1024, 640, "textures/oculmorth_bk", mipmaps=False, entries=(
+        Entry("oculmorth_bk/ground", 0, 0, 800, 120),
+        Entry("oculmorth_bk/sky", 2, 126, 256, 480),
+        Entry("oculmorth_bk/pyramid", 266, 124, 360, 240),
+        Entry("oculmorth_bk/lightning", 632, 124, 40, 360),
+    )),
+)
+
 PICTURES = ()
 
 

@@ -2692,6 +2692,108 @@ PAINTERS.update({layout.card_face(kind, stage, frame): card(kind, stage, frame) 
 PAINTERS.update(ombrask_art.painters())
 PAINTERS.update(oculmorth_art.painters())
 
+
+# The second boss's backdrop, in pale tones that the fight's state colours tint strongly.
+
+def paint_bk_sky(w, h):
+    """A lavender sky, deeper at the top, with thin cloud streaks; a streak crossing the left or right edge comes
+    back on the other side."""
+    rng = random.Random(61)
+    image = vertical_gradient(w, h, [(0.0, (206, 196, 238)), (0.6, (228, 220, 248)), (1.0, (240, 234, 252))])
+    streaks = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(streaks)
+    for _ in range(22):
+        x, y = rng.uniform(0, w), rng.uniform(10, h - 10)
+        length, thickness = rng.uniform(40, 120), rng.uniform(1.2, 3.0)
+        colour = rgba((252, 250, 255), rng.randint(70, 150))
+        for cx in (x - w, x, x + w):
+            ellipse(d, cx, y, length / 2, thickness, colour, SS)
+            ellipse(d, cx + length * 0.2, y - thickness * 1.6, length / 4, thickness * 0.7, colour, SS)
+    over(image, blur(shrink(streaks, w, h), 0.6))
+    return image
+
+
+def paint_bk_ground(w, h):
+    """Cracked pale stone: slabs with a lit top edge, fine grain and dark cracks."""
+    rng = random.Random(62)
+    image = vertical_gradient(w, h, [(0.0, (242, 238, 228)), (0.15, (228, 222, 208)), (1.0, (206, 198, 184))])
+    grain = layer((w, h))
+    gd = ImageDraw.Draw(grain)
+    for _ in range(1800):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        tone = rng.choice(((255, 252, 244), (186, 178, 164)))
+        gd.point((x, y), fill=rgba(tone, rng.randint(40, 110)))
+    over(image, grain)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    d.rectangle([0, 0, w * SS, 3 * SS], fill=rgba((252, 250, 244), 200))
+    # Slab joints.
+    x = 0.0
+    while x < w:
+        x += rng.uniform(70, 140)
+        d.line(scaled([(x, 4), (x + rng.uniform(-4, 4), h)], SS), fill=rgba((170, 160, 146), 160), width=SS)
+    # Cracks: jagged walks from the top edge or a joint.
+    for _ in range(14):
+        cx, cy = rng.uniform(0, w), rng.uniform(4, h * 0.6)
+        points = [(cx, cy)]
+        for _ in range(rng.randint(4, 8)):
+            cx += rng.uniform(-14, 14)
+            cy += rng.uniform(4, 12)
+            points.append((cx, cy))
+        d.line(scaled(points, SS), fill=rgba((150, 140, 128), 190), width=int(SS * 1.2))
+    over(image, shrink(big, w, h))
+    return image
+
+
+def paint_bk_pyramid(w, h):
+    """A stepped pyramid on transparency, lit from the left, with a dark doorway at its foot."""
+    rng = random.Random(63)
+    big = layer((w * SS, h * SS))
+    d = ImageDraw.Draw(big)
+    steps = 7
+    base, top = w - 8, 56
+    step_h = (h - 8) / steps
+    for i in range(steps):
+        width = base - (base - top) * i / (steps - 1)
+        y1 = h - i * step_h
+        y0 = y1 - step_h
+        x0, x1 = (w - width) / 2, (w + width) / 2
+        d.rectangle(scaled([(x0, y0), (x1, y1)], SS), fill=rgba((238, 230, 210)))
+        d.rectangle(scaled([(w / 2 + width * 0.12, y0), (x1, y1)], SS), fill=rgba((214, 204, 184)))
+        d.rectangle(scaled([(x0, y0), (x1, y0 + 2.5)], SS), fill=rgba((250, 246, 236)))
+        # Block joints along the step.
+        bx = x0 + rng.uniform(10, 30)
+        while bx < x1 - 8:
+            d.line(scaled([(bx, y0 + 3), (bx, y1)], SS), fill=rgba((196, 186, 166)), width=SS)
+            bx += rng.uniform(24, 44)
+    d.rectangle(scaled([(w / 2 - 16, h - step_h * 1.6), (w / 2 + 16, h)], SS), fill=rgba((120, 108, 118)))
+    ellipse(d, w / 2, h - step_h * 1.6, 16, 10, rgba((120, 108, 118)), SS)
+    return shrink(big, w, h)
+
+
+def paint_bk_lightning(w, h):
+    """A jagged white bolt from top to bottom in a violet glow, on transparency."""
+    rng = random.Random(64)
+    points = [(w / 2, 0.0)]
+    y = 0.0
+    while y < h:
+        y = min(h, y + rng.uniform(18, 40))
+        points.append((w / 2 + rng.uniform(-9, 9), y))
+    halo = layer((w * SS, h * SS))
+    hd = ImageDraw.Draw(halo)
+    hd.line(scaled(points, SS), fill=rgba((176, 120, 255), 200), width=8 * SS, joint="curve")
+    image = blur(shrink(halo, w, h), 4)
+    core = layer((w * SS, h * SS))
+    cd = ImageDraw.Draw(core)
+    cd.line(scaled(points, SS), fill=rgba((226, 206, 255)), width=4 * SS, joint="curve")
+    cd.line(scaled(points, SS), fill=rgba((255, 255, 255)), width=2 * SS, joint="curve")
+    over(image, shrink(core, w, h))
+    return image
+
+
+PAINTERS.update({"oculmorth_bk/sky": paint_bk_sky, "oculmorth_bk/ground": paint_bk_ground,
+                 "oculmorth_bk/pyramid": paint_bk_pyramid, "oculmorth_bk/lightning": paint_bk_lightning})
+
 PICTURE_PAINTERS = {}
 
 # Plain white entries are painted this many pixels wider on every side, so that filtering at their edges
@@ -2700,6 +2802,7 @@ BLEED = {"white": 2, "loader/white": 2}
 # Tiles are painted at their size and continued periodically this many pixels on every side, so that filtering
 # at a tile's border samples the tile's own opposite edge.
 PERIODIC_BLEED = {"effects/flowers": 2, "effects/mist": 2, "effects/stars": 2, "console/background": 2}
+PERIODIC_BLEED["oculmorth_bk/sky"] = 2
 
 
 def periodic(picture, grow):

@@ -7,7 +7,9 @@ game.Backgrounds = {
         "1-1": "backgrounds/level1",
         "1-2": "backgrounds/level2",
         "1-3": "backgrounds/level3",
-        "2-1": "backgrounds/level3"
+        "2-1": "backgrounds/level3",
+        // The second boss's backdrop takes the place of a picture.
+        "2-2": ""
     },
 
     // The renderer's last scene: the background scene while init runs.
@@ -106,12 +108,14 @@ game.Backgrounds = {
         if (typeof name === "undefined") {
             name = "backgrounds/level1";
         }
-        var settings = get_renderer().settings();
-        var sprite = new lyr.Sprite2D();
-        sprite.setTreeName(get_renderer(), "");
-        sprite.set(name);
-        sprite.setArea(new lyr.Rect2D(0, 0, settings.width, settings.height));
-        game.addNodeToLastScene(sprite);
+        if (name !== "") {
+            var settings = get_renderer().settings();
+            var sprite = new lyr.Sprite2D();
+            sprite.setTreeName(get_renderer(), "");
+            sprite.set(name);
+            sprite.setArea(new lyr.Rect2D(0, 0, settings.width, settings.height));
+            game.addNodeToLastScene(sprite);
+        }
         var effect = game.Backgrounds.effects[key];
         if (typeof effect === "function") {
             effect(game.Backgrounds.lastScene());

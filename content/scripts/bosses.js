@@ -173,6 +173,52 @@ game.OculMorthLevel = {
         return instance;
     },
 
+    // The stage's backdrop in the background scene, laid out at 800 x 600 and scaled to the window: the lavender
+    // sky drifting right, the symbols drifting up and left, the five hidden bolts, then the pyramid and the ground
+    // over them. The node holds the sky, its circulation and the symbols, and tints all but the bolts.
+    buildBackdrop: function(scene) {
+        var settings = get_renderer().settings();
+        var width = settings.width, height = settings.height;
+        var sx = width / 800, sy = height / 600;
+        var sky = make_and_return_spanning_sprite(scene, "oculmorth_bk/sky", new lyr.Rect2D(0, 120 * sy, width, height),
+                                                  1, 0, {x: 0, y: 0});
+        var circulation = new SFXCirculateSpanningSprite();
+        circulation.setRenderer(get_renderer());
+        circulation.setSprite(sky);
+        circulation.setMaxTime(30000);
+        circulation.setMoveVector({x: 1, y: 0});
+        get_renderer().animations().add(circulation);
+        var glyphs = game.Backgrounds.makeHieroglyphs(scene, 12, 45000, 16000);
+        glyphs.node.setMoveVector({x: -1, y: 1});
+
+        var bolts = _vesk2_boss_bk_get_lightning_sprites();
+        var middles = [160, 280, 400, 520, 640];
+        for (var i = 0; i < bolts.length && i < middles.length; ++i) {
+            var bolt = bolts[i];
+            bolt.setTreeName(get_renderer(), "");
+            bolt.set("oculmorth_bk/lightning");
+            bolt.setArea(new lyr.Rect2D((middles[i] - 20) * sx, 260 * sy, (middles[i] + 20) * sx, 600 * sy));
+            bolt.setVisible(false);
+            game.addNodeToLastScene(bolt);
+        }
+        var pyramid = _vesk2_boss_bk_node_pyramid();
+        pyramid.setTreeName(get_renderer(), "");
+        pyramid.set("oculmorth_bk/pyramid");
+        pyramid.setArea(new lyr.Rect2D(220 * sx, 100 * sy, 580 * sx, 340 * sy));
+        game.addNodeToLastScene(pyramid);
+        var ground = _vesk2_boss_bk_node_ground();
+        ground.setTreeName(get_renderer(), "");
+        ground.set("oculmorth_bk/ground");
+        ground.setArea(new lyr.Rect2D(0, 0, width, 120 * sy));
+        game.addNodeToLastScene(ground);
+
+        _vesk2_boss_bk_set_sky_node(sky);
+        _vesk2_boss_bk_set_sky_circulation(circulation);
+        _vesk2_boss_bk_set_moving_hieroglyphs(glyphs.node);
+        // A new node would start its first fade from opaque black.
+        _vesk2_boss_bk_set_color_immediately(new lyr.AColor(255, 255, 255, 0));
+    },
+
     // The level's background scene, the one drawn scene while the level is built.
     drawnScene: function() {
         var renderer = get_renderer();
@@ -193,6 +239,7 @@ game.OculMorthLevel = {
     // that a restored attack finds its scene.
     beforePopulated: function() {
         var self = game.OculMorthLevel;
+        self.buildBackdrop(game.Backgrounds.lastScene());
         var body = querySprite2D(self.level, "om_body");
         var underlay = querySprite2D(self.level, "om_body_underlay");
         var anchors = self.sprites("om_anchor_");

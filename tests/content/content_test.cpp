@@ -77,6 +77,8 @@ struct TreeCase
     std::vector<Name> names;
     // Whether the textures of this tree are built without mipmaps (the full-screen pictures).
     bool noMipmaps = false;
+    // Textures built without mipmaps in a tree whose others have them.
+    std::vector<std::string> noMipmapTextures = {};
 };
 
 std::vector<Name> numbered(const std::string& prefix, int count, Kind kind, double width = 0, double height = 0)
@@ -366,7 +368,17 @@ std::vector<TreeCase> treeCases()
           {"smoke/cloud", Kind::Animation, 192, 96}},
          true},
         {"ombrask", {"resources/base/ombrask.json"}, ombraskNames()},
-        {"oculmorth", {"resources/base/oculmorth.json"}, oculMorthNames()},
+        // The second boss and its backdrop (whose atlas has no mipmaps).
+        {"oculmorth",
+         {"resources/base/oculmorth.json"},
+         join(oculMorthNames(),
+              {{"oculmorth_bk/sky", Kind::Options, 256, 480},
+               {"oculmorth_bk/ground", Kind::Options, 800, 120},
+               {"oculmorth_bk/pyramid", Kind::Options, 360, 240},
+               {"oculmorth_bk/lightning", Kind::Options, 40, 360},
+               {"textures/oculmorth_bk", Kind::Texture, 1024, 640}}),
+         false,
+         {"textures/oculmorth_bk"}},
         {"artifactselect_base",
          {"resources/base/artifactselect_base.json"},
          {{"artifactselect/background", Kind::Options, W, H}, {"artifactselect/placeholder", Kind::Options, 64, 64}},
@@ -495,10 +507,12 @@ void checkName(lyr::resource::Tree& tree, const Name& n)
 }
 
 // Sprite options show a part of a texture of the same tree.
-void checkOptions(lyr::resource::Tree& tree, const lyr::Sprite2D::Options& options, bool noMipmaps)
+void checkOptions(lyr::resource::Tree& tree, const lyr::Sprite2D::Options& options, const TreeCase& c)
 {
     auto* texture = tree.get<lyr::Texture>(options.Texture);
     ASSERT_NE(texture, nullptr) << options.Texture;
+    const bool noMipmaps = c.noMipmaps || std::find(c.noMipmapTextures.begin(), c.noMipmapTextures.end(),
+                                                    std::string(options.Texture)) != c.noMipmapTextures.end();
     EXPECT_EQ(texture->m_build_mipmaps, !noMipmaps);
     const lyr::Rect2D& r = options.TextureRectangle;
     EXPECT_GE(r[0].x(), 0);
@@ -586,7 +600,7 @@ TEST_F(ContentTest, EveryListLoadsAndEveryNameResolvesWithItsClass)
             if (auto* options = dynamic_cast<lyr::Sprite2D::Options*>(resource))
             {
                 SCOPED_TRACE(options->name());
-                checkOptions(*loaded.tree, *options, c.noMipmaps);
+                checkOptions(*loaded.tree, *options, c);
             }
         }
     }
@@ -1064,6 +1078,8 @@ struct GameplayNative
     int arguments;
     /// A second accepted argument count (a multi-method), 0 when there is none.
     int alternative = 0;
+    /// As script text, what its stand-in gives back.
+    const char* result = "undefined";
 };
 
 std::vector<GameplayNative> gameplayNatives()
@@ -1300,6 +1316,14 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.VictoryScreen.setOffsets", "_victory_screen_set_offsets", 2},
         {"game.VictoryScreen.setTopLabelFontProperties", "_victory_screen_set_top_label_font_properties", 3},
         {"game.VictoryScreen.setBottomLabelFontProperties", "_victory_screen_set_bottom_label_font_properties", 3},
+        {"", "_vesk2_boss_bk_get_lightning_sprites", 0, 0,
+         "function() { return [0, 1, 2, 3, 4].map(function() { return new lyr.Sprite2D(); }); }"},
+        {"", "_vesk2_boss_bk_node_pyramid", 0, 0, "function() { return new lyr.Sprite2D(); }"},
+        {"", "_vesk2_boss_bk_node_ground", 0, 0, "function() { return new lyr.Sprite2D(); }"},
+        {"", "_vesk2_boss_bk_set_sky_node", 1},
+        {"", "_vesk2_boss_bk_set_sky_circulation", 1},
+        {"", "_vesk2_boss_bk_set_moving_hieroglyphs", 1},
+        {"", "_vesk2_boss_bk_set_color_immediately", 1},
     };
 }
 
@@ -1351,7 +1375,7 @@ protected:
             const std::string count = n.alternative ? "[" + std::to_string(n.arguments) + ", " +
                                                           std::to_string(n.alternative) + "]"
                                                     : std::to_string(n.arguments);
-            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + count + ", undefined);\n";
+            gameplay += std::string(n.name) + " = standIn('" + n.name + "', " + count + ", " + n.result + ");\n";
             if (*n.member)
                 gameplay += std::string(n.member) + " = " + n.name + ";\n";
         }
@@ -1513,9 +1537,12 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
             EXPECT_EQ(result, hook.result);
         }
     }
-    // A level without a picture of its own still gets one.
+    // A level without a picture of its own still gets one; 2-2 has its backdrop in place of one.
     value("game.Backgrounds.init(7,7);");
     EXPECT_EQ(value("calls._add_node_to_last_scene.length"), "2");
+    value("game.Backgrounds.init(2,2);");
+    EXPECT_EQ(value("calls._add_node_to_last_scene.length"), "2");
+    EXPECT_EQ(value("game.Backgrounds.pictures['2-2']"), "");
     EXPECT_EQ(value("calls.toggle_load_level_as_transparency.join('|')"), "1,2");
 
     lyr::resource::Tree& core = *loadedTree(*treeCase("")).tree;
@@ -1785,7 +1812,7 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
           "calls.smoke_run = 0; calls.clouds_run = 0; game.Backgrounds.init(2,1); game.Backgrounds.init(1,2);");
     ASSERT_EQ(value("calls.make_smoke_fountain.length + ',' + calls.make_wandering_smoke_cloud_generator.length"),
               "1,1");
-    // A colour's components read as one character each.
+    // A colour's components read as one character each (0 as an empty text, so NaN).
     value("function rgba(c) { return [c.r, c.g, c.b, c.a].map(function(x) { return x.charCodeAt(0); }).join(); }");
     EXPECT_EQ(value("var f = calls.make_smoke_fountain[0];"
                     "[f[1], f[2], rgba(f[3]), f[5].x, f[5].y, f[6], f[7], f[8]].join()"),
@@ -1803,6 +1830,47 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
         const lyr::String options = read<lyr::String>(std::string("calls.") + name + "[0][2]");
         EXPECT_NE(chapter1.get<lyr::Sprite2D::Options>(options), nullptr) << options;
     }
+
+    // 2-2: the second boss's backdrop. The sky over all but the ground drifts right through one circulation, twelve
+    // symbols drift up and left, then come the five hidden bolts, the pyramid and the ground, in drawing order; the
+    // node is handed one sky, one circulation and one symbol field, and its colour is set once, to white.
+    value("made = {}; animationsAdded = []; calls.make_and_return_spanning_sprite = [];"
+          "calls._add_node_to_last_scene = []; var backdropScene = {background: true};"
+          "game.OculMorthLevel.buildBackdrop(backdropScene);");
+    ASSERT_EQ(value("calls.make_and_return_spanning_sprite.length"), "1");
+    EXPECT_EQ(value("var k = calls.make_and_return_spanning_sprite[0]; [k[0] === backdropScene, k[1], k[2].p0().x,"
+                    " k[2].p0().y, k[2].p2().x, k[2].p2().y, k[3], k[4], k[5].x, k[5].y].join()"),
+              "true,oculmorth_bk/sky,0,120,800,600,1,0,0,0");
+    ASSERT_EQ(value("made.SFXCirculateSpanningSprite.length + ',' + made.SFXMovingHieroglyphs.length"), "1,1");
+    EXPECT_EQ(value("var c = made.SFXCirculateSpanningSprite[0];"
+                    "[c.calls.setMaxTime[0][0], c.calls.setMoveVector[0][0].x, c.calls.setMoveVector[0][0].y,"
+                    " c.calls.setSprite[0][0].spanning, c.calls.setRenderer.length].join()"),
+              "30000,1,0,true,1");
+    EXPECT_EQ(value("var h = made.SFXMovingHieroglyphs[0], p = made.SFXMovingHieroglyphsProcess[0];"
+                    "[h.calls.init[0][2].length, p.calls.setMovePeriod[0][0], p.calls.setRotationPeriod[0][0],"
+                    " h.calls.setMoveVector[0][0].x, h.calls.setMoveVector[0][0].y, animationsAdded.length].join()"),
+              "12,45000,16000,-1,1,2");
+    EXPECT_EQ(value("[calls._vesk2_boss_bk_set_sky_node.length, calls._vesk2_boss_bk_set_sky_circulation.length,"
+                    " calls._vesk2_boss_bk_set_moving_hieroglyphs.length,"
+                    " calls._vesk2_boss_bk_set_color_immediately.length,"
+                    " calls._vesk2_boss_bk_set_sky_node[0][0] === made.SFXCirculateSpanningSprite[0].calls.setSprite[0][0],"
+                    " calls._vesk2_boss_bk_set_sky_circulation[0][0] === made.SFXCirculateSpanningSprite[0],"
+                    " calls._vesk2_boss_bk_set_moving_hieroglyphs[0][0] === made.SFXMovingHieroglyphs[0],"
+                    " rgba(calls._vesk2_boss_bk_set_color_immediately[0][0]).replace(/NaN$/, '0')].join()"),
+              "1,1,1,1,true,true,true,255,255,255,0");
+    // What goes into the background scene, in order: the symbols, the bolts, the pyramid, the ground.
+    ASSERT_EQ(value("calls._add_node_to_last_scene.length"), "8");
+    EXPECT_EQ(value("calls._add_node_to_last_scene[0][0] === made.SFXMovingHieroglyphs[0]"), "true");
+    EXPECT_EQ(value("calls._add_node_to_last_scene.slice(1).map(function(c) { var s = c[0], a = s.area();"
+                    " return [s.optionsName(), s.visible(), a.p0().x, a.p0().y, a.p2().x, a.p2().y].join(); })"
+                    ".join('|')"),
+              "oculmorth_bk/lightning,false,140,260,180,600|oculmorth_bk/lightning,false,260,260,300,600|"
+              "oculmorth_bk/lightning,false,380,260,420,600|oculmorth_bk/lightning,false,500,260,540,600|"
+              "oculmorth_bk/lightning,false,620,260,660,600|oculmorth_bk/pyramid,true,220,100,580,340|"
+              "oculmorth_bk/ground,true,0,0,800,120");
+    lyr::resource::Tree& oculmorth = *loadedTree(*treeCase("oculmorth")).tree;
+    for (const char* name : {"oculmorth_bk/sky", "oculmorth_bk/lightning", "oculmorth_bk/pyramid", "oculmorth_bk/ground"})
+        EXPECT_NE(oculmorth.get<lyr::Sprite2D::Options>(name), nullptr) << name;
 }
 
 // Every level opens with the white rings; at their end the first level of each act shows the action hint, unless

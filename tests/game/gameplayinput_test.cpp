@@ -181,7 +181,7 @@ protected:
         return current != nullptr && current->paused();
     }
 
-    /// The level's managers, the player and the second boss's background, each by its own paused state.
+    /// The level's managers and the player, each by its own paused state.
     std::vector<bool> pausedStates() const
     {
         return {process->artifactManager()->isPaused(), process->bombs()->isPaused(),
@@ -190,8 +190,7 @@ protected:
                 process->snow()->isPaused(),            process->pads()->isPaused(),
                 process->portals()->isPaused(),         process->turrets()->isPaused(),
                 playerHeld(),                           process->bossList()->isPaused(),
-                process->artifactRockets()->isPaused(), process->taskList()->isPaused(),
-                process->vesk2BossBKNode()->isPaused()};
+                process->artifactRockets()->isPaused(), process->taskList()->isPaused()};
     }
 
     /// A real level of the book's first chapter built and started as the transition does: two cards, the player
@@ -519,6 +518,17 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     const lyr::Point2D falling = ball->position();
     EXPECT_LT(falling.y(), start.y()) << "the ball falls in the battle";
 
+    // The second boss's backdrop fades in the level's scene.
+    sfx::Vesk2BossBKNode* backdrop = process->vesk2BossBKNode();
+    dynamic_cast<lyr::Scene*>(renderer->scenes().back())->addNode(backdrop);
+    backdrop->setTransitionTime(1000);
+    backdrop->setColorImmediately(lyr::AColor(0, 0, 0, 0));
+    backdrop->transitionToColor(lyr::AColor(200, 200, 200, 0));
+    auto blend = [backdrop] {
+        backdrop->render();
+        return static_cast<int>(backdrop->ground()->color().r());
+    };
+
     // "pause": the menu opens on the topmost scene and every actor holds, the player's delayed tasks too.
     frame();
     int fired = 0;
@@ -530,13 +540,15 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_TRUE(process->pauseMenu()->isShown());
     EXPECT_GE(topmost->findLayer(process->pauseMenu()), 0);
     EXPECT_TRUE(game->isPaused());
-    EXPECT_EQ(pausedStates(), std::vector<bool>(15, true));
+    EXPECT_EQ(pausedStates(), std::vector<bool>(14, true));
     EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/pause"});
+    const int held = blend();
     frames(5);
     clock.advance(500);
     frame();
     EXPECT_EQ(ball->position(), falling);
     EXPECT_EQ(fired, 0);
+    EXPECT_EQ(blend(), held) << "the backdrop's fade holds";
     // While paused the keys steer the menu and nothing else; the world still holds.
     process->keyPressed(press(Down));
     EXPECT_EQ(process->pauseMenu()->selectedIndex(), 1u);
@@ -558,8 +570,10 @@ TEST_F(InputTest, ThePauseMenuHoldsTheWorldUntilItsClosingEnds)
     EXPECT_FALSE(process->pauseMenu()->isShown());
     EXPECT_LT(topmost->findLayer(process->pauseMenu()), 0);
     EXPECT_FALSE(game->isPaused());
-    EXPECT_EQ(pausedStates(), std::vector<bool>(15, false));
+    EXPECT_EQ(pausedStates(), std::vector<bool>(14, false));
     EXPECT_EQ(gameplayCalls().sounds, Calls{"sounds/unpause"});
+    clock.advance(100);
+    EXPECT_EQ(blend(), held + 20) << "the fade goes on from where it held";
     frames(3);
     EXPECT_LT(ball->position().y(), falling.y()) << "the ball falls again";
     clock.advance(100);

@@ -42,9 +42,11 @@
 #include "game/snow/snow.h"
 #include "game/turrets/turret.h"
 #include "game/turrets/turrets.h"
+#include "sfx/circulatespanningsprite.h"
 #include "sfx/movinghieroglyphs.h"
 #include "sfx/smokefountain.h"
 #include "sfx/spanningsprite.h"
+#include "sfx/vesk2bossbknode.h"
 #include "sfx/wavingactionhint.h"
 #include "sfx/whiteringanimation.h"
 #include "game/tasks/lightningstrike.h"
@@ -1685,6 +1687,139 @@ TEST_F(FirstChapterTest, TheFirstBossOpensFightsIsBeatenAndTheActCompleteScreenO
     }
 }
 
+
+// Level 2-2 shows the second boss's backdrop in place of a picture: a state colour of the fight fades over the
+// ground, the pyramid, the sky and the symbols in 600 ms but not over the bolts, the bolts flash during the star
+// attack, and a pause holds a fade while the sky goes on drifting.
+TEST_F(FirstChapterTest, TheSecondBossesBackdropFadesToEachStateColourButNotItsBolts)
+{
+    game->performInitialization(false);
+    steps(3000);
+    process->startNewGame(1, 1);
+    ASSERT_TRUE(runUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(40);");
+    const bool shots = std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr;
+
+    sfx::Vesk2BossBKNode* node = process->vesk2BossBKNode();
+    ASSERT_NE(node->scene(), nullptr);
+    ASSERT_NE(node->skyNode(), nullptr);
+    EXPECT_EQ(node->skyNode()->options(), "oculmorth_bk/sky");
+    ASSERT_NE(node->skyCirculation(), nullptr);
+    EXPECT_EQ(node->skyCirculation()->sprite(), node->skyNode());
+    EXPECT_EQ(node->skyMoveVector(), lyr::Point2D(1, 0));
+    ASSERT_NE(node->movingHieroglyphs(), nullptr);
+    EXPECT_EQ(node->movingHieroglyphs()->sprites().size(), 12u);
+    EXPECT_LT(node->hieroglyphsMoveVector().x(), 0) << "up and to the left";
+    EXPECT_EQ(node->hieroglyphsMoveVector().x(), -node->hieroglyphsMoveVector().y());
+    EXPECT_EQ(node->ground()->optionsName(), "oculmorth_bk/ground");
+    EXPECT_EQ(node->pyramid()->optionsName(), "oculmorth_bk/pyramid");
+    EXPECT_NE(node->ground()->scene(), nullptr);
+    for (lyr::Sprite2D* bolt : node->lightningSprites()) {
+        EXPECT_EQ(bolt->optionsName(), "oculmorth_bk/lightning");
+        EXPECT_FALSE(bolt->visible());
+    }
+    // No flat picture under it.
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* object : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object)) {
+                EXPECT_NE(std::string(sprite->optionsName()).rfind("backgrounds/", 0), 0u) << sprite->optionsName();
+            }
+        }
+    }
+    const lyr::AColor white(255, 255, 255, 0);
+    if (shots) {
+        screenshotOfNextFrame("bk_backdrop");
+    }
+
+    // The battle, sent on to the full-middle state and the first star attack after the running step.
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+    auto* boss = dynamic_cast<game::bosses::OculMorth*>(process->bossList()->bosses()[0]);
+    ASSERT_NE(boss, nullptr);
+    boss->setActionIndex(14);
+
+    // The state's colour is targeted; its fade starts from the colour shown and ends 600 ms later.
+    const lyr::AColor start = node->color();
+    ASSERT_TRUE(runUntil([&] { return node->color() != start; }, 60000));
+    const lyr::AColor target = node->color();
+    std::vector<lyr::AColor> blends{node->ground()->color()};
+    if (shots) {
+        screenshotOfNextFrame("bk_fade_0");
+    }
+    for (int t = 50; t <= 650; t += 50) {
+        step();
+        blends.push_back(node->ground()->color());
+        if (shots && (t == 300 || t == 600)) {
+            screenshotOfNextFrame("bk_fade_" + std::to_string(t));
+        }
+    }
+    EXPECT_EQ(blends.front(), start) << "the fade starts from the colour shown";
+    EXPECT_NE(blends[6], start);
+    EXPECT_NE(blends[6], target) << "half-way";
+    EXPECT_EQ(blends[12], target) << "600 ms in";
+    for (size_t i = 1; i < blends.size(); ++i) {
+        // Each channel moves towards the target and never past it.
+        for (auto channel : {&lyr::AColor::r, &lyr::AColor::g, &lyr::AColor::b}) {
+            const int before = (blends[i - 1].*channel)(), now = (blends[i].*channel)(), end = (target.*channel)();
+            EXPECT_LE(std::abs(end - now), std::abs(end - before)) << i;
+        }
+    }
+    EXPECT_EQ(node->skyNode()->color(), target);
+    EXPECT_EQ(node->pyramid()->color(), target);
+    EXPECT_EQ(node->movingHieroglyphs()->sprites()[0]->color(), target);
+    for (lyr::Sprite2D* bolt : node->lightningSprites()) {
+        EXPECT_EQ(bolt->color(), white) << "never tinted";
+    }
+
+    // The star attack: the five bolts appear, then hide.
+    std::string actions;
+    const game::bosses::OculMorthAction* lastAction = nullptr;
+    const auto bolts = [&](bool shown) {
+        if (boss->currentAction() != lastAction) {
+            lastAction = boss->currentAction();
+            actions += (lastAction ? std::string(lastAction->name()) : std::string("-")) + " ";
+        }
+        return std::all_of(node->lightningSprites().begin(), node->lightningSprites().end(),
+                           [shown](const lyr::Sprite2D* bolt) { return bolt->visible() == shown; });
+    };
+    ASSERT_TRUE(runUntil([&] { return bolts(true); }, 60000)) << actions;
+    if (shots) {
+        screenshotOfNextFrame("bk_star_bolts");
+    }
+    for (lyr::Sprite2D* bolt : node->lightningSprites()) {
+        EXPECT_EQ(bolt->color(), white);
+    }
+    EXPECT_TRUE(runUntil([&] { return bolts(false); }, 30000)) << actions;
+
+    // A fade under the pause menu holds while the sky drifts on; after the pause it ends.
+    const lyr::AColor before = node->color();
+    game->evalInContext("game.OculMorthBossFight.toggleGreenState();");
+    ASSERT_NE(node->color(), before);
+    const lyr::AColor green = node->color();
+    step();
+    step();
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(
+        runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    ASSERT_TRUE(game->isPaused());
+    const lyr::AColor held = node->ground()->color();
+    const double skyBefore = node->skyNode()->basicOffset().x();
+    if (shots) {
+        screenshotOfNextFrame("bk_pause_a");
+    }
+    steps(2000);
+    if (shots) {
+        screenshotOfNextFrame("bk_pause_b");
+    }
+    EXPECT_EQ(node->ground()->color(), held);
+    EXPECT_NE(held, green);
+    EXPECT_NE(node->skyNode()->basicOffset().x(), skyBefore) << "the sky keeps moving";
+    press(game::KMCE_Melee);  // "Resume", the first entry
+    ASSERT_TRUE(runUntil([&] { return !game->isPaused(); }, 3000));
+    EXPECT_TRUE(runUntil([&] { return node->ground()->color() == green; }, 1000));
+}
 } // namespace
 
 namespace

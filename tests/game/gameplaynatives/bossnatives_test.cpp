@@ -321,6 +321,9 @@ TEST_F(BossNatives, BackgroundNodeHandsOutItsSpritesUntilItIsReplaced)
 
 TEST_F(BossNatives, BackgroundNodeSettersReachTheCurrentNode)
 {
+    lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
+    renderer.addScene(scene.get());
+    setGlobal<lyr::Scene*>("scene", scene.get());
     lyr::Ref<sfx::SpanningSprite> sky(new sfx::SpanningSprite());
     lyr::Ref<sfx::CirculateSpanningSprite> circulation(new sfx::CirculateSpanningSprite());
     lyr::Ref<sfx::MovingHieroglyphs> hieroglyphs(new sfx::MovingHieroglyphs());
@@ -329,6 +332,7 @@ TEST_F(BossNatives, BackgroundNodeSettersReachTheCurrentNode)
     setGlobal<sfx::MovingHieroglyphs*>("hieroglyphs", hieroglyphs.get());
 
     run("_vesk2_boss_bk_node_reset();"
+        "_add_vesk2_boss_bk_node_to_scene(scene);"
         "_vesk2_boss_bk_set_color_immediately({r: 10, g: 20, b: 30, a: 40});"
         "_vesk2_boss_bk_transition_to_color(new lyr.AColor(50, 60, 70, 80));"
         "_vesk2_boss_bk_set_transition_time(1250);"
@@ -336,22 +340,46 @@ TEST_F(BossNatives, BackgroundNodeSettersReachTheCurrentNode)
         "_vesk2_boss_bk_set_sky_circulation(circulation);"
         "_vesk2_boss_bk_set_moving_hieroglyphs(hieroglyphs);");
     sfx::Vesk2BossBKNode* node = process->vesk2BossBKNode();
-    EXPECT_EQ(color(node->currentColor()), "rgba(10,20,30,40)");
-    EXPECT_EQ(color(node->targetColor()), "rgba(50,60,70,80)");
+    EXPECT_EQ(color(node->color()), "rgba(50,60,70,80)");
+    EXPECT_EQ(color(node->ground()->color()), "rgba(10,20,30,40)") << "until a frame blends it";
     EXPECT_EQ(node->transitionTime(), 1250.0);
     EXPECT_EQ(node->skyNode(), sky.get());
     EXPECT_EQ(node->skyCirculation(), circulation.get());
     EXPECT_EQ(node->movingHieroglyphs(), hieroglyphs.get());
+    // Half of the transition: the ground and the sky show the half blend.
+    clock.advance(625);
+    node->render();
+    EXPECT_EQ(color(node->ground()->color()), "rgba(30,40,50,60)");
+    EXPECT_EQ(color(sky->color()), "rgba(30,40,50,60)");
 
     // The node holds its children: the script and the test may let go of them.
     run("sky = null; circulation = null; hieroglyphs = null;");
     collectGarbage();
     EXPECT_EQ(sky->refsCount(), 2);
+    sfx::SpanningSprite* held = sky.get();
     sky = nullptr;
-    EXPECT_EQ(node->skyNode()->refsCount(), 1);
+    EXPECT_EQ(held->refsCount(), 1);
+    // The sky held only by the node, handed over again: it stays alive through the next frame.
+    setGlobal<sfx::SpanningSprite*>("again", held);
+    run("_vesk2_boss_bk_set_sky_node(again); again = null;");
+    collectGarbage();
+    clock.advance(625);
+    node->render();
+    ASSERT_EQ(node->skyNode(), held);
+    EXPECT_EQ(color(held->color()), "rgba(50,60,70,80)");
+    EXPECT_EQ(held->refsCount(), 1);
+
+    // A reset releases the old node's parts.
+    circulation = lyr::Ref<sfx::CirculateSpanningSprite>(node->skyCirculation());
+    EXPECT_EQ(circulation->refsCount(), 2);
+    scene->clear();
+    run("_vesk2_boss_bk_node_reset()");
+    EXPECT_EQ(circulation->refsCount(), 1);
+    EXPECT_EQ(process->vesk2BossBKNode()->skyCirculation(), nullptr);
 
     EXPECT_EQ(error("_vesk2_boss_bk_set_sky_node(null)"),
               "TypeError: Invalid type passed for argument #1. Argument #1 must have type sfx::SpanningSprite *");
+    renderer.removeScene(scene.get());
 }
 
 TEST_F(BossNatives, BackgroundNodeJoinsAWalkedSceneAfterTheWalk)
