@@ -118,6 +118,9 @@ public:
 
     /// Registers the natives of game.OptionsMenu and builds the object; false with the script's error.
     bool tryInitContext(lyr::jsglue::Context& context, std::string& error);
+    /// The text tryInitContext evaluates: "game.OptionsMenu = {};" and one member line per native, each ending
+    /// with a line feed.
+    static lyr::String bindingSnippet();
 
     // What the scripts build the screen with.
     void setLayoutProperties(unsigned int rows, unsigned int columns);

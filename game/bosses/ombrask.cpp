@@ -177,6 +177,10 @@ void Ombrask::init(lyr::Sprite2D* mainSprite)
     if (underlay.first != nullptr && underlay.second != nullptr) {
         m_underlay_sprite = new lyr::Sprite2D();
         m_underlay_sprite->addRef();
+        // Named in the main sprite's tree too: a restored level's scene gets its renderer after this, and the
+        // picture is then found again by name (by pointer alone it was lost and the glow drew as a white square).
+        m_underlay_sprite->setTreeName(game ? game->renderer() : nullptr, m_main_sprite->treeName());
+        m_underlay_sprite->setTexureName(underlay.first->Texture);
         m_underlay_sprite->setTexture(underlay.second);
         m_underlay_sprite->setTextureCoordinates(underlay.first->TextureRectangle);
         m_underlay_sprite->setArea(underlay.first->Rectangle);
@@ -900,9 +904,13 @@ void Ombrask::deserialize(const picojson::value& value, GameplayProcess* process
     sprite->moveTo(rescaleSavedPosition(saved, savedScreenSize));
     const double angle = picojson::get_property_or_default<double>(value, "angle", 0.0);
     sprite->setAngle(angle);
+    // The ball's scene, as a new level's boss gets: while the level is rebuilt the renderer's last scene is its
+    // background, where the boss drew under everything and its glow lost its picture.
     lyr::Renderer* renderer = game->renderer();
-    lyr::Scene* last = nullptr;
-    if (renderer && !renderer->scenes().empty()) {
+    lyr::Scene* last = m_process && m_process->ball() && m_process->ball()->sprite()
+                           ? m_process->ball()->sprite()->scene()
+                           : nullptr;
+    if (last == nullptr && renderer && !renderer->scenes().empty()) {
         last = dynamic_cast<lyr::Scene*>(renderer->scenes().back());
     }
     if (last) {

@@ -2224,3 +2224,126 @@ TEST_F(SecondBossTest, TheSecondBossFightGoesOnAfterSavesDuringATransitionAndDur
 }
 
 } // namespace
+
+namespace
+{
+
+// The first boss saved mid-fight from the pause menu after two hits, the game closed and started again, "Continue":
+// the boss comes back in its form, at its place, with its life and its action, and the fight goes on to its end.
+TEST_F(FirstChapterTest, TheFirstBossFightGoesOnAfterSaveCloseAndContinue)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    process->startNewGame(0, 2);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 2) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(40);");
+    auto currentBoss = [&] {
+        return process->bossList()->bosses().size() == 1
+                   ? dynamic_cast<game::bosses::Ombrask*>(process->bossList()->bosses()[0])
+                   : nullptr;
+    };
+    game::bosses::Ombrask* boss = currentBoss();
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(runUntil([&] { return boss->currentAction() && boss->currentAction()->name() == "b_move"; }, 5000));
+    press(game::KMCE_Melee);
+
+    // A hit: the ball set off just under the boss, straight up, until a throw strikes; then out of the way.
+    const auto strike = [&] {
+        ASSERT_TRUE(runUntil([&] { return !boss->isInvincible(); }, 5000));
+        const uint32_t before = process->getPlayerStatus()->enemy_life;
+        bool struck = false;
+        for (int throwing = 0; throwing < 20 && !struck; ++throwing) {
+            lyr::p2d::Body* ball = process->ball()->body();
+            ball->setCurrentPosition(boss->target() - lyr::Point2D(0, 70));
+            ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+            struck = runUntil([&] { return process->getPlayerStatus()->enemy_life < before; }, 250);
+        }
+        ASSERT_TRUE(struck);
+        process->ball()->body()->setCurrentPosition(lyr::Point2D(60, 200));
+        process->ball()->body()->setCurrentTangentialVelocity(lyr::Point2D(0, 0));
+    };
+    // Two hits while it fights, then into an action of its own.
+    ASSERT_TRUE(runUntil([&] { return boss->currentAction() && boss->currentAction()->name() != "b_move"; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(strike());
+    ASSERT_NO_FATAL_FAILURE(strike());
+    ASSERT_EQ(process->getPlayerStatus()->enemy_life, 22u);
+    ASSERT_EQ(boss->life(), 22);
+    ASSERT_TRUE(runUntil([&] { return boss->currentAction() != nullptr; }, 5000));
+
+    // Saved from the pause menu ("Save and return" is its third entry) in the middle of that action.
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    const unsigned int form = boss->currentForm();
+    const lyr::Point2D place = boss->target();
+    ASSERT_NE(boss->currentAction(), nullptr);
+    const std::string action(boss->currentAction()->name());
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("boss_before_save");
+    }
+    press(game::KMCE_Down);
+    press(game::KMCE_Down);
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_TRUE(game->progressStatus().m_valid);
+    ASSERT_TRUE(game->progressStatus().m_bosses.is<picojson::array>());
+    ASSERT_EQ(game->progressStatus().m_bosses.get<picojson::array>().size(), 1u);
+
+    // The game closed and started again: the saved game read at start, then "Continue".
+    game.reset();
+    renderer->animations()->clearNow();
+    countQuits();
+    game = std::make_unique<Game>(renderer);
+    process = game->gameplayProcess();
+    lyr::resource::Tree* tree = renderer->tree("");
+    ASSERT_NE(tree, nullptr);
+    tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                         new lyr::resource::CreatorFor<lyr::freetype::Font>());
+    lyr::irrklang::registerSoundType(*tree->factory());
+    game->performInitialization(false);
+    steps(3000);
+    ASSERT_TRUE(game->canBeContinued());
+    game->enterContinueScreen();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 2) && game->isKeyboardEventsEnabled(); }, 20000));
+    boss = currentBoss();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->currentForm(), form);
+    EXPECT_NEAR(boss->target().x(), place.x(), 1.0);
+    EXPECT_NEAR(boss->target().y(), place.y(), 1.0);
+    EXPECT_EQ(boss->life(), 22);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 22u);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("boss_continued");
+    }
+    // Drawn with the ball, its glow with its picture (a glow that lost it drew as a white square).
+    ASSERT_NE(boss->underlaySprite(), nullptr);
+    EXPECT_EQ(boss->mainSprite()->scene(), process->ball()->sprite()->scene());
+    EXPECT_NE(boss->underlaySprite()->texture(), nullptr);
+    const lyr::Rect2D glow = boss->underlaySprite()->area();
+    // Inside the glow's quad near a corner, outside its round picture.
+    const lyr::Point2D middle = (glow[0] + glow[2]) * 0.5;
+    const lyr::Point2D nearCorner = middle + (glow[0] - middle) * 0.85;
+    const gametesting::RGB corner = pixelOfNextFrame(static_cast<int>(nearCorner.x()), static_cast<int>(nearCorner.y()));
+    EXPECT_FALSE(corner[0] > 230 && corner[1] > 230 && corner[2] > 230) << "the glow's corner is see-through";
+
+    // The saved action resumes with the battle, and the fight goes on to the boss's death.
+    game->evalInContext("increment_life(40);");
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return boss->currentAction() != nullptr; }, 3000));
+    EXPECT_EQ(std::string(boss->currentAction()->name()), action);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        steps(1000);
+        screenshotOfNextFrame("boss_continued_fighting");
+    }
+    game->evalInContext("set_boss_life(0, 2);");
+    ASSERT_NO_FATAL_FAILURE(strike());
+    ASSERT_NO_FATAL_FAILURE(strike());
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupShown(); }, 5000));
+    EXPECT_TRUE(process->bossList()->bosses().empty());
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+} // namespace

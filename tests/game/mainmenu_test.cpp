@@ -13,6 +13,7 @@
 #include "game/menu/pausemenu.h"
 #include "game/optionsmenu.h"
 #include "game/menu/buttonmenunode.h"
+#include "game/menu/item.h"
 #include "game/natives/screennatives.h"
 #include "utils/cp1251.h"
 
@@ -20,6 +21,8 @@
 #include "animations/animationscolor.h"
 #include "animations/animationscomposite.h"
 #include "animations/animationsgeometry.h"
+#include "db/dbdatabase.h"
+#include "db/dbtable.h"
 #include "input/events.h"
 #include "input/keys.h"
 #include "os/clock.h"
@@ -512,6 +515,94 @@ TEST_F(MainMenuScript, SnippetFailsWithoutTheGameObject)
     std::string message;
     EXPECT_FALSE(menu->tryInitContext(*game->context(), message));
     EXPECT_FALSE(message.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+using ScriptedOptionsScreen = MainMenuTest;
+
+// The options screen menus.js builds: twenty rows in order, every node in the window, walking, leaving, and the
+// resolution row after a refused change.
+TEST_F(ScriptedOptionsScreen, TwentyRowsInsideTheWindowWalkedAndLeft)
+{
+    game::OptionsMenu* options = game->optionsMenu();
+    const char* const labels[] = {"MusicVolumeLabel", "SoundVolumeLabel", "FullscreenLabel", "ResolutionLabel",
+                                  "LangLabel", "LifeLabel", "BombLabel", "ShootLabel", "MeleeLabel",
+                                  "Use bombLabel", "Use artifactLabel", "Select artifactLabel", "UpLabel",
+                                  "DownLabel", "LeftLabel", "RightLabel", "PauseLabel", "QuitLabel",
+                                  "Save and returnButton", "ResetButton"};
+    ASSERT_EQ(options->itemCount(), 20u);
+    lyr::db::Database* database = options->database();
+    for (const char* name : {"TitleLabel", "SoundSubtitle", "ScreenSubtitle", "KeysSubtitle", "MusicVolumeUnderlay",
+                             "MusicVolumeSpeakerStatus", "MusicVolumeBackground", "MusicVolumePosition",
+                             "MusicVolumeStatusLabel", "SoundVolumeStatusLabel", "FullscreenValue", "ResolutionValue",
+                             "LangValue", "LifeValue", "BombValue", "ShootValue", "QuitUnderlay", "ResetUnderlay"}) {
+        EXPECT_NE(database->objectByName(name), nullptr) << name;
+    }
+
+    menu->populate();
+    renderer->clear();
+    options->setConfigChangeLocation(game::CCL_TitleScreen);
+    options->show(renderer);
+    after(0);
+    after(1000);
+    screenshot("options_scripted_screen");
+    for (unsigned int i = 0; i < 20; ++i) {
+        ASSERT_NE(options->item(i)->label(), nullptr) << i;
+        EXPECT_EQ(std::string(options->item(i)->label()->objectName()), labels[i]) << i;
+    }
+    size_t checked = 0;
+    for (lyr::db::Object* object : database->table("scenenodes")->objectList()) {
+        auto* node = dynamic_cast<lyr::SceneNode*>(object);
+        lyr::Rect2D area;
+        if (auto* label = dynamic_cast<lyr::Label*>(node)) {
+            area = label->area();
+        } else if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(node)) {
+            area = sprite->area();
+        } else {
+            continue;
+        }
+        ++checked;
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_GE(area[corner].x(), -0.5) << std::string(node->objectName());
+            EXPECT_LE(area[corner].x(), 800.5) << std::string(node->objectName());
+            EXPECT_GE(area[corner].y(), -0.5) << std::string(node->objectName());
+            EXPECT_LE(area[corner].y(), 600.5) << std::string(node->objectName());
+        }
+    }
+    EXPECT_GE(checked, 60u);
+
+    const int down = game->config().m_key_mapping.value(game::KMCE_Down);
+    ASSERT_EQ(options->currentIndex(), 0u);
+    for (unsigned int step = 1; step <= 20; ++step) {
+        options->keyPressed(key(down));
+        EXPECT_EQ(options->currentIndex(), step % 20);
+    }
+
+    // A refused resolution change: the row shows the window's size again.
+    options->setCurrentResolution("1024X768");
+    options->saveAndReturn();
+    ASSERT_TRUE(options->isResolutionPopupShown());
+    options->resetResolutionAndHidePopup();
+    EXPECT_EQ(std::string(database->objectByName<lyr::Label>("ResolutionValue")->string()), "800X600");
+
+    // Save and return leaves for the title.
+    while (options->currentIndex() != 18) {
+        options->keyPressed(key(down));
+    }
+    gametesting::screenCalls().calls.clear();
+    options->keyPressed(key(game->config().m_key_mapping.value(game::KMCE_Shoot)));
+    std::vector<std::string> leaving;
+    for (const std::string& call : gametesting::screenCalls().calls) {
+        if (call.rfind("Game::playSound", 0) != 0) {
+            leaving.push_back(call);
+        }
+    }
+    EXPECT_EQ(leaving, (std::vector<std::string>{"Game::trySaveConfig 800X600", "Game::enterMainMenuScreen"}));
+    options->hide(renderer);
 }
 
 } // namespace

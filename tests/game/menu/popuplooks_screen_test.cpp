@@ -1,13 +1,15 @@
-// The column looks of the popup menus on the staged content, in a window: "redwood" (short form) and "eyes" (long
-// form) framing a rectangle, their opening and closing groups played on a manual clock.
+// The looks of the popup menus on the staged content, in a window: "redwood" (short form), "eyes" (long form),
+// "vesk" and "portal" framing a rectangle, their opening and closing groups played on a manual clock.
 #include "game/menu/bpmenuappearance.h"
 #include "game/menu/bpmenustyleregistry.h"
 #include "game/menu/portalbpmenuappearance.h"
+#include "game/menu/portalbpstyle.h"
 #include "game/menu/columnbpmenuappearance.h"
 #include "game/menu/columnbpstyle.h"
 #include "game/menu/veskbpmenuappearance.h"
 #include "game/menu/veskbpstyle.h"
 
+#include "sfx/spanningsprite.h"
 #include "tests/game/screentesting.h"
 
 #include "animations/animationsanimations.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -234,6 +237,101 @@ TEST_F(PopupLooksScreen, TheRegistrysLooksAsTheScriptsSetThem)
         renderer->clear();
         frame();
     }
+}
+
+// The portal look over rect(250, 200, 550, 400), 300 ms each way: the top and bottom strips slide out of the centre
+// line, the side strips grow, and the strip shows its tiled picture in the clone and in the original, each drawn in
+// a scene of its own (not the temporary one the options were resolved in).
+TEST_F(PopupLooksScreen, ThePortalSlidesItsTiledStripsOutOfTheMiddleAndBack)
+{
+    // The strip's middle height.
+    const auto middleY = [](const sfx::SpanningSprite* strip) { return (strip->area()[0].y() + strip->area()[2].y()) / 2; };
+    game::menu::PortalBPStyle style;
+    style.setOptions("menu/portal_strip_horizontal", "menu/portal_strip_vertical", "menu/portal_corner_tl",
+                     "menu/portal_corner_tr", "menu/portal_corner_bl", "menu/portal_corner_br");
+    style.setTime(300);
+    std::unique_ptr<BPMenuAppearance> look = show(style);
+    ASSERT_NE(look, nullptr);
+    auto* portal = dynamic_cast<game::menu::PortalBPMenuAppearance*>(look.get());
+    ASSERT_NE(portal, nullptr);
+    const double topY = middleY(portal->topStrip());
+    const double bottomY = middleY(portal->bottomStrip());
+    EXPECT_GT(topY, 400);
+    EXPECT_LT(bottomY, 200);
+    const auto glowing = [](const Rgb& c) { return c.b > c.r + 60; };
+    const auto dark = [](const Rgb& c) { return c.sum() < 200; };
+    // Tiled: the band repeats along the strip, so both of its halves show the glow.
+    const auto expectTiledStrip = [&](const lyr::Rect2D& strip, const std::string& what) {
+        SCOPED_TRACE(what);
+        const double x0 = std::min(strip[0].x(), strip[2].x());
+        const double x1 = std::max(strip[0].x(), strip[2].x());
+        const double y0 = std::min(strip[0].y(), strip[2].y());
+        const double y1 = std::max(strip[0].y(), strip[2].y());
+        const double mid = (x0 + x1) / 2;
+        EXPECT_GT(count(lyr::Rect2D(x0, y0, mid, y1), glowing), 100) << "the band's cyan glow, left half";
+        EXPECT_GT(count(lyr::Rect2D(mid, y0, x1, y1), glowing), 100) << "right half";
+        EXPECT_GT(count(lyr::Rect2D(x0, y0, x1, y1), dark), 50) << "and its dark body";
+    };
+
+    renderer->animations()->add(look->openingGroup());
+    for (int i = 0; i < 3; ++i) {
+        after(0);
+    }
+    screenshot("portal_opening_0");
+    EXPECT_NEAR(middleY(portal->topStrip()), 300, 1) << "the top strip starts on the centre line";
+    EXPECT_NEAR(middleY(portal->bottomStrip()), 300, 1);
+    EXPECT_NEAR(portal->leftStrip()->area().height(), 0, 1) << "the side strips start flat";
+    after(150);
+    screenshot("portal_opening_150");
+    const double halfway = middleY(portal->topStrip());
+    EXPECT_GT(halfway, 300 + 10);
+    EXPECT_LT(halfway, topY - 10);
+    EXPECT_LT(middleY(portal->bottomStrip()), 300 - 10);
+    after(150);
+    after(10);
+    screenshot("portal_open");
+    EXPECT_NEAR(middleY(portal->topStrip()), topY, 1);
+    EXPECT_NEAR(middleY(portal->bottomStrip()), bottomY, 1);
+    EXPECT_NEAR(portal->leftStrip()->area().height(), 200, 1);
+    expectTiledStrip(portal->topStrip()->area(), "the clone's top strip");
+
+    renderer->animations()->clear();
+    renderer->animations()->add(look->closingGroup());
+    for (int i = 0; i < 3; ++i) {
+        after(0);
+    }
+    after(150);
+    screenshot("portal_closing_150");
+    EXPECT_GT(middleY(portal->topStrip()), 300 + 10) << "closing halfway";
+    EXPECT_LT(middleY(portal->topStrip()), topY - 10);
+    // Just before the end (the group's end gives the pieces back the state it found; a popup leaves its scene then).
+    after(145);
+    screenshot("portal_closed");
+    EXPECT_NEAR(middleY(portal->topStrip()), 300, 4) << "back on the centre line";
+    EXPECT_LT(portal->leftStrip()->area().height(), 10);
+    renderer->animations()->clear();
+    renderer->clear();
+    frame();
+
+    // The style's own appearance (the clone's source), opened in a scene of its own.
+    std::unique_ptr<BPMenuAppearance> original(style.toAppearance(renderer));
+    ASSERT_NE(original, nullptr);
+    scene = lyr::makeRef<lyr::Scene>();
+    scene->setCamera(new lyr::OrthographicCamera());
+    scene->add(new LookNode(original.get()));
+    renderer->add(scene.get());
+    original->updateLayout(lyr::Rect2D(250, 200, 550, 400));
+    renderer->animations()->add(original->openingGroup());
+    for (int i = 0; i < 3; ++i) {
+        after(0);
+    }
+    after(320);
+    screenshot("portal_original_open");
+    expectTiledStrip(static_cast<game::menu::PortalBPMenuAppearance*>(original.get())->topStrip()->area(),
+                     "the original's top strip");
+    renderer->animations()->clear();
+    renderer->clear();
+    frame();
 }
 
 } // namespace
