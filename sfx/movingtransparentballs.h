@@ -135,6 +135,10 @@ public:
     unsigned int inFlightCount() const { return m_in_flight; }
     const lyr::Vector<lyr::Sprite2D*>& sprites() const { return m_sprites; }
     const lyr::Vector<BallState>& ballStates() const { return m_states; }
+    /// Benchmarks set flights up by hand.
+    lyr::Vector<BallState>& ballStates() { return m_states; }
+    /// The step start appended last (the pipeline may have deleted it since); null before the first start.
+    const lyr::pipeline::Step* step() const { return m_step; }
     /// Tests and benchmarks seed it and compare the draws with an engine seeded alike.
     std::mt19937& engine() { return m_engine; }
 
