@@ -446,8 +446,10 @@ void ballsProcess(benchmark::State& state)
         const long long before = lyrtest::allocationCount();
         const Stopwatch watch;
         balls->process();
-        times.push_back(watch.wall());
+        const double wall = watch.wall();
+        // Counted before the timing list grows.
         allocations += lyrtest::allocationCount() - before;
+        times.push_back(wall);
         ++frames;
     }
 
@@ -489,8 +491,9 @@ void ballsCaches(benchmark::State& state)
         const long long before = lyrtest::allocationCount();
         const Stopwatch watch;
         balls->buildCoordinateCaches(&renderer, "bench_balls");
-        times.push_back(watch.wall());
+        const double wall = watch.wall();
         allocations += lyrtest::allocationCount() - before;
+        times.push_back(wall);
         ++builds;
         benchmark::DoNotOptimize(balls->frameCache().size());
     }
