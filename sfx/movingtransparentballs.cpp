@@ -291,6 +291,8 @@ void MovingTransparentBalls::initMovementProperties(lyr::Renderer* renderer, dou
     const lyr::Rect2D& frame = m_frame_cache.empty() ? zeroRect : fetchTexCoords(0, 0, 0);
     for (std::size_t i = 0; i < m_sprites.size(); ++i) {
         lyr::Sprite2D* sprite = m_sprites[i];
+        // The texture a sprite found in an earlier level may have left with that level's tree.
+        sprite->resetTextureAndOptions();
         sprite->setTreeName(renderer, "");
         sprite->setTexureName(textureName());
         sprite->setTextureCoordinates(frame);
@@ -319,7 +321,11 @@ void MovingTransparentBalls::reset()
 void MovingTransparentBalls::start(lyr::Scene* scene, lyr::pipeline::Pipeline* pipeline)
 {
     if (scene) {
+        m_started_in_scene = true;
+        m_scene_alive = scene->liveness();
         for (lyr::Sprite2D* sprite : m_sprites) {
+            // Found again by name in the trees of now.
+            sprite->resetTextureAndOptions();
             sprite->setScene(scene);
             // Each level entry starts the balls again: list a sprite once per scene.
             if (!lists(scene, sprite)) {
@@ -355,6 +361,9 @@ bool MovingTransparentBalls::canLaunch() const
 
 void MovingTransparentBalls::process()
 {
+    if (m_started_in_scene && m_scene_alive.expired()) {
+        return;
+    }
     for (std::size_t i = 0; i < m_states.size(); ++i) {
         BallState& state = m_states[i];
         if (state.flightFinished) {

@@ -11,6 +11,7 @@
 #include "threads/timer.h"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 
 namespace lyr
@@ -101,10 +102,12 @@ public:
     /// Detaches every sprite's texture and options; the sprites find the named texture again on their next use.
     void reset();
     /// Hands the sprites the scene and lists them there (once per scene), and appends a user step calling
-    /// process at the end of the pipeline unless the pipeline still holds the one appended before.
+    /// process at the end of the pipeline unless the pipeline still holds the one appended before. Until the next
+    /// start, process stands still once that scene is gone (the level was left and its trees may go with it).
     void start(lyr::Scene* scene, lyr::pipeline::Pipeline* pipeline);
 
-    /// One frame: moves the balls in flight, ends the finished flights and launches resting balls.
+    /// One frame: moves the balls in flight, ends the finished flights and launches resting balls; nothing once
+    /// the scene of the last start is gone.
     void process();
     Trajectory getRandomTrajectory();
     /// The point t ms after the launch; finished tells whether t has reached the duration.
@@ -182,6 +185,9 @@ private:
     lyr::pipeline::Pipeline* m_step_pipeline = nullptr;
     lyr::pipeline::Step* m_step = nullptr;
     std::uint64_t m_step_serial = 0;
+    // The scene of the last start that had one: once it is gone, so may be the texture the sprites link to.
+    bool m_started_in_scene = false;
+    std::weak_ptr<const void> m_scene_alive;
 };
 
 } // namespace sfx

@@ -348,6 +348,56 @@ TEST_F(BallsTest, StartListsEachSpriteOnceAndAppendsOneStepPerPipeline)
     EXPECT_EQ(second.userSteps().size(), 1u);
 }
 
+// A level left: its scene goes, then its tree with the balls' texture. The balls stand still until the next start,
+// and the next set-up finds the texture of the tree loaded then.
+TEST_F(BallsTest, TheBallsOutliveTheirLevelsSceneAndTexture)
+{
+    addFrame("balls/x0y0z0", frameRect(0));
+    lyr::Texture* texture = new lyr::Texture();
+    renderer.tree("")->root()->addResource(Balls::textureName(), texture, true);
+    balls->buildCoordinateCaches(&renderer, "balls");
+    configureAsContent(*balls);
+    balls->setSpawnLimits(3, 0.1);
+    lyr::pipeline::Pipeline pipeline;
+    {
+        lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
+        renderer.addScene(scene.get());
+        balls->start(scene.get(), &pipeline);
+        for (int i = 0; i < 100; ++i) {
+            clock.advance(16);
+            pipeline.run();
+        }
+        ASSERT_GT(balls->inFlightCount(), 0u);
+        EXPECT_EQ(balls->sprites()[0]->texture(), texture);
+        renderer.removeScene(scene.get());
+    }
+    renderer.tree("")->root()->removeResource(Balls::textureName(), true);
+    const lyr::Point2D placed = balls->sprites()[0]->middle();
+    for (int i = 0; i < 100; ++i) {
+        clock.advance(16);
+        pipeline.run();
+    }
+    EXPECT_EQ(balls->sprites()[0]->middle(), placed);
+
+    // The next entry: a texture of the same name in the tree loaded again.
+    texture = new lyr::Texture();
+    renderer.tree("")->root()->addResource(Balls::textureName(), texture, true);
+    configureAsContent(*balls);
+    lyr::Ref<lyr::Scene> next = lyr::makeRef<lyr::Scene>();
+    renderer.addScene(next.get());
+    balls->start(next.get(), &pipeline);
+    EXPECT_EQ(pipeline.userSteps().size(), 1u);
+    for (int i = 0; i < 100 && balls->inFlightCount() == 0; ++i) {
+        clock.advance(16);
+        pipeline.run();
+    }
+    EXPECT_GT(balls->inFlightCount(), 0u);
+    for (const lyr::Sprite2D* sprite : balls->sprites()) {
+        EXPECT_EQ(sprite->texture(), texture);
+    }
+    renderer.removeScene(next.get());
+}
+
 /// Algorithm 1's draws, on a copy of the engine.
 Balls::Trajectory expectedTrajectory(std::mt19937& e, const Balls& b, int* side)
 {
