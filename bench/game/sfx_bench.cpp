@@ -16,6 +16,11 @@
 //   rebuilt and the white rings' task.
 // - backdropFade: heap allocations per frame (counter "allocs", goal 0) of the second boss's backdrop node's frame
 //   during a colour fade, with a sky, symbols, a ground and a pyramid set.
+// - ballsProcess: the moving balls' step with 6 balls in flight, two wobbles each (one a hexagon): the time of a
+//   frame, its heap allocations (counter "allocs", goal 0) and those of a launch (counter "launch_allocs", the most
+//   of any launch, goal at most 4: the trajectory's vectors).
+// - ballsCaches: building the balls' frame caches from 60 frames: the time and the heap allocations per frame
+//   cached (counter "allocs_per_frame", goal at most 4).
 // Reports per frame, as medians of the iterations: engine_ms (the effect's scene: render and glFinish),
 // baseline_ms (the plain scene), ratio (engine / baseline) and allocs (heap allocations of the effect's frame,
 // mean; the goal is none after the first frame).
@@ -26,6 +31,7 @@
 #include "sfx/circulatespanningsprite.h"
 #include "sfx/movinghieroglyphs.h"
 #include "sfx/movinghieroglyphsprocess.h"
+#include "sfx/movingtransparentballs.h"
 #include "sfx/panningsprite.h"
 #include "sfx/smokefountain.h"
 #include "sfx/spanningsprite.h"
@@ -447,6 +453,126 @@ void backdropFade(benchmark::State& state)
     renderer.removeScene(scene.get());
 }
 
+/// The level's values at 800 x 600.
+void configureBalls(sfx::MovingTransparentBalls& balls, lyr::Renderer* renderer, unsigned int count)
+{
+    balls.setPivotPoints({60, 140}, {400, 140}, {560, 300}, 440);
+    balls.setCenterMaxValues(400, 300, 300);
+    balls.setGateLimit(80, 0, 40);
+    balls.initMovementProperties(renderer, 6, 12, 1.5, 4, 2, count, 6);
+    balls.setSpawnLimits(count, 2);
+}
+
+/// Sixty 48 x 48 frames named by their 3D points in the default tree's folder "bench_balls".
+void addBallFrames(lyr::Renderer& renderer)
+{
+    int i = 0;
+    for (int x : {0, 100, 200, 300, 400})
+        for (int y : {0, 200, 400})
+            for (int z : {0, 100, 200, 300}) {
+                auto* options = new lyr::Sprite2D::Options();
+                options->Texture = "bench_tiles";
+                options->TextureRectangle = lyr::Rect2D(i % 10 * 52, i / 10 * 52, i % 10 * 52 + 48, i / 10 * 52 + 48);
+                options->Rectangle = lyr::Rect2D(0, 0, 48, 48);
+                renderer.tree("")->root()->addResource("bench_balls/x" + std::to_string(x) + "y" + std::to_string(y) +
+                                                           "z" + std::to_string(z),
+                                                       options, true);
+                ++i;
+            }
+}
+
+void ballsProcess(benchmark::State& state)
+{
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    lyr::Renderer renderer;
+    renderer.settings()->setScreenWidth(800);
+    renderer.settings()->setScreenHeight(600);
+    renderer.tree("")->root()->addResource("bench_tiles", new lyr::Texture(), true);
+    addBallFrames(renderer);
+    lyr::Ref<sfx::MovingTransparentBalls> balls(new sfx::MovingTransparentBalls());
+    balls->buildCoordinateCaches(&renderer, "bench_balls");
+    configureBalls(*balls, &renderer, 6);
+    // Six long flights, each with a circle and a hexagon.
+    for (std::size_t i = 0; i < 6; ++i) {
+        sfx::MovingTransparentBalls::BallState& ball = balls->ballStates()[i];
+        ball.trajectory = balls->getRandomTrajectory();
+        ball.trajectory.duration = 1e9;
+        ball.trajectory.polarPeriods = {1.5 + i * 0.1, 2.5};
+        ball.trajectory.azimuthPeriods = {2.0, 3.0 + i * 0.1};
+        ball.trajectory.sideCounts = {0, 6};
+        ball.trajectory.radii = {10, 20};
+        ball.flightFinished = false;
+        ball.timer.start();
+        balls->sprites()[i]->setVisible(true);
+    }
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(16);
+        balls->process();
+    }
+    long long allocations = 0;
+    long long frames = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        clock.advance(16);
+        const long long before = lyrtest::allocationCount();
+        const Stopwatch watch;
+        balls->process();
+        const double wall = watch.wall();
+        // Counted before the timing list grows.
+        allocations += lyrtest::allocationCount() - before;
+        times.push_back(wall);
+        ++frames;
+    }
+
+    // Launches: one ball of one-frame flights and a 1 ms rest launches every other frame.
+    lyr::Ref<sfx::MovingTransparentBalls> launcher(new sfx::MovingTransparentBalls());
+    launcher->buildCoordinateCaches(&renderer, "bench_balls");
+    configureBalls(*launcher, &renderer, 1);
+    launcher->initMovementProperties(&renderer, 0.016, 0.016, 1.5, 4, 2, 1, 6);
+    launcher->setSpawnLimits(1, 0.001);
+    long long mostPerLaunch = 0;
+    int launches = 0;
+    for (int i = 0; i < 2000; ++i) {
+        clock.advance(16);
+        const bool resting = launcher->ballStates()[0].flightFinished;
+        const long long before = lyrtest::allocationCount();
+        launcher->process();
+        const long long made = lyrtest::allocationCount() - before;
+        if (resting && !launcher->ballStates()[0].flightFinished) {
+            ++launches;
+            mostPerLaunch = std::max(mostPerLaunch, made);
+        }
+    }
+    state.counters["frame_us"] = median(times) * 1000.0;
+    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["launch_allocs"] = static_cast<double>(mostPerLaunch);
+    state.counters["launches"] = launches;
+}
+
+void ballsCaches(benchmark::State& state)
+{
+    lyr::Renderer renderer;
+    renderer.tree("")->root()->addResource("bench_tiles", new lyr::Texture(), true);
+    addBallFrames(renderer);
+    long long allocations = 0;
+    long long builds = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        lyr::Ref<sfx::MovingTransparentBalls> balls(new sfx::MovingTransparentBalls());
+        const long long before = lyrtest::allocationCount();
+        const Stopwatch watch;
+        balls->buildCoordinateCaches(&renderer, "bench_balls");
+        const double wall = watch.wall();
+        allocations += lyrtest::allocationCount() - before;
+        times.push_back(wall);
+        ++builds;
+        benchmark::DoNotOptimize(balls->frameCache().size());
+    }
+    state.counters["build_us"] = median(times) * 1000.0;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(builds) / 60.0;
+}
+
 BENCHMARK(spanningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(hieroglyphs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(relativeTime)->Iterations(1);
@@ -454,5 +580,7 @@ BENCHMARK(effectFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(panningSprite)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(actionHint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(backdropFade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ballsProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ballsCaches)->Unit(benchmark::kMicrosecond);
 
 } // namespace

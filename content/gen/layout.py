@@ -475,6 +475,29 @@ ATLASES += (
     )),
 )
 
+# The background balls' pre-rendered frames, named by the 3D point they were drawn at (the balls pick a frame by
+# parsing the numbers after 'x', 'y' and 'z').
+BALLS_FRAME = 48
+BALLS_X = (0, 100, 200, 300, 400)
+BALLS_Y = (0, 200, 400)
+BALLS_Z = (0, 100, 200, 300)
+
+
+def balls_frame_name(x, y, z):
+    return f"background1_balls/x{x}y{y}z{z}"
+
+
+def _balls_entries():
+    names = [balls_frame_name(x, y, z) for x in BALLS_X for y in BALLS_Y for z in BALLS_Z]
+    return tuple(Entry(name, 2 + (i % 10) * (BALLS_FRAME + 4), 2 + (i // 10) * (BALLS_FRAME + 4), BALLS_FRAME,
+                       BALLS_FRAME) for i, name in enumerate(names))
+
+
+ATLASES += (
+    Atlas("background1_balls", 10 * (BALLS_FRAME + 4), 6 * (BALLS_FRAME + 4), "background1_balls/texture",
+          mipmaps=False, entries=_balls_entries()),
+)
+
 PICTURES = ()
 
 

@@ -2794,6 +2794,43 @@ def paint_bk_lightning(w, h):
 PAINTERS.update({"oculmorth_bk/sky": paint_bk_sky, "oculmorth_bk/ground": paint_bk_ground,
                  "oculmorth_bk/pyramid": paint_bk_pyramid, "oculmorth_bk/lightning": paint_bk_lightning})
 
+
+def glass_ball(x, y, z):
+    """A translucent glass ball at the 3D point (x, y, z) of the background balls' space: the highlight slides from
+    the upper left towards the middle as x grows (the light comes from the left), the tint warms with y (the deeper
+    balls catch the sunset) and the rim brightens with z (the higher balls catch the sky)."""
+    tx = x / max(layout.BALLS_X)
+    ty = y / max(layout.BALLS_Y)
+    tz = z / max(layout.BALLS_Z)
+
+    def paint(w, h):
+        rng = random.Random(72 + layout.BALLS_Z.index(z))
+        big = layer((w * SS, h * SS))
+        cx, cy, r = w * SS / 2, h * SS / 2, w * SS / 2 - SS
+        tint = mix((150, 205, 255), (255, 170, 110), ty)
+        # The body: thin in the middle, denser towards the rim.
+        body = glow(big.size, cx, cy, r, r, tint, 70, power=0.5)
+        over(big, body)
+        rim = layer(big.size)
+        rim_colour = mix(mix(tint, (255, 255, 255), 0.2), (235, 250, 255), tz)
+        ImageDraw.Draw(rim).ellipse((cx - r, cy - r, cx + r, cy + r), outline=rgba(rim_colour, int(90 + 140 * tz)),
+                                    width=int(SS * (1.5 + tz)))
+        over(big, rim)
+        # The caustic on the side away from the light.
+        over(big, glow(big.size, cx + r * 0.35 * (1 - tx), cy + r * 0.45, r * 0.45, r * 0.3,
+                       mix(tint, (255, 255, 255), 0.4), int(60 + 40 * ty)))
+        # The highlight, with a little shimmer of its own per height (seeds 72 to 75).
+        hx = cx - r * (0.45 - 0.35 * tx) + rng.uniform(-1, 1) * SS
+        hy = cy - r * (0.4 + 0.1 * tz) + rng.uniform(-1, 1) * SS
+        over(big, glow(big.size, hx, hy, r * 0.32, r * 0.22, (255, 255, 255), 235, power=1.2))
+        over(big, glow(big.size, hx, hy, r * 0.1, r * 0.08, (255, 255, 255), 255, power=0.8))
+        return shrink(big, w, h)
+    return paint
+
+
+PAINTERS.update({layout.balls_frame_name(x, y, z): glass_ball(x, y, z)
+                 for x in layout.BALLS_X for y in layout.BALLS_Y for z in layout.BALLS_Z})
+
 PICTURE_PAINTERS = {}
 
 # Plain white entries are painted this many pixels wider on every side, so that filtering at their edges

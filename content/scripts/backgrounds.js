@@ -20,9 +20,20 @@ game.Backgrounds = {
 
     // Effects over the picture, by chapter and level; each is called with the background scene.
     effects: {
-        // A strip of flowers along the bottom, centred, cut at both ends.
+        // Glassy balls crossing the sky band between the hills and the horizon, then a strip of flowers along the
+        // bottom, centred, cut at both ends, in front of them.
         "1-1": function(scene) {
             var settings = get_renderer().settings();
+            var sx = settings.width / 800, sy = settings.height / 600;
+            build_moving_balls_coordinate_caches("background1_balls");
+            set_moving_balls_pivot_points({x: 60 * sx, y: 140 * sy}, {x: 400 * sx, y: 140 * sy},
+                                          {x: 560 * sx, y: 300 * sy}, 440 * sy);
+            set_moving_balls_center_max_values(400, 300, 300);
+            set_moving_balls_gate_limit(80, 0, 40);
+            init_moving_balls_properties(6, 12, 1.5, 4, 2, 6, 6);
+            set_moving_balls_spawn_limits(3, 2);
+            set_moving_balls_colors(new lyr.AColor(255, 255, 255, 60));
+            start_moving_balls(scene);
             add_spanning_sprite(scene, "effects/flowers", new lyr.Rect2D(0, 0, settings.width, 40), 1, 2,
                                 {x: 0, y: 0});
         },

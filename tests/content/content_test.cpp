@@ -1022,6 +1022,14 @@ std::vector<Native> natives()
         {"_game_console_debugconsole_set_font", 2, "undefined"},
         {"_game_console_debugconsole_set_history_max_commands", 1, "undefined"},
         {"_game_console_debugconsole_try_load", 0, "undefined"},
+        {"build_moving_balls_coordinate_caches", 1, "undefined"},
+        {"set_moving_balls_pivot_points", 4, "undefined"},
+        {"set_moving_balls_center_max_values", 3, "undefined"},
+        {"set_moving_balls_gate_limit", 3, "undefined"},
+        {"init_moving_balls_properties", 7, "undefined"},
+        {"set_moving_balls_spawn_limits", 2, "undefined"},
+        {"start_moving_balls", 1, "undefined"},
+        {"set_moving_balls_colors", 1, "undefined"},
     };
 }
 
@@ -1476,7 +1484,16 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
     };
     std::vector<Hook> hooks = {
         {"game.GameplayProcess.init()", "*"},
-        {"game.Backgrounds.init(1,1);", "*"},
+        // 1-1's balls are configured, then started, before the flowers so that the flowers stay in front.
+        {"order = []; game.Backgrounds.init(1,1); order.map(function(c) { return c[0]; }).filter(function(n) {"
+         " return /moving_balls|spanning/.test(n); }).join()",
+         "build_moving_balls_coordinate_caches,set_moving_balls_pivot_points,set_moving_balls_center_max_values,"
+         "set_moving_balls_gate_limit,init_moving_balls_properties,set_moving_balls_spawn_limits,"
+         "set_moving_balls_colors,start_moving_balls,add_spanning_sprite"},
+        {"[calls.build_moving_balls_coordinate_caches.slice(-1)[0], calls.set_moving_balls_center_max_values.slice(-1)[0],"
+         " calls.set_moving_balls_gate_limit.slice(-1)[0], calls.init_moving_balls_properties.slice(-1)[0],"
+         " calls.set_moving_balls_spawn_limits.slice(-1)[0]].join(';')",
+         "background1_balls;400,300,300;80,0,40;6,12,1.5,4,2,6,6;3,2"},
         {"game.GameplayProcess.onBeforeLevelPopulated(1,1);", "*"},
         {"game.Backgrounds.onLevelPopulated(1,1);game.GameplayProcess.onLevelPopulated(1,1);", "*"},
         {"game.GameplayProcess.onBeforeLevelPopulated(1,2); calls._hud_set_style.slice(-1)[0][0]", "portal"},
@@ -1687,6 +1704,27 @@ TEST_F(StartUpScripts, TheSecondBossLevelScriptConfiguresTheWholeBossWithNamesTh
               "2,OculMorth,0,30,0|");
     value("game.OculMorthLevel.clear(); game.OculMorthBossFightManager.clear();");
     EXPECT_EQ(value("game.BossLevel === null && game.OculMorthBossFight.pieces === null"), "true");
+// The background balls' sixty frames, named by their 3D points, and their texture.
+TEST_F(StartUpScripts, TheBackgroundBallsFramesResolveInChapterOne)
+{
+    lyr::resource::Tree& chapter1 = *loadedTree(*treeCase("chapter1")).tree;
+    int frames = 0;
+    for (int x : {0, 100, 200, 300, 400})
+        for (int y : {0, 200, 400})
+            for (int z : {0, 100, 200, 300})
+            {
+                const std::string name = "background1_balls/x" + std::to_string(x) + "y" + std::to_string(y) + "z" +
+                                         std::to_string(z);
+                SCOPED_TRACE(name);
+                const lyr::Sprite2D::Options* options = chapter1.get<lyr::Sprite2D::Options>(name);
+                ASSERT_NE(options, nullptr);
+                EXPECT_EQ(options->Rectangle.width(), 48);
+                EXPECT_EQ(options->Rectangle.height(), 48);
+                EXPECT_EQ(std::string(options->Texture), "background1_balls/texture");
+                ++frames;
+            }
+    EXPECT_EQ(frames, 60);
+    EXPECT_NE(chapter1.get<lyr::Texture>("background1_balls/texture"), nullptr);
 }
 
 // Every level sets its own time limit when its actors are placed: otherwise the previous level's limit would hold.

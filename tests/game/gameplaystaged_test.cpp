@@ -44,6 +44,7 @@
 #include "game/turrets/turrets.h"
 #include "sfx/circulatespanningsprite.h"
 #include "sfx/movinghieroglyphs.h"
+#include "sfx/movingtransparentballs.h"
 #include "sfx/smokefountain.h"
 #include "sfx/spanningsprite.h"
 #include "sfx/vesk2bossbknode.h"
@@ -1267,6 +1268,67 @@ TEST_F(FirstChapterTest, TheFirstLevelOpensWithTheRingsAndThenTheActionHint)
     EXPECT_EQ(hints(), 1u);
     steps(7900);
     EXPECT_EQ(hints(), 0u);
+}
+
+// Level 1-1's sky: glassy balls launch and cross it, never more than three at a time; entering the level again
+// leaves one balls step in the gameplay pipeline.
+TEST_F(FirstChapterTest, GlassyBallsCrossTheFirstLevelsSkyWithOneStepPerEntry)
+{
+    game->performInitialization(false);
+    steps(3000);
+    sfx::MovingTransparentBalls* balls = process->getMovingBallsFromBackground();
+    lyr::pipeline::Pipeline* pipeline = process->gameplayPipeline();
+    auto ballsSteps = [&] {
+        return std::count(pipeline->userSteps().begin(), pipeline->userSteps().end(), balls->step());
+    };
+    std::size_t stepsAfterFirstEntry = 0;
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(runUntil([&] { return game->isKeyboardEventsEnabled(); }, 20000));
+        game->startNewGame();
+        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_EQ(balls->sprites().size(), 6u);
+        EXPECT_EQ(ballsSteps(), 1);
+        if (entry == 0) {
+            stepsAfterFirstEntry = pipeline->userSteps().size();
+            int launches = 0;
+            int most = 0;
+            std::vector<bool> resting(6, true);
+            for (double t = 0; t < 30000; t += 50) {
+                step();
+                int shown = 0;
+                for (std::size_t i = 0; i < 6; ++i) {
+                    const bool rests = balls->ballStates()[i].flightFinished;
+                    launches += resting[i] && !rests;
+                    resting[i] = rests;
+                    shown += balls->sprites()[i]->visible() ? 1 : 0;
+                }
+                most = std::max(most, shown);
+            }
+            EXPECT_GE(launches, 1);
+            EXPECT_LE(most, 3);
+            EXPECT_LE(balls->inFlightCount(), 3u);
+            if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+                screenshotOfNextFrame("first_level_balls");
+            }
+        } else {
+            EXPECT_EQ(pipeline->userSteps().size(), stepsAfterFirstEntry);
+            // Listed once in the level's scene.
+            lyr::Scene* scene = balls->sprites()[0]->scene();
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(std::count(scene->objects().begin(), scene->objects().end(), balls->sprites()[0]), 1);
+        }
+        press(lyr::Home);
+        ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+        if (!game->machine()->isInState("titlescreen")) {
+            press(game::KMCE_Melee);
+            ASSERT_TRUE(runUntil(
+                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+            press(game::KMCE_Shoot);
+            ASSERT_TRUE(runUntil(
+                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
+        }
+    }
 }
 
 // Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its

@@ -710,6 +710,15 @@ TEST_F(EffectNatives, WhiteRingsLeaveWithTheirGame)
 
 TEST_F(EffectNatives, MovingBallNativesReachTheGameplayProcesssBalls)
 {
+    // A folder of two frames of 48 x 40, under their coordinate names.
+    lyr::resource::Folder* root = renderer.tree("")->root();
+    for (const auto& [name, corner] : {std::pair<const char*, double>{"balls/x0y0z0", 0},
+                                       std::pair<const char*, double>{"balls/x100y0z0", 48}}) {
+        auto* frame = new lyr::Sprite2D::Options();
+        frame->Rectangle = lyr::Rect2D(0, 0, 48, 40);
+        frame->TextureRectangle = lyr::Rect2D(corner, 0, corner + 48, 40);
+        ASSERT_TRUE(root->addResource(name, frame, true));
+    }
     run(R"(
         reset_moving_balls();
         build_moving_balls_coordinate_caches('balls');
@@ -720,27 +729,59 @@ TEST_F(EffectNatives, MovingBallNativesReachTheGameplayProcesssBalls)
         set_moving_balls_spawn_limits(8, 9.5);
         set_moving_balls_colors(new lyr.AColor(1, 2, 3, 4));
     )");
-    const sfx::MovingTransparentBalls* balls = game->gameplayProcess()->getMovingBallsFromBackground();
-    EXPECT_EQ(std::string(balls->folder()), "balls");
-    EXPECT_EQ(balls->pivotPoints(), (lyr::Vector<lyr::Point2D>{{1, 2}, {3, 4}, {5, 6}}));
-    EXPECT_EQ(balls->pivotValue(), 7);
-    EXPECT_EQ(balls->centerMaxValues(), (lyr::Vector<double>{1, 2, 3}));
-    EXPECT_EQ(balls->gateLimit(), (lyr::Vector<double>{4, 5, 6}));
-    EXPECT_EQ(balls->movementValues(), (lyr::Vector<double>{1, 2, 3, 4}));
-    EXPECT_EQ(balls->movementCounts(), (lyr::Vector<unsigned int>{5, 6, 7}));
+    sfx::MovingTransparentBalls* balls = game->gameplayProcess()->getMovingBallsFromBackground();
+    EXPECT_EQ(balls->frameCache().size(), 2u);
+    EXPECT_EQ(balls->smallestXBucket(), 0);
+    EXPECT_EQ(balls->largestXBucket(), 1);
+    EXPECT_EQ(balls->fetchBasicSize(), lyr::Size2D(48, 40));
+    EXPECT_EQ(balls->fetchTexCoords(150, 0, 0), lyr::Rect2D(48, 0, 96, 40));
+    // The centre is the second point, the y pivot the third.
+    EXPECT_EQ(balls->xPivot(), lyr::Point2D(1, 2));
+    EXPECT_EQ(balls->centre(), lyr::Point2D(3, 4));
+    EXPECT_EQ(balls->yPivot(), lyr::Point2D(5, 6));
+    EXPECT_EQ(balls->horizonHeight(), 7);
+    EXPECT_EQ(balls->centerMaxValues(), lyr::Point3D(1, 2, 3));
+    EXPECT_EQ(balls->gateLimit(), lyr::Point3D(4, 5, 6));
+    EXPECT_EQ(balls->minDuration(), 1);
+    EXPECT_EQ(balls->maxDuration(), 2);
+    EXPECT_EQ(balls->minPeriod(), 3);
+    EXPECT_EQ(balls->maxPeriod(), 4);
+    EXPECT_EQ(balls->maxWobbles(), 5u);
+    EXPECT_EQ(balls->ballCount(), 6u);
+    EXPECT_EQ(balls->maxSides(), 7u);
     EXPECT_EQ(balls->spawnLimit(), 8u);
-    EXPECT_EQ(balls->spawnWait(), 9.5);
-    EXPECT_EQ(balls->color(), lyr::AColor(1, 2, 3, 4));
+    EXPECT_EQ(balls->respawnWait(), 9.5);
+    ASSERT_EQ(balls->sprites().size(), 6u);
+    ASSERT_EQ(balls->ballStates().size(), 6u);
+    for (const lyr::Sprite2D* sprite : balls->sprites()) {
+        EXPECT_EQ(sprite->color(), lyr::AColor(1, 2, 3, 4));
+        EXPECT_EQ(std::string(sprite->textureName()), "background1_balls/texture");
+        EXPECT_EQ(sprite->textureCoordinates(), lyr::Rect2D(0, 0, 48, 40));
+        EXPECT_FALSE(sprite->visible());
+    }
 
-    // Their process joins the gameplay pipeline, never the renderer's.
+    // Their process joins the gameplay pipeline, never the renderer's; a second start adds none and lists no
+    // sprite twice.
     lyr::pipeline::Pipeline* gameplay = game->gameplayProcess()->gameplayPipeline();
     const size_t gameplaySteps = gameplay->userSteps().size();
     const size_t rendererSteps = renderer.pipeline()->userSteps().size();
+    const unsigned int nodes = scene->objectCount();
     run("start_moving_balls(scene);");
     EXPECT_EQ(gameplay->userSteps().size(), gameplaySteps + 1);
     EXPECT_EQ(renderer.pipeline()->userSteps().size(), rendererSteps);
+    EXPECT_EQ(scene->objectCount(), nodes + 6);
+    run("start_moving_balls(scene);");
+    EXPECT_EQ(gameplay->userSteps().size(), gameplaySteps + 1);
+    EXPECT_EQ(scene->objectCount(), nodes + 6);
     EXPECT_EQ(error("start_moving_balls(null);").find("TypeError: Invalid type passed for argument #1"), 0u);
     EXPECT_EQ(gameplay->userSteps().size(), gameplaySteps + 1);
+
+    // reset detaches the sprites' textures and keeps the name to find them by again.
+    run("reset_moving_balls();");
+    EXPECT_EQ(std::string(balls->sprites()[0]->textureName()), "background1_balls/texture");
+    run("init_moving_balls_properties(1, 2, 3, 4, 5, 2, 7);");
+    ASSERT_EQ(balls->sprites().size(), 2u);
+    EXPECT_EQ(std::string(balls->sprites()[0]->textureName()), "background1_balls/texture");
 }
 
 TEST_F(EffectNatives, NodesBelongToTheScriptUntilASceneTakesThem)
