@@ -24,6 +24,7 @@
 #include "game/tasks/tasklist.h"
 #include "game/turrets/turrets.h"
 #include "sfx/vesk2bossbknode.h"
+#include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
 
 #include "animations/animationsinstance.h"
@@ -666,6 +667,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         {"no pending bomb", false, 2, 2},
     };
     buildLevel();
+    process->completionBonusPopup()->setAnimationTime(1000);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         process->keyPressed(press(Melee));
@@ -676,7 +678,8 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         gameplayCalls().clear();
         gameplayCalls().pending_bomb = row.pending;
 
-        // Still revealed: ignored.
+        // Still revealing: ignored.
+        frame();
         clock.advance(500);
         frame();
         process->keyPressed(press(Unbound));
@@ -685,7 +688,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         EXPECT_EQ(process->bombCount(), 2u);
 
         // Revealed: the next key of any kind leaves.
-        clock.advance(600);
+        clock.advance(501);
         frame();
         ASSERT_TRUE(process->isCompletionPopupFinished());
         process->keyPressed(press(Unbound));

@@ -190,13 +190,16 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(bonusOptions->lifeComboCount(), 5u);
     EXPECT_EQ(bonusOptions->bonusComboMultiplier(), 2u);
     EXPECT_EQ(bonusOptions->scoreLabelFont(), "Barcade Brawl Regular");
-    const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
-    EXPECT_EQ(looks.left_offset, 40);
-    EXPECT_EQ(looks.font, "DejaVu Sans");
+    const widgets::CompletionBonusPopup* popup = process->completionBonusPopup();
+    EXPECT_EQ(popup->leftOffset(), 40);
+    EXPECT_EQ(popup->lineSpacing(), 6);
+    EXPECT_EQ(popup->valueLabel(widgets::CompletionBonusPopup::LifeRow)->size(), 18u);
+    EXPECT_NE(popup->underlay()->texture(), nullptr) << "the white picture";
     // The script's restore() ran last.
-    EXPECT_EQ(looks.completion_templates,
+    EXPECT_EQ(popup->completionTemplates(),
               (lyr::Vector<lyr::String>{"Level {0} cleared", utf8_to_cp1251("Уровень {0} пройден")}));
-    EXPECT_FALSE(looks.hide_title_overlay_and_hint);
+    EXPECT_TRUE(popup->titleLabel()->visible());
+    EXPECT_FALSE(popup->fixedWidth().exists());
     EXPECT_EQ(game->evalAndGet<lyr::String>("typeof widgets.CompletionBonusPopup.initForActCompletion").valueOr(""),
               "function");
 }
