@@ -1,20 +1,28 @@
 #include "widgets/completionbonuspopup.h"
 
 #include "game/game.h"
+#include "game/natives/treelookup.h"
 #include "utils/cp1251.h"
+#include "widgets/renderchild.h"
 
-#include "jsglue/callables.h"
-#include "pipeline/delegate.h"
-#include "pipeline/pipeline.h"
-#include "pipeline/step.h"
+#include "animations/animationsanimations.h"
+#include "animations/animationsgeometry.h"
+#include "animations/animationsinstance.h"
+#include "animations/callback.h"
+#include "font/font.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
+#include "render/settings.h"
 #include "scene/label.h"
 #include "scene/scene.h"
+#include "scene/sprite2d.h"
+#include "scene/sprite2doptions.h"
+#include "texture/texture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <locale>
 #include <sstream>
-#include <string>
 #include <utility>
 
 namespace widgets
@@ -23,303 +31,444 @@ namespace widgets
 namespace
 {
 
-const char* const TitleFont = "Barcade Brawl Regular";
-const char* const RowFont = "DejaVu Sans";
-const lyr::AColor DimColor(0, 0, 0, 110);
-const lyr::AColor BackingColor(30, 21, 58);
-const lyr::AColor TitleColor(255, 214, 236);
-const lyr::AColor CaptionColor(206, 190, 230);
-const lyr::AColor ValueColor(255, 255, 255);
-const lyr::AColor TotalColor(255, 226, 140);
-
-// English, then Russian as UTF-8 (converted when shown); "{0}" is the level.
-const char* const TitleTemplate[2] = {"Level {0} complete", "Уровень {0} пройден"};
-const char* const RowCaptions[CompletionBonusPopup::RowCount][2] = {
-    {"Score", "Счёт"},
-    {"Time bonus", "Бонус за время"},
-    {"Life bonus", "Бонус за жизни"},
-    {"Bomb bonus", "Бонус за бомбы"},
-    {"Stage bonus", "Бонус за этап"},
-    {"Multiplier", "Множитель"},
-    {"Total", "Итого"},
-};
-
-const char* const NativePrefix = "_completion_button_bonus_popup_";
-
-/// "setLeftOffset" as "set_left_offset".
-std::string snakeCase(const char* name)
+/// The entry of the language; entry 0 when the list has none for it, the empty text for an empty list.
+const lyr::String& inLanguage(const lyr::Vector<lyr::String>& texts, unsigned int language)
 {
-    std::string result;
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c >= 'A' && *c <= 'Z') {
-            result += '_';
-            result += static_cast<char>(*c - 'A' + 'a');
-        } else {
-            result += *c;
-        }
+    static const lyr::String none;
+    if (language < texts.size()) {
+        return texts[language];
     }
-    return result;
+    return texts.empty() ? none : texts[0];
 }
 
-lyr::String inLanguage(const char* const texts[2], unsigned int language)
+double width(lyr::Label* label)
 {
-    return language == 1 ? utf8_to_cp1251(texts[1]) : lyr::String(texts[0]);
+    const lyr::Rect2D area = label->area();
+    const double x[] = {area[0].x(), area[1].x(), area[2].x(), area[3].x()};
+    return *std::max_element(std::begin(x), std::end(x)) - *std::min_element(std::begin(x), std::end(x));
+}
+
+double height(lyr::Label* label)
+{
+    const lyr::Rect2D area = label->area();
+    const double y[] = {area[0].y(), area[1].y(), area[2].y(), area[3].y()};
+    return *std::max_element(std::begin(y), std::end(y)) - *std::min_element(std::begin(y), std::end(y));
+}
+
+lyr::Label* makeLabel()
+{
+    auto* label = new lyr::Label();
+    // Script texts are shown as written, not read as markup.
+    label->setHasFormatting(false);
+    return label;
 }
 
 } // namespace
 
-CompletionBonusPopup::CompletionBonusPopup() = default;
+CompletionBonusPopup::CompletionBonusPopup()
+    : m_overlay(new lyr::Sprite2D()), m_underlay(new lyr::Sprite2D()), m_reveal(new lyr::animations::Resize()),
+      m_reveal_instance(new lyr::animations::Instance()), m_title(makeLabel()), m_hint(makeLabel()),
+      m_current_title(makeLabel()), m_current_value(makeLabel()), m_time_title(makeLabel()),
+      m_time_value(makeLabel()), m_life_title(makeLabel()), m_life_value(makeLabel()), m_bomb_title(makeLabel()),
+      m_bomb_value(makeLabel()), m_multiplier_title(makeLabel()), m_multiplier_value(makeLabel()),
+      m_stage_title(makeLabel()), m_stage_value(makeLabel()), m_total_title(makeLabel()), m_total_value(makeLabel())
+{
+    m_reveal->setLooped(false);
+    m_reveal_instance->setAnimation(m_reveal.get());
+    m_reveal_instance->setObject(m_underlay.get());
+}
 
-CompletionBonusPopup::~CompletionBonusPopup() = default;
+CompletionBonusPopup::~CompletionBonusPopup()
+{
+    // The reveal may still sit in the animations process: its callbacks see the token expire.
+    m_alive.reset();
+}
+
+lyr::Renderer* CompletionBonusPopup::renderer_() const
+{
+    return m_game ? m_game->renderer() : lyr::SceneNode::renderer();
+}
+
+lyr::Label* CompletionBonusPopup::rowLabel(unsigned int row, bool value) const
+{
+    switch (row) {
+    case CurrentRow:
+        return value ? m_current_value.get() : m_current_title.get();
+    case TimeRow:
+        return value ? m_time_value.get() : m_time_title.get();
+    case LifeRow:
+        return value ? m_life_value.get() : m_life_title.get();
+    case BombRow:
+        return value ? m_bomb_value.get() : m_bomb_title.get();
+    case StageRow:
+        return value ? m_stage_value.get() : m_stage_title.get();
+    case MultiplierRow:
+        return value ? m_multiplier_value.get() : m_multiplier_title.get();
+    case TotalRow:
+        return value ? m_total_value.get() : m_total_title.get();
+    default:
+        return nullptr;
+    }
+}
+
+lyr::Label* CompletionBonusPopup::captionLabel(unsigned int row) const
+{
+    return rowLabel(row, false);
+}
+
+lyr::Label* CompletionBonusPopup::valueLabel(unsigned int row) const
+{
+    return rowLabel(row, true);
+}
+
+const lyr::Vector<lyr::String>& CompletionBonusPopup::rowTexts(unsigned int row) const
+{
+    const lyr::Vector<lyr::String>* lists[RowCount] = {&m_current_labels, &m_time_labels,       &m_life_labels,
+                                                       &m_bomb_labels,    &m_stage_labels,      &m_multiplier_labels,
+                                                       &m_total_labels};
+    static const lyr::Vector<lyr::String> none;
+    return row < RowCount ? *lists[row] : none;
+}
+
+double CompletionBonusPopup::paddings(unsigned int side) const
+{
+    const double values[] = {m_top_padding, m_left_padding, m_right_padding, m_bottom_padding};
+    return side < 4 ? values[side] : 0.0;
+}
+
+template <typename F>
+void CompletionBonusPopup::eachChild(F&& function) const
+{
+    function(m_title.get());
+    function(m_hint.get());
+    function(m_overlay.get());
+    function(m_underlay.get());
+    for (unsigned int row = 0; row < RowCount; ++row) {
+        function(rowLabel(row, false));
+        function(rowLabel(row, true));
+    }
+}
 
 void CompletionBonusPopup::render()
 {
-    m_pieces.render();
+    lyr::Scene* scene = this->scene();
+    if (m_overlay->visible()) {
+        renderChild(scene, m_overlay.get());
+    }
+    if (m_underlay->visible() && m_underlay->active()) {
+        renderChild(scene, m_underlay.get());
+    }
+    if (!m_revealed) {
+        return;
+    }
+    if (m_title->visible()) {
+        renderChild(scene, m_title.get());
+    }
+    if (m_hint->visible()) {
+        renderChild(scene, m_hint.get());
+    }
+    for (unsigned int row = 0; row < RowCount; ++row) {
+        renderChild(scene, rowLabel(row, false));
+        renderChild(scene, rowLabel(row, true));
+    }
+}
+
+void CompletionBonusPopup::rendererChanged()
+{
+    lyr::SceneNode::rendererChanged();
+    eachChild([](lyr::SceneNode* child) { child->rendererChanged(); });
 }
 
 void CompletionBonusPopup::setScene(lyr::Scene* scene)
 {
     lyr::SceneNode::setScene(scene);
-    m_pieces.setScene(scene);
-}
-
-void CompletionBonusPopup::rendererChanged()
-{
-    m_pieces.rendererChanged();
-}
-
-void CompletionBonusPopup::onAddedToScene()
-{
-    build();
-    const uint64_t showing = ++m_showing;
-    lyr::Renderer* renderer = this->renderer() ? this->renderer() : (m_game ? m_game->renderer() : nullptr);
-    if (!renderer) {
-        return;
-    }
-    std::weak_ptr<const void> alive = m_alive;
-    auto* task = new lyr::pipeline::DelayedTask(lyr::pipeline::makeFunction([this, alive, showing]() {
-                                                    if (!alive.expired()) {
-                                                        finishShowing(showing);
-                                                    }
-                                                }),
-                                                RevealTime);
-    task->setSource(lyr::pipeline::SS_User);
-    renderer->pipeline()->append(task);
+    eachChild([scene](lyr::SceneNode* child) { child->setScene(scene); });
 }
 
 void CompletionBonusPopup::onRemovedFromScene()
 {
-    ++m_showing;
-    m_pieces.onRemovedFromScene();
+    lyr::SceneNode::onRemovedFromScene();
+    eachChild([](lyr::SceneNode* child) { child->onRemovedFromScene(); });
 }
 
-void CompletionBonusPopup::finishShowing(uint64_t showing)
+void CompletionBonusPopup::onAddedToScene()
 {
-    // A scene that went without telling (a screen change) ends the showing too.
-    if (showing != m_showing || !scene() || !m_on_end) {
-        return;
-    }
-    // A copy: the callback may replace itself.
-    const std::function<void()> callback = m_on_end;
-    callback();
-}
+    lyr::SceneNode::onAddedToScene();
+    eachChild([](lyr::SceneNode* child) { child->onAddedToScene(); });
+    m_revealed = false;
 
-unsigned int CompletionBonusPopup::currentLanguage() const
-{
-    return m_game ? m_game->currentLanguage() : 0;
-}
+    lyr::Renderer* renderer = renderer_();
+    const lyr::Settings* settings = renderer ? renderer->settings() : nullptr;
+    const double Ws = settings ? settings->width() : 0.0;
+    const double Hs = settings ? settings->height() : 0.0;
+    const unsigned int language = m_game ? m_game->currentLanguage() : 0;
 
-void CompletionBonusPopup::build()
-{
-    m_pieces.clear();
-    m_title = nullptr;
-    for (lyr::Label*& value : m_values) {
-        value = nullptr;
-    }
-    lyr::Renderer* renderer = this->renderer() ? this->renderer() : (m_game ? m_game->renderer() : nullptr);
-    if (!renderer) {
-        return;
-    }
-    const lyr::Size2D window = windowSize(renderer);
-    const double k = layoutScale(renderer);
-    const unsigned int language = currentLanguage();
+    m_overlay->setArea(lyr::Rect2D(0, 0, Ws, Hs));
 
-    const double rowHeight = 36 * k;
-    const double titleHeight = 64 * k;
-    const double padding = 28 * k;
-    // A fixed width (the look over the act-complete screen) puts a narrower panel at the left offset and leaves the
-    // screen behind it undimmed, so the screen's own middle stays in sight.
-    const bool fixed = m_looks.fixed_width.exists() && m_looks.fixed_width.value() > 2 * padding;
-    const double panelWidth = fixed ? m_looks.fixed_width.value() * k : 500 * k;
-    const double panelHeight = titleHeight + rowHeight * static_cast<double>(RowCount) + 2 * padding;
-    const double left = fixed ? m_looks.left_offset * k : centred(window.width, panelWidth);
-    const double bottom = centred(window.height, panelHeight);
-    const double top = bottom + panelHeight;
-
-    if (!fixed) {
-        m_pieces.addSprite(renderer, "white", lyr::Rect2D(0, 0, window.width, window.height), DimColor);
+    lyr::String level = lyr::String::number(m_current_level, 10);
+    if (level.size() == 1) {
+        level.insert('0', 0);
     }
-    // The panel's picture lets the level through; the rows stand on an opaque backing inside its border.
-    const double inset = 8 * k;
-    m_pieces.addSprite(renderer, "white",
-                       lyr::Rect2D(left + inset, bottom + inset, left + panelWidth - inset, top - inset), BackingColor);
-    m_pieces.addPanel(renderer, "interface/panel", lyr::Rect2D(left, bottom, left + panelWidth, top), 16 * k);
-    m_title = m_pieces.addLabel(renderer, TitleFont, static_cast<unsigned int>(36 * k), TitleColor, "",
-                                lyr::Point2D(0, top - padding));
+    lyr::String title = inLanguage(m_completion_templates, language);
+    title.replaceOccurrence("{0}", level, 0);
+    m_title->setString(title);
+    m_hint->setString(inLanguage(m_completion_exit_messages, language));
     for (unsigned int row = 0; row < RowCount; ++row) {
-        const double rowTop = top - padding - titleHeight - rowHeight * row;
-        const lyr::AColor color = row == TotalRow ? TotalColor : ValueColor;
-        lyr::Label* caption =
-            m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(24 * k),
-                              row == TotalRow ? TotalColor : CaptionColor, inLanguage(RowCaptions[row], language),
-                              lyr::Point2D(left + padding, rowTop));
-        m_values[row] = m_pieces.addLabel(renderer, RowFont, static_cast<unsigned int>(24 * k), color, "0",
-                                          lyr::Point2D(0, rowTop));
-        // Both labels of a row share their top, centred in the row.
-        for (lyr::Label* label : {caption, m_values[row]}) {
-            if (label) {
-                label->setPoint(left + padding, rowTop - centred(rowHeight, label->renderedSize().height));
-            }
-        }
+        rowLabel(row, false)->setString(inLanguage(rowTexts(row), language));
     }
-    m_values_right = left + panelWidth - padding;
-    m_centre_x = left + panelWidth / 2;
-    showValues();
-}
 
-void CompletionBonusPopup::showValues()
-{
-    if (m_title) {
-        lyr::String title = inLanguage(TitleTemplate, currentLanguage());
-        title.replaceOccurrence("{0}", lyr::String(std::to_string(m_level)), 0);
-        m_title->setString(title);
-        m_title->setPoint(m_centre_x - m_title->renderedSize().width / 2, m_title->point().y());
-    }
-    const lyr::String values[RowCount] = {
-        lyr::String(std::to_string(m_score)), lyr::String(std::to_string(m_time)),
-        lyr::String(std::to_string(m_life)),  lyr::String(std::to_string(m_bomb)),
-        lyr::String(std::to_string(m_stage)), multiplierText(m_multiplier),
-        lyr::String(std::to_string(m_total)),
-    };
+    double rowHeights[RowCount] = {};
+    double rowsHeight = 0.0;
+    double A = 0.0;
+    double B = 0.0;
     for (unsigned int row = 0; row < RowCount; ++row) {
-        if (lyr::Label* label = m_values[row]) {
-            label->setString(values[row]);
-            label->setPoint(m_values_right - label->renderedSize().width, label->point().y());
-        }
+        lyr::Label* caption = rowLabel(row, false);
+        lyr::Label* value = rowLabel(row, true);
+        rowHeights[row] = std::max(height(caption), height(value));
+        rowsHeight += rowHeights[row];
+        A = std::max(A, width(caption));
+        B = std::max(B, width(value));
     }
+    const double titleHeight = height(m_title.get());
+    const double T = 8 * m_line_spacing + titleHeight + height(m_hint.get()) + rowsHeight + m_top_padding +
+                     m_bottom_padding;
+    const double W = m_fixed_width.exists()
+                         ? m_fixed_width.value()
+                         : std::max({A + B, width(m_title.get()), width(m_hint.get())}) + m_left_padding +
+                               m_right_padding;
+    const double H = m_fixed_height.exists() ? m_fixed_height.value() : T;
+    const double x1 = m_left_offset + m_left_padding;
+    const double x2 = x1 + A;
+
+    double y = std::floor(Hs / 2 + T / 2 - m_top_padding);
+    m_title->setPoint(x1, y);
+    double above = titleHeight;
+    for (unsigned int row = 0; row < RowCount; ++row) {
+        y = std::floor(y - above - m_line_spacing);
+        rowLabel(row, false)->setPoint(x1, y);
+        rowLabel(row, true)->setPoint(x2, y);
+        above = rowHeights[row];
+    }
+    y = std::floor(y - above - m_line_spacing);
+    m_hint->setPoint(x1, y);
+
+    m_reveal->setStartSize(lyr::Size2D(W, 0));
+    m_reveal->setEndSize(lyr::Size2D(W, H));
+
+    lyr::animations::Instance* instance = m_reveal_instance.get();
+    instance->disableStateRestoringOnFinish();
+    const std::weak_ptr<char> alive = m_alive;
+    lyr::Sprite2D* underlay = m_underlay.get();
+    instance->clearCallbacksOnStart();
+    instance->addCallbackOnStart(new lyr::animations::FunctionCall([alive, underlay]() {
+        if (!alive.expired()) {
+            underlay->setVisible(true);
+        }
+    }));
+    instance->clearCallbacksOnEnd();
+    instance->addCallbackOnEnd(new lyr::animations::FunctionCall([this, alive, W, H]() {
+        if (!alive.expired()) {
+            m_underlay->setSize(lyr::Size2D(W, H));
+            m_revealed = true;
+        }
+    }));
+    instance->addCallbackOnEnd(new lyr::animations::FunctionCall([alive, callback = m_on_end]() {
+        if (!alive.expired() && callback) {
+            callback();
+        }
+    }));
+    if (renderer) {
+        renderer->animations()->add(instance);
+    }
+
+    m_revealed = false;
+    m_underlay->setVisible(false);
+    const double x0 = m_left_offset;
+    m_underlay->setArea(lyr::Rect2D(lyr::Point2D(x0, 0), lyr::Point2D(x0 + W, 0), lyr::Point2D(x0 + W, 0),
+                                    lyr::Point2D(x0, 0)));
+    m_underlay->setMiddle(lyr::Point2D(x0 + W / 2, Hs / 2));
 }
 
-lyr::String CompletionBonusPopup::multiplierText(double value)
+void CompletionBonusPopup::setCurrentLevel(int level)
+{
+    m_current_level = level;
+}
+
+void CompletionBonusPopup::setCurrentScore(int value) const
+{
+    m_current_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setTime(int value) const
+{
+    m_time_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setLife(int value) const
+{
+    m_life_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setBomb(int value) const
+{
+    m_bomb_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setStage(int value) const
+{
+    m_stage_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setTotal(int value) const
+{
+    m_total_value->setString(lyr::String::number(value, 10));
+}
+
+void CompletionBonusPopup::setMultiplier(double value) const
 {
     std::ostringstream text;
     text.imbue(std::locale::classic());
     text.precision(3);
     text << value;
-    return lyr::String(text.str());
+    m_multiplier_value->setString(lyr::String(text.str()));
 }
 
-void CompletionBonusPopup::setCurrentLevel(int value)
+void CompletionBonusPopup::setInnerPaddings(double top, double left, double right, double bottom)
 {
-    m_level = value;
-    showValues();
+    m_top_padding = top;
+    m_left_padding = left;
+    m_right_padding = right;
+    m_bottom_padding = bottom;
 }
 
-void CompletionBonusPopup::setCurrentScore(int value)
+void CompletionBonusPopup::setAnimationTime(double ms) const
 {
-    m_score = value;
-    showValues();
+    m_reveal->setTime(ms);
 }
 
-void CompletionBonusPopup::setTime(int value)
+void CompletionBonusPopup::setHideTitleOverlayAndHint(bool hide) const
 {
-    m_time = value;
-    showValues();
+    m_title->setVisible(!hide);
+    m_overlay->setVisible(!hide);
+    m_hint->setVisible(!hide);
 }
 
-void CompletionBonusPopup::setLife(int value)
+void CompletionBonusPopup::setLabelProperties(const lyr::String& fontName, unsigned int size,
+                                              const lyr::AColor& color) const
 {
-    m_life = value;
-    showValues();
+    lyr::Font* font = game::natives::findResource<lyr::Font>(renderer_(), fontName);
+    if (!font) {
+        return;
+    }
+    // The title, the hint, then every row's caption and value; the life row last.
+    lyr::Label* const labels[] = {
+        m_title.get(),            m_hint.get(),           m_current_title.get(), m_current_value.get(),
+        m_time_title.get(),       m_time_value.get(),     m_bomb_title.get(),    m_bomb_value.get(),
+        m_stage_title.get(),      m_stage_value.get(),    m_multiplier_title.get(), m_multiplier_value.get(),
+        m_total_title.get(),      m_total_value.get(),    m_life_title.get(),    m_life_value.get(),
+    };
+    for (lyr::Label* label : labels) {
+        label->setFont(font);
+        label->setSize(size);
+        label->setColor(color);
+    }
 }
 
-void CompletionBonusPopup::setBomb(int value)
+void CompletionBonusPopup::paint(lyr::Sprite2D* sprite, const lyr::AColor& color) const
 {
-    m_bomb = value;
-    showValues();
+    lyr::Renderer* renderer = renderer_();
+    lyr::Sprite2D::Options* options = game::natives::findResource<lyr::Sprite2D::Options>(renderer, "white");
+    if (!options) {
+        return;
+    }
+    sprite->setTexture(game::natives::findResource<lyr::Texture>(renderer, options->Texture));
+    sprite->setTextureCoordinates(options->TextureRectangle);
+    sprite->setColor(color);
 }
 
-void CompletionBonusPopup::setStage(int value)
+void CompletionBonusPopup::setUnderlayColor(const lyr::AColor& color) const
 {
-    m_stage = value;
-    showValues();
+    paint(m_underlay.get(), color);
 }
 
-void CompletionBonusPopup::setTotal(int value)
+void CompletionBonusPopup::setOverlayColor(const lyr::AColor& color) const
 {
-    m_total = value;
-    showValues();
+    paint(m_overlay.get(), color);
 }
 
-void CompletionBonusPopup::setMultiplier(double value)
+::jsglue::Callable* CompletionBonusPopup::setterFor(lyr::Vector<lyr::String>* list)
 {
-    m_multiplier = value;
-    showValues();
+    return new ::jsglue::VoidLambda2<lyr::String, lyr::String>(
+        [list](const lyr::String& first, const lyr::String& second) {
+            list->clear();
+            list->push_back(first);
+            list->push_back(utf8_to_cp1251(second));
+        });
+}
+
+::jsglue::Callable* CompletionBonusPopup::setterFor(lyr::Vector<lyr::String>* list, const std::weak_ptr<char>& alive)
+{
+    return new ::jsglue::VoidLambda2<lyr::String, lyr::String>(
+        [list, alive](const lyr::String& first, const lyr::String& second) {
+            if (!alive.expired()) {
+                list->clear();
+                list->push_back(first);
+                list->push_back(utf8_to_cp1251(second));
+            }
+        });
 }
 
 bool CompletionBonusPopup::tryInitContext(lyr::jsglue::Context& context, std::string& error)
 {
-    using ::jsglue::VoidLambda;
-    using lyr::AColor;
-    using lyr::String;
-    Looks* looks = &m_looks;
-    // Both texts in the list: the first as given, the second converted for the fonts.
-    auto texts = [](lyr::Vector<String>* list) {
-        return new VoidLambda<String, String>([list](const String& first, const String& second) {
-            *list = {first, utf8_to_cp1251(second)};
-        });
-    };
+    const std::weak_ptr<char> alive = m_alive;
+    const auto guarded = [alive](lyr::Vector<lyr::String>* list) { return setterFor(list, alive); };
+    CompletionBonusPopup* self = this;
     const std::pair<const char*, ::jsglue::Callable*> natives[] = {
-        {"setLeftOffset", new VoidLambda<double>([looks](double offset) { looks->left_offset = offset; })},
-        {"setUnderlayColor", new VoidLambda<AColor>([looks](const AColor& color) { looks->underlay_color = color; })},
-        {"setOverlayColor", new VoidLambda<AColor>([looks](const AColor& color) { looks->overlay_color = color; })},
-        {"setLabelProperties",
-         new VoidLambda<String, unsigned int, AColor>([looks](const String& font, unsigned int size, const AColor& c) {
-             looks->font = font;
-             looks->font_size = size;
-             looks->label_color = c;
+        {"set_left_offset", new ::jsglue::VoidLambda1<double>([self, alive](double offset) {
+             if (!alive.expired()) {
+                 self->m_left_offset = offset;
+             }
          })},
-        {"setAnimationTime", new VoidLambda<double>([looks](double time) { looks->animation_time = time; })},
-        {"setLineSpacing", new VoidLambda<double>([looks](double spacing) { looks->line_spacing = spacing; })},
-        {"setInnerPaddings",
-         new VoidLambda<double, double, double, double>([looks](double top, double left, double right, double bottom) {
-             looks->paddings[0] = top;
-             looks->paddings[1] = left;
-             looks->paddings[2] = right;
-             looks->paddings[3] = bottom;
-         })},
-        {"setHideTitleOverlayAndHint",
-         new VoidLambda<bool>([looks](bool hide) { looks->hide_title_overlay_and_hint = hide; })},
-        {"setFixedWidth", new VoidLambda<double>([looks](double width) { looks->fixed_width = width; })},
-        {"setFixedHeight", new VoidLambda<double>([looks](double height) { looks->fixed_height = height; })},
-        {"clearFixedWidth", new VoidLambda<>([looks] { looks->fixed_width = lyr::Maybe<double>(); })},
-        {"clearFixedHeight", new VoidLambda<>([looks] { looks->fixed_height = lyr::Maybe<double>(); })},
-        {"setCompletionTemplates", texts(&looks->completion_templates)},
-        {"setCompletionExitMessages", texts(&looks->completion_exit_messages)},
-        {"setCurrentLabels", texts(&looks->current_labels)},
-        {"setTimeLabels", texts(&looks->time_labels)},
-        {"setLifeLabels", texts(&looks->life_labels)},
-        {"setBombLabels", texts(&looks->bomb_labels)},
-        {"setMultiplierLabels", texts(&looks->multiplier_labels)},
-        {"setStageLabels", texts(&looks->stage_labels)},
-        {"setTotalLabels", texts(&looks->total_labels)},
+        {"set_underlay_color", makeCallable(&CompletionBonusPopup::setUnderlayColor, this)},
+        {"set_overlay_color", makeCallable(&CompletionBonusPopup::setOverlayColor, this)},
+        {"set_label_properties", makeCallable(&CompletionBonusPopup::setLabelProperties, this)},
+        {"set_animation_time", makeCallable(&CompletionBonusPopup::setAnimationTime, this)},
+        {"set_line_spacing", makeCallable(&CompletionBonusPopup::setLineSpacing, this)},
+        {"set_inner_paddings", makeCallable(&CompletionBonusPopup::setInnerPaddings, this)},
+        {"set_hide_title_overlay_and_hint", makeCallable(&CompletionBonusPopup::setHideTitleOverlayAndHint, this)},
+        {"set_fixed_width", makeCallable(&CompletionBonusPopup::setFixedWidth, this)},
+        {"set_fixed_height", makeCallable(&CompletionBonusPopup::setFixedHeight, this)},
+        {"clear_fixed_width", makeCallable(&CompletionBonusPopup::clearFixedWidth, this)},
+        {"clear_fixed_height", makeCallable(&CompletionBonusPopup::clearFixedHeight, this)},
+        {"set_completion_templates", guarded(&m_completion_templates)},
+        {"set_completion_exit_messages", guarded(&m_completion_exit_messages)},
+        {"set_current_labels", guarded(&m_current_labels)},
+        {"set_time_labels", guarded(&m_time_labels)},
+        {"set_life_labels", guarded(&m_life_labels)},
+        {"set_bomb_labels", guarded(&m_bomb_labels)},
+        {"set_multiplier_labels", guarded(&m_multiplier_labels)},
+        {"set_stage_labels", guarded(&m_stage_labels)},
+        {"set_total_labels", guarded(&m_total_labels)},
     };
-    std::string snippet = "if (typeof widgets === 'undefined') { widgets = {}; }\nwidgets.CompletionBonusPopup = {};\n";
+    std::string snippet = "if (typeof widgets === 'undefined') { widgets = {}; }\n"
+                          "widgets.CompletionBonusPopup = {};\n";
     {
         ::jsglue::AbstractContext::Entry entry(&context, false, false);
-        for (const auto& [member, callable] : natives) {
-            const std::string name = NativePrefix + snakeCase(member);
+        for (const auto& [words, callable] : natives) {
+            const std::string name = std::string("_completion_button_bonus_popup_") + words;
             context.registerCallable(name, callable, true);
-            snippet += std::string("widgets.CompletionBonusPopup.") + member + " = " + name + ";\n";
+            // "set_left_offset" is "setLeftOffset" on the object.
+            std::string member;
+            bool upper = false;
+            for (const char* c = words; *c != '\0'; ++c) {
+                if (*c == '_') {
+                    upper = true;
+                } else {
+                    member += upper ? static_cast<char>(*c - 'a' + 'A') : *c;
+                    upper = false;
+                }
+            }
+            snippet += "widgets.CompletionBonusPopup." + member + " = " + name + ";\n";
         }
     }
     lyr::String message;

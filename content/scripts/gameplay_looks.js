@@ -258,19 +258,21 @@ act_complete_screen_set_artifact_description_properties(game.Looks.font, game.Lo
 
 // The completion popup: its level look, and the look it takes over the act-complete screen.
 widgets.CompletionBonusPopup.setLeftOffset(40);
-widgets.CompletionBonusPopup.setUnderlayColor(game.Looks.shade);
-widgets.CompletionBonusPopup.setOverlayColor({r: 40, g: 40, b: 60, a: 32});
-widgets.CompletionBonusPopup.setLabelProperties(game.Looks.font, 25, game.Looks.white);
-widgets.CompletionBonusPopup.setAnimationTime(800);
-widgets.CompletionBonusPopup.setLineSpacing(1.2);
-widgets.CompletionBonusPopup.setInnerPaddings(12, 16, 16, 12);
-widgets.CompletionBonusPopup.setCurrentLabels("Score", "Очки");
-widgets.CompletionBonusPopup.setTimeLabels("Time", "Время");
-widgets.CompletionBonusPopup.setLifeLabels("Lives", "Жизни");
-widgets.CompletionBonusPopup.setBombLabels("Bombs", "Бомбы");
-widgets.CompletionBonusPopup.setMultiplierLabels("Multiplier", "Множитель");
-widgets.CompletionBonusPopup.setStageLabels("Stage", "Уровень");
-widgets.CompletionBonusPopup.setTotalLabels("Total", "Итого");
+// The overlay dims the field; the box's values start right after the widest caption, hence the captions' two
+// trailing spaces. The line spacing is a gap in units.
+widgets.CompletionBonusPopup.setUnderlayColor({r: 30, g: 21, b: 58, a: 40});
+widgets.CompletionBonusPopup.setOverlayColor({r: 20, g: 16, b: 40, a: 150});
+widgets.CompletionBonusPopup.setLabelProperties(game.Looks.font, 18, game.Looks.white);
+widgets.CompletionBonusPopup.setAnimationTime(600);
+widgets.CompletionBonusPopup.setLineSpacing(6);
+widgets.CompletionBonusPopup.setInnerPaddings(16, 24, 24, 16);
+widgets.CompletionBonusPopup.setCurrentLabels("Score  ", "Очки  ");
+widgets.CompletionBonusPopup.setTimeLabels("Time  ", "Время  ");
+widgets.CompletionBonusPopup.setLifeLabels("Lives  ", "Жизни  ");
+widgets.CompletionBonusPopup.setBombLabels("Bombs  ", "Бомбы  ");
+widgets.CompletionBonusPopup.setMultiplierLabels("Multiplier  ", "Множитель  ");
+widgets.CompletionBonusPopup.setStageLabels("Stage  ", "Уровень  ");
+widgets.CompletionBonusPopup.setTotalLabels("Total  ", "Итого  ");
 
 widgets.CompletionBonusPopup.restore = function() {
     widgets.CompletionBonusPopup.setCompletionTemplates("Level {0} cleared", "Уровень {0} пройден");

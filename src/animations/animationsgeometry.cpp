@@ -5,6 +5,8 @@
 #include "animations/bodyaccess.h"
 #include "animations/setstate.h"
 #include "db/schema.h"
+#include "scene/label.h"
+#include "scene/sprite2d.h"
 
 #include <cmath>
 
@@ -13,6 +15,19 @@ namespace lyr::animations
 
 namespace
 {
+
+/// The object's "area" property; sprites and labels read directly, without a variant on the heap (a resize reads
+/// it every frame).
+lyr::Maybe<lyr::Rect2D> areaOf(lyr::db::Object* object)
+{
+    if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object)) {
+        return sprite->area();
+    }
+    if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+        return label->area();
+    }
+    return object->getProperty<lyr::Rect2D>("area");
+}
 
 double sideLength(const lyr::Point2D& a, const lyr::Point2D& b)
 {
@@ -99,7 +114,7 @@ bool Resize::loadFromValue(const picojson::value& value)
 void Resize::start(Instance* instance)
 {
     if (lyr::db::Object* object = instance->object()) {
-        instance->setBasicArea(object->getProperty<lyr::Rect2D>("area").value());
+        instance->setBasicArea(areaOf(object).value());
     }
 }
 
@@ -127,7 +142,7 @@ void Resize::setState(Instance* instance, double time)
     }
     const double w = m_start.x() + p * (m_end.x() - m_start.x());
     const double h = m_start.y() + p * (m_end.y() - m_start.y());
-    const lyr::Rect2D area = object->getProperty<lyr::Rect2D>("area").value();
+    const lyr::Rect2D area = areaOf(object).value();
     if (object->isInstanceOf("lyr::Label")) {
         // A label's size follows its text and it places itself by its first (top-left) corner:
         // the rectangle keeps the label's own size around its centre, or the label would drift.
@@ -154,7 +169,7 @@ setstate::AbstractSetStateCommand* Resize::stateCommand(lyr::db::Object* object)
 
 bool Resize::applicableTo(lyr::db::Object* object)
 {
-    return object && valid() && object->getProperty<lyr::Rect2D>("area").exists();
+    return object && valid() && areaOf(object).exists();
 }
 
 lyr::db::schema::Schema* Resize::basicSchema()

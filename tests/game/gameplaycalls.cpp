@@ -446,60 +446,60 @@ void __wrap__ZN7widgets20CompletionBonusPopup15setCurrentLevelEi(widgets::Comple
     __real__ZN7widgets20CompletionBonusPopup15setCurrentLevelEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setCurrentScore(int)
-void __real__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setCurrentScore(int) const
+void __real__ZNK7widgets20CompletionBonusPopup15setCurrentScoreEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup15setCurrentScoreEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setCurrentScore", value);
-    __real__ZN7widgets20CompletionBonusPopup15setCurrentScoreEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup15setCurrentScoreEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setTime(int)
-void __real__ZN7widgets20CompletionBonusPopup7setTimeEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup7setTimeEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setTime(int) const
+void __real__ZNK7widgets20CompletionBonusPopup7setTimeEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup7setTimeEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setTime", value);
-    __real__ZN7widgets20CompletionBonusPopup7setTimeEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup7setTimeEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setLife(int)
-void __real__ZN7widgets20CompletionBonusPopup7setLifeEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup7setLifeEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setLife(int) const
+void __real__ZNK7widgets20CompletionBonusPopup7setLifeEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup7setLifeEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setLife", value);
-    __real__ZN7widgets20CompletionBonusPopup7setLifeEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup7setLifeEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setBomb(int)
-void __real__ZN7widgets20CompletionBonusPopup7setBombEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup7setBombEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setBomb(int) const
+void __real__ZNK7widgets20CompletionBonusPopup7setBombEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup7setBombEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setBomb", value);
-    __real__ZN7widgets20CompletionBonusPopup7setBombEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup7setBombEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setStage(int)
-void __real__ZN7widgets20CompletionBonusPopup8setStageEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup8setStageEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setStage(int) const
+void __real__ZNK7widgets20CompletionBonusPopup8setStageEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup8setStageEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setStage", value);
-    __real__ZN7widgets20CompletionBonusPopup8setStageEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup8setStageEi(self, value);
 }
 
-// widgets::CompletionBonusPopup::setMultiplier(double)
-void __real__ZN7widgets20CompletionBonusPopup13setMultiplierEd(widgets::CompletionBonusPopup* self, double value);
-void __wrap__ZN7widgets20CompletionBonusPopup13setMultiplierEd(widgets::CompletionBonusPopup* self, double value)
+// widgets::CompletionBonusPopup::setMultiplier(double) const
+void __real__ZNK7widgets20CompletionBonusPopup13setMultiplierEd(const widgets::CompletionBonusPopup* self, double value);
+void __wrap__ZNK7widgets20CompletionBonusPopup13setMultiplierEd(const widgets::CompletionBonusPopup* self, double value)
 {
     gameplayCalls().popup.emplace_back("setMultiplier", value);
-    __real__ZN7widgets20CompletionBonusPopup13setMultiplierEd(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup13setMultiplierEd(self, value);
 }
 
-// widgets::CompletionBonusPopup::setTotal(int)
-void __real__ZN7widgets20CompletionBonusPopup8setTotalEi(widgets::CompletionBonusPopup* self, int value);
-void __wrap__ZN7widgets20CompletionBonusPopup8setTotalEi(widgets::CompletionBonusPopup* self, int value)
+// widgets::CompletionBonusPopup::setTotal(int) const
+void __real__ZNK7widgets20CompletionBonusPopup8setTotalEi(const widgets::CompletionBonusPopup* self, int value);
+void __wrap__ZNK7widgets20CompletionBonusPopup8setTotalEi(const widgets::CompletionBonusPopup* self, int value)
 {
     gameplayCalls().popup.emplace_back("setTotal", value);
-    __real__ZN7widgets20CompletionBonusPopup8setTotalEi(self, value);
+    __real__ZNK7widgets20CompletionBonusPopup8setTotalEi(self, value);
 }
 
 // What the keys, the pause, the battle's start and a language change reach, in call order.

@@ -24,6 +24,7 @@
 #include "game/tasks/tasklist.h"
 #include "game/turrets/turrets.h"
 #include "sfx/vesk2bossbknode.h"
+#include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
 
 #include "animations/animationsinstance.h"
@@ -680,6 +681,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         {"no pending bomb", false, 2, 2},
     };
     buildLevel();
+    process->completionBonusPopup()->setAnimationTime(1000);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         process->keyPressed(press(Melee));
@@ -690,7 +692,8 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         gameplayCalls().clear();
         gameplayCalls().pending_bomb = row.pending;
 
-        // Still revealed: ignored.
+        // Still revealing: ignored.
+        frame();
         clock.advance(500);
         frame();
         process->keyPressed(press(Unbound));
@@ -699,7 +702,7 @@ TEST_F(InputTest, AKeyAfterTheCompletionPopupsRevealLeavesTheLevel)
         EXPECT_EQ(process->bombCount(), 2u);
 
         // Revealed: the next key of any kind leaves.
-        clock.advance(600);
+        clock.advance(501);
         frame();
         ASSERT_TRUE(process->isCompletionPopupFinished());
         process->keyPressed(press(Unbound));

@@ -307,14 +307,16 @@ TEST_F(ScoreTest, TheCompletionBonus)
     }
 }
 
-// The popup's end callback, 1000 ms after it was added to the topmost scene, sets the finished flag; clearing the
-// flags clears both.
+// The popup's end callback, at the end of its reveal, sets the finished flag; clearing the flags clears both.
 TEST_F(ScoreTest, TheCompletionPopupsEndSetsTheFinishedFlag)
 {
     status->initial_lives = 5;
     running() = true;
+    process->completionBonusPopup()->setAnimationTime(600);
     process->giveCompletionScoreAndDisplayCompletionPopup();
-    clock.advance(999);
+    // The reveal starts with the next frame and ends in the first frame past its time.
+    frame();
+    clock.advance(600);
     frame();
     EXPECT_FALSE(process->isCompletionPopupFinished());
     clock.advance(1);

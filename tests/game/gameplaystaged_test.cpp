@@ -201,13 +201,16 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(bonusOptions->lifeComboCount(), 5u);
     EXPECT_EQ(bonusOptions->bonusComboMultiplier(), 2u);
     EXPECT_EQ(bonusOptions->scoreLabelFont(), "Barcade Brawl Regular");
-    const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
-    EXPECT_EQ(looks.left_offset, 40);
-    EXPECT_EQ(looks.font, "DejaVu Sans");
+    const widgets::CompletionBonusPopup* popup = process->completionBonusPopup();
+    EXPECT_EQ(popup->leftOffset(), 40);
+    EXPECT_EQ(popup->lineSpacing(), 6);
+    EXPECT_EQ(popup->valueLabel(widgets::CompletionBonusPopup::LifeRow)->size(), 18u);
+    EXPECT_NE(popup->underlay()->texture(), nullptr) << "the white picture";
     // The script's restore() ran last.
-    EXPECT_EQ(looks.completion_templates,
+    EXPECT_EQ(popup->completionTemplates(),
               (lyr::Vector<lyr::String>{"Level {0} cleared", utf8_to_cp1251("Уровень {0} пройден")}));
-    EXPECT_FALSE(looks.hide_title_overlay_and_hint);
+    EXPECT_TRUE(popup->titleLabel()->visible());
+    EXPECT_FALSE(popup->fixedWidth().exists());
     EXPECT_EQ(game->evalAndGet<lyr::String>("typeof widgets.CompletionBonusPopup.initForActCompletion").valueOr(""),
               "function");
 }
@@ -2409,3 +2412,133 @@ TEST_F(FirstChapterTest, TheFirstBossFightGoesOnAfterSaveCloseAndContinue)
 }
 
 } // namespace
+
+namespace
+{
+
+double spanX(const lyr::Rect2D& r)
+{
+    return std::max({r[0].x(), r[1].x(), r[2].x(), r[3].x()}) - std::min({r[0].x(), r[1].x(), r[2].x(), r[3].x()});
+}
+double spanY(const lyr::Rect2D& r)
+{
+    return std::max({r[0].y(), r[1].y(), r[2].y(), r[3].y()}) - std::min({r[0].y(), r[1].y(), r[2].y(), r[3].y()});
+}
+double leftX(const lyr::Rect2D& r)
+{
+    return std::min({r[0].x(), r[1].x(), r[2].x(), r[3].x()});
+}
+double rightX(lyr::Label* label)
+{
+    const lyr::Rect2D r = label->area();
+    return std::max({r[0].x(), r[1].x(), r[2].x(), r[3].x()});
+}
+
+} // namespace
+
+// Level 1-1 won by the ball on its one card: the field dims, the box grows from the middle, then the title, the
+// seven rows and the hint; a key before the end does nothing, one after it leads to 1-2. Level 1-2, won in Russian,
+// ends the act: the popup stands narrow at the left over the act-complete screen, without title, overlay or hint.
+TEST_F(FirstChapterTest, TheCompletionPopupRevealsTheBonusAndAKeyAfterItLeadsOn)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    game->artifactRegistry()->addArtifact(new OfferedArtifact());
+    widgets::CompletionBonusPopup* popup = process->completionBonusPopup();
+    const bool shots = std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr;
+
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    const gametesting::RGB field = pixelOfNextFrame(700, 300);
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupShown(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    EXPECT_EQ(std::string(popup->titleLabel()->string()), "Level 01 cleared");
+
+    // 0 ms: the overlay dims the field, the box has no height yet.
+    if (shots) {
+        screenshotOfNextFrame("popup_reveal_0");
+    }
+    const gametesting::RGB dimmed = pixelOfNextFrame(700, 300);
+    EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], field[0] + field[1] + field[2] + 1);
+    EXPECT_FALSE(popup->isRevealed());
+    const double W = spanX(popup->underlay()->area());
+    EXPECT_NEAR(leftX(popup->underlay()->area()), 40, 1e-6);
+    EXPECT_LE(spanY(popup->underlay()->area()), 60);
+
+    // A key before the end does nothing.
+    press(lyr::X);
+    frame(250);
+    EXPECT_TRUE(inLevel(0, 0) || (process->isCompletionPopupShown() && !process->isRunning()));
+    EXPECT_EQ(process->getCurrentLevel(), 0);
+    EXPECT_TRUE(process->isCompletionPopupShown());
+
+    // 300 ms: half open about the middle, its left edge at the left offset.
+    frame(50);
+    if (shots) {
+        screenshotOfNextFrame("popup_reveal_300");
+    }
+    const lyr::Rect2D half = popup->underlay()->area();
+    EXPECT_NEAR(leftX(half), 40, 1e-6);
+    EXPECT_NEAR(spanX(half), W, 1e-6);
+    EXPECT_NEAR(popup->underlay()->middle().y(), Height / 2.0, 1e-6);
+    EXPECT_GT(spanY(half), 0);
+    EXPECT_FALSE(popup->isRevealed());
+    EXPECT_FALSE(process->isCompletionPopupFinished());
+
+    // 600 ms and a frame: open, the labels shown, the process told.
+    frame(301);
+    frame(0);
+    if (shots) {
+        screenshotOfNextFrame("popup_reveal_600");
+    }
+    EXPECT_TRUE(popup->isRevealed());
+    EXPECT_TRUE(process->isCompletionPopupFinished());
+    const lyr::Rect2D open = popup->underlay()->area();
+    EXPECT_GT(spanY(open), 200);
+    EXPECT_EQ(std::string(popup->captionLabel(widgets::CompletionBonusPopup::LifeRow)->string()), "Lives  ");
+    EXPECT_FALSE(popup->valueLabel(widgets::CompletionBonusPopup::LifeRow)->string().empty());
+    EXPECT_EQ(std::string(popup->hintLabel()->string()), "Press any key");
+    // Every line inside the box.
+    EXPECT_LE(rightX(popup->titleLabel()), 40 + W - 24 + 0.5);
+    for (unsigned int row = 0; row < widgets::CompletionBonusPopup::RowCount; ++row) {
+        EXPECT_LE(rightX(popup->valueLabel(row)), 40 + W - 24 + 0.5) << row;
+    }
+
+    // A key after the end leads to level 1-2, won in Russian.
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->config().m_language = 1;
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    frame(0);
+    EXPECT_EQ(popup->titleLabel()->string(), utf8_to_cp1251("Уровень 02 пройден"));
+    // The box grows with the wider Russian title.
+    EXPECT_LE(rightX(popup->titleLabel()), 40 + spanX(popup->underlay()->area()) - 24 + 0.5);
+    if (shots) {
+        screenshotOfNextFrame("popup_level_ru");
+    }
+    game->config().m_language = 0;
+    press(lyr::X);
+
+    // After the act's last level: narrow at the left offset over the act-complete screen.
+    ASSERT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return popup->isRevealed(); }, 5000));
+    frame(0);
+    EXPECT_FALSE(popup->titleLabel()->visible());
+    EXPECT_FALSE(popup->overlay()->visible());
+    EXPECT_FALSE(popup->hintLabel()->visible());
+    EXPECT_NEAR(leftX(popup->underlay()->area()), 40, 1e-6);
+    EXPECT_NEAR(spanX(popup->underlay()->area()), 320, 1e-6);
+    if (shots) {
+        screenshotOfNextFrame("popup_act_complete");
+    }
+    // Taking the offer restores the level look.
+    press(lyr::X);
+    EXPECT_TRUE(runUntil([&] { return process->isScreenBeforeAct() && process->getCurrentChapter() == 1; }, 20000));
+    EXPECT_TRUE(popup->titleLabel()->visible());
+    EXPECT_FALSE(popup->fixedWidth().exists());
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}

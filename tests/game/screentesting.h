@@ -17,7 +17,8 @@
 #include "textureatlas/textureatlasfile.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "widgets/childnodes.h"
+#include "game/findindefaulttree.h"
+#include "scene/sprite2doptions.h"
 #include "custom/customclasses.h"
 
 #include <GL/gl.h>
@@ -196,18 +197,24 @@ inline lyr::Scene* makeLevelLikeScene(lyr::Renderer* renderer)
 {
     auto* scene = new lyr::Scene();
     scene->addRef();
-    widgets::ChildNodes pieces;
-    pieces.addSprite(renderer, "backgrounds/level1", lyr::Rect2D(0, 0, 800, 600));
+    // The named graphic stretched over the area; nothing when it is missing.
+    const auto add = [&](const char* name, const lyr::Rect2D& area) {
+        lyr::Sprite2D::Options* options = game::findInDefaultTree<lyr::Sprite2D::Options>(renderer, name);
+        if (options) {
+            scene->add(new lyr::Sprite2D(game::findInDefaultTree<lyr::Texture>(renderer, options->Texture),
+                                         options->TextureRectangle, area));
+        }
+    };
+    add("backgrounds/level1", lyr::Rect2D(0, 0, 800, 600));
     const char* kinds[] = {"cards/red", "cards/blue", "cards/gold"};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 9; ++column) {
             const double x = 150 + column * 56;
             const double y = 440 - row * 66;
-            pieces.addSprite(renderer, kinds[(row + column) % 3], lyr::Rect2D(x, y, x + 40, y + 56));
+            add(kinds[(row + column) % 3], lyr::Rect2D(x, y, x + 40, y + 56));
         }
     }
-    pieces.addSprite(renderer, "player/idle", lyr::Rect2D(368, 40, 432, 136));
-    pieces.moveTo(scene);
+    add("player/idle", lyr::Rect2D(368, 40, 432, 136));
     scene->add(new lyr::Sprite2D("textures/ball", lyr::Rect2D(0, 0, 24, 24), lyr::Rect2D(470, 230, 494, 254)));
     renderer->add(scene);
     return scene;

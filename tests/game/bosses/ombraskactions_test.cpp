@@ -3,6 +3,7 @@
 
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/ombrasktransformaction.h"
+#include "widgets/completionbonuspopup.h"
 
 #include "animations/animationsanimations.h"
 #include "animations/animationsgeometry.h"
@@ -430,9 +431,14 @@ TEST_F(OmbraskActionsTest, ABossKilledMidActionLeavesNothingThatCallsIt)
         process->getPlayerStatus()->initial_lives = 5;
         const unsigned int before = renderer->animations()->count();
         EXPECT_GE(before, 2u);
+        // The level's end shows the completion popup, whose reveal joins the animations.
+        const auto revealListed = [&] {
+            return renderer->animations()->find(process->completionBonusPopup()->revealInstance()) >= 0 ? 1u : 0u;
+        };
+        const unsigned int revealBefore = revealListed();
         EXPECT_FALSE(process->bossList()->onBossHit(boss->femaleBody()));
         EXPECT_FALSE(process->bossList()->hasActiveBosses());
-        EXPECT_EQ(renderer->animations()->count(), before - 2);
+        EXPECT_EQ(renderer->animations()->count(), before - 2 + revealListed() - revealBefore);
         for (int i = 0; i < 30; ++i) {
             step(50);
         }

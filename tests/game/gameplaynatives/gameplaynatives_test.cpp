@@ -8,6 +8,9 @@
 #include "widgets/completionbonuspopup.h"
 
 #include "animations/animationsanimation.h"
+#include "animations/animationsgeometry.h"
+#include "scene/label.h"
+#include "scene/sprite2d.h"
 
 #include <gtest/gtest.h>
 
@@ -262,26 +265,24 @@ TEST_F(GameplayApiRegistration, CompletionPopupNativesKeepWhatScriptsSet)
         "p.setLineSpacing(1.2); p.setInnerPaddings(12, 16, 17, 13); p.setHideTitleOverlayAndHint(true);"
         "p.setFixedWidth(320); p.setFixedHeight(200); p.clearFixedHeight();"
         "p.setCompletionTemplates('Level {0} cleared', 'Уровень {0}'); p.setTotalLabels('Total', 'Итого');");
-    const widgets::CompletionBonusPopup::Looks& looks = process->completionBonusPopup()->looks();
-    EXPECT_EQ(looks.left_offset, 40);
-    EXPECT_EQ(looks.underlay_color, lyr::AColor(1, 2, 3, 4));
-    EXPECT_EQ(looks.overlay_color.r(), 5);
-    EXPECT_EQ(looks.font, "DejaVu Sans");
-    EXPECT_EQ(looks.font_size, 25u);
-    EXPECT_EQ(looks.label_color, lyr::AColor(9, 9, 9, 0));
-    EXPECT_EQ(looks.animation_time, 800);
-    EXPECT_EQ(looks.line_spacing, 1.2);
-    EXPECT_EQ((std::vector<double>(looks.paddings, looks.paddings + 4)), (std::vector<double>{12, 16, 17, 13}));
-    EXPECT_TRUE(looks.hide_title_overlay_and_hint);
-    EXPECT_EQ(looks.fixed_width.valueOr(0), 320);
-    EXPECT_FALSE(looks.fixed_height.exists());
+    const widgets::CompletionBonusPopup* popup = process->completionBonusPopup();
+    EXPECT_EQ(popup->leftOffset(), 40);
+    EXPECT_EQ(popup->revealAnimation()->time(), 800);
+    EXPECT_EQ(popup->lineSpacing(), 1.2);
+    EXPECT_EQ((std::vector<double>{popup->paddings(0), popup->paddings(1), popup->paddings(2), popup->paddings(3)}),
+              (std::vector<double>{12, 16, 17, 13}));
+    EXPECT_FALSE(popup->titleLabel()->visible());
+    EXPECT_FALSE(popup->overlay()->visible());
+    EXPECT_EQ(popup->fixedWidth().valueOr(0), 320);
+    EXPECT_FALSE(popup->fixedHeight().exists());
     // The second text is converted for the fonts.
-    EXPECT_EQ(looks.completion_templates, (lyr::Vector<lyr::String>{"Level {0} cleared", "\xD3\xF0\xEE\xE2\xE5\xED\xFC {0}"}));
-    EXPECT_EQ(looks.total_labels.size(), 2u);
-    EXPECT_TRUE(looks.time_labels.empty());
+    EXPECT_EQ(popup->completionTemplates(),
+              (lyr::Vector<lyr::String>{"Level {0} cleared", "\xD3\xF0\xEE\xE2\xE5\xED\xFC {0}"}));
+    EXPECT_EQ(popup->rowTexts(widgets::CompletionBonusPopup::TotalRow).size(), 2u);
+    EXPECT_TRUE(popup->rowTexts(widgets::CompletionBonusPopup::TimeRow).empty());
 
     EXPECT_NE(error("widgets.CompletionBonusPopup.setTimeLabels('Time')"), "<no error>");
-    EXPECT_TRUE(looks.time_labels.empty());
+    EXPECT_TRUE(popup->rowTexts(widgets::CompletionBonusPopup::TimeRow).empty());
     // The registration makes the object afresh.
     run("widgets.CompletionBonusPopup.extra = 1;");
     ASSERT_TRUE(process->completionBonusPopup()->tryInitContext(*game->context(), initError));

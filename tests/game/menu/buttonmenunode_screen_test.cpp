@@ -11,7 +11,7 @@
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "widgets/childnodes.h"
+#include "game/findindefaulttree.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ protected:
             return;
         }
         scopedClock = std::make_unique<lyr::os::ScopedClock>(&clock);
-        white = widgets::findSpriteOptions(renderer, "white");
-        font = widgets::findFont(renderer, "DejaVu Sans");
+        white = game::findInDefaultTree<lyr::Sprite2D::Options>(renderer, "white");
+        font = game::findInDefaultTree<lyr::Font>(renderer, "DejaVu Sans");
         ASSERT_NE(white, nullptr);
         ASSERT_NE(font, nullptr);
         scene = new lyr::Scene();
