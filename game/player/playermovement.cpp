@@ -11,8 +11,8 @@
 #include "input/events.h"
 #include "jsglue/compiledfunction.h"
 #include "p2d/body.h"
-#include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
+#include "pipeline/step.h"
 #include "render/renderer.h"
 #include "scene/sprite2d.h"
 #include "scene/way.h"
@@ -88,12 +88,13 @@ bool Player::startTurn(bool right)
         punchCarriedOver = elapsed <= m_state->max_damage_frame_time;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    auto* task = new lyr::pipeline::PausableDelayedTask(lyr::pipeline::makeFunction([this, alive, right, punchCarriedOver]() {
-                                                            if (*alive) {
-                                                                startWalk(right, punchCarriedOver);
-                                                            }
-                                                        }),
-                                                        TurnTime);
+    lyr::pipeline::PausableDelayedTask* task = lyr::pipeline::makePausableDelayedCall(
+        [this, alive, right, punchCarriedOver]() {
+            if (*alive) {
+                startWalk(right, punchCarriedOver);
+            }
+        },
+        TurnTime);
     m_tasks.add(task);
     m_velocity = lyr::Point2D(right ? m_state->walking_speed : -m_state->walking_speed, m_velocity.y());
     m_state->pose = PlayerState::Turning;
@@ -352,12 +353,13 @@ void Player::startPausableTask(const std::function<void()>& task, double millise
         return;
     }
     const std::shared_ptr<bool> alive = m_alive;
-    auto* step = new lyr::pipeline::PausableDelayedTask(lyr::pipeline::makeFunction([alive, task]() {
-                                                            if (*alive && task) {
-                                                                task();
-                                                            }
-                                                        }),
-                                                        milliseconds);
+    lyr::pipeline::PausableDelayedTask* step = lyr::pipeline::makePausableDelayedCall(
+        [alive, task]() {
+            if (*alive && task) {
+                task();
+            }
+        },
+        milliseconds);
     m_tasks.add(step);
     // Made while the player is paused, it waits for the resume.
     if (m_game->isPaused()) {

@@ -11,8 +11,8 @@
 #include "log/log.h"
 #include "p2d/body.h"
 #include "p2d/world.h"
-#include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
+#include "pipeline/step.h"
 #include "render/renderer.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
@@ -130,12 +130,14 @@ bool Player::finishShootingFrames(const std::function<void()>& again)
 void Player::startShootTask(const std::function<void()>& action)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    auto* task = new lyr::pipeline::PausableDelayedTask(lyr::pipeline::makeFunction([alive, action]() {
-                                                            if (*alive) {
-                                                                action();
-                                                            }
-                                                        }),
-                                                        ShootFrameTime);
+    // The callable lives in the task: one allocation per shooting frame.
+    lyr::pipeline::PausableDelayedTask* task = lyr::pipeline::makePausableDelayedCall(
+        [alive, action]() {
+            if (*alive) {
+                action();
+            }
+        },
+        ShootFrameTime);
     m_tasks.add(task);
     if (m_game->isPaused()) {
         task->pause();

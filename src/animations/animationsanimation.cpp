@@ -55,6 +55,11 @@ void Animation::start(Instance*)
 {
 }
 
+bool Animation::rebindStateCommand(setstate::AbstractSetStateCommand*, lyr::db::Object*)
+{
+    return false;
+}
+
 const lyr::Vector<AbstractSavedObjectStateCreator*>& Animation::creators() const
 {
     return m_creators;

@@ -51,6 +51,9 @@ public:
     virtual void setState(Instance* instance, double time) = 0;
     /// A new command bound to the object; the caller owns it.
     virtual setstate::AbstractSetStateCommand* stateCommand(lyr::db::Object* object) = 0;
+    /// Makes a command an instance kept from an earlier start the one stateCommand would give for the object,
+    /// without allocating; false (the default) when it cannot, and the instance then asks for a new one.
+    virtual bool rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object);
     /// Whether this animation can drive the object.
     virtual bool applicableTo(lyr::db::Object* object) = 0;
     /// The saved-state creators to use for an object.

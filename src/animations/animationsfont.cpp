@@ -167,9 +167,25 @@ setstate::AbstractSetStateCommand* Typing::stateCommand(lyr::db::Object* object)
     return new setstate::SetRenderingStringLimit(object);
 }
 
+bool Typing::rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object)
+{
+    if (!applicableTo(object)) {
+        return dynamic_cast<setstate::DummyCommand<double>*>(command) != nullptr;
+    }
+    auto* limit = dynamic_cast<setstate::SetRenderingStringLimit*>(command);
+    if (limit == nullptr) {
+        return false;
+    }
+    limit->bind(object);
+    return true;
+}
+
 bool Typing::applicableTo(lyr::db::Object* object)
 {
-    return object && valid() && (object->isInstanceOf("lyr::Label") || object->isInstanceOf("lyr::db::custom::Object"));
+    // Made once: a class name made per check would allocate at every start.
+    static const lyr::String label("lyr::Label");
+    static const lyr::String custom("lyr::db::custom::Object");
+    return object && valid() && (object->isInstanceOf(label) || object->isInstanceOf(custom));
 }
 
 } // namespace lyr::animations

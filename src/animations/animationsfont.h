@@ -69,6 +69,8 @@ public:
     void start(Instance* instance) override;
     void setState(Instance* instance, double time) override;
     setstate::AbstractSetStateCommand* stateCommand(lyr::db::Object* object) override;
+    /// A text-limit command takes the object; a do-nothing one stays for an object it does not apply to.
+    bool rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object) override;
     /// A valid animation and a label or custom object.
     bool applicableTo(lyr::db::Object* object) override;
 };

@@ -424,45 +424,65 @@ void Instance::saveStateAndCompile(Animations* animations)
         return;
     }
     const lyr::Vector<AbstractSavedObjectStateCreator*>& creators = played->creators();
-    lyr::Vector<lyr::String> names;
-    for (const AbstractSavedObjectStateCreator* creator : creators) {
-        names.push_back(creator->name());
+    saveStates(
+        animations, target, creators.size(), [&creators](size_t i) -> const lyr::String& { return creators[i]->name(); },
+        [&creators, target](size_t i) { return creators[i]->create(target); });
+    // A command this instance compiled before is bound again when the animation can (no allocation).
+    if (!m_owns_state_command || !m_state_command || !played->rebindStateCommand(m_state_command, target)) {
+        setStateCommand(played->stateCommand(target), true);
     }
-    saveStates(animations, target, names, [&creators, target](size_t i) { return creators[i]->create(target); });
-    setStateCommand(played->stateCommand(target), true);
 }
 
 void Instance::saveStates(Animations* animations, lyr::db::Object* target, const lyr::Vector<lyr::String>& names,
                           const std::function<SavedObjectState*(size_t)>& make)
 {
+    saveStates(animations, target, names.size(), [&names](size_t i) -> const lyr::String& { return names[i]; },
+               make);
+}
+
+void Instance::saveStates(Animations* animations, lyr::db::Object* target, size_t count,
+                          const std::function<const lyr::String&(size_t)>& nameAt,
+                          const std::function<SavedObjectState*(size_t)>& make)
+{
     SavedObjectStateCache* cache = animations ? animations->cache() : nullptr;
     // An instance restarted before it gave its states back keeps counting them once, unless the
     // cache let them go meanwhile.
-    if (m_holds_states && m_saved_object == target && m_saved_names == names && cache &&
-        cache->epoch() == m_saved_epoch) {
-        return;
+    if (m_holds_states && m_saved_object == target && cache && cache->epoch() == m_saved_epoch &&
+        m_saved_names.size() == count) {
+        bool same = true;
+        for (size_t i = 0; i < count && same; ++i) {
+            same = m_saved_names[i] == nameAt(i);
+        }
+        if (same) {
+            return;
+        }
     }
     restoreObjectState(animations);
     if (!cache || !target) {
         return;
     }
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (cache->lookup(target, names[i])) {
-            cache->increment(target, names[i]);
+    for (size_t i = 0; i < count; ++i) {
+        const lyr::String& name = nameAt(i);
+        if (cache->lookup(target, name)) {
+            cache->increment(target, name);
             continue;
         }
         SavedObjectState* state = make(i);
         if (m_body) {
             state->storeBodyState(m_body);
         }
-        cache->saveState(target, names[i], state);
+        cache->saveState(target, name, state);
     }
     target->addRef();
     if (m_saved_object) {
         m_saved_object->delRef();
     }
     m_saved_object = target;
-    m_saved_names = names;
+    // Assigned in place: the strings kept from an earlier save take the names without allocating.
+    m_saved_names.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        m_saved_names[i] = nameAt(i);
+    }
     m_saved_epoch = cache->epoch();
     m_holds_states = true;
 }
@@ -477,6 +497,8 @@ void Instance::restoreObjectState(Animations* animations)
         return;
     }
     lyr::db::Object* saved = m_saved_object;
+    // Taken out before restoring (restoring may run code that saves again), and put back afterwards unless that
+    // happened: the next save assigns into their storage.
     lyr::Vector<lyr::String> names;
     std::swap(names, m_saved_names);
     m_saved_object = nullptr;
@@ -486,6 +508,9 @@ void Instance::restoreObjectState(Animations* animations)
         for (const lyr::String& name : names) {
             cache->restore(saved, name);
         }
+    }
+    if (!m_holds_states && m_saved_names.empty()) {
+        std::swap(names, m_saved_names);
     }
     if (saved) {
         saved->delRef();

@@ -173,6 +173,10 @@ protected:
     /// another target or other names first.
     void saveStates(Animations* animations, lyr::db::Object* target, const lyr::Vector<lyr::String>& names,
                     const std::function<SavedObjectState*(size_t)>& make);
+    /// The same with count names given by nameAt, which are not copied unless saved.
+    void saveStates(Animations* animations, lyr::db::Object* target, size_t count,
+                    const std::function<const lyr::String&(size_t)>& nameAt,
+                    const std::function<SavedObjectState*(size_t)>& make);
     /// Ends the run: end callbacks, then (unless one restarted it) the saved state back. False when
     /// an end callback restarted the instance.
     bool finish(Animations* animations, bool restoreOnFinish);
@@ -209,7 +213,7 @@ protected:
     // that it gives back exactly what it took, once.
     bool m_holds_states = false;
     lyr::db::Object* m_saved_object = nullptr;  // one reference while held
-    lyr::Vector<lyr::String> m_saved_names;
+    lyr::Vector<lyr::String> m_saved_names;  // kept (for their storage) after they are given back
     uint64_t m_saved_epoch = 0;  // of the cache that counted them
     lyr::Vector<EndHook> m_end_hooks;
     bool m_end_requested = false;

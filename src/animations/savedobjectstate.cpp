@@ -6,7 +6,13 @@
 #include "gl/camera.h"
 #include "gl/scenebase.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <atomic>
+#include <mutex>
+#include <new>
 
 namespace lyr::animations
 {
@@ -32,7 +38,85 @@ lyr::Camera* cameraOf(lyr::db::Object* object)
 
 } // namespace
 
+namespace
+{
+
+/// Freed blocks of saved states by size (in steps of 16 bytes up to 256), a bounded number of each. Shared by every
+/// thread under one lock; never destroyed, so a state deleted during exit still finds it. The kept blocks are listed
+/// here, not through their own bytes, so that they can stay unreadable to the address sanitizer (a state used after
+/// its deletion is still reported) and its leak check still sees them.
+class StateBlocks
+{
+public:
+    static constexpr std::size_t Step = 16;
+    static constexpr std::size_t Classes = 16;
+    static constexpr std::size_t MostKept = 256;
+
+    static StateBlocks& instance()
+    {
+        static StateBlocks* const blocks = new StateBlocks();
+        return *blocks;
+    }
+
+    static std::size_t sizeClass(std::size_t size) { return size == 0 ? 0 : (size - 1) / Step; }
+
+    void* take(std::size_t size)
+    {
+        const std::size_t c = sizeClass(size);
+        if (c < Classes) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_count[c] > 0) {
+                void* block = m_kept[c][--m_count[c]];
+                unpoison(block, (c + 1) * Step);
+                return block;
+            }
+        }
+        return ::operator new(c < Classes ? (c + 1) * Step : size);
+    }
+
+    void give(void* block, std::size_t size) noexcept
+    {
+        const std::size_t c = sizeClass(size);
+        if (c < Classes) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_count[c] < MostKept) {
+                poison(block, (c + 1) * Step);
+                m_kept[c][m_count[c]++] = block;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static void poison(void* block, std::size_t size) { ASAN_POISON_MEMORY_REGION(block, size); }
+    static void unpoison(void* block, std::size_t size) { ASAN_UNPOISON_MEMORY_REGION(block, size); }
+#else
+    static void poison(void*, std::size_t) {}
+    static void unpoison(void*, std::size_t) {}
+#endif
+
+    std::mutex m_lock;
+    void* m_kept[Classes][MostKept] = {};
+    std::size_t m_count[Classes] = {};
+};
+
+} // namespace
+
 SavedObjectState::~SavedObjectState() = default;
+
+void* SavedObjectState::operator new(std::size_t size)
+{
+    return StateBlocks::instance().take(size);
+}
+
+void SavedObjectState::operator delete(void* block, std::size_t size) noexcept
+{
+    if (block) {
+        StateBlocks::instance().give(block, size);
+    }
+}
 
 void SavedObjectState::storeBodyState(p2d::AbstractBody*)
 {
@@ -246,9 +330,25 @@ bool SavedObjectStateCache::saveState(lyr::db::Object* object, const lyr::String
         if (object) {
             object->addRef();
         }
-        entry = m_states.insert(object, States()).find(object);
+        if (m_spare_objects.empty()) {
+            m_states.insert(object, States());
+        } else {
+            Objects::node_type node = std::move(m_spare_objects.back());
+            m_spare_objects.pop_back();
+            node.key() = object;
+            m_states.insert(std::move(node));
+        }
+        entry = m_states.find(object);
     }
-    entry->second.insert(name, state);
+    if (m_spare_names.empty()) {
+        entry->second.insert(name, state);
+    } else {
+        States::node_type node = std::move(m_spare_names.back());
+        m_spare_names.pop_back();
+        node.key() = name;
+        node.mapped() = state;
+        entry->second.insert(std::move(node));
+    }
     return true;
 }
 
@@ -266,11 +366,12 @@ void SavedObjectStateCache::restore(lyr::db::Object* object, const lyr::String& 
     if (saved->decrement() > 0) {
         return;
     }
-    // Out of the cache before restoring: restoring may run code that asks the cache again.
-    entry->second.erase(found);
+    // Out of the cache before restoring: restoring may run code that asks the cache again. The entries are kept
+    // for later saves.
+    m_spare_names.push_back(entry->second.extract(found));
     const bool last = entry->second.empty();
     if (last) {
-        m_states.erase(entry);
+        m_spare_objects.push_back(m_states.extract(entry));
     }
     saved->restore();
     delete saved;

@@ -6,6 +6,7 @@
 #include "core/vector.h"
 #include "db/dbobject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lyr::p2d
@@ -26,6 +27,11 @@ public:
     SavedObjectState(const SavedObjectState&) = delete;
     SavedObjectState& operator=(const SavedObjectState&) = delete;
     virtual ~SavedObjectState();
+
+    /// A state is made at every instance start and deleted when its last user ends: the blocks of deleted
+    /// states are kept (a bounded number per size) for the next ones, so a warm restart allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     /// Puts the saved values back into the object.
     virtual void restore() = 0;
@@ -231,7 +237,12 @@ public:
 
 private:
     using States = lyr::Hash<lyr::String, SavedObjectState*>;
-    lyr::Hash<lyr::db::Object*, States> m_states;
+    using Objects = lyr::Hash<lyr::db::Object*, States>;
+    Objects m_states;
+    // Entries taken out when their last state went, with their storage (an object's emptied table keeps its
+    // buckets, a name its characters): the next saves reuse them instead of allocating.
+    lyr::Vector<Objects::node_type> m_spare_objects;
+    lyr::Vector<States::node_type> m_spare_names;
     uint64_t m_epoch;
 };
 

@@ -94,6 +94,12 @@ SetRenderingStringLimit::SetRenderingStringLimit(lyr::db::Object* object)
 {
 }
 
+void SetRenderingStringLimit::bind(lyr::db::Object* object)
+{
+    m_object = object;
+    m_set = textlimit::setterFor(object);
+}
+
 void SetRenderingStringLimit::call(const double& value)
 {
     if (m_set) {

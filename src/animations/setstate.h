@@ -176,6 +176,8 @@ public:
     explicit SetRenderingStringLimit(lyr::db::Object* object);
     AbstractSetStateCommand* clone() const override { return new SetRenderingStringLimit(*this); }
     void call(const double& value) override;
+    /// Binds the command to another object (or the same one again), as if made for it.
+    void bind(lyr::db::Object* object);
 
 private:
     lyr::db::Object* m_object;

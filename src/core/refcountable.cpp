@@ -5,13 +5,13 @@ namespace lyr
 
 void RefCountable::addRef()
 {
-    ++m_refs_count;
+    m_refs_count.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RefCountable::delRef()
 {
     // A release without a matching addRef takes the count below 0 and deletes nothing.
-    if (--m_refs_count == 0) {
+    if (m_refs_count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         delete this;
     }
 }

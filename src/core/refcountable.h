@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -7,14 +8,15 @@ namespace lyr
 {
 
 /// Intrusive reference count shared by engine objects. A new object starts at 0 and deletes
-/// itself when delRef brings the count back to exactly 0. The count is not atomic: an object is
-/// used by one thread at a time.
+/// itself when delRef brings the count back to exactly 0. The count is atomic: a script thread's
+/// collector may release a wrapper's reference while a frame takes or drops its own, and the
+/// owner that deletes the object sees everything the others did to it before they let go.
 class RefCountable
 {
 public:
     RefCountable() = default;
     // The count belongs to the object in memory, so a copy starts without owners.
-    RefCountable(const RefCountable&) {}
+    RefCountable(const RefCountable&) : RefCountable() {}
     RefCountable& operator=(const RefCountable&) { return *this; }
 
     /// Adds one owner.
@@ -24,13 +26,13 @@ public:
     virtual ~RefCountable();
 
     /// The current count.
-    int32_t refsCount() const { return m_refs_count; }
+    int32_t refsCount() const { return m_refs_count.load(std::memory_order_relaxed); }
 
     /// Calls delRef on the object; a null pointer is ignored.
     static void delRefInstance(RefCountable* object);
 
 private:
-    int32_t m_refs_count = 0;
+    std::atomic<int32_t> m_refs_count{0};
 };
 
 /// Owning handle over a RefCountable object: holds one reference for as long as it points at it.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 namespace lyr::freetype
@@ -73,8 +74,9 @@ LayoutBuffers& layoutBuffers()
 } // namespace
 
 FixedSizeFont::FixedSizeFont(FT_Library library, FT_Face face, uint32_t size)
-    : m_size(static_cast<float>(size)), m_kerning(256 * 256, 0.0f), m_library(library), m_face(face)
+    : m_size(static_cast<float>(size)), m_library(library), m_face(face)
 {
+    std::fill(std::begin(m_kerning_rows), std::end(m_kerning_rows), -1);
     requestSize(library, face, size);
     if (face && face->size && face->units_per_EM != 0) {
         const double ppem = face->size->metrics.y_ppem;
@@ -120,19 +122,32 @@ void FixedSizeFont::buildGlyphs()
 
 void FixedSizeFont::computeKerning(FT_Face face)
 {
-    std::fill(m_kerning.begin(), m_kerning.end(), 0.0f);
-    if (!face || !FT_HAS_KERNING(face))
+    std::fill(std::begin(m_kerning_rows), std::end(m_kerning_rows), -1);
+    m_kerning.clear();
+    if (!face || !FT_HAS_KERNING(face)) {
+        m_kerning.shrink_to_fit();
         return;
+    }
     FT_UInt indexes[256];
     for (int c = 0; c < 256; ++c)
         indexes[c] = FT_Get_Char_Index(face, to_wide_char(static_cast<unsigned char>(c)));
-    for (int left = 0; left < 256; ++left)
+    float row[256];
+    for (int left = 0; left < 256; ++left) {
+        bool kerns = false;
         for (int right = 0; right < 256; ++right) {
             FT_Vector vector{0, 0};
+            row[right] = 0.0f;
             if (FT_Get_Kerning(face, indexes[left], indexes[right], FT_KERNING_DEFAULT, &vector) != 0)
                 continue;
-            m_kerning[left * 256 + right] = static_cast<float>(vector.x >> 6);
+            row[right] = static_cast<float>(vector.x >> 6);
+            kerns = kerns || row[right] != 0.0f;
         }
+        if (kerns) {
+            m_kerning_rows[left] = static_cast<int32_t>(m_kerning.size());
+            m_kerning.insert(m_kerning.end(), std::begin(row), std::end(row));
+        }
+    }
+    m_kerning.shrink_to_fit();
 }
 
 void FixedSizeFont::layout(const String& text, const Point2D& point, int flags, float ratio,
@@ -223,6 +238,11 @@ void FixedSizeFont::uploadedTextures(Vector<unsigned>& names)
 {
     if (const unsigned name = m_texture->takeName())
         names.push_back(name);
+}
+
+void FixedSizeFont::releasePixels()
+{
+    m_texture->dropPixels();
 }
 
 void FixedSizeFont::preparePixels()

@@ -71,7 +71,14 @@ public:
 
     Texture* texture() const { return m_texture.get(); }
     const Glyph* glyph(unsigned char c) const { return m_glyphs[c].get(); }
-    float kerning(unsigned char left, unsigned char right) const { return m_kerning[left * 256u + right]; }
+    float kerning(unsigned char left, unsigned char right) const
+    {
+        const int32_t row = m_kerning_rows[left];
+        return row < 0 ? 0.0f : m_kerning[static_cast<size_t>(row) + right];
+    }
+    /// Drops the glyph pixels when they are not on the GPU yet: a size built ahead but never drawn keeps no
+    /// pixels; the first layout or bind builds them again (the same glyphs, at the same places).
+    void releasePixels();
 
 private:
     void buildGlyphs();
@@ -80,6 +87,9 @@ private:
     float m_ascent = 0;
     float m_size = 0;
     std::unique_ptr<Glyph> m_glyphs[256];
+    // Kerning by left byte: a row of 256 values in m_kerning where the left glyph kerns with any, -1 where it kerns
+    // with none (most bytes), so a size holds a few rows instead of 65,536 values.
+    int32_t m_kerning_rows[256];
     std::vector<float> m_kerning;
     std::unique_ptr<Texture> m_texture;
     FT_Library m_library = nullptr;

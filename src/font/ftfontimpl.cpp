@@ -57,9 +57,12 @@ bool FontImpl::load(const String& path)
         m_face = nullptr;
         return false;
     }
+    // Built ahead for their measures; their glyph pixels come back at the first draw, so the sizes a program never
+    // draws keep none.
     const uint32_t maximum = ___maximumCacheFontSize;
     for (uint32_t s = ___minimumCacheFontSize; s < maximum; ++s)
-        fontForSize(s);
+        if (FixedSizeFont* font = fontForSize(s))
+            font->releasePixels();
     return true;
 }
 

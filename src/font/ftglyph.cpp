@@ -169,6 +169,15 @@ void Texture::takePixels(Texture& other)
     other.m_height = 0;
 }
 
+void Texture::dropPixels()
+{
+    std::lock_guard lock(m_lock);
+    if (m_uploaded)
+        return;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+}
+
 void Texture::copyPixel(int dx, int dy, int sx, int sy, const FT_Bitmap& bitmap)
 {
     std::lock_guard lock(m_lock);

@@ -53,6 +53,9 @@ public:
     void reset(unsigned width, unsigned height);
     /// Takes over other's pixels and size (both not uploaded); other becomes empty.
     void takePixels(Texture& other);
+    /// Frees the pixels of a texture not uploaded, keeping its size; the next bind asks the refill function for
+    /// them. Nothing when uploaded.
+    void dropPixels();
 
     void copyPixel(int dx, int dy, int sx, int sy, const FT_Bitmap& bitmap);
     void copyRow(int dx, int dy, int sx, int sy, int count, const FT_Bitmap& bitmap);

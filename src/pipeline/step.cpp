@@ -154,9 +154,14 @@ void PausableDelayedTask::_process()
         if (m_parent) {
             m_parent->remove(this);
         }
-        if (m_delegate) {
-            m_delegate->call();
-        }
+        fire();
+    }
+}
+
+void PausableDelayedTask::fire()
+{
+    if (m_delegate) {
+        m_delegate->call();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace lyr::os
 {
@@ -148,6 +149,10 @@ public:
     double delay() const { return m_delay; }
     bool fired() const { return m_fired; }
 
+protected:
+    /// The call made when the delay has passed: the delegate's, when there is one.
+    virtual void fire();
+
 private:
     Delegate* m_delegate;
     double m_delay;
@@ -155,6 +160,29 @@ private:
     PausableTimer m_timer;
     PausableDelayedTaskList* m_parent = nullptr;
 };
+
+/// A pausable delayed task that holds its callable itself: one allocation per task, none for a delegate.
+template <typename F>
+class PausableDelayedCall : public PausableDelayedTask
+{
+public:
+    PausableDelayedCall(F function, double delay, const os::Clock* clock = nullptr)
+        : PausableDelayedTask(nullptr, delay, clock), m_function(std::move(function))
+    {
+    }
+
+protected:
+    void fire() override { m_function(); }
+
+private:
+    F m_function;
+};
+
+template <typename F>
+PausableDelayedTask* makePausableDelayedCall(F function, double delay, const os::Clock* clock = nullptr)
+{
+    return new PausableDelayedCall<F>(std::move(function), delay, clock);
+}
 
 /// Pausable delayed tasks that pause and resume together. Does not own them.
 class PausableDelayedTaskList

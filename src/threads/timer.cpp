@@ -2,47 +2,63 @@
 
 #include "os/timerimpl.h"
 
+#include <new>
+
 namespace lyr
 {
 
-Timer::Timer(const os::Clock* clock) : m_impl(new os::TimerImpl(clock))
+static_assert(sizeof(os::TimerImpl) <= 48 && alignof(os::TimerImpl) <= 8, "Timer's storage holds a TimerImpl");
+
+Timer::Timer(const os::Clock* clock)
 {
+    new (m_impl) os::TimerImpl(clock);
 }
 
-Timer::Timer(const Timer& other) : m_impl(new os::TimerImpl(*other.m_impl))
+Timer::Timer(const Timer& other)
 {
+    new (m_impl) os::TimerImpl(other.impl());
 }
 
 Timer& Timer::operator=(const Timer& other)
 {
     if (this != &other)
-        *m_impl = *other.m_impl;
+        impl() = other.impl();
     return *this;
 }
 
 Timer::~Timer()
 {
-    delete m_impl;
+    impl().~TimerImpl();
+}
+
+os::TimerImpl& Timer::impl()
+{
+    return *std::launder(reinterpret_cast<os::TimerImpl*>(m_impl));
+}
+
+const os::TimerImpl& Timer::impl() const
+{
+    return *std::launder(reinterpret_cast<const os::TimerImpl*>(m_impl));
 }
 
 void Timer::start()
 {
-    m_impl->start();
+    impl().start();
 }
 
 void Timer::stop()
 {
-    m_impl->stop();
+    impl().stop();
 }
 
 double Timer::elapsed() const
 {
-    return m_impl->elapsed();
+    return impl().elapsed();
 }
 
 void Timer::restartFromStop()
 {
-    m_impl->restartFromStop();
+    impl().restartFromStop();
 }
 
 PausableTimer::PausableTimer(const os::Clock* clock) : m_timer(clock)

@@ -28,7 +28,12 @@ public:
     void restartFromStop();
 
 private:
-    os::TimerImpl* m_impl;
+    os::TimerImpl& impl();
+    const os::TimerImpl& impl() const;
+
+    // The implementation lives inside the timer: every delayed task, animation instance and pausable timer has
+    // one, and a heap block each would cost an allocation per task or shot.
+    alignas(8) unsigned char m_impl[48];
 };
 
 /// A timer that can pause and resume: new, running, paused or stopped.

@@ -51,4 +51,37 @@ TEST(TypingAllocations, NoneInASteadyFrameOverCustomObjects)
     }
 }
 
+// A phrase typed again and again on one label (a speech box's typing instance): once its first run has made the
+// saved state, the cache's entries and the command, a start and its run allocate nothing, and each end still puts the
+// label's limit back.
+TEST(TypingAllocations, NoneWhenATypingStartsAgainWarm)
+{
+    registerDefaultClasses();
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    Animations animations;
+    auto typing = lyr::makeRef<Typing>();
+    typing->setTime(100);
+    auto object = lyr::makeRef<lyr::db::custom::Object>();
+    auto instance = lyr::makeRef<Instance>();
+    instance->setAnimation(typing.get());
+    instance->setObject(object.get());
+    const auto run = [&] {
+        animations.add(instance.get());
+        for (int frame = 0; frame < 4; ++frame) {
+            clock.advance(40);
+            animations.process();
+        }
+    };
+    run();
+    const long before = lyrtest::allocationCount();
+    for (int phrase = 0; phrase < 5; ++phrase) {
+        run();
+    }
+    EXPECT_EQ(0, lyrtest::allocationCount() - before);
+    EXPECT_EQ(0u, animations.count());
+    EXPECT_FALSE(object->renderingStringLimit().exists()) << "the end gives the limit back";
+    EXPECT_EQ(0u, animations.cache()->objectCount());
+}
+
 } // namespace

@@ -176,10 +176,15 @@ TEST_F(FontImplTest, LayoutPlacesGlyphsOnTheBaseline)
     }
 }
 
+// A size built at load keeps its measures but no pixels until it is first drawn; then its glyphs come back.
 TEST_F(FontImplTest, GlyphTextureHoldsInkInsideEachRectangle)
 {
     FixedSizeFont* size = font.fontForSize(27);
     lyr::freetype::Texture* texture = size->texture();
+    EXPECT_FALSE(texture->hasPixels()) << "a size built ahead holds no pixels before its first draw";
+    EXPECT_GT(texture->width(), 0.0f);
+    lyr::Vector<double> positions, coordinates;
+    ASSERT_NE(font.layout("A", lyr::Point2D(0, 0), 0, 1.0f, positions, coordinates), nullptr);
     ASSERT_TRUE(texture->hasPixels());
     const double side = texture->width();
     for (unsigned char c : {0x41, 0x67, 0xC6, 0x97}) { // A, g, Cyrillic Zhe, em dash
@@ -191,6 +196,28 @@ TEST_F(FontImplTest, GlyphTextureHoldsInkInsideEachRectangle)
                 ink += texture->coverage(x, y) > 128;
         EXPECT_GT(ink, 5);
     }
+}
+
+TEST_F(FontImplTest, KerningMatchesTheFaceForEveryPair)
+{
+    FixedSizeFont* size = font.fontForSize(27);
+    FT_Face face = font.face();
+    FixedSizeFont::requestSize(font.library(), face, 27);
+    FT_UInt indexes[256];
+    for (int c = 0; c < 256; ++c)
+        indexes[c] = FT_Get_Char_Index(face, lyr::freetype::to_wide_char(static_cast<unsigned char>(c)));
+    int kerned = 0;
+    int wrong = 0;
+    for (int left = 0; left < 256; ++left)
+        for (int right = 0; right < 256; ++right) {
+            FT_Vector vector{0, 0};
+            FT_Get_Kerning(face, indexes[left], indexes[right], FT_KERNING_DEFAULT, &vector);
+            const float expected = static_cast<float>(vector.x >> 6);
+            kerned += expected != 0.0f;
+            wrong += size->kerning(static_cast<unsigned char>(left), static_cast<unsigned char>(right)) != expected;
+        }
+    EXPECT_GT(kerned, 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(FontImplTest, MeasuresAreStableAcrossSizeChanges)

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -336,7 +336,8 @@ TEST(PipelineDelayedTasks, PausedTimeDoesNotCount)
     Pipeline pipeline;
     PausableDelayedTaskList list;
     auto* a = new PausableDelayedTask(makeFunction([&] { log.push_back("a"); }), 100.0, &clock);
-    auto* b = new PausableDelayedTask(makeFunction([&] { log.push_back("b"); }), 150.0, &clock);
+    // The same task holding its callable itself.
+    PausableDelayedTask* b = makePausableDelayedCall([&] { log.push_back("b"); }, 150.0, &clock);
     list.add(a);
     list.add(b);
     pipeline.append(a);
@@ -361,6 +362,7 @@ TEST(PipelineDelayedTasks, PausedTimeDoesNotCount)
     pipeline.run();
     EXPECT_EQ(joined(log), "a b");
     EXPECT_EQ(list.count(), 0u);
+    EXPECT_TRUE(pipeline.userSteps().empty()) << "a fired task holding its callable is destroyed";
 }
 
 TEST(PipelineDelayedTasks, ListAndTasksNeverPointAtEachOtherAfterDeletion)
@@ -375,6 +377,16 @@ TEST(PipelineDelayedTasks, ListAndTasksNeverPointAtEachOtherAfterDeletion)
         pipeline.clear();
         EXPECT_EQ(list.count(), 0u) << "a task deleted before firing leaves its list";
         list.pause();
+
+        // What a task holding its callable captured goes with the task.
+        const auto captured = std::make_shared<int>(0);
+        PausableDelayedTask* dropped = makePausableDelayedCall([captured] {}, 10.0, &clock);
+        list.add(dropped);
+        pipeline.append(dropped);
+        EXPECT_EQ(captured.use_count(), 2);
+        pipeline.clear();
+        EXPECT_EQ(captured.use_count(), 1);
+        EXPECT_EQ(list.count(), 0u);
 
         auto* kept = new PausableDelayedTask(makeFunction([] {}), 10.0, &clock);
         list.add(kept);

@@ -159,6 +159,10 @@ void GLContextImpl::swapBuffers()
 {
     SDL_Window* native = sdlWindowOf(m_window);
     if (native != nullptr) {
+        // Without a display (SDL's offscreen driver) a swap hands nothing to the driver: unflushed frames pile up
+        // in a software driver's queue (hundreds of megabytes a minute), and destroying the context then waits for
+        // all of them. Flushed here, every frame is handed over as on a display.
+        glFlush();
         SDL_GL_SwapWindow(native);
     }
 }
