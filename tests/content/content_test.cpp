@@ -841,7 +841,9 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
             EXPECT_NE(byName<lyr::Way>(db, "ball_position"), nullptr);
             const bool bossLevel = db.getProperty<bool>("is_boss_level").valueOr(false);
             if (!bossLevel || level.find("1-3") != std::string::npos)
+            {
                 EXPECT_NE(byName<lyr::Way>(db, "pivot_points_for_cards"), nullptr);
+            }
             int cards = 0;
             for (lyr::db::Object* object : objectsOf(db, "scenenodes"))
             {
@@ -880,7 +882,9 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                     ASSERT_NE(sprite, nullptr) << name;
                     EXPECT_NE(own.get<lyr::Sprite2D::Options>(sprite->optionsName()), nullptr) << name;
                     if (name.rfind("om_magic_circle_", 0) == 0)
+                    {
                         EXPECT_FALSE(sprite->visible()) << name;
+                    }
                 }
                 EXPECT_EQ(objectsOf(db, "scenenodes").size(), names.size());
                 const lyr::Point2D anchors[] = {{400, 545}, {262, 470}, {282, 352}, {538, 470}, {518, 352}};
@@ -1657,7 +1661,9 @@ TEST_F(StartUpScripts, TheSecondBossLevelScriptConfiguresTheWholeBossWithNamesTh
                                                   std::to_string(state - 1) + "]";
         const int first = state == 0 ? 1 : 2;
         if (state > 0)
+        {
             EXPECT_NEAR(read<double>(call + "[0]"), (state - 1) * M_PI / 8, 1e-9);
+        }
         for (int list = 0; list < 4; ++list)
             EXPECT_EQ(resolves(call + "[" + std::to_string(first + list) + "]"), 4) << list;
     }
@@ -1704,6 +1710,8 @@ TEST_F(StartUpScripts, TheSecondBossLevelScriptConfiguresTheWholeBossWithNamesTh
               "2,OculMorth,0,30,0|");
     value("game.OculMorthLevel.clear(); game.OculMorthBossFightManager.clear();");
     EXPECT_EQ(value("game.BossLevel === null && game.OculMorthBossFight.pieces === null"), "true");
+}
+
 // The background balls' sixty frames, named by their 3D points, and their texture.
 TEST_F(StartUpScripts, TheBackgroundBallsFramesResolveInChapterOne)
 {
