@@ -312,6 +312,8 @@ void game::LevelTransition::startTransition(const Callback& onStart, const Callb
 
 void game::LevelTransition::addTaskForPrefetchThread(const PrefetchTask& task)
 {
+    // A screen may queue its task while an earlier transition's thread still runs its own list.
+    lyr::ScopedLock lock(&m_prefetch_mutex);
     m_prefetch_tasks.push_back(task);
 }
 
@@ -358,7 +360,13 @@ game::PrefetchTaskResult game::LevelTransition::lastPrefetchTaskResult() const
 void game::LevelTransition::prefetch()
 {
     m_last_prefetch_result = PrefetchTaskResult::success();
-    for (const PrefetchTask& task : m_prefetch_tasks) {
+    // The tasks queued so far are this run's; one queued meanwhile waits for the next run.
+    lyr::Vector<PrefetchTask> tasks;
+    {
+        lyr::ScopedLock lock(&m_prefetch_mutex);
+        tasks.swap(m_prefetch_tasks);
+    }
+    for (const PrefetchTask& task : tasks) {
         if (m_last_prefetch_result.isError()) {
             continue;
         }
@@ -372,7 +380,6 @@ void game::LevelTransition::prefetch()
             m_last_prefetch_result = PrefetchTaskResult::error("A loading task failed");
         }
     }
-    m_prefetch_tasks.clear();
 
     if (m_last_prefetch_result.isSuccess()) {
         if (m_skip_level_prefetch) {
