@@ -557,7 +557,7 @@ TEST_F(SavedGameTest, SavedAt800x600AndResumedAt1024x768)
     star.initial_time = 2000;
     game::BulletState unknown;
     unknown.position = Point2D(10, 10);
-    unknown.type = 7;
+    unknown.type = 1000;
     game::BulletState beam;
     beam.position = Point2D(400, 300);
     beam.type = 2;

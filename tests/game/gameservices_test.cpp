@@ -318,10 +318,10 @@ TEST_F(GameServices, DrawsFromTwoThreadsEachTakeTheirOwnDraws)
 // Each game draws its seed from the random device, first thing in its construction, never keeping the default seed.
 TEST_F(GameServices, EachNewGameDrawsAFreshSeed)
 {
-    static const int values[] = {1234, 28000, 5, 31000, 77, 16000, 9, 222};
+    // Never repeating within a run, whatever number of values a game's construction takes.
     static size_t next = 0;
     next = 0;
-    random_device::setSource([]() { return values[next++ % 8]; });
+    random_device::setSource([]() { return static_cast<int>((1234 + 7919 * next++) % 32768); });
     const size_t firstAt = next;
     Game* first = new Game(renderer);
     const size_t secondAt = next;
