@@ -444,6 +444,25 @@ protected:
             step();
         }
     }
+    /// Closes the game and makes it again on the same window, as a new start does (the saved game read at start),
+    /// then enters "Continue".
+    void restartAndContinue()
+    {
+        game.reset();
+        renderer->animations()->clearNow();
+        countQuits();
+        game = std::make_unique<Game>(renderer);
+        process = game->gameplayProcess();
+        lyr::resource::Tree* tree = renderer->tree("");
+        ASSERT_NE(tree, nullptr);
+        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
+                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
+        lyr::irrklang::registerSoundType(*tree->factory());
+        game->performInitialization(false);
+        steps(3000);
+        ASSERT_TRUE(game->canBeContinued());
+        game->enterContinueScreen();
+    }
     /// Frames of 50 ms until the condition holds, at most ms in all; true when it held.
     bool runUntil(const std::function<bool()>& condition, double ms)
     {
@@ -2201,20 +2220,7 @@ TEST_F(SecondBossTest, TheSecondBossFightGoesOnAfterSavesDuringATransitionAndDur
         ASSERT_TRUE(tickUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
         ASSERT_TRUE(game->progressStatus().m_valid);
         ASSERT_EQ(game->progressStatus().m_bosses.get<picojson::array>().size(), 1u);
-        game.reset();
-        renderer->animations()->clearNow();
-        countQuits();
-        game = std::make_unique<Game>(renderer);
-        process = game->gameplayProcess();
-        lyr::resource::Tree* tree = renderer->tree("");
-        ASSERT_NE(tree, nullptr);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        lyr::irrklang::registerSoundType(*tree->factory());
-        game->performInitialization(false);
-        steps(3000);
-        ASSERT_TRUE(game->canBeContinued());
-        game->enterContinueScreen();
+        ASSERT_NO_FATAL_FAILURE(restartAndContinue());
         ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
         ASSERT_NE(boss(), nullptr);
         shot("om_continued_" + tag);
@@ -2355,20 +2361,7 @@ TEST_F(FirstChapterTest, TheFirstBossFightGoesOnAfterSaveCloseAndContinue)
     ASSERT_EQ(game->progressStatus().m_bosses.get<picojson::array>().size(), 1u);
 
     // The game closed and started again: the saved game read at start, then "Continue".
-    game.reset();
-    renderer->animations()->clearNow();
-    countQuits();
-    game = std::make_unique<Game>(renderer);
-    process = game->gameplayProcess();
-    lyr::resource::Tree* tree = renderer->tree("");
-    ASSERT_NE(tree, nullptr);
-    tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                         new lyr::resource::CreatorFor<lyr::freetype::Font>());
-    lyr::irrklang::registerSoundType(*tree->factory());
-    game->performInitialization(false);
-    steps(3000);
-    ASSERT_TRUE(game->canBeContinued());
-    game->enterContinueScreen();
+    ASSERT_NO_FATAL_FAILURE(restartAndContinue());
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 2) && game->isKeyboardEventsEnabled(); }, 20000));
     boss = currentBoss();
     ASSERT_NE(boss, nullptr);
