@@ -93,6 +93,52 @@ extern "C" void __wrap__ZN4Game3runEv(Game*)
 namespace
 {
 
+/// The staged runtime folder seen through links from a folder of this process's own, whose bin/ becomes the working
+/// folder: the saved game, the high scores and the log written there are this program's alone, so that the program's
+/// other runs (the other GL path, the second boss's tests) beside it never read or replace its save between its
+/// "Save and return" and its "Continue".
+class PrivateRuntimeFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        const fs::path bin = fs::current_path();
+        const fs::path runtime = bin.parent_path();
+        m_previous = bin;
+        m_root = fs::temp_directory_path() / ("zelt_staged_" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "bin");
+        for (const fs::directory_entry& entry : fs::directory_iterator(runtime)) {
+            if (entry.path().filename() != "bin") {
+                fs::create_directory_symlink(entry.path(), m_root / entry.path().filename());
+            }
+        }
+        // What the game writes is left out: it starts without a save, as on a first start.
+        const std::set<std::string> written = {"progressstatus.json", "highscores.json", "config.json", "log.txt",
+                                               "console_history.txt"};
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
+            const std::string name = entry.path().filename().string();
+            if (written.count(name) == 0 && name.find(".corrupt") == std::string::npos) {
+                fs::create_symlink(entry.path(), m_root / "bin" / name);
+            }
+        }
+        fs::current_path(m_root / "bin");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_root);
+    }
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_root;
+};
+
+const ::testing::Environment* const privateRuntimeFolder =
+    ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder());
+
 /// A Game in the staged runtime folder (the working folder is its bin/), started as the program starts it.
 class StagedGameplayTest : public gametesting::GameWindowTest
 {
@@ -2366,8 +2412,8 @@ TEST_F(FirstChapterTest, TheFirstBossFightGoesOnAfterSaveCloseAndContinue)
     boss = currentBoss();
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->currentForm(), form);
-    EXPECT_NEAR(boss->target().x(), place.x(), 1.0);
-    EXPECT_NEAR(boss->target().y(), place.y(), 1.0);
+    EXPECT_NEAR(boss->target().x(), place.x(), 1.0) << "saved in " << action;
+    EXPECT_NEAR(boss->target().y(), place.y(), 1.0) << "saved in " << action;
     EXPECT_EQ(boss->life(), 22);
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 22u);
     if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {

@@ -281,6 +281,12 @@ TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
     EXPECT_DOUBLE_EQ(boss->totalInvincibility(), 450.0);
     clock.advance(1000);
     EXPECT_DOUBLE_EQ(boss->totalInvincibility(), 450.0) << "the timer waits for the battle";
+    // Seeded, the choice and the move's target: the choice after the opening is the table's (an attack), but a swoop
+    // that starts too near Tavri ends at once and the choice after it may be a move.
+    boss->random().seed(1);
+    auto* move = dynamic_cast<game::bosses::OmbraskMoveAction*>(boss->action("b_move"));
+    ASSERT_NE(move, nullptr);
+    move->random().seed(1);
     boss->start();
     frame();
     clock.advance(301);
