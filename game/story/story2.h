@@ -1,75 +1,22 @@
 #pragma once
 
-#include "game/story/commonscreen.h"
-#include "game/story/walking.h"
-
-#include "db/dblink.h"
-
-namespace lyr
-{
-class Label;
-namespace animations
-{
-class Instance;
-}
-} // namespace lyr
+#include "game/story/captionwalk.h"
 
 namespace game::story
 {
 
-/// The story's second walking screen, the bridge: two captions revealed as Tavri passes their x positions, the
-/// third position leaves the screen. Reaching it marks the story as played.
-class Story2 : public CommonScreen
+/// The story's second walking screen, the bridge: two captions, then the third position leaves the screen. Reaching
+/// it marks the story as played.
+class Story2 : public CaptionWalk
 {
 public:
     static constexpr int CaptionCount = 2;
 
-    Story2() = default;
+    Story2();
     ~Story2() override = default;
 
-    void initializeLinks() override;
     /// Marks the story as played in the saved game, then sets and hides the captions and clears the flags.
     void start() override;
-    void init() override {}
-    lyr::Pair<lyr::String, lyr::String> filenameAndName() override;
-    /// The player walks.
-    void keyPressed(const lyr::input::KeyPressEvent& event) override;
-    void keyReleased(const lyr::input::KeyReleaseEvent& event) override;
-    /// The captions' two positions and the end, for the actual resolution.
-    PositionCallbacks callbacks() override;
-    bool hasPlayer() override { return true; }
-
-    void setDefaultPositions(const lyr::Vector<double>& positions) { m_default_positions = positions; }
-    /// Replaces only the list of that width and height.
-    void setPositionsForResolutions(int width, int height, const lyr::Vector<double>& positions);
-    /// Per caption, one text per language; the second (Russian) is converted to code page 1251.
-    void setTexts(const lyr::Vector<lyr::Vector<lyr::String>>& texts);
-    const lyr::Vector<double>& defaultPositions() const { return m_default_positions; }
-    /// The positions given for that resolution, or null.
-    const lyr::Vector<double>* positionsForResolution(int width, int height) const;
-    const lyr::Vector<lyr::Vector<lyr::String>>& texts() const { return m_texts; }
-
-    void showLabel1() { tryShowLabel(0); }
-    void showLabel2() { tryShowLabel(1); }
-    /// Starts caption index + 1's reveal once.
-    void tryShowLabel(int index);
-    /// Makes caption index + 1 visible.
-    void showLabel(int index);
-    /// The first time only: leaves for the next screen.
-    void proceedNext();
-    void resetFlags();
-
-    bool isCaptionStarted(int index) const { return index >= 0 && index < CaptionCount && m_started[index]; }
-    bool isFinished() const { return m_finished; }
-
-private:
-    lyr::db::TypedLink<lyr::Label> m_labels[CaptionCount];
-    lyr::db::TypedLink<lyr::animations::Instance> m_animations[CaptionCount];
-    bool m_started[CaptionCount] = {false, false};
-    bool m_finished = false;
-    lyr::Vector<double> m_default_positions;
-    walking::PositionsForResolutions m_positions;
-    lyr::Vector<lyr::Vector<lyr::String>> m_texts;
 };
 
 } // namespace game::story
