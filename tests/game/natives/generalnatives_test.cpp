@@ -7,7 +7,7 @@
 #include "utils/cp1251.h"
 #include "utils/resourcetransferprocess.h"
 
-#include "../gametesting.h"
+#include "../scriptedgametesting.h"
 #include "tests/irrklang/tone.h"
 
 #include "animations/animationsanimations.h"
@@ -70,75 +70,17 @@ public:
     bool load(lyr::resource::ResourceFile&, lyr::Renderer*, const picojson::value&) override { return true; }
 };
 
-class GeneralNatives : public gametesting::TemporaryFolder
+class GeneralNatives : public gametesting::ScriptedGameTest
 {
 protected:
     void SetUp() override
     {
-        gametesting::TemporaryFolder::SetUp();
-        game = new Game(&renderer);
+        gametesting::ScriptedGameTest::SetUp();
         game::natives::registerNatives(game, game->context(), 1, 111);
         run("var order = [];");
     }
-    void TearDown() override
-    {
-        delete game;
-        gametesting::TemporaryFolder::TearDown();
-    }
 
-    void run(const std::string& code)
-    {
-        lyr::String error;
-        ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
-    }
-    /// The expression's value as a text ("<none>" when it is not one or fails).
-    std::string text(const std::string& expression)
-    {
-        return std::string(game->evalAndGet<lyr::String>(expression).valueOr("<none>"));
-    }
-    /// The first line of the error the code raises ("<no error>" when it runs).
-    std::string error(const std::string& code)
-    {
-        lyr::String message;
-        if (game->context()->eval(code, true, &message)) {
-            return "<no error>";
-        }
-        const std::string all(message);
-        return all.substr(0, all.find('\n'));
-    }
-    template <typename T>
-    void setGlobal(const char* name, T value)
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        ::jsglue::PushValue<T>::perform(context, value);
-        duk_put_global_string(context->handle(), name);
-    }
-    /// The expression's value read as T; T() when it does not read or fails.
-    template <typename T>
-    T value(const std::string& expression)
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        const int top = context->getTop();
-        T result{};
-        if (context->eval(expression, false, nullptr)) {
-            result = ::jsglue::GetValue<T>::perform(context, -1).valueOr(T{});
-        }
-        duk_set_top(context->handle(), top);
-        return result;
-    }
     lyr::resource::Folder* defaultRoot() { return renderer.tree("")->root(); }
-    void frame(double milliseconds)
-    {
-        clock.advance(milliseconds);
-        renderer.pipeline()->run();
-    }
-
-    lyr::os::ManualClock clock;
-    lyr::os::ScopedClock scoped{&clock};
-    lyr::Renderer renderer;
-    Game* game = nullptr;
 };
 
 TEST_F(GeneralNatives, TheTableIsNumberedInOrderAndRegistersAnySubset)
