@@ -77,6 +77,13 @@ protected:
         duk_set_top(context->handle(), top);
         return result;
     }
+    void collectGarbage()
+    {
+        lyr::jsglue::Context* context = game->context();
+        ::jsglue::AbstractContext::Entry entry(context, false, false);
+        duk_gc(context->handle(), 0);
+        duk_gc(context->handle(), 0);
+    }
     void frame(double milliseconds)
     {
         clock.advance(milliseconds);

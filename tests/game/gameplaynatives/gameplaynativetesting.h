@@ -41,13 +41,6 @@ protected:
         calls.swap(gameplayNativeCalls());
         return calls;
     }
-    void collectGarbage()
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        duk_gc(context->handle(), 0);
-        duk_gc(context->handle(), 0);
-    }
 
     GameplayProcess* process = nullptr;
 };

@@ -15,7 +15,7 @@
 #include "sfx/wavingactionhint.h"
 #include "sfx/whiteringanimation.h"
 
-#include "../gametesting.h"
+#include "../scriptedgametesting.h"
 
 #include "animations/animationstexture.h"
 #include "core/refcountable.h"
@@ -201,12 +201,12 @@ public:
 
 const char* const smokeParameters = "{limits: [1, 2], movement_times: [3, 4], delay_times: [5, 6]}";
 
-class EffectNatives : public ::testing::Test
+class EffectNatives : public gametesting::ScriptedGameTest
 {
 protected:
     void SetUp() override
     {
-        game = new Game(&renderer);
+        gametesting::ScriptedGameTest::SetUp();
         lyr::jsglue::Context* context = game->context();
         game::natives::registerEffectClasses(context);
         game::natives::registerWanderingSmokeCloudGeneratorClass(context);
@@ -240,56 +240,6 @@ protected:
             root->addResource(name, options, true);
         }
     }
-    void TearDown() override { delete game; }
-
-    void run(const std::string& code)
-    {
-        lyr::String error;
-        ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
-    }
-    /// The first line of the error the code raises ("<no error>" when it runs).
-    std::string error(const std::string& code)
-    {
-        lyr::String message;
-        if (game->context()->eval(code, true, &message)) {
-            return "<no error>";
-        }
-        const std::string all(message);
-        return all.substr(0, all.find('\n'));
-    }
-    std::string text(const std::string& expression)
-    {
-        return std::string(game->evalAndGet<lyr::String>(expression).valueOr("<none>"));
-    }
-    template <typename T>
-    void setGlobal(const char* name, T value)
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        ::jsglue::PushValue<T>::perform(context, value);
-        duk_put_global_string(context->handle(), name);
-    }
-    /// The expression's value read as T; T() when it does not read or fails.
-    template <typename T>
-    T value(const std::string& expression)
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        const int top = context->getTop();
-        T result{};
-        if (context->eval(expression, false, nullptr)) {
-            result = ::jsglue::GetValue<T>::perform(context, -1).valueOr(T{});
-        }
-        duk_set_top(context->handle(), top);
-        return result;
-    }
-    void collectGarbage()
-    {
-        lyr::jsglue::Context* context = game->context();
-        ::jsglue::AbstractContext::Entry entry(context, false, false);
-        duk_gc(context->handle(), 0);
-        duk_gc(context->handle(), 0);
-    }
     template <typename T>
     std::vector<T*> nodes()
     {
@@ -310,16 +260,6 @@ protected:
         }
         return nullptr;
     }
-    void frame(double milliseconds)
-    {
-        clock.advance(milliseconds);
-        renderer.pipeline()->run();
-    }
-
-    lyr::os::ManualClock clock;
-    lyr::os::ScopedClock scoped{&clock};
-    lyr::Renderer renderer;
-    Game* game = nullptr;
     lyr::Ref<WalkedScene> scene;
     lyr::Sprite2D::Options* smoke = nullptr;
     lyr::Sprite2D::Options* orphan = nullptr;
