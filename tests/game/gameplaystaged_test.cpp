@@ -8,6 +8,7 @@
 #include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombs.h"
+#include "game/config.h"
 #include "game/mainmenu.h"
 #include "game/menu/continuemenu.h"
 #include "game/menu/item.h"
@@ -2699,6 +2700,108 @@ TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBa
     ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
     EXPECT_FALSE(game->optionsMenu()->isShown());
     EXPECT_LT(renderer->layer(background), 0);
+    EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+// From the title: "shoot" rebound to Space (the row selected, the action key, Space), Reset brings Z back, rebound
+// again and saved with Space (Z presses no button any more); "config.json" holds Space, and in play Z does nothing
+// while Space starts the battle and shoots. From the pause menu a second rebinding is undone by Reset: the settings
+// return to what they were when the screen opened.
+TEST_F(OptionsPlayTest, ShootReboundToSpaceIsSavedAndPlayedAndResetRestoresTheSettings)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    lyr::os::set_executable_folder(ownBin.string());
+    game::OptionsMenu* options = game->optionsMenu();
+    game::MainMenu* title = game->mainMenu();
+    ASSERT_TRUE(runUntil([&] { return title->isReady() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(bound(game::KMCE_Shoot), lyr::Z);
+
+    // Options is the title's fourth entry without a saved game, its fifth with one.
+    const unsigned int entry = 4 - title->shift();
+    while (title->currentIndex() < entry) {
+        const unsigned int before = title->currentIndex();
+        press(game::KMCE_Down);
+        ASSERT_GT(title->currentIndex(), before);
+    }
+    ASSERT_EQ(title->currentIndex(), entry);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+    ASSERT_EQ(options->itemCount(), 20u);
+    EXPECT_EQ(text("ShootLabel"), "Shoot");
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Z));
+
+    const auto rebindShoot = [&](lyr::KeyboardKey key) {
+        walkTo(ShootRow);
+        press(bound(game::KMCE_Shoot));
+        EXPECT_TRUE(options->item(ShootRow)->isEditing());
+        press(key);
+        EXPECT_FALSE(options->item(ShootRow)->isEditing());
+        EXPECT_EQ(bound(game::KMCE_Shoot), key);
+        EXPECT_EQ(text("ShootValue"), keyName(key));
+    };
+    rebindShoot(lyr::Space);
+    EXPECT_EQ(options->currentIndex(), ShootRow);
+
+    // Reset, pressed with the new shoot key: Z again, and its name in the row.
+    walkTo(ResetRow);
+    press(lyr::Space);
+    EXPECT_EQ(bound(game::KMCE_Shoot), lyr::Z);
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Z));
+    EXPECT_TRUE(optionsTakeKeys());
+
+    rebindShoot(lyr::Space);
+    walkTo(SaveAndReturnRow);
+    press(lyr::Z);
+    steps(200);
+    EXPECT_TRUE(optionsTakeKeys()) << "Z presses no button any more";
+    EXPECT_EQ(savedShoot(), lyr::KeyNone);
+    press(lyr::Space);
+    EXPECT_EQ(savedShoot(), lyr::Space);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return game->machine()->currentState() == "titlescreen" && !options->isShown() &&
+                   game->isKeyboardEventsEnabled();
+        },
+        20000));
+    EXPECT_EQ(std::string(title->actionLabel(0)->string()), keyName(lyr::Space)) << "the title's shoot row";
+
+    // In play: Z neither starts the battle nor shoots; Space does both.
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    press(lyr::Z);
+    steps(300);
+    EXPECT_FALSE(process->isStartedLevelBattle());
+    press(lyr::Space);
+    steps(100);
+    EXPECT_TRUE(process->isStartedLevelBattle());
+    press(lyr::Z);
+    steps(300);
+    EXPECT_EQ(charmsInFlight(), 0u);
+    press(lyr::Space);
+    EXPECT_TRUE(runUntil([&] { return charmsInFlight() > 0; }, 1000)) << "Space shoots";
+
+    // From the pause menu: shoot rebound to V, then Reset (pressed with V) brings Space back, as it was when the
+    // screen opened; Save and return goes back to the level.
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(lyr::Space);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    EXPECT_EQ(options->configChangeLocation(), game::CCL_InGame);
+    rebindShoot(lyr::V);
+    walkTo(ResetRow);
+    press(lyr::V);
+    EXPECT_EQ(bound(game::KMCE_Shoot), lyr::Space);
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Space));
+    walkTo(SaveAndReturnRow);
+    press(lyr::Space);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    EXPECT_FALSE(options->isShown());
+    EXPECT_EQ(savedShoot(), lyr::Space);
     EXPECT_TRUE(inLevel(0, 0));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
