@@ -299,9 +299,19 @@ uint64_t nextEpoch()
 }
 } // namespace
 
-SavedObjectStateCache::SavedObjectStateCache() : m_epoch(nextEpoch()) {}
+namespace
+{
+// Room for the spare entries of this many states made at once, so that the first ends do not grow the lists.
+constexpr std::size_t ReservedSpares = 16;
+} // namespace
 
-SavedObjectStateCache::SavedObjectStateCache(const SavedObjectStateCache&) : m_epoch(nextEpoch()) {}
+SavedObjectStateCache::SavedObjectStateCache() : m_epoch(nextEpoch())
+{
+    m_spare_objects.reserve(ReservedSpares);
+    m_spare_names.reserve(ReservedSpares);
+}
+
+SavedObjectStateCache::SavedObjectStateCache(const SavedObjectStateCache&) : SavedObjectStateCache() {}
 
 SavedObjectStateCache& SavedObjectStateCache::operator=(const SavedObjectStateCache& other)
 {

@@ -110,7 +110,7 @@ TEST(ResizeAllocations, TheEndRestoresASpritesSizeWithoutAllocating)
             animations.process();
         }
     };
-    // A first run makes the cache's spare entries.
+    // A first run fills what the next runs reuse (the saved state's block).
     animations.add(instance.get());
     runToTheEnd();
     ASSERT_EQ(sprite->area(), area);
