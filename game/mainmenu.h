@@ -207,6 +207,7 @@ private:
     bool m_first_start = true;
     /// Whether the picture has been built: a second populate before the first start builds nothing again.
     bool m_built = false;
+    /// Whether the background scene has been built: by the first populate, or earlier for a game started in a level.
     bool m_background_built = false;
     unsigned int m_stored_index = 0;
     lyr::Hash<KeyMappingConfigEntry, lyr::Vector<TextureAndOptions>> m_entry_icons;
