@@ -3,6 +3,7 @@
 #include "game/console/debugconsole.h"
 #include "game/credits.h"
 #include "game/gameplayprocess.h"
+#include "game/mainmenu.h"
 #include "game/maintheme.h"
 #include "game/player/player.h"
 #include "game/storyscreen.h"
@@ -71,7 +72,9 @@ void Game::onRenderLoopStarted()
         enterTitleScreenOnGameStart();
         return;
     }
-    // Straight into the requested level: the title menu is never built.
+    // Straight into the requested level: the title menu is not shown, but its background is built for the options,
+    // story screens and credits drawn over it.
+    m_main_menu->prepareBackground();
     m_gameplay_process->setCommandLineStart(true);
     lyr::Scene* scene = new lyr::Scene();
     scene->setCamera(new lyr::OrthographicCamera());

@@ -104,6 +104,9 @@ public:
     /// Builds the screen on the first visit, lays it out for the window and the language on every visit and adds
     /// both scenes to the renderer (background first).
     void populate();
+    /// Builds the background scene once and lays it out for the window and the language, without adding it to the
+    /// renderer: a game started straight in a level draws its options, story screens and credits over it.
+    void prepareBackground();
     /// Texts, key names and icons in the configured language, laid out again.
     void onLanguageChanged();
     /// Scatters stars over the area.
@@ -194,12 +197,18 @@ private:
     void playEntryOpening(unsigned int index);
     void playEntryClosing(unsigned int index);
 
-    /// Builds the picture (the first populate).
+    /// Where the logo sits in a window of that size.
+    lyr::Rect2D logoArea(double width, double height) const;
+    /// Builds the background scene's picture, once.
+    void buildBackground(const lyr::Rect2D& logoRect, double width, double height);
+    /// Builds the picture (the first populate): the background when it is not built yet, then the menu's scene.
     void build(const lyr::Rect2D& logoRect, double width, double height);
 
     bool m_first_start = true;
     /// Whether the picture has been built: a second populate before the first start builds nothing again.
     bool m_built = false;
+    /// Whether the background scene has been built: by the first populate, or earlier for a game started in a level.
+    bool m_background_built = false;
     unsigned int m_stored_index = 0;
     lyr::Hash<KeyMappingConfigEntry, lyr::Vector<TextureAndOptions>> m_entry_icons;
     TextureAndOptions m_logo;

@@ -114,14 +114,9 @@ void MainMenu::populate()
     const double width = renderer->settings()->width();
     const double height = renderer->settings()->height();
 
-    const lyr::Size2D logoSize = sizeOf(m_logo);
-    const double x0 = std::floor(width * 0.5 - logoSize.width * 0.5);
-    const double y0 = std::floor(height - m_top_offset - logoSize.height);
-    const lyr::Rect2D logoRect(x0, y0, x0 + logoSize.width, y0 + logoSize.height);
-
     const bool building = m_first_start && !m_built;
     if (building) {
-        build(logoRect, width, height);
+        build(logoArea(width, height), width, height);
     }
     onLanguageChanged();
     if (building) {
@@ -146,20 +141,35 @@ void MainMenu::populate()
     renderer->add(m_menu_scene.get());
 }
 
-void MainMenu::build(const lyr::Rect2D& logoRect, double width, double height)
+void MainMenu::prepareBackground()
 {
-    m_built = true;
-    const lyr::Size2D star = sizeOf(m_star_graphic);
-    m_star_shrink->setStartSize(star);
-    m_star_shrink->setEndSize(lyr::Size2D(star.width * 0.5, star.height * 0.5));
-    m_star_grow->setStartSize(lyr::Size2D(star.width * 0.5, star.height * 0.5));
-    m_star_grow->setEndSize(star);
+    if (!m_game || !m_game->renderer()) {
+        return;
+    }
+    const double width = m_game->renderer()->settings()->width();
+    const double height = m_game->renderer()->settings()->height();
+    buildBackground(logoArea(width, height), width, height);
+    onLanguageChanged();
+}
 
+lyr::Rect2D MainMenu::logoArea(double width, double height) const
+{
+    const lyr::Size2D logoSize = sizeOf(m_logo);
+    const double x0 = std::floor(width * 0.5 - logoSize.width * 0.5);
+    const double y0 = std::floor(height - m_top_offset - logoSize.height);
+    return lyr::Rect2D(x0, y0, x0 + logoSize.width, y0 + logoSize.height);
+}
+
+void MainMenu::buildBackground(const lyr::Rect2D& logoRect, double width, double height)
+{
+    if (m_background_built) {
+        return;
+    }
+    m_background_built = true;
     m_background_scene->setCamera(new lyr::OrthographicCamera());
-    m_menu_scene->setCamera(new lyr::OrthographicCamera());
-
     apply(m_background.get(), m_white, false);
     m_background->setColor(m_background_color);
+    m_background->setArea(lyr::Rect2D(0, 0, width, height));
     apply(m_logo_sprite.get(), m_logo, false);
     m_logo_sprite->setArea(logoRect);
     apply(m_logo_text_sprite.get(), m_logo_text, true);
@@ -170,6 +180,19 @@ void MainMenu::build(const lyr::Rect2D& logoRect, double width, double height)
     m_background_scene->add(m_logo_text_sprite.get());
     m_background_scene->add(m_title.get());
     m_background_scene->add(m_subtitle.get());
+}
+
+void MainMenu::build(const lyr::Rect2D& logoRect, double width, double height)
+{
+    m_built = true;
+    const lyr::Size2D star = sizeOf(m_star_graphic);
+    m_star_shrink->setStartSize(star);
+    m_star_shrink->setEndSize(lyr::Size2D(star.width * 0.5, star.height * 0.5));
+    m_star_grow->setStartSize(lyr::Size2D(star.width * 0.5, star.height * 0.5));
+    m_star_grow->setEndSize(star);
+
+    buildBackground(logoRect, width, height);
+    m_menu_scene->setCamera(new lyr::OrthographicCamera());
 
     // The gate starts fully transparent; the opening fades it in.
     const lyr::AColor transparent(255, 255, 255, 255);
@@ -246,7 +269,6 @@ void MainMenu::build(const lyr::Rect2D& logoRect, double width, double height)
     }
     m_opening_group->clearCallbacks();
 
-    m_background->setArea(lyr::Rect2D(0, 0, width, height));
     apply(m_direction_pad.get(), m_direction_pad_graphic, true);
     for (lyr::Label* label : {m_down_label.get(), m_up_label.get(), m_left_label.get(), m_right_label.get()}) {
         setUpLabel(label, m_left_controls_font);

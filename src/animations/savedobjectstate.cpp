@@ -5,6 +5,8 @@
 #include "db/schema.h"
 #include "gl/camera.h"
 #include "gl/scenebase.h"
+#include "scene/label.h"
+#include "scene/sprite2d.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -25,9 +27,29 @@ lyr::Point2D centerOf(const lyr::Rect2D& rect)
     return lyr::Point2D((rect.p0().x() + rect.p2().x()) * 0.5, (rect.p0().y() + rect.p2().y()) * 0.5);
 }
 
+/// The object's area: a sprite's or a label's read directly, without a variant on the heap (every start and end of
+/// a move or resize reads it); anything else through its "area" property.
 lyr::Rect2D areaOf(lyr::db::Object* object)
 {
+    if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object)) {
+        return sprite->area();
+    }
+    if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+        return label->area();
+    }
     return object ? object->getProperty<lyr::Rect2D>("area").value() : lyr::Rect2D();
+}
+
+/// Sets the area as areaOf reads it.
+void setAreaOf(lyr::db::Object* object, const lyr::Rect2D& area)
+{
+    if (auto* sprite = dynamic_cast<lyr::Sprite2D*>(object)) {
+        sprite->setArea(area);
+    } else if (auto* label = dynamic_cast<lyr::Label*>(object)) {
+        label->setArea(area);
+    } else if (object) {
+        object->setProperty<lyr::Rect2D>("area", area);
+    }
 }
 
 lyr::Camera* cameraOf(lyr::db::Object* object)
@@ -138,7 +160,7 @@ void SavedObjectPosition::restore()
         lyr::Rect2D area = areaOf(m_object);
         const lyr::Point2D now = centerOf(area);
         lyr::moveBy(lyr::Point2D(m_center.x() - now.x(), m_center.y() - now.y()), area);
-        m_object->setProperty<lyr::Rect2D>("area", area);
+        setAreaOf(m_object, area);
     }
     if (m_body) {
         bodyaccess::schedulePosition(m_body, m_body_position);
@@ -172,7 +194,7 @@ void SavedObjectSize::restore()
         const lyr::Point2D now = centerOf(areaOf(m_object));
         lyr::Rect2D area = m_area;
         lyr::moveBy(lyr::Point2D(now.x() - m_center.x(), now.y() - m_center.y()), area);
-        m_object->setProperty<lyr::Rect2D>("area", area);
+        setAreaOf(m_object, area);
     }
     if (m_body && m_shape) {
         bodyaccess::setShape(m_body, bodyaccess::copy(m_shape));
@@ -277,9 +299,19 @@ uint64_t nextEpoch()
 }
 } // namespace
 
-SavedObjectStateCache::SavedObjectStateCache() : m_epoch(nextEpoch()) {}
+namespace
+{
+// Room for the spare entries of this many states made at once, so that the first ends do not grow the lists.
+constexpr std::size_t ReservedSpares = 16;
+} // namespace
 
-SavedObjectStateCache::SavedObjectStateCache(const SavedObjectStateCache&) : m_epoch(nextEpoch()) {}
+SavedObjectStateCache::SavedObjectStateCache() : m_epoch(nextEpoch())
+{
+    m_spare_objects.reserve(ReservedSpares);
+    m_spare_names.reserve(ReservedSpares);
+}
+
+SavedObjectStateCache::SavedObjectStateCache(const SavedObjectStateCache&) : SavedObjectStateCache() {}
 
 SavedObjectStateCache& SavedObjectStateCache::operator=(const SavedObjectStateCache& other)
 {

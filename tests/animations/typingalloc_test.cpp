@@ -1,9 +1,11 @@
 #include "animations/animationsanimations.h"
 #include "animations/animationsfont.h"
+#include "animations/animationsgeometry.h"
 #include "animations/animationsinstance.h"
 #include "animations/registration.h"
 #include "custom/customobject.h"
 #include "os/clock.h"
+#include "scene/sprite2d.h"
 
 #include "tests/support/countingallocator.h"
 
@@ -81,6 +83,48 @@ TEST(TypingAllocations, NoneWhenATypingStartsAgainWarm)
     EXPECT_EQ(0, lyrtest::allocationCount() - before);
     EXPECT_EQ(0u, animations.count());
     EXPECT_FALSE(object->renderingStringLimit().exists()) << "the end gives the limit back";
+    EXPECT_EQ(0u, animations.cache()->objectCount());
+}
+
+// A resize's last frames and its end, which puts the saved size back, allocate nothing for a sprite: its area is read
+// and set directly, not through a property variant on the heap (a menu row's opening resize ends on every selection).
+TEST(ResizeAllocations, TheEndRestoresASpritesSizeWithoutAllocating)
+{
+    registerDefaultClasses();
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    const lyr::Rect2D area(10, 10, 110, 30);
+    auto sprite = lyr::makeRef<lyr::Sprite2D>();
+    sprite->setArea(area);
+    Animations animations;
+    auto resize = lyr::makeRef<Resize>();
+    resize->setTime(100);
+    resize->setStartSize(lyr::Size2D(0, 20));
+    resize->setEndSize(lyr::Size2D(100, 20));
+    auto instance = lyr::makeRef<Instance>();
+    instance->setAnimation(resize.get());
+    instance->setObject(sprite.get());
+    const auto runToTheEnd = [&] {
+        for (int frame = 0; frame < 10 && animations.count() > 0; ++frame) {
+            clock.advance(40);
+            animations.process();
+        }
+    };
+    // A first run fills what the next runs reuse (the saved state's block).
+    animations.add(instance.get());
+    runToTheEnd();
+    ASSERT_EQ(sprite->area(), area);
+    animations.add(instance.get());
+    for (int frame = 0; frame < 2; ++frame) {
+        clock.advance(40);
+        animations.process();
+    }
+    EXPECT_LT(sprite->area().width(), 100.0) << "resizing";
+    const long before = lyrtest::allocationCount();
+    runToTheEnd();
+    EXPECT_EQ(0, lyrtest::allocationCount() - before);
+    EXPECT_EQ(0u, animations.count());
+    EXPECT_EQ(sprite->area(), area) << "the saved size is back";
     EXPECT_EQ(0u, animations.cache()->objectCount());
 }
 

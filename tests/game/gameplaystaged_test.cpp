@@ -8,7 +8,11 @@
 #include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombs.h"
+#include "game/config.h"
+#include "game/mainmenu.h"
 #include "game/menu/continuemenu.h"
+#include "game/menu/item.h"
+#include "game/optionsmenu.h"
 #include "game/menu/pausemenu.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonusdefinition.h"
@@ -75,6 +79,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -84,6 +89,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 // The program's main loop: the tests run the frames themselves (linked with --wrap for Game::run).
 extern "C" void __wrap__ZN4Game3runEv(Game*)
@@ -2581,3 +2587,271 @@ TEST_F(FirstChapterTest, TheCompletionPopupRevealsTheBonusAndAKeyAfterItLeadsOn)
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
 }
+
+namespace
+{
+
+struct LoadLevelRequested
+{
+    using type = bool Game::*;
+};
+struct LoadChapter
+{
+    using type = unsigned int Game::*;
+};
+struct LoadLevel
+{
+    using type = unsigned int Game::*;
+};
+
+} // namespace
+
+// The command line's level request ("--load<chapter>-<level>"), which the first frame reads.
+template struct gametesting::Expose<LoadLevelRequested, &Game::m_load_level_requested>;
+template struct gametesting::Expose<LoadChapter, &Game::m_load_chapter>;
+template struct gametesting::Expose<LoadLevel, &Game::m_load_level>;
+
+namespace
+{
+
+/// The options screen played through the keys; what it saves goes to an executable folder of its own, a sibling of
+/// the staged bin/ (so that the paths "../..." still reach the staged content) linking to bin/'s content but for the
+/// files the game writes.
+class OptionsPlayTest : public FirstChapterTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstChapterTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::create_directories(ownBin);
+        const std::set<std::string> written = {"config.json", "highscores.json", "progressstatus.json", "log.txt",
+                                               "console_history.txt"};
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path())) {
+            if (written.count(entry.path().filename().string()) == 0) {
+                fs::create_symlink(entry.path(), ownBin / entry.path().filename());
+            }
+        }
+    }
+    void TearDown() override
+    {
+        FirstChapterTest::TearDown();
+        std::filesystem::remove_all(ownBin);
+    }
+    /// Keys go to the options screen, shown in the state "options".
+    bool optionsTakeKeys() const
+    {
+        return game->optionsMenu()->isShown() && game->machine()->currentState() == "options" &&
+               game->isKeyboardEventsEnabled();
+    }
+    /// Moves the options screen's selection to the item with "down" or "up".
+    void walkTo(unsigned int index)
+    {
+        game::OptionsMenu* options = game->optionsMenu();
+        for (int guard = 0; guard < 40 && options->currentIndex() != index; ++guard) {
+            press(options->currentIndex() < index ? game::KMCE_Down : game::KMCE_Up);
+        }
+        ASSERT_EQ(options->currentIndex(), index);
+    }
+    std::string text(const char* node) const
+    {
+        auto* label = game->optionsMenu()->database()->objectByName<lyr::Label>(node);
+        return label ? std::string(label->string()) : std::string("<no label ") + node + ">";
+    }
+    std::string keyName(lyr::KeyboardKey key) const { return std::string(game->keyToString(key)); }
+    /// The shoot binding "config.json" holds; KeyNone without the file.
+    lyr::KeyboardKey savedShoot() const
+    {
+        game::Config saved;
+        if (!saved.load((ownBin / "config.json").string(), {})) {
+            return lyr::KeyNone;
+        }
+        return saved.m_key_mapping.value(game::KMCE_Shoot);
+    }
+    size_t charmsInFlight() const { return game->player()->omamoriSpriteStack()->activeEntries().size(); }
+
+    const std::filesystem::path ownBin =
+        std::filesystem::current_path().parent_path() / ("bin_options_" + std::to_string(::getpid()));
+};
+
+// The options screen's rows in the order "menus.js" adds them.
+constexpr unsigned int ShootRow = 7;
+constexpr unsigned int SaveAndReturnRow = 18;
+constexpr unsigned int ResetRow = 19;
+
+// Started in a level ("--load0-0"), the title never shown: Options from the pause menu is drawn over the title's
+// background, as from the title, not over the level (pixels read back with and without the level's scenes).
+TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBackground)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    lyr::os::set_executable_folder(ownBin.string());
+    game.get()->*gametesting::Exposed<LoadLevelRequested>::member = true;
+    game.get()->*gametesting::Exposed<LoadChapter>::member = 0;
+    game.get()->*gametesting::Exposed<LoadLevel>::member = 0;
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    EXPECT_FALSE(game->mainMenu()->isReady()) << "the title was never shown";
+
+    // The title's background is built for the options, but not drawn in play.
+    lyr::Scene* background = game->mainMenuBackgroundScene();
+    EXPECT_LT(renderer->layer(background), 0);
+    ASSERT_EQ(background->objects().size(), 5u) << "the background, the logo, its text, the title and the subtitle";
+    auto* backdrop = dynamic_cast<lyr::Sprite2D*>(background->objects()[0]);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->area(), lyr::Rect2D(0, 0, Width, Height));
+
+    press(lyr::X);
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    steps(1000);
+    ASSERT_GE(renderer->layer(background), 0);
+    EXPECT_GT(renderer->layer(game->optionsMenu()->overlayScene()), renderer->layer(background));
+
+    // Where the level shows (its sky, its ground, the HUD) the options look as they do over the title alone.
+    const std::vector<std::array<int, 2>> points = {{40, 300}, {760, 450}, {400, 590}, {700, 20}, {120, 150}};
+    probes = points;
+    frame(0);
+    const std::vector<gametesting::RGB> overLevel = seen;
+    std::vector<lyr::Scene*> hidden;
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        if (scene && scene != background && scene != game->optionsMenu()->overlayScene() && scene->active()) {
+            scene->setActive(false);
+            hidden.push_back(scene);
+        }
+    }
+    ASSERT_FALSE(hidden.empty()) << "the level's scenes";
+    probes = points;
+    frame(0);
+    const std::vector<gametesting::RGB> overTitleAlone = seen;
+    for (lyr::Scene* scene : hidden) {
+        scene->setActive(true);
+    }
+    ASSERT_EQ(overLevel.size(), points.size());
+    ASSERT_EQ(overTitleAlone.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        expectNear(overLevel[i], overTitleAlone[i], 2,
+                   "(" + std::to_string(points[i][0]) + ", " + std::to_string(points[i][1]) + ")");
+    }
+    screenshotOfNextFrame("options_over_level_started_in_it");
+
+    // Save and return: back to the level, without the title's background.
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    EXPECT_FALSE(game->optionsMenu()->isShown());
+    EXPECT_LT(renderer->layer(background), 0);
+    EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+// From the title: "shoot" rebound to Space (the row selected, the action key, Space), Reset brings Z back, rebound
+// again and saved with Space (Z presses no button any more); "config.json" holds Space, and in play Z does nothing
+// while Space starts the battle and shoots. From the pause menu a second rebinding is undone by Reset: the settings
+// return to what they were when the screen opened.
+TEST_F(OptionsPlayTest, ShootReboundToSpaceIsSavedAndPlayedAndResetRestoresTheSettings)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    lyr::os::set_executable_folder(ownBin.string());
+    game::OptionsMenu* options = game->optionsMenu();
+    game::MainMenu* title = game->mainMenu();
+    ASSERT_TRUE(runUntil([&] { return title->isReady() && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_EQ(bound(game::KMCE_Shoot), lyr::Z);
+
+    // Options is the title's fourth entry without a saved game, its fifth with one.
+    const unsigned int entry = 4 - title->shift();
+    while (title->currentIndex() < entry) {
+        const unsigned int before = title->currentIndex();
+        press(game::KMCE_Down);
+        ASSERT_GT(title->currentIndex(), before);
+    }
+    ASSERT_EQ(title->currentIndex(), entry);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+    ASSERT_EQ(options->itemCount(), 20u);
+    EXPECT_EQ(text("ShootLabel"), "Shoot");
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Z));
+
+    const auto rebindShoot = [&](lyr::KeyboardKey key) {
+        walkTo(ShootRow);
+        press(bound(game::KMCE_Shoot));
+        EXPECT_TRUE(options->item(ShootRow)->isEditing());
+        press(key);
+        EXPECT_FALSE(options->item(ShootRow)->isEditing());
+        EXPECT_EQ(bound(game::KMCE_Shoot), key);
+        EXPECT_EQ(text("ShootValue"), keyName(key));
+    };
+    rebindShoot(lyr::Space);
+    EXPECT_EQ(options->currentIndex(), ShootRow);
+
+    // Reset, pressed with the new shoot key: Z again, and its name in the row.
+    walkTo(ResetRow);
+    press(lyr::Space);
+    EXPECT_EQ(bound(game::KMCE_Shoot), lyr::Z);
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Z));
+    EXPECT_TRUE(optionsTakeKeys());
+
+    rebindShoot(lyr::Space);
+    walkTo(SaveAndReturnRow);
+    press(lyr::Z);
+    steps(200);
+    EXPECT_TRUE(optionsTakeKeys()) << "Z presses no button any more";
+    EXPECT_EQ(savedShoot(), lyr::KeyNone);
+    press(lyr::Space);
+    EXPECT_EQ(savedShoot(), lyr::Space);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return game->machine()->currentState() == "titlescreen" && !options->isShown() &&
+                   game->isKeyboardEventsEnabled();
+        },
+        20000));
+    EXPECT_EQ(std::string(title->actionLabel(0)->string()), keyName(lyr::Space)) << "the title's shoot row";
+
+    // In play: Z neither starts the battle nor shoots; Space does both.
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    press(lyr::Z);
+    steps(300);
+    EXPECT_FALSE(process->isStartedLevelBattle());
+    press(lyr::Space);
+    steps(100);
+    EXPECT_TRUE(process->isStartedLevelBattle());
+    press(lyr::Z);
+    steps(300);
+    EXPECT_EQ(charmsInFlight(), 0u);
+    press(lyr::Space);
+    EXPECT_TRUE(runUntil([&] { return charmsInFlight() > 0; }, 1000)) << "Space shoots";
+
+    // From the pause menu: shoot rebound to V, then Reset (pressed with V) brings Space back, as it was when the
+    // screen opened; Save and return goes back to the level.
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(lyr::Space);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    EXPECT_EQ(options->configChangeLocation(), game::CCL_InGame);
+    rebindShoot(lyr::V);
+    walkTo(ResetRow);
+    press(lyr::V);
+    EXPECT_EQ(bound(game::KMCE_Shoot), lyr::Space);
+    EXPECT_EQ(text("ShootValue"), keyName(lyr::Space));
+    walkTo(SaveAndReturnRow);
+    press(lyr::Space);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    EXPECT_FALSE(options->isShown());
+    EXPECT_EQ(savedShoot(), lyr::Space);
+    EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+} // namespace
