@@ -2614,9 +2614,9 @@ template struct gametesting::Expose<LoadLevel, &Game::m_load_level>;
 namespace
 {
 
-/// The options screen played through the keys; what it saves goes to an executable folder of its own, a sibling of
-/// the staged bin/ (so that the paths "../..." still reach the staged content) linking to bin/'s content but for the
-/// files the game writes.
+/// The options screen played through the keys; what it saves goes to an executable folder of the test's own, a
+/// sibling of the working bin/ (so that the paths "../..." still reach the staged content) linking to bin/'s content
+/// but for the files the game writes, so that the next test starts from the default settings again.
 class OptionsPlayTest : public FirstChapterTest
 {
 protected:
