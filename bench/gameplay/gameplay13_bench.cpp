@@ -168,8 +168,8 @@ BENCHMARK(BM_Level13FemaleHoming)->Iterations(150)->Unit(benchmark::kMicrosecond
 
 void BM_Level13FemaleLaser(benchmark::State& state)
 {
-    // The fan of seven needles is out 100 ms after its volley at 600 ms.
-    measure(state, "f_attack_laser", 700);
+    // From 400 ms on, so that the timed frames hold the volley of seven needles at 600 ms and the fan's flight.
+    measure(state, "f_attack_laser", 400);
 }
 BENCHMARK(BM_Level13FemaleLaser)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
