@@ -6,86 +6,43 @@
 // than the pieces plus two, 5) and message_us (median).
 
 #include "bench/support/frametiming.h"
-#include "custom/customclasses.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "game/console/consoletarget.h"
 #include "game/console/debugconsole.h"
 #include "game/game.h"
 
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "log/message.h"
 #include "os/clock.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
 using benchsupport::median;
 
 /// A Game on the window with the staged core atlases and fonts in its default tree, its console's step installed.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        // Installed for the rest of the program: the renderer, which outlives a run, keeps timers on it.
-        lyr::os::Clock::setCurrent(&clock);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.manualClock = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
-        }
-        game = std::make_unique<Game>(renderer);
-        lyr::resource::Tree* tree = renderer->tree("");
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
         }
         game::console::DebugConsole::setFont("DejaVu Sans Mono", 16);
         console = game->debugConsole();
         console->init();
         return true;
-    }
-
-    void close()
-    {
-        if (renderer == nullptr) {
-            return;
-        }
-        game.reset();
-        renderer->clear();
-        renderer->runOnce();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
     }
 
     /// A frame 16 ms after the last, drawn to the end.
@@ -99,9 +56,7 @@ public:
         return benchsupport::nowMs() - start;
     }
 
-    static inline lyr::os::ManualClock clock;
-    lyr::Renderer* renderer = nullptr;
-    std::unique_ptr<Game> game;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     game::console::DebugConsole* console = nullptr;
 };
 

@@ -10,24 +10,18 @@
 //   directly; the goal is a ratio of at most 1.2.
 // Run under xvfb-run (scripts/bench.sh does it).
 
+#include "bench/support/stage.h"
 #include "game/credits.h"
 #include "game/game.h"
 
-#include "custom/customclasses.h"
 #include "font/font.h"
-#include "font/ftfont.h"
 #include "gl/camera.h"
 #include "gl/primitiverenderer.h"
 #include "input/events.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
 #include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
-#include "tests/support/buildpaths.h"
 #include "tests/support/countingallocator.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +29,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,29 +60,15 @@ lyr::String generatedText(int lines)
 }
 
 /// The window, the staged fonts and scrollbar graphics, a Game and a scene; made once for the program.
-struct Stage
+struct Stage : benchsupport::Stage
 {
     Stage()
     {
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
+        Setup setup;
+        setup.lists = {"resources_core.json", "fonts.json", "resources/base/credits_base.json"};
+        if (!open(setup)) {
             std::abort();
         }
-        auto* tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json", "resources/base/credits_base.json"}) {
-            if (tree->tryLoadFromFile(list).exists()) {
-                std::abort();
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         credits = game->credits();
         credits->setOffset(40, 70, 50, 40);
         credits->setCreditsRollProperties("DejaVu Sans", "Barcade Brawl Regular", 20, 6);
@@ -104,8 +83,6 @@ struct Stage
         renderer->add(scene.get());
     }
 
-    lyr::Renderer* renderer = nullptr;
-    std::unique_ptr<Game> game;
     game::Credits* credits = nullptr;
     lyr::Ref<lyr::Scene> scene;
 };

@@ -5,32 +5,22 @@
 // difference from the second among the cycles after it (goal 0: no growth).
 
 #include "bench/support/frametiming.h"
-#include "custom/customclasses.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "game/game.h"
-#include "game/gamehelpers.h"
 #include "game/optionsmenu.h"
 
-#include "font/ftfont.h"
 #include "os/clock.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,8 +28,6 @@
 namespace
 {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
 using benchsupport::median;
 
 /// The staged "menus.js" from its options comment up to the next top-level comment.
@@ -57,36 +45,18 @@ std::string optionsBlock()
     return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        ScreenResolution::setDefaultResolution(Width, Height);
-        ScreenResolution::setActualResolution(Width, Height);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.manualClock = true;
+        setup.defaultResolution = true;
+        setup.actualResolution = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        scopedClock = std::make_unique<lyr::os::ScopedClock>(&clock);
-        game = std::make_unique<Game>(renderer);
         options = game->optionsMenu();
         std::string error;
         const std::string block = optionsBlock();
@@ -106,17 +76,8 @@ public:
 
     void close()
     {
-        if (renderer == nullptr) {
-            return;
-        }
-        renderer->clear();
-        renderer->runOnce();
         options = nullptr;
-        game.reset();
-        scopedClock.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     void frame()
@@ -125,11 +86,7 @@ public:
         renderer->runOnce();
     }
 
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    lyr::os::ManualClock clock;
-    std::unique_ptr<lyr::os::ScopedClock> scopedClock;
-    std::unique_ptr<Game> game;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     game::OptionsMenu* options = nullptr;
 };
 

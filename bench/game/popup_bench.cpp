@@ -7,12 +7,10 @@
 // cycles after it (goal 0), and the same from the third.
 
 #include "bench/support/frametiming.h"
-#include "custom/customclasses.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "game/game.h"
-#include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
 #include "game/menu/bpmenustyleregistry.h"
 #include "game/menu/buttonmenucolumn.h"
@@ -25,24 +23,16 @@
 #include "sfx/spanningsprite.h"
 
 #include "animations/animationsanimations.h"
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "os/clock.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,41 +42,22 @@
 namespace
 {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
 using benchsupport::median;
 
 const char* const Looks[] = {"redwood", "eyes", "vesk", "portal"};
 
 /// A level's scene with the process's pause popup in one look, and a scene for the plain copies.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state, const char* look)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        ScreenResolution::setDefaultResolution(Width, Height);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.manualClock = true;
+        setup.defaultResolution = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         configureStyles();
         scene = lyr::makeRef<lyr::Scene>();
         plainScene = lyr::makeRef<lyr::Scene>();
@@ -118,15 +89,7 @@ public:
         plain.clear();
         spans.clear();
         labels.clear();
-        renderer->clear();
-        renderer->runOnce();
-        popup = nullptr;
-        scene = nullptr;
-        plainScene = nullptr;
-        game.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     /// A frame 20 ms after the last: the animations stepped and the popup's scene drawn.
@@ -200,17 +163,21 @@ public:
         renderer->runOnce();
     }
 
-    lyr::os::ManualClock clock;
-    lyr::os::ScopedClock scoped_clock{&clock};
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    std::unique_ptr<Game> game;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     lyr::Ref<lyr::Scene> scene;
     lyr::Ref<lyr::Scene> plainScene;
     game::menu::PauseMenu* popup = nullptr;
     std::vector<lyr::Ref<lyr::Sprite2D>> plain;
     std::vector<lyr::Ref<sfx::SpanningSprite>> spans;
     std::vector<lyr::Ref<lyr::Label>> labels;
+
+protected:
+    void dropScenes() override
+    {
+        popup = nullptr;
+        scene = nullptr;
+        plainScene = nullptr;
+    }
 
 private:
     /// The values the start-up scripts give the registry.

@@ -6,28 +6,21 @@
 // (median), with its heap allocations; a Backspace after each, untimed, keeps the text at 200 characters.
 
 #include "bench/support/frametiming.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "widgets/textedit.h"
 
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "input/events.h"
 #include "input/keys.h"
 #include "os/clock.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
-#include "texture/texture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,28 +43,16 @@ lyr::input::KeyPressEvent press(int key, const char* text = nullptr)
 }
 
 /// A window with the staged fonts, and the edit on two labels of a scene.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        // Installed for the rest of the program: the renderer, which outlives a run, keeps timers on it.
-        lyr::os::Clock::setCurrent(&clock);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(800, 600, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
-            return false;
-        }
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile("fonts.json");
-        if (errors.exists()) {
-            state.SkipWithError(("fonts.json: " + errors.value()).c_str());
+        Setup setup;
+        setup.manualClock = true;
+        setup.lists = {"fonts.json"};
+        setup.game = false;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
         scene = lyr::makeRef<lyr::Scene>();
@@ -107,27 +88,22 @@ public:
     void close()
     {
         edit.reset();
-        if (renderer == nullptr) {
-            return;
-        }
-        renderer->clear();
-        renderer->runOnce();
-        text = nullptr;
-        cursor = nullptr;
-        scene = nullptr;
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
-    // One for the program: it must outlive every timer made on it.
-    static inline lyr::os::ManualClock clock;
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     lyr::Ref<lyr::Scene> scene;
     lyr::Ref<lyr::Label> text;
     lyr::Ref<lyr::Label> cursor;
     std::unique_ptr<widgets::TextEdit> edit;
+
+protected:
+    void dropScenes() override
+    {
+        text = nullptr;
+        cursor = nullptr;
+        scene = nullptr;
+    }
 };
 
 void textEditUpdate(benchmark::State& state)

@@ -8,7 +8,7 @@
 // each per event, counted after one warm-up round; and the time of one navigation step in microseconds.
 
 #include "bench/support/frametiming.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "widgets/virtualkeyboard.h"
@@ -16,28 +16,18 @@
 
 #include "game/config.h"
 #include "game/game.h"
-#include "game/gamehelpers.h"
 #include "game/keymapping.h"
 
-#include "custom/customclasses.h"
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "input/events.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,34 +55,16 @@ lyr::Vector<lyr::String> row(std::initializer_list<const char*> tokens)
 }
 
 /// The keyboard with keyboard.js's look and layouts, shown in a scene of a window.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.actualResolution = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
-        ScreenResolution::setActualResolution(Width, Height);
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         keyboard = lyr::makeRef<widgets::VirtualKeyboard>();
         keyboard->setGame(game.get());
         keyboard->bindOnEntered([this](const lyr::String& text) { entered += text.size(); });
@@ -145,15 +117,7 @@ public:
         if (plain) {
             plain->clearNodes();
         }
-        renderer->clear();
-        renderer->runOnce();
-        keyboard = nullptr;
-        scene = nullptr;
-        plain = nullptr;
-        game.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     /// The English layout's keys as plain sprites and labels of their own scene.
@@ -198,14 +162,19 @@ public:
         keyboard->handleKeyReleased(release);
     }
 
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    std::unique_ptr<Game> game;
     lyr::Ref<widgets::VirtualKeyboard> keyboard;
     lyr::Ref<lyr::Scene> scene;
     lyr::Ref<lyr::Scene> plain;
     size_t entered = 0;
     int others = 0;
+
+protected:
+    void dropScenes() override
+    {
+        keyboard = nullptr;
+        scene = nullptr;
+        plain = nullptr;
+    }
 };
 
 void keyboardDraw(benchmark::State& state)

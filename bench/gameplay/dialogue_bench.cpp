@@ -11,7 +11,7 @@
 // and the next phrase's start in the other box), as a median in microseconds, with its heap allocations.
 
 #include "bench/support/frametiming.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "widgets/commondialoguestate.h"
@@ -20,31 +20,21 @@
 #include "widgets/dialoguewidget.h"
 
 #include "game/game.h"
-#include "game/gamehelpers.h"
 #include "sfx/spanningsprite.h"
 
 #include "animations/animationsanimations.h"
-#include "custom/customclasses.h"
 #include "dialogue/dialogue.h"
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "jsglue/compiledfunction.h"
 #include "os/clock.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,36 +68,17 @@ lyr::String longPhrase()
 
 /// A window of 800 x 600 over the staged content, a game whose "portal" look is configured as the scripts do, the
 /// dialogue player in that look, and a scene for the boxes.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        // Installed for the rest of the program: the renderer, which outlives a run, keeps timers on it.
-        lyr::os::Clock::setCurrent(&clock);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.manualClock = true;
+        setup.actualResolution = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
-        ScreenResolution::setActualResolution(Width, Height);
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         widgets::DialogueStyleRegistry* registry = game->dialogueStyleRegistry();
         registry->setCommonStyleDecorationProperties("portal", lyr::Point2D(14, 12), "dialogue/corner_ul",
                                                      "dialogue/corner_ur", "dialogue/corner_ll", "dialogue/corner_lr");
@@ -150,14 +121,7 @@ public:
         }
         player.reset();
         renderer->animations()->clearNow();
-        renderer->clear();
-        renderer->runOnce();
-        scene = nullptr;
-        plain = nullptr;
-        game.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     widgets::CommonDialogueState* state0() const { return commonState(0); }
@@ -178,14 +142,17 @@ public:
         }
     }
 
-    // One for the program: it must outlive every timer made on it.
-    static inline lyr::os::ManualClock clock;
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    std::unique_ptr<Game> game;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     std::unique_ptr<widgets::Dialogue> player;
     lyr::Ref<lyr::Scene> scene;
     lyr::Ref<lyr::Scene> plain;
+
+protected:
+    void dropScenes() override
+    {
+        scene = nullptr;
+        plain = nullptr;
+    }
 
 private:
     widgets::CommonDialogueState* commonState(unsigned int box) const

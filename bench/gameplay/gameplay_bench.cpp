@@ -6,42 +6,18 @@
 // Run under xvfb-run with LYR_NONINTERACTIVE=1 and ALSOFT_DRIVERS=null.
 
 #include "bench/support/frametiming.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "game/bosses/bosslist.h"
 #include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthaction.h"
 #include "game/game.h"
-#include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
-#include "game/keymapping.h"
-
-#include "animations/animationsanimations.h"
-#include "custom/customclasses.h"
-#include "font/ftfont.h"
-#include "font/texturemappedfont.h"
-#include "input/controls.h"
-#include "input/events.h"
-#include "layouts/grid.h"
-#include "os/clock.h"
-#include "os/executablepath.h"
-#include "plugins/jsglue/context.h"
-#include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
-#include "scene/scenegraph.h"
-#include "sound/sound.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,80 +31,17 @@ namespace
 
 using benchsupport::median;
 
-constexpr int Width = 800;
-constexpr int Height = 600;
-constexpr double FrameMs = 16;
-
 /// The whole game on the staged content, entered at level 2-2, its battle started.
-class Level22
+class Level22 : public benchsupport::GameStage
 {
 public:
     bool open(benchmark::State& state)
     {
-        static const bool registered = [] {
-            lyr::registerSceneGraphClasses();
-            lyr::layouts::registerLayoutClasses();
-            lyr::db::custom::registerCustomClasses();
-            lyr::registerTextureResourceTypes();
-            lyr::resource::registerTextureAtlasFileType();
-            lyr::registerFontResourceTypes();
-            lyr::irrklang::registerSoundType();
-            lyr::animations::installIntoRenderers();
-            return true;
-        }();
-        (void)registered;
-        const std::filesystem::path bin = std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin";
-        std::filesystem::current_path(bin);
-        lyr::os::set_executable_folder(bin.string());
-        lyr::jsglue::Context::setFileRoot(bin.parent_path().string());
-        ScreenResolution::setDefaultResolution(Width, Height);
-        ScreenResolution::setActualResolution(Width, Height);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        if (!GameStage::open(state)) {
             return false;
         }
-        game = std::make_unique<Game>(renderer);
-        if (lyr::resource::Tree* tree = renderer->tree("")) {
-            tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                                 new lyr::resource::CreatorFor<lyr::freetype::Font>());
-            lyr::irrklang::registerSoundType(*tree->factory());
-        }
-        game->performInitialization(false);
-        frames(3000);
         process = game->gameplayProcess();
-        process->startNewGame(1, 1);
-        if (!until([&] { return process->isRunning() && process->getCurrentChapter() == 1 &&
-                                process->getCurrentLevel() == 1 && game->isKeyboardEventsEnabled() && boss(); },
-                   30000)) {
-            state.SkipWithError("level 2-2 did not open");
-            return false;
-        }
-        game->evalInContext("increment_life(500);");
-        const lyr::KeyboardKey melee = game->config().m_key_mapping.value(game::KMCE_Melee);
-        lyr::input::KeyPressEvent press;
-        press.Key = melee;
-        renderer->controls()->postEvent(lyr::input::ET_KeyPress, press);
-        lyr::input::KeyReleaseEvent release;
-        release.Key = melee;
-        renderer->controls()->postEvent(lyr::input::ET_KeyRelease, release);
-        frames(200);
-        return true;
-    }
-
-    void close()
-    {
-        game.reset();
-        if (renderer) {
-            renderer->animations()->clearNow();
-            renderer->deinitRendererAfterLoop();
-            const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
-            renderer->reset();
-            lyr::os::Clock::setCurrent(mine);
-        }
-        lyr::jsglue::Context::setFileRoot("");
-        lyr::os::set_executable_folder("");
+        return startLevel(state, 1, 1, [this] { return boss() != nullptr; });
     }
 
     game::bosses::OculMorth* boss() const
@@ -140,29 +53,6 @@ public:
     {
         game::bosses::OculMorth* now = boss();
         return now && now->currentAction() ? std::string(now->currentAction()->name()) : std::string();
-    }
-    void frame()
-    {
-        clock.advance(FrameMs);
-        renderer->runOnce();
-        game->transition()->tryJoinPrefetchThread();
-        game->transition()->tryJoinAfterClearThread();
-    }
-    void frames(double ms)
-    {
-        for (double t = 0; t < ms; t += FrameMs) {
-            frame();
-        }
-    }
-    bool until(const std::function<bool()>& condition, double ms)
-    {
-        for (double t = 0; t < ms; t += FrameMs) {
-            if (condition()) {
-                return true;
-            }
-            frame();
-        }
-        return condition();
     }
     /// The sequence jumps to the step before the named one (index), which follows it as the sequence goes on.
     bool reach(unsigned int index, const std::string& name, double settle)
@@ -182,10 +72,6 @@ public:
         return current() == name;
     }
 
-    lyr::os::ManualClock clock;
-    lyr::os::ScopedClock scopedClock{&clock};
-    lyr::Renderer* renderer = nullptr;
-    std::unique_ptr<Game> game;
     GameplayProcess* process = nullptr;
 };
 

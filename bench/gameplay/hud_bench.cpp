@@ -7,8 +7,7 @@
 // of each frame show that both draw.
 
 #include "bench/support/frametiming.h"
-#include "custom/customclasses.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "widgets/hud.h"
@@ -19,24 +18,16 @@
 #include "game/natives/treelookup.h"
 
 #include "animations/animationsanimations.h"
-#include "font/ftfont.h"
-#include "imageformats/decoders.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
-#include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,35 +66,16 @@ vesk_style_set_animations(["hud/vesk_left_1", "hud/vesk_left_2", "hud/vesk_left_
 )";
 
 /// A level's HUD in one scene and its plain twin in another, on a window of 800 x 600.
-class Band
+class Band : public benchsupport::Stage
 {
 public:
     /// look: a HUD style name set on the HUD after it runs, with the looks the scripts configure; empty keeps the
     /// HUD without a look.
     bool open(benchmark::State& state, const char* look = "")
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        if (!benchsupport::Stage::open(state, Setup())) {
             return false;
         }
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         hudScene = lyr::makeRef<lyr::Scene>();
         plainScene = lyr::makeRef<lyr::Scene>();
         renderer->add(hudScene.get());
@@ -140,17 +112,7 @@ public:
         hud = nullptr;
         plain.clear();
         labels.clear();
-        if (renderer == nullptr) {
-            return;
-        }
-        renderer->clear();
-        renderer->runOnce();
-        hudScene = nullptr;
-        plainScene = nullptr;
-        game.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     /// The per-frame calls of a running level: the time within one whole second, the three slots recharging.
@@ -162,14 +124,18 @@ public:
         }
     }
 
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    std::unique_ptr<Game> game;
     lyr::Ref<lyr::Scene> hudScene;
     lyr::Ref<lyr::Scene> plainScene;
     lyr::Ref<widgets::HUD> hud;
     std::vector<lyr::Ref<lyr::Sprite2D>> plain;
     std::vector<lyr::Ref<lyr::Label>> labels;
+
+protected:
+    void dropScenes() override
+    {
+        hudScene = nullptr;
+        plainScene = nullptr;
+    }
 
 private:
     /// The settings the level scripts give the HUD.

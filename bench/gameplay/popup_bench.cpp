@@ -11,33 +11,25 @@
 // heap allocations.
 
 #include "bench/support/frametiming.h"
-#include "tests/support/buildpaths.h"
+#include "bench/support/stage.h"
 #include "tests/support/countingallocator.h"
 
 #include "widgets/completionbonuspopup.h"
 
 #include "game/game.h"
-#include "game/gamehelpers.h"
 
 #include "animations/animationsanimations.h"
-#include "custom/customclasses.h"
-#include "font/ftfont.h"
 #include "os/clock.h"
 #include "plugins/jsglue/context.h"
 #include "render/renderer.h"
-#include "render/settings.h"
-#include "resource/factory.h"
-#include "resource/tree.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "texture/texture.h"
-#include "textureatlas/textureatlasfile.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,36 +65,17 @@ const char* const Look = "var p = widgets.CompletionBonusPopup;"
 
 /// A window of 800 x 600 over the staged content, a game, and a popup in the content's look with a won level's
 /// values, in a scene of its own.
-class Stage
+class Stage : public benchsupport::Stage
 {
 public:
     bool open(benchmark::State& state)
     {
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::db::custom::registerCustomClasses();
-        std::filesystem::current_path(std::filesystem::path(lyrtest::paths::zeltRuntimeFolder) / "bin");
-        // Installed for the rest of the program: the renderer, which outlives a run, keeps timers on it.
-        lyr::os::Clock::setCurrent(&clock);
-        renderer = lyr::Renderer::ref();
-        renderer->init(lyr::Settings(Width, Height, false, 24, 8, 45.0f, 0.1f, 100.0f, false, 0.8f));
-        if (!renderer->initRendererBeforeLoop()) {
-            state.SkipWithError("no window or context (is a display running?)");
+        Setup setup;
+        setup.manualClock = true;
+        setup.actualResolution = true;
+        if (!benchsupport::Stage::open(state, setup)) {
             return false;
         }
-        ScreenResolution::setActualResolution(Width, Height);
-        tree = new lyr::resource::Tree(renderer);
-        tree->factory()->add(lyr::freetype::Font::globalMetaData()->name(),
-                             new lyr::resource::CreatorFor<lyr::freetype::Font>());
-        renderer->addTree("", tree);
-        for (const char* list : {"resources_core.json", "fonts.json"}) {
-            const lyr::Maybe<lyr::String> errors = tree->tryLoadFromFile(list);
-            if (errors.exists()) {
-                state.SkipWithError((std::string(list) + ": " + errors.value()).c_str());
-                return false;
-            }
-        }
-        game = std::make_unique<Game>(renderer);
         popup = lyr::makeRef<CompletionBonusPopup>();
         popup->setGame(game.get());
         std::string error;
@@ -143,15 +116,7 @@ public:
             plain->clearNodes();
         }
         renderer->animations()->clearNow();
-        renderer->clear();
-        renderer->runOnce();
-        popup = nullptr;
-        scene = nullptr;
-        plain = nullptr;
-        game.reset();
-        renderer->removeTree("");
-        renderer->deinitRendererAfterLoop();
-        renderer->reset();
+        benchsupport::Stage::close();
     }
 
     /// Shows the popup again: off its scene and on it.
@@ -169,15 +134,19 @@ public:
         scene->render();
     }
 
-    // One for the program: it must outlive every timer made on it.
-    static inline lyr::os::ManualClock clock;
-    lyr::Renderer* renderer = nullptr;
-    lyr::resource::Tree* tree = nullptr;
-    std::unique_ptr<Game> game;
+    lyr::os::ManualClock& clock = benchsupport::programClock();
     lyr::Ref<CompletionBonusPopup> popup;
     lyr::Ref<lyr::Scene> scene;
     lyr::Ref<lyr::Scene> plain;
     int ended = 0;
+
+protected:
+    void dropScenes() override
+    {
+        popup = nullptr;
+        scene = nullptr;
+        plain = nullptr;
+    }
 };
 
 /// What the popup draws, as plain nodes of a scene, with what changes from frame to frame: the box's size and
