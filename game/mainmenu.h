@@ -201,7 +201,7 @@ private:
     lyr::Rect2D logoArea(double width, double height) const;
     /// Builds the background scene's picture, once.
     void buildBackground(const lyr::Rect2D& logoRect, double width, double height);
-    /// Builds the picture (the first populate): the background when it is not built yet, then the menu's scene.
+    /// Builds the picture (the first populate): the background unless built before, then the menu's scene.
     void build(const lyr::Rect2D& logoRect, double width, double height);
 
     bool m_first_start = true;
