@@ -1,8 +1,10 @@
 // A gameplay frame on the staged content with the whole game running, on a manual clock of 16 ms a frame: level 2-2
 // while the second boss's five eyes fire their beams (all_eyes_laser_attack) and while its lightning star spins out
 // its rings (star_attack_1). A frame is the renderer's whole loop step, measured to glFinish. Reports per frame, as
-// medians: frame_us, boss_us (the boss's own step, timed alone on the same frames) and allocs (heap allocations of
-// the frame, counted over the timed frames; goal 0 on the boss's side: boss_allocs counts the boss's step alone).
+// medians: frame_us and boss_us (the boss list's step within that frame, timed where the gameplay process calls it,
+// linked with --wrap), and as means: allocs (heap allocations of the frame) and boss_allocs (those of the boss list's
+// step, with what the step sets off: sounds started, bullets spawned, the player hurt; goal 0), with boss_steps, the
+// boss list's steps per frame (1: the boss steps once a frame).
 // Run under xvfb-run with LYR_NONINTERACTIVE=1 and ALSOFT_DRIVERS=null.
 
 #include "bench/support/frametiming.h"
@@ -24,6 +26,38 @@
 // The program's main loop: the benchmark runs the frames itself (linked with --wrap for Game::run).
 extern "C" void __wrap__ZN4Game3runEv(Game*)
 {
+}
+
+namespace
+{
+
+/// The boss list's steps seen while counting: their time and allocations.
+struct BossSteps
+{
+    bool counting = false;
+    int steps = 0;
+    double ms = 0;
+    long allocs = 0;
+};
+BossSteps g_bossSteps;
+
+} // namespace
+
+// The gameplay process's call of the boss list's step (linked with --wrap for BossList::process): timed and counted
+// in the frame that makes it.
+extern "C" void __real__ZN4game6bosses8BossList7processEv(game::bosses::BossList* list);
+extern "C" void __wrap__ZN4game6bosses8BossList7processEv(game::bosses::BossList* list)
+{
+    if (!g_bossSteps.counting) {
+        __real__ZN4game6bosses8BossList7processEv(list);
+        return;
+    }
+    const long a0 = lyrtest::allocationCount();
+    const double t0 = benchsupport::nowMs();
+    __real__ZN4game6bosses8BossList7processEv(list);
+    g_bossSteps.ms += benchsupport::nowMs() - t0;
+    g_bossSteps.allocs += lyrtest::allocationCount() - a0;
+    ++g_bossSteps.steps;
 }
 
 namespace
@@ -92,6 +126,7 @@ void measure(benchmark::State& state, unsigned int index, const std::string& nam
     std::vector<double> bossUs;
     long allocs = 0;
     long bossAllocs = 0;
+    long bossSteps = 0;
     long timed = 0;
     for (auto _ : state) {
         if (level.current() != name) {
@@ -104,23 +139,19 @@ void measure(benchmark::State& state, unsigned int index, const std::string& nam
                 break;
             }
         }
+        g_bossSteps = BossSteps{true};
         const long a0 = lyrtest::allocationCount();
         const double t0 = benchsupport::nowMs();
         level.frame();
         glFinish();
         const double t1 = benchsupport::nowMs();
         const long a1 = lyrtest::allocationCount();
-        // The boss's step alone, on the frame just drawn (its timers did not move since).
-        game::bosses::OculMorth* fighting = level.boss();
-        const double b0 = benchsupport::nowMs();
-        if (fighting) {
-            fighting->process();
-        }
-        const double b1 = benchsupport::nowMs();
-        bossAllocs += lyrtest::allocationCount() - a1;
+        g_bossSteps.counting = false;
         allocs += a1 - a0;
+        bossAllocs += g_bossSteps.allocs;
+        bossSteps += g_bossSteps.steps;
         frameUs.push_back((t1 - t0) * 1000.0);
-        bossUs.push_back((b1 - b0) * 1000.0);
+        bossUs.push_back(g_bossSteps.ms * 1000.0);
         ++timed;
     }
     if (timed > 0) {
@@ -128,6 +159,7 @@ void measure(benchmark::State& state, unsigned int index, const std::string& nam
         state.counters["boss_us"] = median(bossUs);
         state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(timed);
         state.counters["boss_allocs"] = static_cast<double>(bossAllocs) / static_cast<double>(timed);
+        state.counters["boss_steps"] = static_cast<double>(bossSteps) / static_cast<double>(timed);
     }
     level.close();
 }

@@ -276,4 +276,14 @@ irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool loop
     return game ? game->playSound(name, looped, false) : nullptr;
 }
 
+irrklang::ISound* playSound(const Game* game, const char* name, bool looped)
+{
+    if (!game || !name) {
+        return nullptr;
+    }
+    static thread_local lyr::String buffer;
+    buffer.assign(name);
+    return game->playSound(buffer, looped, false);
+}
+
 } // namespace game::bosses

@@ -150,6 +150,9 @@ void readBossTuning(const Game* game, const lyr::String& expression, T& field);
 
 /// Plays a sound for a boss at the sound volume; the playing sound, or null.
 irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool looped);
+/// The same for a name written in the code: it passes through a buffer kept between calls, so an attack's sound
+/// makes no string on the heap.
+irrklang::ISound* playSound(const Game* game, const char* name, bool looped);
 
 /// A playing sound an action keeps (a looped whoosh): grabbed while held, stopped and dropped when let go.
 class HeldSound

@@ -28,6 +28,8 @@ OculMorthLaserBeams::OculMorthLaserBeams(unsigned int count)
     for (unsigned int i = 0; i < count; ++i) {
         m_beams.push_back(lyr::Ref<OculMorthBeam>(new OculMorthBeam()));
     }
+    // Filled here, not at the first hit test during the fight.
+    m_test.prepare();
 }
 
 OculMorthLaserBeams::~OculMorthLaserBeams()

@@ -63,6 +63,8 @@ OculMorthStarAttack::OculMorthStarAttack(const lyr::String& name, unsigned int i
     : m_star(new OculMorthStar()), m_index(index)
 {
     m_name = name;
+    // Filled here, not at the first hit test during the fight.
+    m_collision.prepare();
 }
 
 OculMorthStarAttack::~OculMorthStarAttack()

@@ -29,6 +29,19 @@ lyr::Maybe<lyr::Rect2D> areaOf(lyr::db::Object* object)
     return object->getProperty<lyr::Rect2D>("area");
 }
 
+/// The classes whose own "area" setter a resize uses, in the order they are tested; made once.
+const lyr::String (&resizedClasses())[3]
+{
+    static const lyr::String classes[3] = {"lyr::Label", "lyr::Sprite2D", "lyr::db::custom::Object"};
+    return classes;
+}
+
+const lyr::String& areaProperty()
+{
+    static const lyr::String area("area");
+    return area;
+}
+
 double sideLength(const lyr::Point2D& a, const lyr::Point2D& b)
 {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -165,6 +178,14 @@ setstate::AbstractSetStateCommand* Resize::stateCommand(lyr::db::Object* object)
         return new setstate::DummyCommand<lyr::Rect2D>();
     }
     return setstate::commandFor<lyr::Rect2D>(object, "area", {"lyr::Label", "lyr::Sprite2D", "lyr::db::custom::Object"});
+}
+
+bool Resize::rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object)
+{
+    if (!applicableTo(object)) {
+        return dynamic_cast<setstate::DummyCommand<lyr::Rect2D>*>(command) != nullptr;
+    }
+    return setstate::rebindCommandFor<lyr::Rect2D>(command, object, areaProperty(), resizedClasses());
 }
 
 bool Resize::applicableTo(lyr::db::Object* object)

@@ -46,6 +46,8 @@ public:
     void start(Instance* instance) override;
     void setState(Instance* instance, double time) override;
     setstate::AbstractSetStateCommand* stateCommand(lyr::db::Object* object) override;
+    /// Binds a command made by stateCommand to the object without allocating when it is of the kind it would make.
+    bool rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object) override;
     bool applicableTo(lyr::db::Object* object) override;
 
     void setStartSize(const lyr::Point2D& size) { m_start = size; }

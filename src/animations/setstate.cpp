@@ -16,7 +16,8 @@ namespace
 struct Makers
 {
     lyr::Mutex lock;
-    lyr::Hash<lyr::String, CommandMaker> byKey;  // "class\nproperty"
+    // By class, then by property: a look-up builds no key (an instance looks up at every start).
+    lyr::Hash<lyr::String, lyr::Hash<lyr::String, CommandMaker>> byClass;
 };
 
 Makers& makers()
@@ -25,25 +26,27 @@ Makers& makers()
     return made;
 }
 
-lyr::String keyOf(const lyr::String& className, const lyr::String& property)
-{
-    return className + "\n" + property;
-}
-
 } // namespace
 
 void registerCommandMaker(const lyr::String& className, const lyr::String& property, CommandMaker maker)
 {
     Makers& m = makers();
     lyr::ScopedLock guard(&m.lock);
-    m.byKey.insert(keyOf(className, property), maker);
+    const auto entry = m.byClass.find(className);
+    if (entry != m.byClass.end()) {
+        entry->second.insert(property, maker);
+        return;
+    }
+    lyr::Hash<lyr::String, CommandMaker> byProperty;
+    byProperty.insert(property, maker);
+    m.byClass.insert(className, std::move(byProperty));
 }
 
 CommandMaker commandMaker(const lyr::String& className, const lyr::String& property)
 {
     Makers& m = makers();
     lyr::ScopedLock guard(&m.lock);
-    return m.byKey[keyOf(className, property)];
+    return m.byClass[className][property];
 }
 
 TypedCommand<lyr::Point2D>* positionCommandFor(lyr::db::Object* object)
@@ -54,7 +57,11 @@ TypedCommand<lyr::Point2D>* positionCommandFor(lyr::db::Object* object)
     for (const char* className : {"lyr::Sprite2D", "lyr::Label", "lyr::db::custom::Object"}) {
         if (object->isInstanceOf(className)) {
             if (CommandMaker maker = commandMaker(className, "position")) {
-                return static_cast<TypedCommand<lyr::Point2D>*>(maker(object));
+                AbstractSetStateCommand* made = maker(object);
+                if (made) {
+                    made->setMaker(maker);
+                }
+                return static_cast<TypedCommand<lyr::Point2D>*>(made);
             }
             break;
         }

@@ -19,12 +19,25 @@ class SceneBase;
 namespace lyr::animations::setstate
 {
 
+class AbstractSetStateCommand;
+/// Makes a command bound to an object of one class (a class's own setter for one property).
+using CommandMaker = AbstractSetStateCommand* (*)(lyr::db::Object* object);
+
 class AbstractSetStateCommand
 {
 public:
     /// A new command of the same class with the same fields; the caller owns it.
     virtual AbstractSetStateCommand* clone() const = 0;
     virtual ~AbstractSetStateCommand() = default;
+    /// Binds the command to another object (or the same one again) as its class would be made for it; false when
+    /// the class cannot be bound again.
+    virtual bool rebind(lyr::db::Object*) { return false; }
+    /// The registered maker that made the command (commandFor records it), or null.
+    CommandMaker maker() const { return m_maker; }
+    void setMaker(CommandMaker maker) { m_maker = maker; }
+
+private:
+    CommandMaker m_maker = nullptr;
 };
 
 /// A command taking values of type T.
@@ -42,6 +55,7 @@ class DummyCommand : public TypedCommand<T>
 {
 public:
     AbstractSetStateCommand* clone() const override { return new DummyCommand(); }
+    bool rebind(lyr::db::Object*) override { return true; }
     void call(const T&) override {}
 };
 
@@ -52,6 +66,11 @@ class SetProperty : public TypedCommand<T>
 public:
     SetProperty(lyr::db::Object* object, const lyr::String& property) : m_object(object), m_property(property) {}
     AbstractSetStateCommand* clone() const override { return new SetProperty(m_object, m_property); }
+    bool rebind(lyr::db::Object* object) override
+    {
+        m_object = object;
+        return true;
+    }
     void call(const T& value) override
     {
         if (m_object) {
@@ -74,6 +93,11 @@ class MethodCall : public TypedCommand<T>
 public:
     MethodCall(O* object, M method) : m_object(object), m_method(method) {}
     AbstractSetStateCommand* clone() const override { return new MethodCall(m_object, m_method); }
+    bool rebind(lyr::db::Object* object) override
+    {
+        m_object = dynamic_cast<O*>(object);
+        return true;
+    }
     void call(const T& value) override
     {
         if (m_object) {
@@ -125,6 +149,11 @@ class SetPositionViaMethodCall : public TypedCommand<lyr::Point2D>
 public:
     explicit SetPositionViaMethodCall(O* object) : m_object(object) {}
     AbstractSetStateCommand* clone() const override { return new SetPositionViaMethodCall(m_object); }
+    bool rebind(lyr::db::Object* object) override
+    {
+        m_object = dynamic_cast<O*>(object);
+        return true;
+    }
     void call(const lyr::Point2D& value) override
     {
         if (m_object) {
@@ -184,13 +213,10 @@ private:
     textlimit::SetRatio m_set;
 };
 
-/// Makes a command bound to an object of one class (a class's own setter for one property).
-using CommandMaker = AbstractSetStateCommand* (*)(lyr::db::Object* object);
-
 /// Registers the maker of a class's command for a property ("position" for centre moves); a later
 /// registration of the same pair replaces it. Safe from any thread.
 void registerCommandMaker(const lyr::String& className, const lyr::String& property, CommandMaker maker);
-/// The maker registered for the pair, or null.
+/// The maker registered for the pair, or null. Looks up without allocating.
 CommandMaker commandMaker(const lyr::String& className, const lyr::String& property);
 
 /// A MethodCall of C's setter Method bound to the object (null when it is not a C).
@@ -219,12 +245,41 @@ TypedCommand<T>* commandFor(lyr::db::Object* object, const lyr::String& property
     for (const char* className : classes) {
         if (object->isInstanceOf(className)) {
             if (CommandMaker maker = commandMaker(className, property)) {
-                return static_cast<TypedCommand<T>*>(maker(object));
+                AbstractSetStateCommand* made = maker(object);
+                if (made) {
+                    made->setMaker(maker);
+                }
+                return static_cast<TypedCommand<T>*>(made);
             }
             break;
         }
     }
     return new SetProperty<T>(object, property);
+}
+
+/// Binds a command that commandFor made for the property and classes to the object, when commandFor would make a
+/// command of the same kind for it (then without allocating); false otherwise, the command unchanged. The classes
+/// are any range of class names (strings made once keep the check free of allocations).
+template <typename T, typename Names>
+bool rebindCommandFor(AbstractSetStateCommand* command, lyr::db::Object* object, const lyr::String& property,
+                      const Names& classes)
+{
+    if (!command) {
+        return false;
+    }
+    if (!object) {
+        return dynamic_cast<DummyCommand<T>*>(command) != nullptr;
+    }
+    for (const auto& className : classes) {
+        if (object->isInstanceOf(className)) {
+            if (CommandMaker maker = commandMaker(className, property)) {
+                return command->maker() == maker && command->rebind(object);
+            }
+            break;
+        }
+    }
+    auto* set = dynamic_cast<SetProperty<T>*>(command);
+    return set && !set->maker() && set->property() == property && set->rebind(object);
 }
 
 /// The command that moves the object's centre: a registered "position" maker of a sprite, label

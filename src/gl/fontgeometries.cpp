@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include <algorithm>
-#include <vector>
 
 namespace lyr::os
 {
@@ -47,28 +46,39 @@ void GLFontGeometry::check(const char* operation, const char* call) const
     }
 }
 
+void GLFontGeometry::allocateZeroed(long bytes) const
+{
+    // Filled from one static block of zeros: a label shown again makes its buffers without a heap allocation.
+    static const double zeros[1024] = {};
+    ExtensionFunctions* f = m_extension_functions;
+    f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+    for (long offset = 0; offset < bytes; offset += static_cast<long>(sizeof(zeros))) {
+        const long chunk = std::min<long>(static_cast<long>(sizeof(zeros)), bytes - offset);
+        f->glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(chunk), zeros);
+    }
+}
+
 void GLFontGeometry::loadToGPU()
 {
     if (m_buffer_point_count == 0 || m_is_on_gpu) {
         return;
     }
     ExtensionFunctions* f = m_extension_functions;
-    const std::vector<double> zeros(static_cast<size_t>(m_buffer_point_count) * 2, 0.0);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(zeros.size() * sizeof(double));
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(static_cast<size_t>(m_buffer_point_count) * 2 * sizeof(double));
     f->glGenVertexArrays(1, &m_vertex_array);
     f->glBindVertexArray(m_vertex_array);
     f->glGenBuffers(1, &m_vertex_buffer);
     f->glEnableVertexAttribArray(0);
     check("lyr::os::GLFontGeometry::loadToGPU: glEnableVertexAttribArray(0)");
     f->glBindBuffer(GL_ARRAY_BUFFER, m_vertex_buffer);
-    f->glBufferData(GL_ARRAY_BUFFER, bytes, zeros.data(), GL_DYNAMIC_DRAW);
+    allocateZeroed(bytes);
     f->glVertexAttribPointer(0, 2, GL_DOUBLE, GL_FALSE, 0, nullptr);
     check("lyr::os::GLFontGeometry::loadToGPU: glVertexAttribPointer");
     f->glGenBuffers(1, &m_texture_buffer);
     f->glEnableVertexAttribArray(1);
     check("lyr::os::GLFontGeometry::loadToGPU: glEnableVertexAttribArray(1)");
     f->glBindBuffer(GL_ARRAY_BUFFER, m_texture_buffer);
-    f->glBufferData(GL_ARRAY_BUFFER, bytes, zeros.data(), GL_DYNAMIC_DRAW);
+    allocateZeroed(bytes);
     f->glVertexAttribPointer(1, 2, GL_DOUBLE, GL_FALSE, 0, nullptr);
     check("lyr::os::GLFontGeometry::loadToGPU: glVertexAttribPointer");
     f->glDisableVertexAttribArray(1);

@@ -52,6 +52,8 @@ private:
     void check(const char* label) const;
     /// The same for a step of an operation, the message naming both.
     void check(const char* operation, const char* call) const;
+    /// Gives the bound array buffer that many bytes, all zero.
+    void allocateZeroed(long bytes) const;
     void upload(unsigned int buffer, const lyr::Vector<double>& points, const char* operation,
                 const char* buffer_text) const;
 

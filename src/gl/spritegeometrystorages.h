@@ -21,7 +21,8 @@ namespace lyr::os
 {
 
 /// A pool of four-point geometries of one kind. Takes are last-in first-out; an empty pool makes a new
-/// geometry. The pool owns every geometry it made or was given, taken or not.
+/// geometry. The pool owns every geometry it made or was given, taken or not. A geometry's entry moves between the
+/// taken and the free set, so taking and giving back allocate nothing once the pool has made the geometry.
 template <typename T>
 class GLSpriteGeometryStorage
 {
@@ -49,12 +50,12 @@ public:
         T* geometry = nullptr;
         if (m_free.empty()) {
             geometry = new T(m_renderer, 4);
+            m_taken.insert(geometry, true);
         } else {
             geometry = m_free.back();
             m_free.pop_back();
-            m_free_set.erase(geometry);
+            moveEntry(m_free_set, m_taken, geometry);
         }
-        m_taken.insert(geometry, geometry);
         return geometry;
     }
 
@@ -72,8 +73,8 @@ public:
                                                     __FILE__, __LINE__);
             return false;
         }
-        m_taken.erase(geometry);
-        pushFree(geometry);
+        m_free.push_back(geometry);
+        moveEntry(m_taken, m_free_set, geometry);
         return true;
     }
 
@@ -136,7 +137,18 @@ private:
         m_free_set.insert(geometry, true);
     }
 
-    lyr::Hash<T*, T*> m_taken;
+    /// Moves the geometry's entry from one set to the other with its storage (a new entry when it has none there).
+    static void moveEntry(lyr::Hash<T*, bool>& from, lyr::Hash<T*, bool>& to, T* geometry)
+    {
+        const auto entry = from.find(geometry);
+        if (entry == from.end()) {
+            to.insert(geometry, true);
+        } else {
+            to.insert(from.extract(entry));
+        }
+    }
+
+    lyr::Hash<T*, bool> m_taken;
     lyr::Vector<T*> m_free;
     lyr::Hash<T*, bool> m_free_set;  // membership of m_free, to refuse a second give-back
     lyr::GLHost* m_renderer = nullptr;

@@ -43,6 +43,16 @@ public:
         return m_table[i][j];
     }
 
+    /// Runs fill() now unless the table was filled before.
+    template <typename Fill>
+    void fillOnce(Fill fill)
+    {
+        if (!m_initialized) {
+            m_initialized = true;
+            fill();
+        }
+    }
+
     /// Puts make(false) at [i][j] and make(true) at [j][i], each only while empty.
     template <typename Make>
     void add(int i, int j, Make make)
@@ -106,6 +116,12 @@ public:
 
     /// Empties the table; subclasses register their entries after calling it.
     virtual void init() { m_table.clear(); }
+
+    /// Fills the table now instead of at the first invoke (a caller whose invokes must not allocate).
+    void prepare()
+    {
+        m_table.fillOnce([this] { init(); });
+    }
 
     /// The entry's result for the pair; R() when the pair has no entry.
     virtual R invoke(CollisionShape* a, CollisionShape* b)

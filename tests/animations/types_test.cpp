@@ -1,3 +1,4 @@
+#include "animations/animationsanimations.h"
 #include "animations/animationscamera.h"
 #include "animations/animationscolor.h"
 #include "animations/animationsfont.h"
@@ -12,6 +13,7 @@
 #include "db/jsonreaders.h"
 #include "fakebody.h"
 #include "gl/camera.h"
+#include "os/clock.h"
 #include "render/renderer.h"
 #include "resource/folder.h"
 #include "resource/tree.h"
@@ -222,6 +224,52 @@ TEST(Geometry, AResizedBodyGetsItsShapeGrownByHalfTheSizeOnEverySide)
     EXPECT_EQ(1, body->shapesSet);
     // S (4 x 2) plus (w, h) = (10, 20) in total, around the body's position (2, 1).
     EXPECT_EQ(Rect2D(Point2D(-5, -10), Point2D(9, -10), Point2D(9, 12), Point2D(-5, 12)), body->rect());
+}
+
+// An instance started again on another object resizes that one and leaves the earlier one alone: the command kept
+// from the earlier start is bound to the new object, or made anew for an object of another kind (a sprite's own
+// setter, then a property set by name, then the setter again).
+TEST(Geometry, AResizeStartedAgainOnAnotherObjectResizesThatOne)
+{
+    registerDefaultClasses();
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    Animations animations;
+    auto resize = lyr::makeRef<Resize>();
+    resize->setTime(100);
+    resize->setStartSize(Point2D(30, 30));
+    resize->setEndSize(Point2D(30, 30));
+    auto first = lyr::makeRef<lyr::Sprite2D>();
+    auto second = lyr::makeRef<lyr::Sprite2D>();
+    auto node = lyr::makeRef<animtest::Node>();
+    auto instance = lyr::makeRef<Instance>();
+    instance->setAnimation(resize.get());
+    instance->disableStateRestoringOnFinish();
+    const auto runOn = [&](lyr::db::Object* object) {
+        instance->setObject(object);
+        animations.add(instance.get());
+        for (int frame = 0; frame < 4; ++frame) {
+            clock.advance(40);
+            animations.process();
+        }
+    };
+    const Rect2D small(0, 0, 10, 10);
+    const auto grown = [](double x, double y) { return Rect2D(x - 15, y - 15, x + 15, y + 15); };
+    first->setArea(small);
+    second->setArea(Rect2D(100, 100, 110, 110));
+    node->area = Rect2D(200, 200, 210, 210);
+    runOn(first.get());
+    EXPECT_EQ(grown(5, 5), first->area());
+    first->setArea(small);
+    runOn(second.get());
+    EXPECT_EQ(grown(105, 105), second->area());
+    EXPECT_EQ(small, first->area());
+    runOn(node.get());
+    EXPECT_EQ(grown(205, 205), node->area);
+    EXPECT_EQ(grown(105, 105), second->area());
+    runOn(first.get());
+    EXPECT_EQ(grown(5, 5), first->area());
+    EXPECT_EQ(grown(205, 205), node->area);
 }
 
 struct ColorRow

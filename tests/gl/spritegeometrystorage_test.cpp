@@ -2,9 +2,12 @@
 // a message naming the operation.
 #include "gl/spritegeometrystorages.h"
 
+#include "tests/support/countingallocator.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace
@@ -73,6 +76,33 @@ TEST(SpriteGeometryPoolThreads, TheOwnerAndAThreadThatAdoptedThePoolUseItFreely)
         EXPECT_EQ(pool.takenCount(), 0u);
     });
     pool.adoptCurrentThread();
+}
+
+// A sprite leaving and joining a scene gives its quad back and takes one again: once the pool has made the
+// geometries, neither allocates, and every geometry stays either taken or free.
+TEST(SpriteGeometryPool, TakingAndGivingBackAllocateNothingOnceTheGeometriesAreMade)
+{
+    Pool pool;
+    pool.setRenderer(nullptr, 2);
+    FakeGeometry* made[] = {pool.take(), pool.take(), pool.take()};
+    for (FakeGeometry* geometry : made) {
+        EXPECT_TRUE(pool.store(geometry));
+    }
+    const long before = lyrtest::allocationCount();
+    for (int round = 0; round < 10; ++round) {
+        FakeGeometry* taken[] = {pool.take(), pool.take(), pool.take()};
+        EXPECT_EQ(pool.takenCount(), 3u);
+        EXPECT_EQ(pool.freeCount(), 0u);
+        EXPECT_TRUE(pool.store(taken[1]));
+        EXPECT_TRUE(pool.store(taken[0]));
+        EXPECT_TRUE(pool.store(taken[2]));
+    }
+    EXPECT_EQ(lyrtest::allocationCount() - before, 0);
+    std::set<FakeGeometry*> seen;
+    pool.forEach([&seen](FakeGeometry* geometry) { seen.insert(geometry); });
+    EXPECT_EQ(seen, std::set<FakeGeometry*>(std::begin(made), std::end(made)));
+    EXPECT_EQ(pool.freeCount(), 3u);
+    EXPECT_EQ(pool.takenCount(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -121,11 +122,23 @@ TEST(CollisionTest, EmptyTableAnswersFalse)
     EXPECT_FALSE(table.invoke(&b, &b));
 }
 
-TEST(CollisionTest, PairTestsDoNotAllocateAfterWarmUp)
+// Warmed up by a first pair test, or filled beforehand by prepare (a second prepare keeps the table).
+class PairTestsDoNotAllocateAfterWarmUp : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PairTestsDoNotAllocateAfterWarmUp, OverEveryPair)
 {
     const Shape shapes[] = {rect(0, 0, 2, 2), circle(1, 1, 1), line(0, 0, 3, 3), bound(lyr::p2d::BT_LEFT, 1)};
     CollisionTest test;
-    test.invoke(shapes[0].get(), shapes[1].get());
+    if (GetParam()) {
+        test.prepare();
+        const long filled = lyrtest::allocationCount();
+        test.prepare();
+        EXPECT_EQ(lyrtest::allocationCount() - filled, 0);
+    } else {
+        test.invoke(shapes[0].get(), shapes[1].get());
+    }
     const long before = lyrtest::allocationCount();
     int hits = 0;
     for (const Shape& a : shapes) {
@@ -139,5 +152,9 @@ TEST(CollisionTest, PairTestsDoNotAllocateAfterWarmUp)
     auto sample = std::make_unique<lyr::p2d::Circle>();
     EXPECT_GT(lyrtest::allocationCount() - before, 0);
 }
+INSTANTIATE_TEST_SUITE_P(CollisionTest, PairTestsDoNotAllocateAfterWarmUp, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Prepared") : std::string("FirstInvoke");
+                         });
 
 } // namespace
