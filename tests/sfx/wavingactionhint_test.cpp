@@ -154,7 +154,10 @@ TEST_F(HintTest, APhaseOfExactlyTwoPiStaysAndOnlyLaterIsReduced)
     EXPECT_NEAR(hint->phaseCarry(), std::numbers::pi / 2, 1e-9);
     // φ = π: the wave index starts at -2, so the first strips are lifted 2, 1, 0.
     const std::vector<double> lifts = offsets();
-    EXPECT_EQ(std::vector<double>(lifts.begin(), lifts.begin() + 3), (std::vector<double>{2, 1, 0}));
+    ASSERT_GE(lifts.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(lifts[i], 2.0 - static_cast<double>(i), 1e-9) << "strip " << i;
+    }
 }
 
 TEST_F(HintTest, FadesOverTheSecondHalfOfItsLifeAndLeavesItsScene)
