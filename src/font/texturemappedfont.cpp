@@ -87,6 +87,25 @@ void logRefused(const String& path, const std::string& reason)
         log->warning(String("Glyph table " + path + " refused: " + reason));
 }
 
+// The glyph image. When the renderer frees texture pixels after the upload, an unloaded image has nothing
+// left to upload: it reads its file again the next time it is bound.
+class GlyphImage : public lyr::Texture
+{
+public:
+    explicit GlyphImage(const String& path) : m_path(path) {}
+
+    void bind() override
+    {
+        const bool pixelsGone = m_buffer == nullptr || m_buffer->buffer() == nullptr;
+        if (!isOnGPU() && pixelsGone && load(m_path, renderer()))
+            m_reported_missing_pixels = false;
+        lyr::Texture::bind();
+    }
+
+private:
+    String m_path;
+};
+
 } // namespace
 
 TextureMappedFont::TextureMappedFont() = default;
@@ -100,7 +119,7 @@ bool TextureMappedFont::load(const String& imagePath, const String& tablePath, R
 {
     if (!renderer)
         renderer = lyr::resource::defaultRenderer();
-    auto* texture = new lyr::Texture();
+    auto* texture = new GlyphImage(imagePath);
     if (!texture->load(imagePath, renderer)) {
         delete texture;
         return false;
@@ -333,8 +352,6 @@ lyr::Texture* TextureMappedFont::renderToTexture(const String& text) const
 
     // Source pixels come from the glyph image as loaded; anything outside it or past its pixel
     // block is skipped.
-    // Pixels freed after the upload are read again from the image file.
-    m_texture->ensurePixels();
     const unsigned bytesPerPixel = m_texture->m_bpp / 8;
     const unsigned char* source = m_texture->m_buffer ? m_texture->m_buffer->buffer() : nullptr;
     const size_t sourceSize = m_texture->m_buffer ? m_texture->m_buffer->size() : 0;

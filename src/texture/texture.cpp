@@ -206,24 +206,12 @@ bool Texture::load(resource::ResourceFile& file, Renderer* renderer, const picoj
                 m_build_mipmaps = !flag.value();
         }
     }
-    // Where the renderer keeps no pixels after an upload, a texture read from a file keeps none before it
-    // either: the file is read again at the upload, so textures never drawn cost no memory.
-    if (renderer != nullptr && renderer->shouldFreeTextureBuffersAfterUpload())
-        releasePixels();
     return true;
 }
 
 bool Texture::load(const String& path, Renderer* renderer)
 {
     m_renderer = WatchedPtr<Renderer>::registered(renderer ? renderer : Renderer::ref());
-    if (!readImageFile(path))
-        return false;
-    m_source_path = path;
-    return true;
-}
-
-bool Texture::readImageFile(const String& path)
-{
     imageformats::Loader* loader = loaderFor(m_renderer.get(), upperExtension(path));
     if (loader == nullptr)
         return false;
@@ -249,8 +237,6 @@ bool Texture::load(const std::wstring& path, Renderer* renderer)
 bool Texture::load(tar7z::Entry* entry, Renderer* renderer)
 {
     m_renderer = WatchedPtr<Renderer>::registered(renderer ? renderer : Renderer::ref());
-    m_source_path.clear();
-    m_color_keys.clear();
     if (entry == nullptr)
         return false;
     imageformats::Loader* loader = loaderFor(m_renderer.get(), upperExtension(String(entry->name)));
@@ -260,59 +246,6 @@ bool Texture::load(tar7z::Entry* entry, Renderer* renderer)
 void Texture::loadDefaultTexture()
 {
     setPixels(new DefaultImageBuffer(), 64, 64, 32, 0);
-}
-
-void Texture::setPixels(Buffer* buffer, uint32_t width, uint32_t height, uint8_t bpp, uint32_t format)
-{
-    delete m_buffer;
-    m_buffer = buffer;
-    m_width = width;
-    m_height = height;
-    m_bpp = bpp;
-    m_format = format;
-    m_source_path.clear();
-    m_color_keys.clear();
-}
-
-bool Texture::hasPixels() const
-{
-    return m_buffer != nullptr && m_buffer->buffer() != nullptr && m_buffer->size() >= pixelBytes();
-}
-
-bool Texture::releasePixels()
-{
-    if (m_source_path.empty() || m_buffer == nullptr)
-        return false;
-    m_buffer->free();
-    return true;
-}
-
-bool Texture::ensurePixels()
-{
-    if (hasPixels())
-        return true;
-    if (m_source_path.empty())
-        return false;
-    // Reading sets new pixels, which forgets the file and the keys: both are kept aside.
-    const String path = m_source_path;
-    Vector<ColorKey> keys = std::move(m_color_keys);
-    const uint32_t width = m_width, height = m_height;
-    const uint8_t bpp = m_bpp;
-    const uint32_t format = m_format;
-    const bool read = readImageFile(path);
-    if (!read || m_width != width || m_height != height || m_bpp != bpp || m_format != format || !hasPixels())
-    {
-        // The file went or changed since it was loaded: the texture has no pixels, and does not try again.
-        logWith(m_renderer.get(),
-                "Texture " + m_name + ": cannot read " + path + " again as it was loaded", __LINE__);
-        setPixels(new DefaultBuffer(), width, height, bpp, format);
-        return false;
-    }
-    m_source_path = path;
-    m_color_keys = std::move(keys);
-    for (const ColorKey& key : m_color_keys)
-        applyColorKey(key);
-    return true;
 }
 
 unsigned char* Texture::writablePixels()
@@ -332,39 +265,6 @@ unsigned char* Texture::writablePixels()
 
 void Texture::setAlpha(uint8_t a)
 {
-    keepColorKey({a, {}, {}});
-}
-
-void Texture::setAlpha(uint8_t a, const Color& color)
-{
-    keepColorKey({a, color, {}});
-}
-
-void Texture::setAlpha(uint8_t a, const Color& color, const Rect2D& area)
-{
-    keepColorKey({a, color, area});
-}
-
-void Texture::keepColorKey(const ColorKey& key)
-{
-    applyColorKey(key);
-    // Released pixels get the key when they are read again.
-    if (!m_source_path.empty())
-        m_color_keys.push_back(key);
-}
-
-void Texture::applyColorKey(const ColorKey& key)
-{
-    if (!key.color.exists())
-        applyAlpha(key.a);
-    else if (!key.area.exists())
-        applyAlpha(key.a, key.color.value());
-    else
-        applyAlpha(key.a, key.color.value(), key.area.value());
-}
-
-void Texture::applyAlpha(uint8_t a)
-{
     if (m_bpp != 32)
         return;
     unsigned char* pixels = writablePixels();
@@ -375,7 +275,7 @@ void Texture::applyAlpha(uint8_t a)
         pixels[i] = uint8_t(255 - a);
 }
 
-void Texture::applyAlpha(uint8_t a, const Color& color)
+void Texture::setAlpha(uint8_t a, const Color& color)
 {
     if (m_bpp != 32)
         return;
@@ -390,7 +290,7 @@ void Texture::applyAlpha(uint8_t a, const Color& color)
     }
 }
 
-void Texture::applyAlpha(uint8_t a, const Color& color, const Rect2D& area)
+void Texture::setAlpha(uint8_t a, const Color& color, const Rect2D& area)
 {
     if (m_bpp != 32 || m_width == 0 || m_height == 0)
         return;
@@ -442,10 +342,9 @@ bool Texture::upload()
     Renderer* const renderer = m_renderer.get();
     if (renderer == nullptr || m_width == 0 || m_height == 0)
         return false;
-    if (!ensurePixels())
+    if (m_buffer == nullptr || m_buffer->buffer() == nullptr || m_buffer->size() < pixelBytes())
     {
-        // The memory copy was freed after an earlier upload with no file to read it from (or never filled):
-        // nothing to send.
+        // The memory copy was freed after an earlier upload (or never filled): nothing to send.
         if (!m_reported_missing_pixels)
             logWith(renderer, "Texture " + m_name + ": no pixels to upload", __LINE__);
         m_reported_missing_pixels = true;

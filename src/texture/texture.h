@@ -3,7 +3,6 @@
 #include "core/color.h"
 #include "core/geometry2d.h"
 #include "core/liveness.h"
-#include "core/maybe.h"
 #include "core/lyrstring.h"
 #include "core/tuples.h"
 #include "core/vector.h"
@@ -92,19 +91,18 @@ public:
     /// The GLU text of the current GL error, or null.
     static const char* getGLError();
 
-    /// Replaces the pixels (the old buffer is destroyed) and the size, depth and format; the texture
-    /// forgets the image file it was read from.
-    void setPixels(Buffer* buffer, uint32_t width, uint32_t height, uint8_t bpp, uint32_t format) override;
+    /// Replaces the pixels (the old buffer is destroyed) and the size, depth and format.
+    void setPixels(Buffer* buffer, uint32_t width, uint32_t height, uint8_t bpp, uint32_t format) override
+    {
+        delete m_buffer;
+        m_buffer = buffer;
+        m_width = width;
+        m_height = height;
+        m_bpp = bpp;
+        m_format = format;
+    }
     /// Bytes the pixels need: width x height x bpp / 8.
     uint64_t pixelBytes() const { return uint64_t(m_width) * m_height * m_bpp / 8; }
-    /// Whether the pixels are in memory (the GL texture may exist without them).
-    bool hasPixels() const;
-    /// Frees the pixels of a texture read from an image file: the file is read again, with the colour
-    /// keys applied since, when they are needed (upload, ensurePixels). Other pixels are kept: false.
-    bool releasePixels();
-    /// The pixels in memory, read again from the image file when they were released or freed after an
-    /// upload; false (logged) when there are none.
-    bool ensurePixels();
 
     // Written directly by the image loaders, the fonts and the atlas files.
     bool m_build_mipmaps = true;
@@ -124,26 +122,6 @@ protected:
     bool m_is_on_gpu = false;
     bool m_reported_missing_pixels = false;
     WatchedPtr<Renderer> m_renderer;
-
-private:
-    // A setAlpha call, repeated on the pixels read again from the file.
-    struct ColorKey
-    {
-        uint8_t a = 0;
-        Maybe<Color> color;
-        Maybe<Rect2D> area;
-    };
-    bool readImageFile(const String& path);
-    void applyColorKey(const ColorKey& key);
-    void applyAlpha(uint8_t a);
-    void applyAlpha(uint8_t a, const Color& color);
-    void applyAlpha(uint8_t a, const Color& color, const Rect2D& area);
-    void keepColorKey(const ColorKey& key);
-
-    // The image file the pixels came from (empty: pixels that cannot be read again) and the colour
-    // keys applied to them since.
-    String m_source_path;
-    Vector<ColorKey> m_color_keys;
 };
 
 /// What a texture asks of its renderer beyond lyr::Renderer's own interface. The renderer area

@@ -218,27 +218,21 @@ TEST_F(TextureMappedFontTest, RenderToTextureInvertsTheCellsOnOneRow)
     EXPECT_EQ(empty->m_width, 1u);
     EXPECT_EQ(empty->m_height, 1u);
 
-    // The second time the glyph image's pixels were freed, as after an upload: read again from its file.
-    for (const char* round : {"pixels as loaded", "pixels freed"}) {
-        SCOPED_TRACE(round);
-        if (std::string(round) == "pixels freed")
-            font.texture()->m_buffer->free();
-        std::unique_ptr<lyr::Texture> texture(font.renderToTexture("A\nB"));
-        ASSERT_NE(texture, nullptr);
-        ASSERT_EQ(texture->m_width, 8u + 10 + 1);
-        ASSERT_EQ(texture->m_height, 16u + 1);
-        ASSERT_EQ(texture->m_bpp, 32);
-        const unsigned char* p = texture->m_buffer->buffer();
-        auto at = [&](unsigned x, unsigned y) {
-            const unsigned char* q = p + (y * texture->m_width + x) * 4;
-            return std::vector<int>{q[0], q[1], q[2], q[3]};
-        };
-        EXPECT_EQ(at(0, 0), (std::vector<int>{255, 255, 255, 255})) << "a transparent source pixel";
-        EXPECT_EQ(at(1, 0), (std::vector<int>{245, 235, 225, 255}));
-        EXPECT_EQ(at(8, 5), (std::vector<int>{215, 205, 195, 255})) << "B follows A";
-        EXPECT_EQ(at(18, 3), (std::vector<int>{255, 255, 255, 0})) << "the spare column";
-        EXPECT_EQ(at(3, 16), (std::vector<int>{255, 255, 255, 0})) << "the spare row";
-    }
+    std::unique_ptr<lyr::Texture> texture(font.renderToTexture("A\nB"));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->m_width, 8u + 10 + 1);
+    ASSERT_EQ(texture->m_height, 16u + 1);
+    ASSERT_EQ(texture->m_bpp, 32);
+    const unsigned char* p = texture->m_buffer->buffer();
+    auto at = [&](unsigned x, unsigned y) {
+        const unsigned char* q = p + (y * texture->m_width + x) * 4;
+        return std::vector<int>{q[0], q[1], q[2], q[3]};
+    };
+    EXPECT_EQ(at(0, 0), (std::vector<int>{255, 255, 255, 255})) << "a transparent source pixel";
+    EXPECT_EQ(at(1, 0), (std::vector<int>{245, 235, 225, 255}));
+    EXPECT_EQ(at(8, 5), (std::vector<int>{215, 205, 195, 255})) << "B follows A";
+    EXPECT_EQ(at(18, 3), (std::vector<int>{255, 255, 255, 0})) << "the spare column";
+    EXPECT_EQ(at(3, 16), (std::vector<int>{255, 255, 255, 0})) << "the spare row";
 }
 
 TEST_F(TextureMappedFontTest, LoadsAsAResourceListEntry)

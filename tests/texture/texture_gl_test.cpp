@@ -13,10 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <thread>
 
-using lyr::Rect2D;
 using lyr::Texture;
 using Bytes = std::vector<unsigned char>;
 
@@ -167,91 +165,21 @@ TEST_F(TextureGL, PadsWhenTheDriverLacksNonPowerOfTwoSupport)
     EXPECT_EQ(square.m_width, 4u);
 }
 
-// The pixels of level 0 of the bound texture, as RGBA.
-Bytes boundTextureImage(unsigned width, unsigned height)
-{
-    Bytes image(std::size_t(width) * height * 4, 0);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-    return image;
-}
-
-TEST_F(TextureGL, PixelsFreedOrReleasedAreReadAgainFromTheirFileWithTheirColourKeys)
+TEST_F(TextureGL, FreedPixelsAreNotUploadedAgain)
 {
     m_renderer->setShouldFreeTextureBuffersAfterUpload(true);
-    // Magenta is keyed out over the whole image by the list's option, cyan over the left column only.
-    const std::string path = writeBMP("keys.bmp", 2, 2, Bytes{255, 0, 255, 0, 255, 255, 0, 255, 255, 10, 20, 30});
-    const Bytes keyed{255, 0, 255, 0, 0, 255, 255, 255, 0, 255, 255, 0, 10, 20, 30, 255};
-    auto* tree = new lyr::resource::Tree(m_renderer);
-    tree->addRef();
-    lyr::resource::ErrorList errors = tree->loadFromString(
-        "[{\"type\":\"lyr::Texture\",\"filename\":\"" + path + "\",\"name\":\"t\",\"transparent\":\"255;0;255\"}]");
-    EXPECT_TRUE(errors.empty());
-    freeErrors(errors);
-    auto* texture = dynamic_cast<Texture*>(tree->resource("t"));
-    ASSERT_NE(texture, nullptr);
-    // A listed texture keeps no pixels until it is drawn; its size is known.
-    EXPECT_FALSE(texture->hasPixels());
-    EXPECT_EQ(texture->m_width, 2u);
-    EXPECT_EQ(texture->m_height, 2u);
-    texture->setAlpha(255, lyr::Color(0, 255, 255), Rect2D(0, 0, 0, 1));
-    EXPECT_FALSE(texture->hasPixels());
-
-    // Drawn: read, keyed, uploaded, freed. Unloaded as when the context goes, then drawn again: the same.
-    for (const char* round : {"first draw", "after the context went"}) {
-        SCOPED_TRACE(round);
-        texture->bind();
-        ASSERT_TRUE(texture->isOnGPU());
-        EXPECT_FALSE(texture->hasPixels()) << "freed after the upload";
-        EXPECT_EQ(boundTextureImage(2, 2), keyed);
-        texture->unloadFromGPU();
-    }
-
-    // The pixels for a reader (a font building a row of glyphs) come back the same way.
-    ASSERT_TRUE(texture->ensurePixels());
-    const unsigned char* p = texture->m_buffer->buffer();
-    EXPECT_EQ(Bytes(p, p + 16), keyed);
-    tree->delRef();
-}
-
-TEST_F(TextureGL, PixelsThatCannotBeReadAgainAreNotUploadedAgain)
-{
-    m_renderer->setShouldFreeTextureBuffersAfterUpload(true);
-    const std::string path = writeBMP("gone.bmp", 2, 2, Bytes(12, 7));
-    struct Case
-    {
-        const char* name;
-        bool fromFile;
-        std::function<bool(Texture&)> make;  // false: the case could not be set up
-    };
-    const Case cases[] = {
-        // Pixels made in memory have no file to come from.
-        {"made in memory", false,
-         [](Texture& t) {
-             t.setPixels(new Texture::DefaultBuffer(16, 9), 2, 2, 32, 0);
-             return true;
-         }},
-        {"file removed", true,
-         [&](Texture& t) { return t.load(lyr::String(path)) && std::filesystem::remove(path); }},
-        {"file changed size", true,
-         [&](Texture& t) { return t.load(lyr::String(writeBMP("grows.bmp", 2, 2, Bytes(12, 7)))) &&
-                                  !writeBMP("grows.bmp", 4, 4, Bytes(48, 7)).empty(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Texture texture;
-        ASSERT_TRUE(c.make(texture));
-        EXPECT_EQ(texture.releasePixels(), c.fromFile);
-        texture.m_buffer->free();
-        EXPECT_FALSE(texture.upload());
-        EXPECT_FALSE(texture.isOnGPU());
-        EXPECT_EQ(texture.m_width, 2u) << "the size stays";
-        // Binding without pixels binds nothing rather than a stale name, and reads no file again.
-        texture.bind();
-        GLint bound = -1;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(bound, 0);
-        EXPECT_FALSE(texture.ensurePixels());
-    }
+    Texture texture;
+    ASSERT_TRUE(texture.load(lyr::String(writeBMP("freed.bmp", 2, 2, Bytes(12, 7))), m_renderer));
+    EXPECT_TRUE(texture.upload());
+    EXPECT_EQ(texture.m_buffer->buffer(), nullptr);
+    texture.unload();
+    EXPECT_FALSE(texture.upload());
+    EXPECT_FALSE(texture.isOnGPU());
+    // Binding without pixels binds nothing rather than a stale name.
+    texture.bind();
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
 }
 
 TEST_F(TextureGL, SetRepeatUploadsFirst)

@@ -4,7 +4,6 @@
 #include "imageformats/decoders.h"
 #include "resource/factory.h"
 #include "resource/link.h"
-#include "render/renderer.h"
 #include "resource/tree.h"
 #include "scene/sprite2d.h"
 #include "tar7z/tar7z.h"
@@ -229,29 +228,6 @@ TEST_F(AtlasTest, LoadsTheTextureAndOneOptionsResourcePerEntry)
     EXPECT_EQ(atlasFile->resources(), (lyr::Vector<lyr::resource::Resource*>{a, b}));
 
     // The key clears its colour inside the entry's rectangle only.
-    EXPECT_EQ(alphaAt(t, 0, 0), 0);
-    EXPECT_EQ(alphaAt(t, 1, 0), 255);
-    EXPECT_EQ(alphaAt(t, 3, 0), 255);
-}
-
-// Where the renderer frees pixels after an upload, the atlas's texture keeps none after loading either; its
-// entries' colour keys are applied when the file is read again.
-TEST_F(AtlasTest, ReleasedPixelsComeBackWithTheEntriesColourKeys)
-{
-    lyr::Renderer* renderer = lyr::Renderer::ref();
-    renderer->setShouldFreeTextureBuffersAfterUpload(true);
-    tree = lyr::makeRef<Tree>(renderer);
-    const std::string image = writeImage("img.bmp");
-    const std::string file = write("atlas.json", atlasText(image));
-    const bool loaded = report(loadAtlas(file)).classes.empty();
-    renderer->setShouldFreeTextureBuffersAfterUpload(false);
-    ASSERT_TRUE(loaded);
-
-    Texture* t = at<Texture>("t");
-    ASSERT_NE(t, nullptr);
-    EXPECT_FALSE(t->hasPixels());
-    EXPECT_EQ(t->m_width, 4u);
-    ASSERT_TRUE(t->ensurePixels());
     EXPECT_EQ(alphaAt(t, 0, 0), 0);
     EXPECT_EQ(alphaAt(t, 1, 0), 255);
     EXPECT_EQ(alphaAt(t, 3, 0), 255);
