@@ -17,6 +17,7 @@
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
 #include "texture/texture.h"
+#include "../quadranttexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -42,27 +43,6 @@ const RGB Green{0, 255, 0};
 const RGB Blue{0, 0, 255};
 const RGB White{255, 255, 255};
 
-// 64 x 64: red top left, green top right, blue bottom left, white bottom right (rows from the top).
-lyr::Texture* quadrantTexture(lyr::Renderer* renderer)
-{
-    std::vector<unsigned char> pixels(64 * 64 * 3);
-    for (int row = 0; row < 64; ++row) {
-        for (int column = 0; column < 64; ++column) {
-            const RGB& c = row < 32 ? (column < 32 ? Red : Green) : (column < 32 ? Blue : White);
-            for (int i = 0; i < 3; ++i) {
-                pixels[size_t((row * 64 + column) * 3 + i)] = static_cast<unsigned char>(c[size_t(i)]);
-            }
-        }
-    }
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zelt_oculmorth_quadrants_" + std::to_string(::getpid()) + ".bmp"))
-                                 .string();
-    EXPECT_TRUE(lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()));
-    auto* texture = new lyr::Texture();
-    EXPECT_TRUE(texture->load(lyr::String(path), renderer));
-    std::filesystem::remove(path);
-    return texture;
-}
 
 struct Probe
 {
@@ -83,7 +63,7 @@ protected:
         ASSERT_TRUE(renderer->initRendererBeforeLoop()) << "no window or context (is a display running?)";
         tree = new lyr::resource::Tree(renderer);
         renderer->addTree("", tree);
-        tree->root()->addResource("quadrants", quadrantTexture(renderer), true);
+        tree->root()->addResource("quadrants", gametesting::quadrantTexture(renderer), true);
         const auto frame = [this](const char* name, const Rect2D& block, double width, double height) {
             auto* options = new lyr::Sprite2D::Options();
             options->Texture = "quadrants";

@@ -26,6 +26,7 @@
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
 #include "texture/texture.h"
+#include "../quadranttexture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -63,29 +64,6 @@ const RGB Blue{0, 0, 255};
 const RGB White{255, 255, 255};
 const RGB Cyan{0, 255, 255};
 
-// 64 x 64: red top left, green top right, blue bottom left, white bottom right (rows from the top).
-lyr::Texture* quadrantTexture(lyr::Renderer* renderer)
-{
-    const RGB red{255, 0, 0};
-    const RGB green{0, 255, 0};
-    std::vector<unsigned char> pixels(64 * 64 * 3);
-    for (int row = 0; row < 64; ++row) {
-        for (int column = 0; column < 64; ++column) {
-            const RGB& c = row < 32 ? (column < 32 ? red : green) : (column < 32 ? Blue : White);
-            for (int i = 0; i < 3; ++i) {
-                pixels[size_t((row * 64 + column) * 3 + i)] = static_cast<unsigned char>(c[size_t(i)]);
-            }
-        }
-    }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("zelt_oculmorthstar_" + std::to_string(::getpid()) + ".bmp"))
-            .string();
-    EXPECT_TRUE(lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()));
-    auto* texture = new lyr::Texture();
-    EXPECT_TRUE(texture->load(lyr::String(path), renderer));
-    std::filesystem::remove(path);
-    return texture;
-}
 
 /// A frame-rate counter that always reports 50 frames a second: the fall moves 60 px a frame.
 class FixedFPS : public lyr::FPSInterpolation
@@ -115,7 +93,7 @@ protected:
         process = game->gameplayProcess();
         lyr::resource::Tree* tree = renderer->tree("");
         ASSERT_NE(tree, nullptr);
-        tree->root()->addResource("star_test/quadrants", quadrantTexture(renderer), true);
+        tree->root()->addResource("star_test/quadrants", gametesting::quadrantTexture(renderer), true);
         const auto frame = [tree](const char* name, const Rect2D& block, double width, double height) {
             auto* options = new lyr::Sprite2D::Options();
             options->Texture = "star_test/quadrants";

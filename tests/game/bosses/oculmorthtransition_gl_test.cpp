@@ -16,6 +16,7 @@
 #include "resource/folder.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "../quadranttexture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,29 +49,6 @@ const RGB Red{255, 0, 0};
 const RGB Green{0, 255, 0};
 const RGB White{255, 255, 255};
 
-// 64 x 64: red top left, green top right, blue bottom left, white bottom right (rows from the top).
-lyr::Texture* quadrantTexture(lyr::Renderer* renderer)
-{
-    std::vector<unsigned char> pixels(64 * 64 * 3);
-    for (int row = 0; row < 64; ++row) {
-        for (int column = 0; column < 64; ++column) {
-            const bool top = row < 32;
-            const bool left = column < 32;
-            const RGB c = top ? (left ? Red : Green) : (left ? RGB{0, 0, 255} : White);
-            for (int i = 0; i < 3; ++i) {
-                pixels[size_t((row * 64 + column) * 3 + i)] = static_cast<unsigned char>(c[size_t(i)]);
-            }
-        }
-    }
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zelt_omeyes_quadrants_" + std::to_string(::getpid()) + ".bmp"))
-                                 .string();
-    EXPECT_TRUE(lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()));
-    auto* texture = new lyr::Texture();
-    EXPECT_TRUE(texture->load(lyr::String(path), renderer));
-    std::filesystem::remove(path);
-    return texture;
-}
 
 class OculMorthTransitionDrawing : public gametesting::GameWindowTest
 {
@@ -87,7 +65,7 @@ protected:
             tree = new lyr::resource::Tree(renderer);
             renderer->addTree("", tree);
         }
-        texture = quadrantTexture(renderer);
+        texture = gametesting::quadrantTexture(renderer);
         tree->root()->addResource("omeyes/quadrants", texture, true);
         const auto frame = [tree](const char* name, const lyr::Rect2D& block) {
             auto* options = new lyr::Sprite2D::Options();

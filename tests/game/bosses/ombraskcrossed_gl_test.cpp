@@ -20,6 +20,7 @@
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
+#include "../quadranttexture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
         process->recreateWorld();
         tree = new lyr::resource::Tree(renderer);
         renderer->addTree("", tree);
-        tree->root()->addResource("cr_test/quadrants", quadrants(), true);
+        tree->root()->addResource("cr_test/quadrants", gametesting::quadrantTexture(renderer), true);
         look("cr_test/female", Rect2D(4, 36, 28, 60), 72, 112);          // blue
         look("cr_test/female_underlay", Rect2D(4, 36, 28, 60), 72, 112); // blue
         look("cr_test/attack", Rect2D(4, 4, 28, 28), 72, 112);           // red
@@ -125,28 +126,6 @@ protected:
         GameWindowTest::TearDown();
     }
 
-    // 64 x 64: red top left, green top right, blue bottom left, white bottom right (rows from the top).
-    lyr::Texture* quadrants()
-    {
-        const RGB White{255, 255, 255};
-        std::vector<unsigned char> pixels(64 * 64 * 3);
-        for (int row = 0; row < 64; ++row) {
-            for (int column = 0; column < 64; ++column) {
-                const RGB& c = row < 32 ? (column < 32 ? Red : Green) : (column < 32 ? Blue : White);
-                for (int i = 0; i < 3; ++i) {
-                    pixels[size_t((row * 64 + column) * 3 + i)] = static_cast<unsigned char>(c[size_t(i)]);
-                }
-            }
-        }
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("zelt_ombrask_crossed_" + std::to_string(::getpid()) + ".bmp"))
-                                     .string();
-        EXPECT_TRUE(lyr::imageformats::dumpToBMP(path, 64, 64, 3, pixels.data()));
-        auto* texture = new lyr::Texture();
-        EXPECT_TRUE(texture->load(lyr::String(path), renderer));
-        std::filesystem::remove(path);
-        return texture;
-    }
     void look(const char* name, const Rect2D& block, double width, double height)
     {
         auto* options = new lyr::Sprite2D::Options();
