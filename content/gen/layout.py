@@ -307,6 +307,8 @@ def _hud_look_entries():
 # The symbols of the on-screen keyboard's special keys.
 KEYBOARD_SYMBOLS = ("backspace", "caps_lock", "arrow_left", "arrow_right", "lang_switch", "enter")
 
+# Each image ends where its last entry (with the painter's bleed) ends, rounded up to 4 pixels: a texture's unused
+# pixels would only take memory.
 ATLASES = (
     Atlas("interface", 256, 256, "textures/interface", entries=(
         Entry("white", 2, 2, 8, 8),
@@ -315,7 +317,7 @@ ATLASES = (
         Entry("interface/transparency", 128, 128, 128, 128),
         Entry("interface/dialoguecursor", 150, 2, 16, 10),
     )),
-    Atlas("hud", 256, 64, "textures/hud", entries=(
+    Atlas("hud", 248, 48, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
         Entry("hud/bomb", 34, 2, 24, 24),
         Entry("hud/portrait_low", 66, 2, 44, 44),
@@ -327,16 +329,16 @@ ATLASES = (
         Entry("hud/bomb_mark", 42, 34, 10, 10),
         Entry("hud/artifact_frame", 210, 2, 36, 36),
     )),
-    Atlas("hudlooks", 512, 256, "textures/hudlooks", entries=_hud_look_entries()),
+    Atlas("hudlooks", 512, 192, "textures/hudlooks", entries=_hud_look_entries()),
     # The speech boxes: band tiles, corner ornaments, the portrait frame and the speakers' pictures.
-    Atlas("dialogue", 256, 256, "textures/dialogue", entries=tuple(
+    Atlas("dialogue", 236, 196, "textures/dialogue", entries=tuple(
         Entry(f"dialogue/band_{i + 1}", 2 + 36 * i, 2, 32, 110) for i in range(3)) + tuple(
         Entry(f"dialogue/corner_{corner}", 110 + 28 * i, 2, 24, 24) for i, corner in enumerate(("ul", "ur", "ll", "lr"))) + (
         Entry("dialogue/portrait_frame", 2, 116, 80, 80),
         Entry("dialogue/tavri", 86, 116, 72, 72),
         Entry("dialogue/keeper", 162, 116, 72, 72),
     )),
-    Atlas("player", 256, 128, "textures/player", entries=(
+    Atlas("player", 160, 128, "textures/player", entries=(
         Entry("player/portrait", 0, 0, 128, 128),
         Entry("ball/overlay", 136, 0, BALL_SIZE, BALL_SIZE),
     )),
@@ -345,16 +347,16 @@ ATLASES = (
           entries=tuple(Entry(f"ball_frames/frame_{d}", (d % BALL_COLUMNS) * BALL_SIZE, (d // BALL_COLUMNS) * BALL_SIZE,
                               BALL_SIZE, BALL_SIZE) for d in range(BALL_FRAMES))),
     # Tavri's own frames and looks.
-    Atlas("tavri_main", 1024, 512, "textures/tavri_main", entries=_frame_entries("tavri_main", TAVRI_MAIN_FRAMES) + (
+    Atlas("tavri_main", 540, 328, "textures/tavri_main", entries=_frame_entries("tavri_main", TAVRI_MAIN_FRAMES) + (
         Entry("tavri_main/omamori", 2, 302, 8, 12),
         Entry("tavri_main/omamori_hit", 16, 302, 24, 24),
     )),
-    Atlas("tavri_punch", 1024, 256, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
-    Atlas("actors", 512, 1024, "textures/actors", entries=_actor_entries()),
-    Atlas("title", 512, 512, "textures/title", entries=_title_entries()),
-    Atlas("menus", 256, 256, "textures/menus", entries=_menu_entries()),
-    Atlas("popups", 256, 64, "textures/popups", entries=_popup_entries()),
-    Atlas("loader", 512, 256, "textures/loader", entries=(
+    Atlas("tavri_punch", 540, 196, "textures/tavri_punch", entries=_frame_entries("tavri_punch", TAVRI_PUNCH_FRAMES)),
+    Atlas("actors", 420, 772, "textures/actors", entries=_actor_entries()),
+    Atlas("title", 472, 300, "textures/title", entries=_title_entries()),
+    Atlas("menus", 240, 216, "textures/menus", entries=_menu_entries()),
+    Atlas("popups", 148, 36, "textures/popups", entries=_popup_entries()),
+    Atlas("loader", 504, 160, "textures/loader", entries=(
         Entry("loader/image", 0, 0, 160, 160),
         Entry("loader/white", 168, 2, 8, 8),
     ) + _petal_entries()),
@@ -366,7 +368,7 @@ ATLASES = (
           entries=_chapter1_entries()),
     # Pictures the background effects tile and scroll; each is painted with a periodic 2-pixel bleed.
     # The symbols of the moving hieroglyphs, each with the glint drawn over it, below the tiles.
-    Atlas("effects", 1024, 640, "textures/effects", mipmaps=False, entries=(
+    Atlas("effects", 780, 608, "textures/effects", mipmaps=False, entries=(
         Entry("effects/mist", 2, 2, 512, 160),
         Entry("effects/flowers", 2, 168, 64, 40),
         Entry("effects/stars", 522, 2, 256, 256),
@@ -382,21 +384,21 @@ ATLASES = (
         Entry("artifactselect/placeholder", 0, SCREEN_HEIGHT + 4, 64, 64),
     )),
     # The artifact rockets: the ball lightning's four crackling phases.
-    Atlas("rockets", 256, 64, "textures/rockets", entries=tuple(
+    Atlas("rockets", 208, 52, "textures/rockets", entries=tuple(
         Entry(f"rockets/ball_lightning_{i + 1}", 2 + (BALL_LIGHTNING_SIZE + 4) * i, 2, BALL_LIGHTNING_SIZE,
               BALL_LIGHTNING_SIZE) for i in range(BALL_LIGHTNING_FRAMES))),
     # The artifacts: each one's picture for the act-complete screen and its HUD icon, and the empty slot's icon.
-    Atlas("artifacts", 704, 176, "textures/artifacts", entries=tuple(
+    Atlas("artifacts", 660, 168, "textures/artifacts", entries=tuple(
         Entry(f"artifacts/{kind}_big", 2 + (ARTIFACT_PICTURE + 4) * i, 2, ARTIFACT_PICTURE, ARTIFACT_PICTURE)
         for i, kind in enumerate(ARTIFACT_KINDS)) + tuple(
         Entry(f"artifacts/{kind}", 2 + (ARTIFACT_ICON + 4) * i, ARTIFACT_PICTURE + 8, ARTIFACT_ICON, ARTIFACT_ICON)
         for i, kind in enumerate(ARTIFACT_KINDS + ("empty",)))),
     # The homing sparks and the repel field's pulsing ring (in their own image: the background tiles fill "effects").
-    Atlas("fieldsparks", 1024, 192, "textures/fieldsparks", entries=tuple(
+    Atlas("fieldsparks", 720, 164, "textures/fieldsparks", entries=tuple(
         Entry(f"effects/field_{i + 1}", 2 + 164 * i, 2, 160, 160) for i in range(4)) + tuple(
         Entry(f"effects/spark_{i + 1}", 660 + 16 * i, 2, 12, 12) for i in range(4))),
     # The on-screen keyboard: both key shapes, unpressed and pressed, and the special keys' symbols.
-    Atlas("keyboard", 256, 128, "textures/keyboard", entries=(
+    Atlas("keyboard", 236, 80, "textures/keyboard", entries=(
         Entry("keyboard/key", 2, 2, 36, 36),
         Entry("keyboard/key_pressed", 42, 2, 36, 36),
         Entry("keyboard/long_key", 82, 2, 90, 36),
@@ -467,7 +469,7 @@ ATLASES += (
 # The second boss's backdrop: the sky tile (painted with a periodic 2-pixel bleed), the ground, the pyramid and
 # a lightning bolt, pale for the fight's colours to tint.
 ATLASES += (
-    Atlas("oculmorth_bk", 1024, 640, "textures/oculmorth_bk", mipmaps=False, entries=(
+    Atlas("oculmorth_bk", 800, 608, "textures/oculmorth_bk", mipmaps=False, entries=(
         Entry("oculmorth_bk/ground", 0, 0, 800, 120),
         Entry("oculmorth_bk/sky", 2, 126, 256, 480),
         Entry("oculmorth_bk/pyramid", 266, 124, 360, 240),
