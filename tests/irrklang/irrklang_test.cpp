@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,77 @@ TEST_F(ManualDevice, PausesResumesAndStops)
     engine->update();
     EXPECT_TRUE(recorder.calls.empty());
     sound->drop();
+}
+
+// A sound longer than two seconds is read whole only when it first plays (a paused start, as the resource loader
+// makes, does not count); shorter ones are read when added. A file gone meanwhile shows which.
+TEST_F(ManualDevice, LongSoundsAreReadAtTheirFirstPlay)
+{
+    struct Row {
+        const char* name;
+        double seconds;
+        bool readWhenAdded;
+    };
+    const Row rows[] = {{"short.wav", 0.5, true}, {"two.wav", 2.0, true}, {"long.wav", 3.0, false},
+                        {"long.ogg", 4.0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.file(row.name);
+        const int format = std::string(row.name).ends_with(".ogg") ? lyrtest::kOgg : lyrtest::kWav16;
+        ASSERT_TRUE(lyrtest::writeTone(path, {format, 1, 44100, row.seconds}));
+        ISoundSource* source = engine->addSoundSourceFromFile(path.c_str());
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->getPlayLength(), static_cast<unsigned int>(row.seconds * 1000));
+        ISoundSource* alias = engine->addSoundSourceAlias(source, (std::string(row.name) + "#alias").c_str());
+        ASSERT_NE(alias, nullptr);
+
+        // While the file is there, a paused start then a resume plays it, and so does its alias.
+        ISound* probe = engine->play2D(source, false, true, true);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(lyrtest::measure(mix(50), 0, frames(50), 0).peak, 0.0);
+        probe->setIsPaused(false);
+        EXPECT_GT(lyrtest::measure(mix(100), frames(20), frames(100), 0).peak, 0.3);
+        EXPECT_EQ(probe->getPlayPosition(), 100u);
+        probe->stop();
+        probe->drop();
+        ISound* byAlias = engine->play2D(alias, false, false, true);
+        ASSERT_NE(byAlias, nullptr);
+        EXPECT_GT(lyrtest::measure(mix(100), frames(20), frames(100), 0).peak, 0.3);
+        byAlias->stop();
+        byAlias->drop();
+
+        // Added again and the file removed before any play.
+        ISoundSource* again = engine->addSoundSourceFromFile(path.c_str());
+        ASSERT_NE(again, nullptr);
+        std::filesystem::remove(path);
+        logged().clear();
+        StopRecorder recorder;
+        ISound* paused = engine->play2D(again, false, true, true);
+        ASSERT_NE(paused, nullptr);
+        paused->setSoundStopEventReceiver(&recorder);
+        paused->setIsPaused(false);
+        mix(100);
+        engine->update();
+        if (row.readWhenAdded) {
+            EXPECT_FALSE(paused->isFinished());
+            EXPECT_TRUE(recorder.calls.empty());
+            EXPECT_TRUE(logged().empty());
+        } else {
+            // Nothing to play: the sound ends at once, says so once, and later plays are refused quietly.
+            EXPECT_TRUE(paused->isFinished());
+            ASSERT_EQ(recorder.calls.size(), 1u);
+            EXPECT_EQ(recorder.calls[0].cause, ESEC_SOUND_FINISHED_PLAYING);
+            ASSERT_EQ(logged().size(), 1u);
+            EXPECT_NE(logged()[0].find(path), std::string::npos);
+            EXPECT_EQ(engine->play2D(again, false, false, true), nullptr);
+            EXPECT_EQ(engine->play2D(again, true, true, true), nullptr);
+            EXPECT_EQ(logged().size(), 1u);
+        }
+        paused->stop();
+        paused->drop();
+        for (ISoundSource* s : {source, alias, again})
+            engine->removeSoundSource(s);
+    }
 }
 
 TEST_F(ManualDevice, SettingsReadBackAsSet)

@@ -21,21 +21,57 @@ int16_t toSample(float value)
     return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
-}  // namespace
-
-bool decodeFile(const char* path, Pcm& out, std::string& error)
+SNDFILE* openFile(const char* path, SF_INFO& info, std::string& error)
 {
-    SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (!file) {
         error = sf_strerror(nullptr);
-        return false;
+        return nullptr;
     }
     if (info.channels < 1 || info.channels > 64 || info.samplerate < 1 || info.samplerate > 768000) {
         sf_close(file);
         error = "unsupported channel count or sample rate";
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
+bool probeFile(const char* path, unsigned int& rate, uint64_t& frames, std::string& error)
+{
+    SF_INFO info{};
+    SNDFILE* file = openFile(path, info, error);
+    if (!file)
+        return false;
+    // The first samples must decode too, so that a file refused later is rare.
+    std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
+    const sf_count_t got = sf_readf_float(file, chunk.data(), kChunkFrames);
+    const int status = sf_error(file);
+    sf_close(file);
+    if (status != SF_ERR_NO_ERROR) {
+        error = sf_error_number(status);
         return false;
     }
+    if (got <= 0 || info.frames <= 0) {
+        error = "no samples";
+        return false;
+    }
+    if (static_cast<uint64_t>(info.frames) > kMaxFrames) {
+        error = "sound is too long";
+        return false;
+    }
+    rate = static_cast<unsigned int>(info.samplerate);
+    frames = static_cast<uint64_t>(info.frames);
+    return true;
+}
+
+bool decodeFile(const char* path, Pcm& out, std::string& error)
+{
+    SF_INFO info{};
+    SNDFILE* file = openFile(path, info, error);
+    if (!file)
+        return false;
 
     const int channels = info.channels;
     std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);

@@ -31,12 +31,17 @@ struct Pcm {
 
 // Reads a WAV, OGG Vorbis or FLAC file; false with a reason when it cannot be used.
 bool decodeFile(const char* path, Pcm& out, std::string& error);
+// Reads a file's rate and length and decodes its first samples only; false with a reason as decodeFile.
+bool probeFile(const char* path, unsigned int& rate, uint64_t& frames, std::string& error);
 
 // Samples on the device, shared by a source and its aliases. Deleted with the device's context current.
 struct Buffer {
     ALuint id = 0;
     unsigned int rate = 0;
     uint64_t frames = 0;
+    // A long sound is decoded when first played: until then only its file is known (empty again once
+    // decoded, or when decoding failed).
+    std::string deferredPath;
     ~Buffer();
     uint64_t lengthMs() const { return rate ? frames * 1000 / rate : 0; }
 };
@@ -161,11 +166,16 @@ public:
     // the device's reference at once (which may delete the instance).
     void endInstance(SoundImpl* sound, bool natural);
     void forget(SoundImpl* sound) { m_instances.erase(sound); }
+    // Under the layer lock, context current: decodes and uploads a long sound's samples at its first play;
+    // false, logged once, when it cannot be played.
+    bool ensureSamples(Buffer& buffer);
 
 private:
     ~DeviceImpl() override;
 
     bool openLoopback();
+    // Creates the buffer's samples on the device (context current); false, logged, when OpenAL refuses.
+    bool upload(Buffer& buffer, const Pcm& pcm, const std::string& fileName);
     SourceImpl* findSource(ISoundSource* source) const;
     ALuint acquireVoice();
     void releaseVoice(ALuint voice);

@@ -2,6 +2,7 @@
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,10 @@ namespace {
 // A clocked device never mixes more than this at once (after a long stall the rest is skipped).
 constexpr double kMaxMixSeconds = 0.5;
 constexpr std::size_t kMixChunk = 1024;
+// No effect sends: the layer plays no effects, and each voice would keep room for them.
+constexpr ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+// Sounds longer than this are decoded when first played rather than when added.
+constexpr double kDecodeAtPlaySeconds = 2.0;
 
 void logFallbackOnce(const std::string& text)
 {
@@ -41,7 +46,7 @@ DeviceImpl::DeviceImpl(E_SOUND_OUTPUT_DRIVER driver, const char* deviceID, bool 
     if (driver != ESOD_NULL) {
         m_device = alcOpenDevice(deviceID);
         if (m_device) {
-            m_context = alcCreateContext(m_device, nullptr);
+            m_context = alcCreateContext(m_device, kContextAttributes);
             if (m_context && alcMakeContextCurrent(m_context)) {
                 m_mode = Mode::Output;
                 return;
@@ -68,7 +73,7 @@ bool DeviceImpl::openLoopback()
     if (!m_device)
         return false;
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, static_cast<ALCint>(kManualRate), 0};
+                                 ALC_FREQUENCY, static_cast<ALCint>(kManualRate), ALC_MAX_AUXILIARY_SENDS, 0, 0};
     if (alcIsRenderFormatSupportedSOFT(m_device, kManualRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
         m_context = alcCreateContext(m_device, attributes);
     if (!m_context || !alcMakeContextCurrent(m_context)) {
@@ -150,37 +155,81 @@ SourceImpl* DeviceImpl::findSource(ISoundSource* source) const
     return nullptr;
 }
 
+bool DeviceImpl::upload(Buffer& buffer, const Pcm& pcm, const std::string& fileName)
+{
+    alGetError();
+    alGenBuffers(1, &buffer.id);
+    if (alGetError() != AL_NO_ERROR) {
+        buffer.id = 0;
+        logMessage("cannot create a buffer for '" + fileName + "'");
+        return false;
+    }
+    alBufferData(buffer.id, AL_FORMAT_STEREO16, pcm.samples.data(),
+                 static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), static_cast<ALsizei>(pcm.rate));
+    if (alGetError() != AL_NO_ERROR) {
+        logMessage("cannot upload the samples of '" + fileName + "'");
+        return false;
+    }
+    buffer.rate = pcm.rate;
+    buffer.frames = pcm.frames;
+    return true;
+}
+
+bool DeviceImpl::ensureSamples(Buffer& buffer)
+{
+    if (!m_context || buffer.id != 0)
+        return true;
+    if (buffer.deferredPath.empty())
+        return false;  // decoding failed at an earlier play, which said why
+    const std::string fileName = std::move(buffer.deferredPath);
+    buffer.deferredPath.clear();
+    Pcm pcm;
+    std::string error;
+    if (!decodeFile(fileName.c_str(), pcm, error)) {
+        logMessage("cannot load sound '" + fileName + "': " + error);
+        return false;
+    }
+    if (upload(buffer, pcm, fileName))
+        return true;
+    if (buffer.id != 0)
+        alDeleteBuffers(1, &buffer.id);
+    buffer.id = 0;
+    return false;
+}
+
 ISoundSource* DeviceImpl::addSoundSourceFromFile(const char* fileName, E_STREAM_MODE, bool)
 {
     if (!fileName || !*fileName)
         return nullptr;
+    auto buffer = std::make_shared<Buffer>();
+    std::string error;
+    if (!probeFile(fileName, buffer->rate, buffer->frames, error)) {
+        logMessage(std::string("cannot load sound '") + fileName + "': " + error);
+        return nullptr;
+    }
+    // A long sound (music, mostly) is decoded at its first play: only what has played takes memory, as
+    // sources added without preloading do.
+    if (static_cast<double>(buffer->frames) > kDecodeAtPlaySeconds * buffer->rate) {
+        buffer->deferredPath = fileName;
+        std::lock_guard guard(layerLock());
+        m_sources.push_back(std::make_unique<SourceImpl>(fileName, std::move(buffer)));
+        return m_sources.back().get();
+    }
+
     // Decoding can take a while: other threads keep playing meanwhile.
     Pcm pcm;
-    std::string error;
     if (!decodeFile(fileName, pcm, error)) {
         logMessage(std::string("cannot load sound '") + fileName + "': " + error);
         return nullptr;
     }
-
     std::lock_guard guard(layerLock());
-    auto buffer = std::make_shared<Buffer>();
-    buffer->rate = pcm.rate;
-    buffer->frames = pcm.frames;
     if (m_context) {
         makeCurrent();
-        alGetError();
-        alGenBuffers(1, &buffer->id);
-        if (alGetError() != AL_NO_ERROR) {
-            buffer->id = 0;
-            logMessage(std::string("cannot create a buffer for '") + fileName + "'");
+        if (!upload(*buffer, pcm, fileName))
             return nullptr;
-        }
-        alBufferData(buffer->id, AL_FORMAT_STEREO16, pcm.samples.data(),
-                     static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), static_cast<ALsizei>(pcm.rate));
-        if (alGetError() != AL_NO_ERROR) {
-            logMessage(std::string("cannot upload the samples of '") + fileName + "'");
-            return nullptr;
-        }
+    } else {
+        buffer->rate = pcm.rate;
+        buffer->frames = pcm.frames;
     }
     m_sources.push_back(std::make_unique<SourceImpl>(fileName, std::move(buffer)));
     return m_sources.back().get();
@@ -255,6 +304,10 @@ ISound* DeviceImpl::play2D(ISoundSource* source, bool playLooped, bool startPaus
     makeCurrent();
     ALuint voice = 0;
     if (m_context) {
+        // A sound started paused is decoded when it is resumed (the resource loader starts each one so).
+        Buffer& buffer = *own->buffer();
+        if (startPaused ? buffer.id == 0 && buffer.deferredPath.empty() : !ensureSamples(buffer))
+            return nullptr;
         voice = acquireVoice();
         if (voice == 0) {
             if (!m_voiceLimitLogged)
@@ -262,7 +315,8 @@ ISound* DeviceImpl::play2D(ISoundSource* source, bool playLooped, bool startPaus
             m_voiceLimitLogged = true;
             return nullptr;
         }
-        alSourcei(voice, AL_BUFFER, static_cast<ALint>(own->buffer()->id));
+        if (buffer.id != 0)
+            alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer.id));
         alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSourcef(voice, AL_ROLLOFF_FACTOR, 0.0f);

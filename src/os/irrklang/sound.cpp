@@ -71,7 +71,13 @@ void SoundImpl::applyPaused(bool paused)
         if (state == AL_PLAYING)
             alSourcePause(m_voice);
     } else if (state == AL_INITIAL) {
-        alSourcei(m_voice, AL_SAMPLE_OFFSET, static_cast<ALint>(m_pendingFrame));
+        ALint bound = 0;
+        alGetSourcei(m_voice, AL_BUFFER, &bound);
+        if (bound == 0 && m_source && m_device->ensureSamples(*m_source->buffer()))
+            alSourcei(m_voice, AL_BUFFER, static_cast<ALint>(bound = static_cast<ALint>(m_source->buffer()->id)));
+        if (bound != 0)
+            alSourcei(m_voice, AL_SAMPLE_OFFSET, static_cast<ALint>(m_pendingFrame));
+        // Without samples the voice stops at once, and the sound ends at the next update().
         alSourcePlay(m_voice);
     } else if (state == AL_PAUSED) {
         alSourcePlay(m_voice);
