@@ -22,6 +22,7 @@
 #include "log/filetarget.h"
 #include "log/log.h"
 #include "os/executablepath.h"
+#include "os/memory.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "resource/errors.h"
@@ -118,6 +119,7 @@ void Game::runWithArguments(int argc, char** argv)
     m_use_virtual_keyboard = options.useVirtualKeyboard;
 
     m_renderer->setShouldFreeTextureBuffersAfterUpload(true);
+    lyr::os::returnLargeBlocksToSystem();
 
     // A restart gives the renderer a new log: it is asked for every time, never kept.
     lyr::log::Log* log = m_renderer->log();
