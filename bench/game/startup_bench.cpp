@@ -2,7 +2,8 @@
 // the wall time from the call to the first frame after the title menu was drawn, with "--skip-loader" (goal: within
 // 1 s) and behind the loader screen (the counter first_frame_ms: to the main loop's first frame, before the
 // transition into the title); the frame time of the loader screen while its worker loads (goal: 30 frames a
-// second or better); and the process's peak resident memory (goal: under 150 MB). Run under xvfb-run.
+// second or better); and the peak resident memory at the title (goal: at most 150 MB): that of the first start,
+// whose title stays up a while, as a player's would. Run under xvfb-run.
 
 #include "game/game.h"
 #include "game/loaderscreen.h"
@@ -93,6 +94,12 @@ fs::path stage()
     return root;
 }
 
+/// Forgets the process's peak resident set, so that the next reading starts from what is resident now.
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 /// The process's peak resident set, in MB (VmHWM).
 double peakResidentMB()
 {
@@ -113,11 +120,16 @@ struct StartUp
     double toTitleMs = -1.0;
     /// The frame intervals while the loader screen's worker loads.
     std::vector<double> loaderFramesMs;
+    /// With a time to stay at the title: the peak resident set when it was over.
+    double titlePeakMB = -1.0;
 };
 
+/// How long the first start stays at its title before its memory is read: the title fades in and comes alive.
+constexpr double kTitleStayMs = 2500.0;
+
 /// One start-up of the game: from runWithArguments to the first frame after the title menu was drawn, which
-/// closes the window. The log's console output is left out of the benchmark's own.
-StartUp startOnce(bool withLoader)
+/// closes the window, or a while later (stayMs). The log's console output is left out of the benchmark's own.
+StartUp startOnce(bool withLoader, double stayMs)
 {
     StartUp result;
     lyr::Renderer* r = renderer();
@@ -125,7 +137,8 @@ StartUp startOnce(bool withLoader)
     Game* g = game.get();
     const Clock::time_point start = Clock::now();
     auto previous = std::make_shared<Clock::time_point>(start);
-    r->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([r, g, start, previous, &result] {
+    r->pipeline()->prepend(new lyr::pipeline::Process(lyr::pipeline::makeFunction([r, g, start, previous, stayMs,
+                                                                                  &result] {
         const Clock::time_point now = Clock::now();
         if (result.toFirstFrameMs < 0) {
             result.toFirstFrameMs = std::chrono::duration<double, std::milli>(now - start).count();
@@ -137,8 +150,14 @@ StartUp startOnce(bool withLoader)
         *previous = now;
         const lyr::Scene* title = g->mainMenu()->menuScene();
         const auto& scenes = r->scenes();
+        const double sinceStart = std::chrono::duration<double, std::milli>(now - start).count();
         if (result.toTitleMs < 0 && title && std::find(scenes.begin(), scenes.end(), title) != scenes.end()) {
-            result.toTitleMs = std::chrono::duration<double, std::milli>(now - start).count();
+            result.toTitleMs = sinceStart;
+        }
+        if (result.toTitleMs >= 0 && sinceStart - result.toTitleMs >= stayMs) {
+            if (stayMs > 0) {
+                result.titlePeakMB = peakResidentMB();
+            }
             r->quit();
         }
     })));
@@ -171,6 +190,8 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
     const fs::path root = stage();
     std::vector<double> loaderFrames;
     double firstFrames = 0.0;
+    double titlePeak = -1.0;
+    resetPeakResident();
     for (auto _ : state) {
         // Each start reads and writes the same files: the saves of the one before are removed, untimed.
         state.PauseTiming();
@@ -178,16 +199,23 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
             fs::remove(root / "bin" / name);
         }
         state.ResumeTiming();
-        const StartUp once = startOnce(withLoader);
+        const bool first = titlePeak < 0;
+        const StartUp once = startOnce(withLoader, first ? kTitleStayMs : 0.0);
         if (once.toTitleMs < 0) {
             state.SkipWithError("the title was never drawn");
             break;
         }
         state.SetIterationTime(once.toTitleMs / 1000.0);
+        if (first) {
+            titlePeak = once.titlePeakMB;
+        }
         firstFrames += once.toFirstFrameMs;
         loaderFrames.insert(loaderFrames.end(), once.loaderFramesMs.begin(), once.loaderFramesMs.end());
     }
-    state.counters["peak_rss_MB"] = peakResidentMB();
+    // At the first start's title; and over all starts, each game made after the one before was destroyed in
+    // this process (what the allocator kept of the earlier ones included).
+    state.counters["peak_rss_MB"] = titlePeak;
+    state.counters["peak_rss_all_starts_MB"] = peakResidentMB();
     if (state.iterations() > 0) {
         state.counters["first_frame_ms"] = firstFrames / static_cast<double>(state.iterations());
     }
