@@ -177,7 +177,7 @@ setstate::AbstractSetStateCommand* Resize::stateCommand(lyr::db::Object* object)
     if (!applicableTo(object)) {
         return new setstate::DummyCommand<lyr::Rect2D>();
     }
-    return setstate::commandFor<lyr::Rect2D>(object, "area", {"lyr::Label", "lyr::Sprite2D", "lyr::db::custom::Object"});
+    return setstate::commandFor<lyr::Rect2D>(object, areaProperty(), resizedClasses());
 }
 
 bool Resize::rebindStateCommand(setstate::AbstractSetStateCommand* command, lyr::db::Object* object)

@@ -235,14 +235,14 @@ void registerMethod(const lyr::String& className, const lyr::String& property)
 
 /// The command for the property of the object: the maker of the first of the classes (tested in
 /// order with isInstanceOf) that has one, otherwise the property set by name.
-template <typename T>
-TypedCommand<T>* commandFor(lyr::db::Object* object, const lyr::String& property,
-                            std::initializer_list<const char*> classes)
+/// The classes are a braced list of names or any range of class names (the list a rebind tests too).
+template <typename T, typename Names = std::initializer_list<const char*>>
+TypedCommand<T>* commandFor(lyr::db::Object* object, const lyr::String& property, const Names& classes)
 {
     if (!object) {
         return new DummyCommand<T>();
     }
-    for (const char* className : classes) {
+    for (const auto& className : classes) {
         if (object->isInstanceOf(className)) {
             if (CommandMaker maker = commandMaker(className, property)) {
                 AbstractSetStateCommand* made = maker(object);

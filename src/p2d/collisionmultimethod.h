@@ -31,10 +31,7 @@ public:
     template <typename Fill>
     Entry* lookup(const CollisionShape* a, const CollisionShape* b, Fill fill)
     {
-        if (!m_initialized) {
-            m_initialized = true;
-            fill();
-        }
+        fillOnce(fill);
         const int i = a->metaIndex();
         const int j = b->metaIndex();
         if (i < 0 || i > 3 || j < 0 || j > 3) {

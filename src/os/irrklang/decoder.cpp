@@ -38,35 +38,7 @@ SNDFILE* openFile(const char* path, SF_INFO& info, std::string& error)
 
 }  // namespace
 
-bool probeFile(const char* path, unsigned int& rate, uint64_t& frames, std::string& error)
-{
-    SF_INFO info{};
-    SNDFILE* file = openFile(path, info, error);
-    if (!file)
-        return false;
-    // The first samples must decode too, so that a file refused later is rare.
-    std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * info.channels);
-    const sf_count_t got = sf_readf_float(file, chunk.data(), kChunkFrames);
-    const int status = sf_error(file);
-    sf_close(file);
-    if (status != SF_ERR_NO_ERROR) {
-        error = sf_error_number(status);
-        return false;
-    }
-    if (got <= 0 || info.frames <= 0) {
-        error = "no samples";
-        return false;
-    }
-    if (static_cast<uint64_t>(info.frames) > kMaxFrames) {
-        error = "sound is too long";
-        return false;
-    }
-    rate = static_cast<unsigned int>(info.samplerate);
-    frames = static_cast<uint64_t>(info.frames);
-    return true;
-}
-
-bool decodeFile(const char* path, Pcm& out, std::string& error)
+bool decodeFile(const char* path, Pcm& out, std::string& error, double wholeUpToSeconds)
 {
     SF_INFO info{};
     SNDFILE* file = openFile(path, info, error);
@@ -77,13 +49,24 @@ bool decodeFile(const char* path, Pcm& out, std::string& error)
     std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
     out = Pcm{};
     out.rate = static_cast<unsigned int>(info.samplerate);
-    if (info.frames > 0 && static_cast<uint64_t>(info.frames) <= kMaxFrames)
+    // A longer file is only checked: its length from the header, and its first samples decode.
+    const bool whole = !(info.frames > 0 && static_cast<double>(info.frames) > wholeUpToSeconds * info.samplerate);
+    if (!whole && static_cast<uint64_t>(info.frames) > kMaxFrames) {
+        sf_close(file);
+        error = "sound is too long";
+        return false;
+    }
+    if (whole && info.frames > 0 && static_cast<uint64_t>(info.frames) <= kMaxFrames)
         out.samples.reserve(static_cast<size_t>(info.frames) * 2);
 
     for (;;) {
         const sf_count_t got = sf_readf_float(file, chunk.data(), kChunkFrames);
         if (got <= 0)
             break;
+        if (!whole) {
+            out.frames = static_cast<uint64_t>(got);
+            break;
+        }
         if (out.frames + static_cast<uint64_t>(got) > kMaxFrames) {
             sf_close(file);
             error = "sound is too long";
@@ -107,6 +90,8 @@ bool decodeFile(const char* path, Pcm& out, std::string& error)
         error = "no samples";
         return false;
     }
+    if (!whole)
+        out.frames = static_cast<uint64_t>(info.frames);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,10 +30,10 @@ struct Pcm {
     uint64_t frames = 0;
 };
 
-// Reads a WAV, OGG Vorbis or FLAC file; false with a reason when it cannot be used.
-bool decodeFile(const char* path, Pcm& out, std::string& error);
-// Reads a file's rate and length and decodes its first samples only; false with a reason as decodeFile.
-bool probeFile(const char* path, unsigned int& rate, uint64_t& frames, std::string& error);
+// Reads a WAV, OGG Vorbis or FLAC file; false with a reason when it cannot be used. A file longer than
+// wholeUpToSeconds is only checked: its rate and length are set, its samples left empty.
+bool decodeFile(const char* path, Pcm& out, std::string& error,
+                double wholeUpToSeconds = std::numeric_limits<double>::infinity());
 
 // Samples on the device, shared by a source and its aliases. Deleted with the device's context current.
 struct Buffer {

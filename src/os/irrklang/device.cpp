@@ -201,35 +201,25 @@ ISoundSource* DeviceImpl::addSoundSourceFromFile(const char* fileName, E_STREAM_
 {
     if (!fileName || !*fileName)
         return nullptr;
-    auto buffer = std::make_shared<Buffer>();
-    std::string error;
-    if (!probeFile(fileName, buffer->rate, buffer->frames, error)) {
-        logMessage(std::string("cannot load sound '") + fileName + "': " + error);
-        return nullptr;
-    }
-    // A long sound (music, mostly) is decoded at its first play: only what has played takes memory, as
-    // sources added without preloading do.
-    if (static_cast<double>(buffer->frames) > kDecodeAtPlaySeconds * buffer->rate) {
-        buffer->deferredPath = fileName;
-        std::lock_guard guard(layerLock());
-        m_sources.push_back(std::make_unique<SourceImpl>(fileName, std::move(buffer)));
-        return m_sources.back().get();
-    }
-
-    // Decoding can take a while: other threads keep playing meanwhile.
+    // Decoding can take a while: other threads keep playing meanwhile. A long sound (music, mostly) is only
+    // checked here and decoded at its first play, so that only what has played takes memory, as sources added
+    // without preloading do.
     Pcm pcm;
-    if (!decodeFile(fileName, pcm, error)) {
+    std::string error;
+    if (!decodeFile(fileName, pcm, error, kDecodeAtPlaySeconds)) {
         logMessage(std::string("cannot load sound '") + fileName + "': " + error);
         return nullptr;
     }
+    auto buffer = std::make_shared<Buffer>();
+    buffer->rate = pcm.rate;
+    buffer->frames = pcm.frames;
     std::lock_guard guard(layerLock());
-    if (m_context) {
+    if (pcm.samples.empty()) {
+        buffer->deferredPath = fileName;
+    } else if (m_context) {
         makeCurrent();
         if (!upload(*buffer, pcm, fileName))
             return nullptr;
-    } else {
-        buffer->rate = pcm.rate;
-        buffer->frames = pcm.frames;
     }
     m_sources.push_back(std::make_unique<SourceImpl>(fileName, std::move(buffer)));
     return m_sources.back().get();
