@@ -5,6 +5,7 @@
 
 #include "gamecallspy.h"
 
+#include "game/enginetypes.h"
 #include "game/game.h"
 
 #include "animations/animationsanimations.h"
@@ -43,24 +44,10 @@ namespace gametesting
 
 using RGB = std::array<int, 3>;
 
-/// What the program registers once per process (game/main.cpp).
+/// What the program registers once per process.
 inline void registerEngineTypesOnce()
 {
-    static const bool registered = [] {
-        lyr::registerSceneGraphClasses();
-        lyr::layouts::registerLayoutClasses();
-        lyr::db::custom::registerCustomClasses();
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::registerFontResourceTypes();
-        lyr::resource::builtins::registerCreator(
-            lyr::freetype::Font::globalMetaData()->name(),
-            []() -> lyr::resource::Resource* { return new lyr::freetype::Font(); });
-        lyr::irrklang::registerSoundType();
-        lyr::animations::installIntoRenderers();
-        return true;
-    }();
-    (void)registered;
+    registerEngineTypes();
 }
 
 class GameWindowTest : public ::testing::Test
