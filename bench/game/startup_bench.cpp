@@ -3,8 +3,10 @@
 // 1 s) and behind the loader screen (the counter first_frame_ms: to the main loop's first frame, before the
 // transition into the title); the frame time of the loader screen while its worker loads (goal: 30 frames a
 // second or better); and the peak resident memory at the title (goal: at most 150 MB): that of the first start,
-// whose title stays up a while, as a player's would. Run under xvfb-run.
+// whose title stays up a while, as a player's would (a fresh start when its argument runs alone in the process:
+// --benchmark_filter=loader:0 or loader:1). Run under xvfb-run.
 
+#include "game/enginetypes.h"
 #include "game/game.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
@@ -51,16 +53,7 @@ using Clock = std::chrono::steady_clock;
 lyr::Renderer* renderer()
 {
     static lyr::Renderer* made = [] {
-        lyr::registerSceneGraphClasses();
-        lyr::layouts::registerLayoutClasses();
-        lyr::db::custom::registerCustomClasses();
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::registerFontResourceTypes();
-        lyr::resource::builtins::registerCreator(
-            lyr::freetype::Font::globalMetaData()->name(),
-            []() -> lyr::resource::Resource* { return new lyr::freetype::Font(); });
-        lyr::irrklang::registerSoundType();
+        registerEngineTypes();
         lyr::Renderer* r = lyr::Renderer::ref();
         lyr::irrklang::installUpdateStep(r->pipeline());
         return r;
@@ -94,10 +87,14 @@ fs::path stage()
     return root;
 }
 
-/// Forgets the process's peak resident set, so that the next reading starts from what is resident now.
-void resetPeakResident()
+/// Forgets the process's peak resident set, so that the next reading starts from what is resident now; false when
+/// the system refused.
+bool resetPeakResident()
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 /// The process's peak resident set, in MB (VmHWM).
@@ -191,7 +188,11 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
     std::vector<double> loaderFrames;
     double firstFrames = 0.0;
     double titlePeak = -1.0;
-    resetPeakResident();
+    bool first = true;
+    if (!resetPeakResident()) {
+        // Then the first start's figure holds the peak of whatever ran before it in this process.
+        state.SetLabel("peak not reset");
+    }
     for (auto _ : state) {
         // Each start reads and writes the same files: the saves of the one before are removed, untimed.
         state.PauseTiming();
@@ -199,7 +200,6 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
             fs::remove(root / "bin" / name);
         }
         state.ResumeTiming();
-        const bool first = titlePeak < 0;
         const StartUp once = startOnce(withLoader, first ? kTitleStayMs : 0.0);
         if (once.toTitleMs < 0) {
             state.SkipWithError("the title was never drawn");
@@ -208,6 +208,7 @@ void BM_StartUpToTheFirstTitleFrame(benchmark::State& state)
         state.SetIterationTime(once.toTitleMs / 1000.0);
         if (first) {
             titlePeak = once.titlePeakMB;
+            first = false;
         }
         firstFrames += once.toFirstFrameMs;
         loaderFrames.insert(loaderFrames.end(), once.loaderFramesMs.begin(), once.loaderFramesMs.end());

@@ -1,14 +1,12 @@
 // A gameplay frame on the staged content with the whole game running, on a manual clock of 16 ms a frame: level 1-3
 // while the first boss, in its female form, fires its crossed, homing or laser attack. A frame is the renderer's
-// whole loop step, measured to glFinish. Reports per frame, as medians: frame_us, and boss_us, the boss list's step
-// inside that frame (linked with --wrap for BossList::process, so the boss steps once a frame as in play); and per
-// frame over the timed frames: allocs (the whole frame) and boss_allocs (the boss list's step alone; goal 0).
+// whole loop step, measured to glFinish; the counters are measureBossFrames's (bossframes.h), boss_allocs with the
+// goal 0.
 // The boss is given 1,000 lives so that the ball cannot end the fight during the run.
 // Run under xvfb-run with LYR_NONINTERACTIVE=1 and ALSOFT_DRIVERS=null.
 
-#include "bench/support/frametiming.h"
+#include "bench/support/bossframes.h"
 #include "bench/support/stage.h"
-#include "tests/support/countingallocator.h"
 
 #include "game/bosses/bosslist.h"
 #include "game/bosses/ombrask.h"
@@ -16,41 +14,12 @@
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
-
-// The program's main loop: the benchmark runs the frames itself (linked with --wrap for Game::run).
-extern "C" void __wrap__ZN4Game3runEv(Game*)
-{
-}
 
 namespace
 {
-
-/// The boss list's last step inside a frame: its time and its allocations.
-double g_bossMs = 0;
-long g_bossAllocs = 0;
-
-} // namespace
-
-// game::bosses::BossList::process(), timed where the gameplay step calls it.
-extern "C" void __real__ZN4game6bosses8BossList7processEv(game::bosses::BossList*);
-extern "C" void __wrap__ZN4game6bosses8BossList7processEv(game::bosses::BossList* list)
-{
-    const long a0 = lyrtest::allocationCount();
-    const double t0 = benchsupport::nowMs();
-    __real__ZN4game6bosses8BossList7processEv(list);
-    g_bossMs += benchsupport::nowMs() - t0;
-    g_bossAllocs += lyrtest::allocationCount() - a0;
-}
-
-namespace
-{
-
-using benchsupport::median;
 
 /// The whole game entered at level 1-3, the battle started and the boss's opening over.
 class Level13 : public benchsupport::GameStage
@@ -114,41 +83,8 @@ void measure(benchmark::State& state, const std::string& name, double settle)
         level.close();
         return;
     }
-    std::vector<double> frameUs;
-    std::vector<double> bossUs;
-    long allocs = 0;
-    long bossAllocs = 0;
-    long timed = 0;
-    for (auto _ : state) {
-        if (level.current() != name) {
-            // The attack ended: start it again.
-            state.PauseTiming();
-            const bool again = level.reach(name, settle);
-            state.ResumeTiming();
-            if (!again) {
-                state.SkipWithError(("the boss did not reach " + name + " again").c_str());
-                break;
-            }
-        }
-        g_bossMs = 0;
-        g_bossAllocs = 0;
-        const long a0 = lyrtest::allocationCount();
-        const double t0 = benchsupport::nowMs();
-        level.frame();
-        glFinish();
-        const double t1 = benchsupport::nowMs();
-        allocs += lyrtest::allocationCount() - a0;
-        bossAllocs += g_bossAllocs;
-        frameUs.push_back((t1 - t0) * 1000.0);
-        bossUs.push_back(g_bossMs * 1000.0);
-        ++timed;
-    }
-    if (timed > 0) {
-        state.counters["frame_us"] = median(frameUs);
-        state.counters["boss_us"] = median(bossUs);
-        state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(timed);
-        state.counters["boss_allocs"] = static_cast<double>(bossAllocs) / static_cast<double>(timed);
-    }
+    benchsupport::measureBossFrames(state, level, name, [&level] { return level.current(); },
+                                    [&] { return level.reach(name, settle); });
     level.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/buildpaths.h"
 
+#include "game/enginetypes.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
 #include "game/gameplayprocess.h"
@@ -22,6 +23,7 @@
 #include "resource/tree.h"
 #include "scene/scenegraph.h"
 #include "sound/sound.h"
+#include "sound/updatestep.h"
 #include "texture/texture.h"
 #include "textureatlas/textureatlasfile.h"
 
@@ -63,9 +65,7 @@ bool Stage::fail(const std::string& reason)
 
 bool Stage::open(const Setup& setup)
 {
-    lyr::registerTextureResourceTypes();
-    lyr::resource::registerTextureAtlasFileType();
-    lyr::db::custom::registerCustomClasses();
+    registerEngineTypes();
     std::filesystem::current_path(stagedBin());
     if (setup.manualClock) {
         lyr::os::Clock::setCurrent(&programClock());
@@ -131,18 +131,7 @@ GameStage::~GameStage() = default;
 
 bool GameStage::open(benchmark::State& state)
 {
-    static const bool registered = [] {
-        lyr::registerSceneGraphClasses();
-        lyr::layouts::registerLayoutClasses();
-        lyr::db::custom::registerCustomClasses();
-        lyr::registerTextureResourceTypes();
-        lyr::resource::registerTextureAtlasFileType();
-        lyr::registerFontResourceTypes();
-        lyr::irrklang::registerSoundType();
-        lyr::animations::installIntoRenderers();
-        return true;
-    }();
-    (void)registered;
+    registerEngineTypes();
     const std::filesystem::path bin = stagedBin();
     std::filesystem::current_path(bin);
     lyr::os::set_executable_folder(bin.string());
@@ -150,6 +139,8 @@ bool GameStage::open(benchmark::State& state)
     ScreenResolution::setDefaultResolution(Width, Height);
     ScreenResolution::setActualResolution(Width, Height);
     renderer = lyr::Renderer::ref();
+    // The sound step the program installs in the pipeline (a reset pipeline has none).
+    lyr::irrklang::installUpdateStep(renderer->pipeline());
     renderer->init(windowSettings(Width, Height));
     if (!renderer->initRendererBeforeLoop()) {
         state.SkipWithError("no window or context (is a display running?)");
