@@ -3,6 +3,7 @@
 // a continued level's start hook sees it.
 #include "gametesting.h"
 #include "gamewindowtesting.h"
+#include "levelrequest.h"
 
 #include "game/artifacts/abstractartifact.h"
 #include "game/actcompletescreen.h"
@@ -2591,29 +2592,6 @@ TEST_F(FirstChapterTest, TheCompletionPopupRevealsTheBonusAndAKeyAfterItLeadsOn)
 namespace
 {
 
-struct LoadLevelRequested
-{
-    using type = bool Game::*;
-};
-struct LoadChapter
-{
-    using type = unsigned int Game::*;
-};
-struct LoadLevel
-{
-    using type = unsigned int Game::*;
-};
-
-} // namespace
-
-// The command line's level request ("--load<chapter>-<level>"), which the first frame reads.
-template struct gametesting::Expose<LoadLevelRequested, &Game::m_load_level_requested>;
-template struct gametesting::Expose<LoadChapter, &Game::m_load_chapter>;
-template struct gametesting::Expose<LoadLevel, &Game::m_load_level>;
-
-namespace
-{
-
 /// The options screen played through the keys; what it saves goes to an executable folder of the test's own, a
 /// sibling of the working bin/ (so that the paths "../..." still reach the staged content) linking to bin/'s content
 /// but for the files the game writes, so that the next test starts from the default settings again.
@@ -2688,9 +2666,7 @@ TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBa
     game->performInitialization(false);
     game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
     lyr::os::set_executable_folder(ownBin.string());
-    game.get()->*gametesting::Exposed<LoadLevelRequested>::member = true;
-    game.get()->*gametesting::Exposed<LoadChapter>::member = 0;
-    game.get()->*gametesting::Exposed<LoadLevel>::member = 0;
+    gametesting::requestLevel(*game, 0, 0);
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
     EXPECT_FALSE(game->mainMenu()->isReady()) << "the title was never shown";
 

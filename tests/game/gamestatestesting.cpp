@@ -1,6 +1,7 @@
 #include "gamestatestesting.h"
 
 #include "gametesting.h"
+#include "levelrequest.h"
 
 #include "game/game.h"
 
@@ -19,27 +20,11 @@ struct StoryScreenMember
 {
     using type = game::StoryScreen* Game::*;
 };
-struct LoadLevelRequested
-{
-    using type = bool Game::*;
-};
-struct LoadChapter
-{
-    using type = unsigned int Game::*;
-};
-struct LoadLevel
-{
-    using type = unsigned int Game::*;
-};
-
 } // namespace
 
 template struct gametesting::Expose<MainMenuMember, &Game::m_main_menu>;
 template struct gametesting::Expose<OptionsMenuMember, &Game::m_options_menu>;
 template struct gametesting::Expose<StoryScreenMember, &Game::m_story_screen>;
-template struct gametesting::Expose<LoadLevelRequested, &Game::m_load_level_requested>;
-template struct gametesting::Expose<LoadChapter, &Game::m_load_chapter>;
-template struct gametesting::Expose<LoadLevel, &Game::m_load_level>;
 
 namespace gametesting
 {
@@ -73,9 +58,7 @@ void GameStatesTest::SetUp()
 
 void GameStatesTest::requestLevel(unsigned int chapter, unsigned int level)
 {
-    game.get()->*Exposed<LoadLevelRequested>::member = true;
-    game.get()->*Exposed<LoadChapter>::member = chapter;
-    game.get()->*Exposed<LoadLevel>::member = level;
+    gametesting::requestLevel(*game, chapter, level);
 }
 
 std::vector<std::string> GameStatesTest::recorded(const std::vector<std::string>& operations)

@@ -25,12 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace
 {
@@ -42,7 +40,6 @@ using lyr::Rect2D;
 const RGB Black{0, 0, 0};
 const RGB Red{255, 0, 0};
 const RGB Green{0, 255, 0};
-const RGB Blue{0, 0, 255};
 const RGB White{255, 255, 255};
 
 class OculMorthTrapBarrageDrawing : public gametesting::GameWindowTest

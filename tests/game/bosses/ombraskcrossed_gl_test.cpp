@@ -21,15 +21,14 @@
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
 #include "../quadranttexture.h"
+#include "ombrasktuning.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace
 {
@@ -79,30 +78,10 @@ protected:
             "cr_test_orb",
             new game::bullets::BulletTypeSettings(renderer, "cr_test/orb", lyr::AColor(255, 255, 255, 0), true));
 
-        game->evalInContext(
-            "this.game = this.game || {}; game.OmbraskBossFight = {bossExecutionDelay: 900,"
-            " ballFormSprite: 'cr_test/female', femaleFormSprite: 'cr_test/female', maleFormSprite: 'cr_test/female',"
-            " ballFormSpriteUnderlay: 'cr_test/female_underlay', femaleFormSpriteUnderlay: 'cr_test/female_underlay',"
-            " maleFormSpriteUnderlay: 'cr_test/female_underlay',"
-            " ballBodyOffset: new lyr.Point2D(0, 0), ballBodyRadius: 40,"
-            " femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56), maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),"
-            " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100,"
-            " movementBounds: new lyr.Rect2D(60, 300, 740, 540), maxBossMovementSpeed: 260,"
-            " minBossMovementRadius: 80, minBossAttackRadius: 60, playerTopOffset: 70,"
-            " ballBulletAttack: {delay: 300, speed: 200, type: 'cr_test_orb', waveCount: 16, waveDelay: 120,"
-            " radius: 45, angleOffset: 0.3},"
-            " femaleLaserAttack: {delay: 600, speed: 260, type: 'cr_test_orb', spreadAngle: 1.2, laserCount: 7,"
-            " offset: new lyr.Point2D(0, -30)},"
-            " femaleHomingAttack: {delay: 300, speed: new lyr.Point2D(40, 200), type: 'cr_test_orb', waveCount: 6,"
-            " waveDelay: 250, spread: 40, offset: new lyr.Point2D(0, -30)},"
-            " femaleCrossedAttack: {delay: 300, speed: 180, type: 'cr_test_orb', waveCount: 8, waveDelay: 200,"
-            " spread: 120, offset: new lyr.Point2D(0, -20), hSpeedMultiplier: 1},"
-            " maleFieldAttack: {delay: 400, speed: 170, type: 'cr_test_orb', waveCount: 4, waveDelay: 400,"
-            " radius: 50, angleOffset: 0.2, bulletCount: 6, offset: new lyr.Point2D(0, -20), hasBulletSound: true},"
-            " maleCircledAttack: {delay: 400, speed: 220, type: 'cr_test_orb', waveCount: 3, waveDelay: 600,"
-            " radius: 24, bulletCount: 4, borders: new lyr.Rect2D(-120, -60, 120, 40), timeLimit: 900,"
-            " hasBulletSound: true}};"
-            "game.OmbraskBossFightManager = {clear: function() {}};");
+        gametesting::OmbraskLooks looks;
+        looks.ball = looks.female = looks.male = "cr_test/female";
+        looks.bulletType = "cr_test_orb";
+        game->evalInContext(gametesting::ombraskTuningScript(looks).c_str());
 
         boss = new Ombrask();
         boss->setGameplayProcess(process);
@@ -153,12 +132,7 @@ protected:
             crossed->process();
         }
     }
-    RGB at(double x, double y)
-    {
-        probes = {{int(std::lround(x)), int(std::lround(y))}};
-        frame(0);
-        return seen.at(0);
-    }
+    RGB at(double x, double y) { return pixelOfNextFrame(int(std::lround(x)), int(std::lround(y))); }
     /// The live bullets in their spawn order.
     std::vector<game::bullets::Bullet*> bullets() const
     {

@@ -5,6 +5,7 @@
 // names.
 
 #include "../gameplaytesting.h"
+#include "ombrasktuning.h"
 
 #include "game/bosses/bosslist.h"
 #include "game/bosses/ombrask.h"
@@ -71,29 +72,7 @@ protected:
         add("test/ball_underlay", lyr::Rect2D(0, 0, 112, 112));
         add("test/female_underlay", lyr::Rect2D(96, 0, 208, 144));
         add("test/male_underlay", lyr::Rect2D(0, 112, 128, 256));
-        script("game.OmbraskBossFight = {bossExecutionDelay: 900,"
-               " ballFormSprite: 'test/ball', femaleFormSprite: 'test/female', maleFormSprite: 'test/male',"
-               " ballFormSpriteUnderlay: 'test/ball_underlay', femaleFormSpriteUnderlay: 'test/female_underlay',"
-               " maleFormSpriteUnderlay: 'test/male_underlay',"
-               " ballBodyOffset: new lyr.Point2D(0, 5), ballBodyRadius: 40,"
-               " femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56), maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),"
-               " invincibilityTime: 900, invincibilityTransitions: 6, playerDamageScoreBonus: 100,"
-               " movementBounds: new lyr.Rect2D(60, 300, 740, 540), maxBossMovementSpeed: 260,"
-               " minBossMovementRadius: 80, minBossAttackRadius: 60, playerTopOffset: 70,"
-               " ballBulletAttack: {delay: 100, speed: 50, type: 'orb', waveCount: 4, waveDelay: 200, radius: 45,"
-               " angleOffset: Math.PI},"
-               " femaleLaserAttack: {delay: 600, speed: 260, type: 'orb', spreadAngle: 1.2, laserCount: 7,"
-               " offset: new lyr.Point2D(0, -30)},"
-               " femaleHomingAttack: {delay: 300, speed: new lyr.Point2D(40, 200), type: 'orb', waveCount: 6,"
-               " waveDelay: 250, spread: 40, offset: new lyr.Point2D(0, -30)},"
-               " femaleCrossedAttack: {delay: 300, speed: 180, type: 'orb', waveCount: 8, waveDelay: 200, spread: 120,"
-               " offset: new lyr.Point2D(0, -20), hSpeedMultiplier: 1},"
-               " maleFieldAttack: {delay: 400, speed: 170, type: 'orb', waveCount: 4, waveDelay: 400, radius: 50,"
-               " angleOffset: 0.2, bulletCount: 6, offset: new lyr.Point2D(0, -20), hasBulletSound: true},"
-               " maleCircledAttack: {delay: 400, speed: 220, type: 'orb', waveCount: 3, waveDelay: 600, radius: 24,"
-               " bulletCount: 4, borders: new lyr.Rect2D(-120, -60, 120, 40), timeLimit: 900,"
-               " hasBulletSound: true}};"
-               "game.OmbraskBossFightManager = {cleared: 0, clear: function() { this.cleared++; }};");
+        script(ombraskTuningScript());
     }
     /// Fixture looks of the moves and form changes: 200 ms start and end lists, a looped 480 ms middle, changes of
     /// 300 ms (main) and 400 ms (underlay) showing "test/transit", a looped 600 ms ball spin; tones for the sounds.
