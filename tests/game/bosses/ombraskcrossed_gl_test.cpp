@@ -184,7 +184,8 @@ TEST_F(OmbraskCrossedDrawing, EachWavesTwoBulletsFallWhereTheirBodiesAreAndCross
     expectNear(at(340, upper - 40), Black, 8, "nothing left behind under the spawn points");
 
     // At half their spawn height the two meet on one spot; the second wave falls apart above them.
-    until(800 + 40 + 1000 * (SpawnY / 2) / Speed - 800);
+    // The first wave spawns in the first 20 ms frame, then falls half its height at the speed.
+    until(40 + 1000 * (SpawnY / 2) / Speed);
     std::vector<game::bullets::Bullet*> all = bullets();
     ASSERT_EQ(all.size(), 4u);
     const double half = all[0]->position().y();
