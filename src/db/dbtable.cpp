@@ -115,12 +115,7 @@ void Table::add(lyr::db::Object* object)
 
 lyr::Vector<lyr::db::Object*>& Table::nameList(const lyr::String& name)
 {
-    auto it = m_by_name.find(name);
-    if (it == m_by_name.end()) {
-        m_by_name.insert(name, lyr::Vector<lyr::db::Object*>());
-        it = m_by_name.find(name);
-    }
-    return it->second;
+    return m_by_name.getOrInsert(name);
 }
 
 void Table::remove(lyr::db::Object* object)
