@@ -30,9 +30,6 @@ public:
         return *this;
     }
 
-    /// The value stored under key, first stored value-initialised when the key is missing.
-    V& getOrInsert(const K& key) { return m_map.try_emplace(key).first->second; }
-
     /// The value stored under key, or the default value when the key is missing.
     const V& operator[](const K& key) const {
         const auto it = m_map.find(key);

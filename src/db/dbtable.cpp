@@ -115,7 +115,12 @@ void Table::add(lyr::db::Object* object)
 
 lyr::Vector<lyr::db::Object*>& Table::nameList(const lyr::String& name)
 {
-    return m_by_name.getOrInsert(name);
+    auto it = m_by_name.find(name);
+    if (it == m_by_name.end()) {
+        m_by_name.insert(name, lyr::Vector<lyr::db::Object*>());
+        it = m_by_name.find(name);
+    }
+    return it->second;
 }
 
 void Table::remove(lyr::db::Object* object)
