@@ -28,6 +28,26 @@ void BM_ReplaceAllCrlf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllCrlf)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The yardstick for the line above: one hand-written pass that folds CRLF into a new std::string.
+void BM_FoldCrlfByHand(benchmark::State& state) {
+    const lyr::String text = makeText(static_cast<size_t>(state.range(0)));
+    std::string out;
+    for (auto _ : state) {
+        out.resize(text.size());
+        size_t w = 0;
+        for (const char c : text) {
+            if (c == '\n' && w > 0 && out[w - 1] == '\r')
+                out[w - 1] = '\n';
+            else
+                out[w++] = c;
+        }
+        out.resize(w);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FoldCrlfByHand)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_RemoveAllCarriageReturns(benchmark::State& state) {
     const lyr::String text = makeText(static_cast<size_t>(state.range(0)));
     lyr::String s;

@@ -70,6 +70,19 @@ void BM_LoadLevel(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
 
+// The yardstick for BM_LoadLevel: the same text parsed by picojson alone.
+void BM_ParseLevelBare(benchmark::State& state)
+{
+    const lyr::String& text = levelText();
+    for (auto _ : state) {
+        std::string error;
+        picojson::value root;
+        picojson::parse(root, text.cbegin(), text.cend(), &error);
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_ParseLevelBare)->Unit(benchmark::kMillisecond);
+
 void BM_SnapshotLevel(benchmark::State& state)
 {
     for (auto _ : state) {

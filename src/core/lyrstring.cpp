@@ -182,6 +182,37 @@ String& String::removeSpaces() { return removeAllOccurrences(String(" ")); }
 String& String::replaceAllOccurrences(const String& p, const String& r) {
     if (p.empty() || find(p) == npos) return *this;
 
+    if (p.size() == 1 && r.size() <= 1) {
+        if (r.empty())
+            erase(std::remove(begin(), end(), p[0]), end());
+        else
+            std::replace(begin(), end(), p[0], r[0]);
+        return *this;
+    }
+
+    if (p.size() == 2 && r.size() == 1 && r[0] == p[1] && p[0] != p[1]) {
+        // "xy" -> "y", as CRLF to LF: each run of x right before a y goes. Compacted in place.
+        const char x = p[0];
+        const char y = p[1];
+        char* d = data();
+        const size_t n = size();
+        size_t w = 0;
+        size_t rd = 0;
+        while (rd < n) {
+            const void* hit = std::memchr(d + rd, y, n - rd);
+            const size_t stop = hit ? static_cast<size_t>(static_cast<const char*>(hit) - d) : n;
+            if (w != rd) std::memmove(d + w, d + rd, stop - rd);
+            w += stop - rd;
+            rd = stop;
+            if (rd == n) break;
+            while (w > 0 && d[w - 1] == x) --w;
+            d[w++] = y;
+            ++rd;
+        }
+        resize(w);
+        return *this;
+    }
+
     if (r.find(p) != npos) {
         // Every replacement would create a new occurrence: replace the original ones once, left to right.
         std::string out;

@@ -8,6 +8,13 @@ Property::~Property()
     delete m_default_value;
 }
 
+bool Property::loadMember(lyr::db::Object* object, const picojson::value& member)
+{
+    Variant value;
+    get(object, value);
+    return value.load(member) && set(object, value);
+}
+
 bool Property::check(const lyr::String&, const picojson::value&)
 {
     return true;

@@ -34,6 +34,9 @@ public:
     /// Fills the variant with a copy of the value; a null object leaves it untouched where one is
     /// needed.
     virtual void get(const lyr::db::Object* object, Variant& value) const = 0;
+    /// Reads member into the object's value: the value is read, loaded from member and set back.
+    /// False when the object is needed and null, or member does not load; readers' exceptions pass through.
+    virtual bool loadMember(lyr::db::Object* object, const picojson::value& member);
     /// Whether json is an object whose member key is present, not null and readable as the type.
     virtual bool check(const lyr::String& key, const picojson::value& json);
     /// Whether set would accept the variant.
@@ -124,6 +127,21 @@ public:
         if (const Obj* source = cast(object)) {
             value.set(source->*m_member);
         }
+    }
+
+    // The same steps as the general form, on a local copy instead of a variant.
+    bool loadMember(lyr::db::Object* object, const picojson::value& member) override
+    {
+        Obj* target = cast(object);
+        if (!target) {
+            return false;
+        }
+        T value = target->*m_member;
+        if (!Load<T>::perform(&value, member)) {
+            return false;
+        }
+        target->*m_member = std::move(value);
+        return true;
     }
 
 private:
@@ -221,6 +239,20 @@ public:
         if (const Obj* source = cast(object)) {
             value.set(m_getter->get(source));
         }
+    }
+
+    bool loadMember(lyr::db::Object* object, const picojson::value& member) override
+    {
+        Obj* target = cast(object);
+        if (!target) {
+            return false;
+        }
+        T value = m_getter->get(target);
+        if (!Load<T>::perform(&value, member)) {
+            return false;
+        }
+        m_setter->set(target, value);
+        return true;
     }
 
 private:

@@ -31,15 +31,17 @@ bool Schema::add(const lyr::String& name, Property* property)
         return false;
     }
     m_own_properties.insert(name, property);
-    m_order.push_back(name);
+    m_order.push_back({name, property});
     return true;
 }
 
 void Schema::remove(const lyr::String& name)
 {
-    if (m_own_properties.erase(name)) {
-        m_order.removeFirst(name);
+    auto entry = std::find_if(m_order.begin(), m_order.end(), [&](const auto& e) { return e.first == name; });
+    if (entry != m_order.end()) {
+        m_order.erase(entry);
     }
+    m_own_properties.erase(name);
 }
 
 Property* Schema::getProperty(const lyr::String& name) const
@@ -55,7 +57,7 @@ Property* Schema::getProperty(const lyr::String& name) const
 
 void Schema::getPropertyNames(lyr::Vector<lyr::String>& names) const
 {
-    for (const lyr::String& name : m_order) {
+    for (const auto& [name, property] : m_order) {
         if (std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(name);
         }
@@ -73,8 +75,8 @@ bool Schema::check(const picojson::value& json) const
             return false;
         }
     }
-    for (const lyr::String& name : m_order) {
-        if (!m_own_properties[name]->check(name, json)) {
+    for (const auto& [name, property] : m_order) {
+        if (!property->check(name, json)) {
             return false;
         }
     }
@@ -92,12 +94,9 @@ bool Schema::load(lyr::db::Object* object, const picojson::value& json) const
             return false;
         }
     }
-    for (const lyr::String& name : m_order) {
-        Property* property = m_own_properties[name];
+    for (const auto& [name, property] : m_order) {
         if (const picojson::value* member = picojson::get_property(json, name)) {
-            Variant value;
-            property->get(object, value);
-            if (!value.load(*member) || !property->set(object, value)) {
+            if (!property->loadMember(object, *member)) {
                 return false;
             }
         } else if (Variant* fallback = property->defaultValue()) {
@@ -124,12 +123,12 @@ void Schema::save(lyr::db::Object* object, picojson::value& json) const
         parent->save(object, json);
     }
     picojson::object& members = json.get<picojson::object>();
-    for (const lyr::String& name : m_order) {
+    for (const auto& [name, property] : m_order) {
         if (members.count(name)) {
             continue;
         }
         Variant value;
-        m_own_properties[name]->get(object, value);
+        property->get(object, value);
         members.emplace(name, value.save());
     }
 }

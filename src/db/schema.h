@@ -58,8 +58,9 @@ public:
 private:
     lyr::Vector<Schema*> m_parents;
     lyr::PtrHash<lyr::String, Property> m_own_properties;
-    // Visiting order of the own properties: the order they were added in.
-    lyr::Vector<lyr::String> m_order;
+    // Visiting order of the own properties: the order they were added in, with each property beside
+    // its name so that loads and saves need no lookup.
+    lyr::Vector<lyr::Pair<lyr::String, Property*>> m_order;
     mutable lyr::Mutex m_lock;
 };
 
