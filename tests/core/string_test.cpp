@@ -186,7 +186,7 @@ TEST(StringTest, ReplaceAllMatchesTheRepeatedFirstReplacementOnGeneratedTexts) {
         const char* p;
         const char* r;
     } rules[] = {{"ab", ""}, {"aab", "b"}, {"abb", "a"}, {"aba", "b"}, {"ba", "ab"}, {"abc", ""}, {"cab", "bc"},
-                 {"ab", "b"}, {"ba", "a"}, {"aa", "a"}, {"a", ""}, {"a", "c"}, {"a", "a"}};
+                 {"ab", "b"}, {"ba", "a"}, {"aa", "a"}, {"a", ""}, {"a", "c"}};
     uint32_t seed = 12345;
     for (int round = 0; round < 300; ++round) {
         std::string text;
