@@ -99,6 +99,7 @@ const std::map<std::string, std::map<int, Screen>>& kinds()
         {"_card_global_options_add_bullet_burst", {{2, count(120)}}},
         {"_task_list_add_bullet_burst", {{2, count(120)}}},
         {"_task_list_set_lightning_strike_properties", {{0, count(30)}}},
+        {"_homing_ball_effect_init_particle_properties", {{3, count(30)}}},
         {"_snow_set_amount_distribution", {{0, count(40)}, {1, count(40)}}},
         {"_bombs_set_rocket_count", {{0, count(60)}}},
         // Parts of each rocket, all groups together.
