@@ -1,5 +1,6 @@
 #include "game/bosses/boss.h"
 
+#include "game/countbound.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 
@@ -223,19 +224,42 @@ bool Boss::applyBlink(const std::function<void(bool)>& show)
     return false;
 }
 
+namespace
+{
+
+/// The tuning value, empty (with the WARNING when there is a game) when it is not defined.
+template <typename T>
+lyr::Maybe<T> tuningValue(const Game* game, const lyr::String& expression)
+{
+    if (game == nullptr) {
+        return lyr::Maybe<T>();
+    }
+    const lyr::Maybe<T> value = game->evalAndGet<T>(expression);
+    if (!value.exists()) {
+        lyr::log::Log::ref()->warning(fmt::format("Boss tuning value {0} is not defined", std::string(expression)),
+                                      BossLogSource, __LINE__);
+    }
+    return value;
+}
+
+} // namespace
+
 template <typename T>
 void readBossTuning(const Game* game, const lyr::String& expression, T& field)
 {
-    if (game == nullptr) {
-        return;
-    }
-    const lyr::Maybe<T> value = game->evalAndGet<T>(expression);
+    const lyr::Maybe<T> value = tuningValue<T>(game, expression);
     if (value.exists()) {
         field = value.value();
-        return;
     }
-    lyr::log::Log::ref()->warning(fmt::format("Boss tuning value {0} is not defined", std::string(expression)),
-                                  BossLogSource, __LINE__);
+}
+
+void readBossTuningCount(const Game* game, const lyr::String& expression, unsigned int& field, unsigned int bound)
+{
+    // Read as a number, so that the WARNING shows what the script gave (-1, not 4294967295).
+    const lyr::Maybe<double> value = tuningValue<double>(game, expression);
+    if (value.exists() && countWithinBound("Boss tuning value " + std::string(expression), value.value(), bound)) {
+        field = static_cast<unsigned int>(value.value());
+    }
 }
 
 template void readBossTuning<double>(const Game*, const lyr::String&, double&);

@@ -147,6 +147,9 @@ private:
 /// it is and logs one WARNING naming the expression.
 template <typename T>
 void readBossTuning(const Game* game, const lyr::String& expression, T& field);
+/// Reads a count of a boss's tuning the same way; a value outside 0 to bound is refused with a WARNING naming the
+/// expression and the value, and the field is left as it is.
+void readBossTuningCount(const Game* game, const lyr::String& expression, unsigned int& field, unsigned int bound);
 
 /// Plays a sound for a boss at the sound volume; the playing sound, or null.
 irrklang::ISound* playSound(const Game* game, const lyr::String& name, bool looped);

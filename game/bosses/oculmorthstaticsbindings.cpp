@@ -5,6 +5,7 @@
 #include "game/bosses/oculmorthstatics.h"
 #include "game/game.h"
 #include "game/natives/nullablearguments.h"
+#include "game/natives/numberscreen.h"
 
 #include "animations/animationsanimation.h"
 #include "animations/animationsinstance.h"
@@ -316,7 +317,7 @@ bool OculMorthStatics::tryInitContext(Game* game, BossStatics* bossStatics, lyr:
 {
     ::jsglue::AbstractContext::Entry entry(&context, false, false);
     for (const Row& row : rows) {
-        context.registerCallable(row.name, row.build(bossStatics, game), true);
+        context.registerCallable(row.name, natives::screenCounts(row.name, row.build(bossStatics, game)), true);
     }
     return true;
 }

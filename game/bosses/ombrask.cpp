@@ -343,13 +343,17 @@ void Ombrask::createFormAttacks()
     const auto read = [game](const char* group, const char* key, auto& field) {
         readBossTuning(game, fightKey(group) + "." + key, field);
     };
+    // Counts of bullets fired at once, at most ten times what the fight's script gives.
+    const auto readCount = [game](const char* group, const char* key, unsigned int& field, unsigned int bound) {
+        readBossTuningCount(game, fightKey(group) + "." + key, field, bound);
+    };
 
     Tuning laser;
     read("femaleLaserAttack", "delay", laser.delay);
     read("femaleLaserAttack", "speed", laser.speed);
     read("femaleLaserAttack", "type", laser.type);
     read("femaleLaserAttack", "spreadAngle", laser.spread);
-    read("femaleLaserAttack", "laserCount", laser.count);
+    readCount("femaleLaserAttack", "laserCount", laser.count, 70);
     read("femaleLaserAttack", "offset", laser.offset);
     auto* laserAttack = new OmbraskFemaleAttackLaser();
     laserAttack->init(m_process, laser.delay, laser.speed, laser.type, laser.spread, laser.count, laser.offset);
@@ -390,7 +394,7 @@ void Ombrask::createFormAttacks()
     read("maleFieldAttack", "waveDelay", field.waveDelay);
     read("maleFieldAttack", "radius", field.radius);
     read("maleFieldAttack", "angleOffset", field.angleOffset);
-    read("maleFieldAttack", "bulletCount", field.count);
+    readCount("maleFieldAttack", "bulletCount", field.count, 60);
     read("maleFieldAttack", "offset", field.offset);
     read("maleFieldAttack", "hasBulletSound", field.hasBulletSound);
     auto* fieldAttack = new OmbraskMaleAttackField();
@@ -405,7 +409,7 @@ void Ombrask::createFormAttacks()
     read("maleCircledAttack", "waveCount", circled.waveCount);
     read("maleCircledAttack", "waveDelay", circled.waveDelay);
     read("maleCircledAttack", "radius", circled.radius);
-    read("maleCircledAttack", "bulletCount", circled.count);
+    readCount("maleCircledAttack", "bulletCount", circled.count, 40);
     read("maleCircledAttack", "borders", circled.borders);
     read("maleCircledAttack", "timeLimit", circled.timeLimit);
     read("maleCircledAttack", "hasBulletSound", circled.hasBulletSound);

@@ -18,6 +18,7 @@ public:
     void process() override;
 
     bool bulletsFired() const { return m_fired; }
+    uint32_t laserCount() const { return m_laser_count; }
 
 protected:
     void resetRun() override { m_fired = false; }

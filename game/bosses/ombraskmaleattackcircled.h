@@ -19,6 +19,7 @@ public:
     void process() override;
 
     int32_t waveCounter() const { return m_wave; }
+    uint32_t bulletCount() const { return m_bullet_count; }
     BossRandom& random() { return m_random; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "game/turrets/turret.h"
 
 #include "game/bullets/bulletregistry.h"
+#include "game/countbound.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
 #include "game/progressstatus.h"
@@ -22,7 +23,10 @@
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <string>
 
 namespace game::turrets
 {
@@ -166,11 +170,12 @@ void Turret::init(lyr::db::custom::Object* object, lyr::p2d::World* world, Turre
     readProperty(object, "shoot_interval", m_shoot_interval);
     readProperty(object, "shoot_speed", m_shoot_speed);
     readProperty(object, "shoot_spread", m_shoot_spread);
-    unsigned int count = 0;
-    if (object->getProperty<unsigned int>("bullet_count").exists()) {
-        count = object->getProperty<unsigned int>("bullet_count").value();
+    // Each volley spawns every bullet at once: a count beyond the bound leaves the turret silent.
+    const lyr::Maybe<unsigned int> count = object->getProperty<unsigned int>("bullet_count");
+    if (count.exists() && countWithinBound(fmt::format("Turret {0}, bullet_count", std::string(object->objectName())),
+                                           count.value(), MaxBulletCount)) {
+        m_bullet_count = count.value();
     }
-    m_bullet_count = count;
     const lyr::Maybe<lyr::String> type = object->getProperty<lyr::String>("bullet_type");
     GameplayProcess* process = game ? game->gameplayProcess() : nullptr;
     if (type.exists() && process && process->bulletRegistry()) {

@@ -44,6 +44,9 @@ class Turrets;
 class Turret
 {
 public:
+    /// The most bullets a level's turret fires in one volley (ten times the game's content).
+    static constexpr unsigned int MaxBulletCount = 30;
+
     /// Makes the body, the sprite and both animation instances.
     Turret();
     Turret(const Turret&) = delete;
@@ -52,7 +55,7 @@ public:
 
     void setParent(Turrets* parent) { m_parent = parent; }
     /// Places the turret of the level's object at the position with the kind's look and body, and reads the
-    /// object's firing values.
+    /// object's firing values; a bullet count above MaxBulletCount is refused with a WARNING and reads as 0.
     void init(lyr::db::custom::Object* object, lyr::p2d::World* world, Turrets* parent, lyr::Scene* scene,
               const lyr::Point2D& position, TurretOptions* kind);
     /// Takes the sprite, the animations and the body out of play, quietly (placing again).

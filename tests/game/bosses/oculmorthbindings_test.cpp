@@ -1,6 +1,7 @@
 // The script functions that fill the second boss's configuration, on a Game's context without a window: what each
 // stores, the binding layer's argument checks, the reset between levels and the eye-sync process it removes.
 #include "../actortesting.h"
+#include "../gametesting.h"
 
 #include "game/bosses/bossstatics.h"
 #include "game/bosses/oculmorthanimations.h"
@@ -401,6 +402,49 @@ TEST_F(OculMorthBindingsTest, ArgumentsAreCheckedByTheBindingLayer)
     }
     EXPECT_EQ(statics()->executionDelay(), 0.0);
     EXPECT_TRUE(statics()->trackingSpreadBarrageOptions(2).bullets.bulletType.empty());
+}
+
+// A count of bullets or waves beyond its bound (-1 reads as 4294967295) is refused with a WARNING naming the
+// function, the argument and the value; the configuration keeps what it had.
+TEST_F(OculMorthBindingsTest, CountsBeyondTheirBoundAreRefused)
+{
+    const std::string beam = "ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties(1, 2, 'x', 3, ";
+    const std::string spread = "ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 1, ";
+    const std::pair<std::string, std::string> cases[] = {
+        {beam + "-1)", "ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties (argument 5): a count of -1 is "
+                       "outside 0 to 50: refused"},
+        {beam + "4294967296)", "ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties (argument 5): a count "
+                               "of 4294967296 is outside 0 to 50: refused"},
+        {spread + "-1, 1, [0, 'x', 1, 1], [0, 'x', 1, 1], [], 1)",
+         "ocul_morth_statics_add_tracking_spread_barrage_attack_options (argument 3): a count of -1 is outside 0 to "
+         "100: refused"},
+        {spread + "1, 1, [0, 'x', 1, -1], [0, 'x', 1, 1], [], 1)",
+         "ocul_morth_statics_add_tracking_spread_barrage_attack_options (argument 5, element 4): a count of -1 is "
+         "outside 0 to 50: refused"},
+        {spread + "1, 1, [0, 'x', 1, 1], [0, 'x', 1, 1e308], [], 1)",
+         "ocul_morth_statics_add_tracking_spread_barrage_attack_options (argument 6, element 4): a count of 1e+308 "
+         "is outside 0 to 50: refused"},
+        {spread + "1, 1, make_bullet_attack_options(0, 'x', 1, -1), [0, 'x', 1, 1], [], 1)",
+         "ocul_morth_statics_add_tracking_spread_barrage_attack_options (argument 5, element 4): a count of -1 is "
+         "outside 0 to 50: refused"},
+    };
+    game::natives::registerNatives(game.get(), game->context(), 13, 13);
+    for (const auto& [code, warning] : cases) {
+        SCOPED_TRACE(code);
+        gametesting::LogCapture log;
+        script(code);
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].text, warning);
+        EXPECT_EQ(statics()->allEyesLaserAttackOptions()->bulletCount, 1u);
+        EXPECT_TRUE(statics()->trackingSpreadBarrageOptions(2).bullets.bulletType.empty());
+    }
+
+    // At the bounds, both are stored.
+    script(beam + "50);" + spread + "100, 1, [0, 'x', 1, 50], [0, 'x', 1, 50], [], 1);");
+    EXPECT_EQ(statics()->allEyesLaserAttackOptions()->bulletCount, 50u);
+    EXPECT_EQ(statics()->trackingSpreadBarrageOptions(2).waveCount, 100u);
+    EXPECT_EQ(statics()->trackingSpreadBarrageOptions(2).lastWaveBullets.count, 50u);
 }
 
 TEST_F(OculMorthBindingsTest, AfterAResetTheSameFunctionsFillTheNewConfiguration)

@@ -2,6 +2,9 @@
 #include "ombrasktesting.h"
 
 #include "game/bosses/bossfactory.h"
+#include "game/bosses/ombraskfemaleattacklaser.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
 #include "game/bosses/ombraskmoveaction.h"
 #include "game/bosses/ombrasktransformaction.h"
 
@@ -11,6 +14,7 @@
 #include "p2d/collisionshapes.h"
 #include "plugins/jsglue/context.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -201,6 +205,52 @@ TEST_F(OmbraskSetupTest, InitWithoutWhatItNeeds)
         EXPECT_EQ(lines(log, lyr::log::WARNING),
                   Strings{"Boss tuning value game.OmbraskBossFight.ballBodyRadius is not defined"});
         EXPECT_DOUBLE_EQ(static_cast<lyr::p2d::Circle*>(boss->ballBody()->currentShape())->radius(), 0.0);
+    }
+}
+
+// A count of bullets fired at once beyond its bound is refused with a WARNING naming the tuning value and the
+// value; that attack fires none and the fight goes on.
+TEST_F(OmbraskSetupTest, ABulletCountBeyondItsBoundIsRefused)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* warning;
+        const char* counts;  // laser, field and circled
+    };
+    const Case cases[] = {
+        {"femaleLaserAttack.laserCount", "-1", "a count of -1 is outside 0 to 70: refused", "0 6 4"},
+        {"femaleLaserAttack.laserCount", "4294967296", "a count of 4294967296 is outside 0 to 70: refused", "0 6 4"},
+        {"femaleLaserAttack.laserCount", "71", "a count of 71 is outside 0 to 70: refused", "0 6 4"},
+        {"maleFieldAttack.bulletCount", "-1", "a count of -1 is outside 0 to 60: refused", "7 0 4"},
+        {"maleFieldAttack.bulletCount", "1e308", "a count of 1e+308 is outside 0 to 60: refused", "7 0 4"},
+        {"maleCircledAttack.bulletCount", "-1", "a count of -1 is outside 0 to 40: refused", "7 6 0"},
+        {"maleCircledAttack.bulletCount", "NaN", "a count of nan is outside 0 to 40: refused", "7 6 0"},
+    };
+    const auto counts = [](Ombrask* boss) {
+        return fmt::format(
+            "{0} {1} {2}",
+            static_cast<game::bosses::OmbraskFemaleAttackLaser*>(boss->action("f_attack_laser"))->laserCount(),
+            static_cast<game::bosses::OmbraskMaleAttackField*>(boss->action("m_attack_field"))->bulletCount(),
+            static_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"))->bulletCount());
+    };
+    {
+        Ombrask* boss = bare();
+        boss->init(lyr::Vector<lyr::Sprite2D*>{main.get()});
+        EXPECT_EQ(counts(boss), "7 6 4");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        process->bossList()->clear();
+        script(gametesting::ombraskTuningScript());
+        script(std::string("game.OmbraskBossFight.") + c.key + " = " + c.value + ";");
+        Ombrask* boss = bare();
+        LogCapture log;
+        boss->init(lyr::Vector<lyr::Sprite2D*>{main.get()});
+        EXPECT_EQ(lines(log, lyr::log::WARNING),
+                  Strings{std::string("Boss tuning value game.OmbraskBossFight.") + c.key + ": " + c.warning});
+        EXPECT_EQ(counts(boss), c.counts);
     }
 }
 

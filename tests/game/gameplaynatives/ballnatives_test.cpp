@@ -5,6 +5,7 @@
 #include "game/artifacts/abstractartifact.h"
 #include "game/artifacts/registry.h"
 #include "game/ball.h"
+#include "game/balleffects/homingballeffect.h"
 
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
@@ -100,6 +101,33 @@ TEST_F(BallNativesTest, NumbersThatAreNotFiniteLeaveTheBallAsItIs)
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].text.rfind(std::string(c.native) + ": ", 0), 0u) << warnings[0].text;
     }
+}
+
+// The particles of one emission beyond their bound are refused with a WARNING naming the native and the value; the
+// homing effect keeps what it had.
+TEST_F(BallNativesTest, ParticlesPerEmissionBeyondTheBoundAreRefused)
+{
+    const auto* homing = dynamic_cast<const game::balleffects::HomingBallEffect*>(
+        process->ball()->effect("game::balleffects::HomingBallEffect"));
+    ASSERT_NE(homing, nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"-1", "_homing_ball_effect_init_particle_properties (argument 4): a count of -1 is outside 0 to 30: refused"},
+        {"4294967296", "_homing_ball_effect_init_particle_properties (argument 4): a count of 4294967296 is outside 0 "
+                       "to 30: refused"},
+        {"31", "_homing_ball_effect_init_particle_properties (argument 4): a count of 31 is outside 0 to 30: refused"},
+    };
+    for (const auto& [value, warning] : cases) {
+        SCOPED_TRACE(value);
+        gametesting::LogCapture log;
+        run(std::string("_homing_ball_effect_init_particle_properties(450, 40, 90, ") + value + ", -0.35, 0.35)");
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].text, warning);
+        EXPECT_EQ(homing->particlesPerEmission(), 0u);
+        EXPECT_EQ(homing->particleLifetime(), 0.0);
+    }
+    run("_homing_ball_effect_init_particle_properties(450, 40, 90, 30, -0.35, 0.35)");
+    EXPECT_EQ(homing->particlesPerEmission(), 30u);
 }
 
 TEST_F(BallNativesTest, EffectsEraseAndRepelParameters)

@@ -410,6 +410,89 @@ TEST_F(LevelObjectNatives, EachBulletBurstCallSpawnsAndStartsItsOwnBurst)
     EXPECT_EQ(reused->count(), 1u);
 }
 
+// A count beyond its native's bound (-1 reads as 4294967295, 1e308 and 4294967296 as 2147483647) is refused with a
+// WARNING naming the native, the argument and the value: what the native would size or loop over is left as it was.
+TEST_F(LevelObjectNatives, CountsBeyondTheirBoundAreRefusedAndChangeNothing)
+{
+    const auto rockets = [this] { return fmt::format("{0}", bombs()->rockets().size()); };
+    const auto parts = [this] { return list(bombs()->partCount()); };
+    const auto amount = [this] {
+        return fmt::format("{0} {1}", snow()->amountDistribution().first, snow()->amountDistribution().second);
+    };
+    const auto templates = [this] { return fmt::format("{0}", cards()->getBulletBurstTemplate("ring").size()); };
+    const auto active = [this] { return fmt::format("{0}", tasks()->activeTasks().size()); };
+    const auto strikes = [this] { return fmt::format("{0}", tasks()->lightningStrikeCount()); };
+    const std::string burst = "_card_global_options_add_bullet_burst('ring', 0, ";
+    const std::string task = "_task_list_add_bullet_burst(0, {x: 1, y: 2}, ";
+    const std::string strike = "_task_list_set_lightning_strike_properties(";
+    const std::string strikeRest = ", ['s'], 1, ['m'], 1, ['f'], 1, ['a', 'b', 'c'], 1, 1)";
+    struct Refused
+    {
+        std::string code;
+        std::function<std::string()> held;
+        std::string expected;
+        std::string warning;
+    };
+    const Refused cases[] = {
+        {"_bombs_set_rocket_count(-1)", rockets, "0",
+         "_bombs_set_rocket_count (argument 1): a count of -1 is outside 0 to 60: refused"},
+        {"_bombs_set_rocket_count(4294967296)", rockets, "0",
+         "_bombs_set_rocket_count (argument 1): a count of 4294967296 is outside 0 to 60: refused"},
+        {"_bombs_set_rocket_count(61)", rockets, "0",
+         "_bombs_set_rocket_count (argument 1): a count of 61 is outside 0 to 60: refused"},
+        {"_bombs_set_rocket_parts_count([-1])", parts, "[]",
+         "_bombs_set_rocket_parts_count (argument 1, all elements): a count of -1 is outside 0 to 80: refused"},
+        {"_bombs_set_rocket_parts_count([1, 4, 1e308])", parts, "[]",
+         "_bombs_set_rocket_parts_count (argument 1, all elements): a count of 1e+308 is outside 0 to 80: refused"},
+        {"_bombs_set_rocket_parts_count([40, 41])", parts, "[]",
+         "_bombs_set_rocket_parts_count (argument 1, all elements): a count of 81 is outside 0 to 80: refused"},
+        // The length counts too: reading an array walks every index up to it.
+        {"var a = []; a[4000000000] = 1; _bombs_set_rocket_parts_count(a)", parts, "[]",
+         "_bombs_set_rocket_parts_count (argument 1, all elements): a count of 4000000001 is outside 0 to 80: "
+         "refused"},
+        {"_snow_set_amount_distribution(-1, -1)", amount, "0 0",
+         "_snow_set_amount_distribution (argument 1): a count of -1 is outside 0 to 40: refused"},
+        {"_snow_set_amount_distribution(1, 1e308)", amount, "0 0",
+         "_snow_set_amount_distribution (argument 2): a count of 1e+308 is outside 0 to 40: refused"},
+        {burst + "-1, 0, 150, 'star', '')", templates, "0",
+         "_card_global_options_add_bullet_burst (argument 3): a count of -1 is outside 0 to 120: refused"},
+        {burst + "4294967296, 0, 150, 'star', '')", templates, "0",
+         "_card_global_options_add_bullet_burst (argument 3): a count of 4294967296 is outside 0 to 120: refused"},
+        {task + "-1, 0, 150, 'star', '')", active, "0",
+         "_task_list_add_bullet_burst (argument 3): a count of -1 is outside 0 to 120: refused"},
+        {task + "1e308, 0, 150, 'star', '')", active, "0",
+         "_task_list_add_bullet_burst (argument 3): a count of 1e+308 is outside 0 to 120: refused"},
+        {strike + "-1" + strikeRest, strikes, "0",
+         "_task_list_set_lightning_strike_properties (argument 1): a count of -1 is outside 0 to 30: refused"},
+        {strike + "4294967296" + strikeRest, strikes, "0",
+         "_task_list_set_lightning_strike_properties (argument 1): a count of 4294967296 is outside 0 to 30: "
+         "refused"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogCapture log;
+        EXPECT_EQ(error(c.code), "<no error>");
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].text, c.warning);
+        EXPECT_EQ(c.held(), c.expected);
+    }
+
+    // At the bounds, every call is taken.
+    LogCapture log;
+    run("_bombs_set_rocket_count(60); _bombs_set_rocket_parts_count([40, 40]); _snow_set_amount_distribution(40, 40);" +
+        burst + "120, 0, 150, 'star', ''); " + task + "120, 0, 150, 'star', ''); " + strike + "30" + strikeRest);
+    for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
+        ADD_FAILURE() << line.text;
+    }
+    EXPECT_EQ(rockets(), "60");
+    EXPECT_EQ(parts(), "[40,40]");
+    EXPECT_EQ(amount(), "40 40");
+    EXPECT_EQ(templates(), "1");
+    EXPECT_EQ(active(), "1");
+    EXPECT_EQ(strikes(), "30");
+}
+
 TEST_F(LevelObjectNatives, ArgumentChecksComeBeforeTheManager)
 {
     struct Refused

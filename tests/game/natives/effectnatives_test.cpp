@@ -724,6 +724,68 @@ TEST_F(EffectNatives, MovingBallNativesReachTheGameplayProcesssBalls)
     EXPECT_EQ(std::string(balls->sprites()[0]->textureName()), "background1_balls/texture");
 }
 
+// A count beyond its native's bound (-1 reads as 4294967295, 1e308 and 4294967296 as 2147483647) is refused with a
+// WARNING naming the native, the argument and the value: nothing is built and the game goes on.
+TEST_F(EffectNatives, CountsBeyondTheirBoundAreRefusedAndBuildNothing)
+{
+    struct Case
+    {
+        std::string code;
+        std::string warning;
+    };
+    const std::string balls = "init_moving_balls_properties(6, 12, 1.5, 4, ";
+    const std::string fountain = "make_smoke_fountain(scene, ";
+    const std::string fountainRest = ", 'smoke', new lyr.AColor(), null, {x: 0, y: 0}, 1, 2, 3)";
+    const std::string hint = "start_waving_action_hint(scene, ['hint_en'], ";
+    const std::string hintRest = ", 1, 2, 3, 4, 5, new lyr.AColor())";
+    const Case cases[] = {
+        {balls + "2, -1, 6)", "init_moving_balls_properties (argument 6): a count of -1 is outside 0 to 60: refused"},
+        {balls + "2, 1e308, 6)",
+         "init_moving_balls_properties (argument 6): a count of 1e+308 is outside 0 to 60: refused"},
+        {balls + "2, 4294967296, 6)",
+         "init_moving_balls_properties (argument 6): a count of 4294967296 is outside 0 to 60: refused"},
+        {balls + "2, 61, 6)", "init_moving_balls_properties (argument 6): a count of 61 is outside 0 to 60: refused"},
+        {balls + "-1, 6, 6)", "init_moving_balls_properties (argument 5): a count of -1 is outside 0 to 20: refused"},
+        {balls + "1e308, 6, 6)",
+         "init_moving_balls_properties (argument 5): a count of 1e+308 is outside 0 to 20: refused"},
+        {fountain + "-1" + fountainRest, "make_smoke_fountain (argument 2): a count of -1 is outside 0 to 80: refused"},
+        {fountain + "4294967296" + fountainRest,
+         "make_smoke_fountain (argument 2): a count of 4294967296 is outside 0 to 80: refused"},
+        {std::string("make_wandering_smoke_cloud_generator(scene, -1, 'smoke', new lyr.AColor(), null, ") +
+             smokeParameters + ")",
+         "make_wandering_smoke_cloud_generator (argument 2): a count of -1 is outside 0 to 30: refused"},
+        {std::string("make_wandering_smoke_cloud_generator(scene, 1e308, 'smoke', new lyr.AColor(), null, ") +
+             smokeParameters + ")",
+         "make_wandering_smoke_cloud_generator (argument 2): a count of 1e+308 is outside 0 to 30: refused"},
+        {hint + "-1, 2" + hintRest, "start_waving_action_hint (argument 3): a count of -1 is outside 0 to 60: refused"},
+        {hint + "6, 4294967296" + hintRest,
+         "start_waving_action_hint (argument 4): a count of 4294967296 is outside 0 to 20: refused"},
+    };
+    sfx::MovingTransparentBalls* moving = game->gameplayProcess()->getMovingBallsFromBackground();
+    const unsigned int ballCount = moving->ballCount();
+    const size_t sprites = moving->sprites().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogCapture log;
+        EXPECT_EQ(text("'' + " + c.code), "undefined");
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].text, c.warning);
+        EXPECT_EQ(moving->ballCount(), ballCount);
+        EXPECT_EQ(moving->sprites().size(), sprites);
+        EXPECT_EQ(scene->objectCount(), 0u);
+    }
+
+    // At the bounds, all is built.
+    LogCapture log;
+    run(balls + "20, 60, 6); var f = " + fountain + "80" + fountainRest + "; " + hint + "60, 20" + hintRest + ";");
+    EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+    EXPECT_EQ(moving->maxWobbles(), 20u);
+    EXPECT_EQ(moving->sprites().size(), 60u);
+    EXPECT_EQ(text("'' + (f !== null)"), "true");
+    EXPECT_EQ(scene->objectCount(), 1u);
+}
+
 TEST_F(EffectNatives, NodesBelongToTheScriptUntilASceneTakesThem)
 {
     // Added while the scene walks its nodes: queued, applied after the walk.

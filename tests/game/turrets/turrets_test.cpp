@@ -254,6 +254,45 @@ TEST_F(TurretsTest, AVolleyIsAFanFromHalfTheSpreadBeforeTheAim)
     }
 }
 
+// A level file's bullet count beyond the bound (-1 reaches the game as 4294967295) is refused with a WARNING naming
+// the turret and the value: the turret stays silent and the game goes on.
+TEST_F(TurretsTest, ABulletCountBeyondTheBoundLeavesTheTurretSilent)
+{
+    struct Case
+    {
+        unsigned int count;
+        unsigned int expected;
+        std::string warning;  // empty: none
+    };
+    const Case cases[] = {
+        {4294967295u, 0, "Turret turret_1, bullet_count: a count of 4294967295 is outside 0 to 30: refused"},
+        {4000000000u, 0, "Turret turret_1, bullet_count: a count of 4000000000 is outside 0 to 30: refused"},
+        {Turret::MaxBulletCount + 1, 0, "Turret turret_1, bullet_count: a count of 31 is outside 0 to 30: refused"},
+        {Turret::MaxBulletCount, Turret::MaxBulletCount, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        nodes->clear();
+        gameplayCalls().clear();
+        addTurret("turret_1", "gun", Point2D(100, 300), 0, 180, 0.5, c.count);
+        gametesting::LogCapture log;
+        turrets->init(database.get(), scene.get(), world.get(), nullptr);
+        ASSERT_EQ(turrets->activeTurrets().size(), 1u);
+        // Checked before a volley: an unbounded count would never let it end.
+        ASSERT_EQ(turrets->activeTurrets()[0]->bulletCount(), c.expected);
+        const std::vector<gametesting::Logged> warnings = log.atLeast(lyr::log::WARNING);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].text, c.warning);
+        }
+        turrets->start();
+        advance(300);
+        EXPECT_EQ(gameplayCalls().spawned_bullets.empty(), c.expected == 0);
+    }
+}
+
 TEST_F(TurretsTest, TheScheduleCountsIntervalAndDelayAndPausesWithTheGame)
 {
     addTurret("turret_1", "gun", Point2D(100, 300), 2000, 180, 0, 1);
