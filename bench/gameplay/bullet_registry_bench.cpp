@@ -232,15 +232,18 @@ void wholeFrameAgainstBareSprites(benchmark::State& state)
     field.scene->render();
     bare->render();
     glFinish();
-    std::vector<double> bullets, plain, bulletsCpu, plainCpu;
+    std::vector<double> bullets, plain, bulletsCpu, plainCpu, logic, bulletsDraw;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         double wall = benchsupport::nowMs(CLOCK_MONOTONIC);
         double cpu = benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID);
         field.frame(true, true);
+        const double drawn = benchsupport::nowMs(CLOCK_MONOTONIC);
+        logic.push_back(drawn - wall);
         field.scene->render();
         glFinish();
+        bulletsDraw.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - drawn);
         bullets.push_back(benchsupport::nowMs(CLOCK_MONOTONIC) - wall);
         bulletsCpu.push_back(benchsupport::nowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         field.wrap();
@@ -259,6 +262,9 @@ void wholeFrameAgainstBareSprites(benchmark::State& state)
     const double b = benchsupport::median(bullets), p = benchsupport::median(plain), bc = benchsupport::median(bulletsCpu), pc = benchsupport::median(plainCpu);
     state.counters["bullets_ms"] = b;
     state.counters["bare_sprites_ms"] = p;
+    // The bullets' frame in its two parts: the registry's frame and the world step, then the scene's draw.
+    state.counters["bullets_logic_ms"] = benchsupport::median(logic);
+    state.counters["bullets_draw_ms"] = benchsupport::median(bulletsDraw);
     state.counters["ratio"] = p > 0 ? b / p : 0.0;
     state.counters["bullets_cpu_ms"] = bc;
     state.counters["bare_sprites_cpu_ms"] = pc;
