@@ -554,64 +554,6 @@ protected:
         renderer->controls()->postEvent(lyr::input::ET_KeyRelease, event);
     }
     void press(game::KeyMappingConfigEntry entry) { press(bound(entry)); }
-
-    struct WayOut
-    {
-        const char* name;
-        std::function<void()> leave;
-    };
-    /// The ways out of a level whose battle has started, each with what leads to it: Home with the pause menu open,
-    /// the pause menu's save and return, giving up in the continue menu, Home without a pause.
-    std::vector<WayOut> waysOut()
-    {
-        const auto openThePauseMenu = [this] {
-            press(game::KMCE_Pause);
-            ASSERT_TRUE(runUntil(
-                [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
-            ASSERT_TRUE(game->isPaused());
-        };
-        return {
-            {"Home with the pause menu open",
-             [this, openThePauseMenu] {
-                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-                 press(lyr::Home);
-             }},
-            {"the pause menu's save and return",
-             [this, openThePauseMenu] {
-                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-                 press(game::KMCE_Down);
-                 press(game::KMCE_Down);
-                 press(game::KMCE_Melee);
-             }},
-            {"giving up in the continue menu",
-             [this] {
-                 // The last life lost with a continue left.
-                 process->getPlayerStatus()->continues_left = 1;
-                 process->decrementLife(process->getPlayerStatus()->lives);
-                 process->decrementLife(1);
-                 ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
-                 ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
-                 press(game::KMCE_Down);
-                 press(game::KMCE_Melee);
-             }},
-            {"Home without a pause", [this] { press(lyr::Home); }},
-        };
-    }
-    /// From the screen a way out led to, the title screen: the defeat screen leads there through the highscore
-    /// screen, where a score of 0 earns no row and shoot returns to the title.
-    void backToTheTitle()
-    {
-        if (game->machine()->isInState("titlescreen")) {
-            return;
-        }
-        press(game::KMCE_Melee);
-        ASSERT_TRUE(runUntil(
-            [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
-        EXPECT_FALSE(game->highscore()->isEditing());
-        press(game::KMCE_Shoot);
-        ASSERT_TRUE(runUntil(
-            [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-    }
     bool inLevel(int chapter, int level) const
     {
         return process->isRunning() && process->getCurrentChapter() == chapter && process->getCurrentLevel() == level;
@@ -1465,9 +1407,73 @@ TEST_F(FirstChapterTest, GlassyBallsCrossTheFirstLevelsSkyWithOneStepPerEntry)
     }
 }
 
+/// The first chapter's first level left by each way out; a program's test of its own, beside the rest, so that none
+/// outlasts the whole-game time-out.
+class LeavingTest : public FirstChapterTest
+{
+protected:
+    struct WayOut
+    {
+        const char* name;
+        std::function<void()> leave;
+    };
+    /// The ways out of a level whose battle has started, each with what leads to it: Home with the pause menu open,
+    /// the pause menu's save and return, giving up in the continue menu, Home without a pause.
+    std::vector<WayOut> waysOut()
+    {
+        const auto openThePauseMenu = [this] {
+            press(game::KMCE_Pause);
+            ASSERT_TRUE(runUntil(
+                [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+            ASSERT_TRUE(game->isPaused());
+        };
+        return {
+            {"Home with the pause menu open",
+             [this, openThePauseMenu] {
+                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
+                 press(lyr::Home);
+             }},
+            {"the pause menu's save and return",
+             [this, openThePauseMenu] {
+                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Melee);
+             }},
+            {"giving up in the continue menu",
+             [this] {
+                 // The last life lost with a continue left.
+                 process->getPlayerStatus()->continues_left = 1;
+                 process->decrementLife(process->getPlayerStatus()->lives);
+                 process->decrementLife(1);
+                 ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
+                 ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Melee);
+             }},
+            {"Home without a pause", [this] { press(lyr::Home); }},
+        };
+    }
+    /// From the screen a way out led to, the title screen: the defeat screen leads there through the highscore
+    /// screen, where a score of 0 earns no row and shoot returns to the title.
+    void backToTheTitle()
+    {
+        if (game->machine()->isInState("titlescreen")) {
+            return;
+        }
+        press(game::KMCE_Melee);
+        ASSERT_TRUE(runUntil(
+            [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+        EXPECT_FALSE(game->highscore()->isEditing());
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(runUntil(
+            [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
+    }
+};
+
 // Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its
 // level timer runs and the player's hurt cool-down ends. Without a pause, the same.
-TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
+TEST_F(LeavingTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
 {
     game->performInitialization(false);
     steps(3000);
@@ -1511,7 +1517,7 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
 
 // A lightning strike in flight when the level is left, by each way out, falls silent: its flight loop does not play
 // on over the next screen.
-TEST_F(FirstChapterTest, AStrikeInFlightFallsSilentOnEachWayOutOfTheLevel)
+TEST_F(LeavingTest, AStrikeInFlightFallsSilentOnEachWayOutOfTheLevel)
 {
     game->performInitialization(false);
     steps(3000);
