@@ -47,6 +47,15 @@ lyr::Sprite2D* shotSprite(lyr::p2d::Body* shot)
     return dynamic_cast<lyr::Sprite2D*>(shot->userObject());
 }
 
+/// A burst shot still waiting to go back to the stack: listed as live and no longer active. Once all shots were
+/// removed, or a level's set-up freed the stack, it is no longer listed; fired again, it is active.
+bool awaitsReturn(const game::player::OmamoriSpriteStack* stack, const lyr::Sprite2D* shot)
+{
+    const lyr::Vector<game::player::OmamoriStackEntry>& live = stack->activeEntries();
+    const auto isShot = [shot](const game::player::OmamoriStackEntry& entry) { return entry.shot_sprite == shot; };
+    return !shot->active() && std::any_of(live.begin(), live.end(), isShot);
+}
+
 /// The scene that lists the sprite, or null.
 lyr::Scene* listingScene(lyr::Sprite2D* sprite)
 {
@@ -157,7 +166,9 @@ void GameplayProcess::onCollisionBallOmamori(const lyr::p2d::BasicCollisionEvent
             if (hit && !sceneAlive.expired()) {
                 scene->removeNode(hit.get());
             }
-            stack->placeIntoStack(returned.get());
+            if (awaitsReturn(stack, returned.get())) {
+                stack->placeIntoStack(returned.get());
+            }
         },
         100.0);
 }

@@ -453,8 +453,6 @@ void GameplayProcess::tryReturnToMainScreen()
     m_running = false;
     m_battle_started = false;
     m_command_line_start = false;
-    // A lightning strike's flight loop must not play on over the title screen.
-    m_task_list->reset();
     game::player::Player* player = m_game->player();
     player->stopPlayerSound();
     player->clearPipelineTasks();

@@ -258,6 +258,9 @@ void GameplayProcess::leavePlayUnpaused()
     }
     m_continue_menu_shown = false;
     resumeEverything(false);
+    // The tasks end with the level: a lightning strike's flight loop must not play on over the next screen. A save
+    // that keeps them has been written before this.
+    m_task_list->reset();
 }
 
 void GameplayProcess::forceStartLevelBattle()

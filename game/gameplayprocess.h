@@ -473,8 +473,8 @@ private:
     /// forceUnpause's list without its conditions and sound: whatever paused it, nothing stays paused; a walk whose
     /// key was let go while paused ends when endReleasedWalk is set.
     void resumeEverything(bool endReleasedWalk);
-    /// Every path that leaves play calls this before it leaves: the open popups close and nothing stays paused (the
-    /// screens that may come next use the same player).
+    /// Every path that leaves play calls this before it leaves, after any save: the open popups close, nothing stays
+    /// paused (the screens that may come next use the same player) and the task list is reset.
     void leavePlayUnpaused();
 
     bool m_screen_before_act = false;

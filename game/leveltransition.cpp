@@ -394,8 +394,10 @@ void game::LevelTransition::prefetch()
             m_overlay_scene = nullptr;
             lyr::db::Table* scenes = database ? database->table("scenes") : nullptr;
             if (!database) {
-                m_last_prefetch_result = PrefetchTaskResult::error(
-                    fmt::format("Failed to load level: {0} ({1})", m_level_name.c_str(), whyNotLoaded(m_file)));
+                // The reason on a line of its own: the box and the result say only which level failed.
+                lyr::log::Log::ref()->critical(
+                    fmt::format("The level {0} did not load: {1}", m_level_name.c_str(), whyNotLoaded(m_file)));
+                m_last_prefetch_result = PrefetchTaskResult::error("Failed to load level: " + m_level_name);
             } else if (!scenes) {
                 m_last_prefetch_result = PrefetchTaskResult::error("No scenes in level: " + m_level_name);
             } else {

@@ -381,6 +381,8 @@ void CompletionBonusPopup::paint(lyr::Sprite2D* sprite, const lyr::AColor& color
     if (!options) {
         return;
     }
+    // Named too: a texture held by the object alone is let go when the popup's scene sets its renderer.
+    sprite->setTexureName(options->Texture);
     sprite->setTexture(game::natives::findResource<lyr::Texture>(renderer, options->Texture));
     sprite->setTextureCoordinates(options->TextureRectangle);
     sprite->setColor(color);

@@ -890,41 +890,43 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
         std::function<void(const fs::path& root)> breakIt;
         /// The one message box: its beginning.
         const char* box;
-        /// A line the log holds, or null.
-        const char* logged;
+        /// Parts of lines the log holds, in this order.
+        std::vector<const char*> logged;
     };
     const char* const resources = "[error] Cannot load game resources from sounds.json and resources.json!: ";
     const Row rows[] = {
         {"chapters.json cut in half, without the loader", {"--skip-loader"},
          [](const fs::path& root) { cutInHalf(root / "bin" / "chapters.json"); },
-         "[error] Cannot load chapters.json: Unable to start game\n", "[FATAL] Cannot load chapters.json"},
+         "[error] Cannot load chapters.json: Unable to start game\n", {"[FATAL] Cannot load chapters.json"}},
         {"chapters.json cut in half, behind the loader", {},
          [](const fs::path& root) { cutInHalf(root / "bin" / "chapters.json"); },
-         "[error] Error!: Cannot load chapters.json\n", "[FATAL] Cannot load chapters.json"},
+         "[error] Error!: Cannot load chapters.json\n", {"[FATAL] Cannot load chapters.json"}},
         {"fonts.json not JSON, without the loader", {"--skip-loader"},
          [](const fs::path& root) { writeFile(root / "bin" / "fonts.json", "fonts, as a list"); }, resources,
-         nullptr},
+         {}},
         {"fonts.json not JSON, behind the loader", {},
          [](const fs::path& root) { writeFile(root / "bin" / "fonts.json", "fonts, as a list"); },
          "[error] Error!: Failed to load fonts! Check if fonts.json is correct JSON file or does files from it "
          "exist in game directory\n",
-         nullptr},
+         {}},
         {"a PNG of the core list cut in half, without the loader", {"--skip-loader"},
          [](const fs::path& root) { cutInHalf(root / "bin" / "resources" / "images" / "ball.png"); }, resources,
-         "[FATAL] Failed to load resources_core.json: "},
+         {"[FATAL] Failed to load resources_core.json: "}},
         {"a PNG of the core list cut in half, behind the loader", {},
          [](const fs::path& root) { cutInHalf(root / "bin" / "resources" / "images" / "ball.png"); },
-         "[error] Error!: Failed to load resources_core.json: ", "[FATAL] Failed to load resources_core.json: "},
+         "[error] Error!: Failed to load resources_core.json: ", {"[FATAL] Failed to load resources_core.json: "}},
         {"init.js with a syntax error", {"--skip-loader"},
          [](const fs::path& root) { writeFile(root / "scripts" / "init.js", "var game = {;"); },
-         "[error] Error: Failed to evaluate init.js: SyntaxError", "[FATAL] Failed to evaluate init.js: SyntaxError"},
+         "[error] Error: Failed to evaluate init.js: SyntaxError",
+         {"[FATAL] Failed to evaluate init.js: SyntaxError"}},
         {"main.js with a syntax error", {"--skip-loader"},
          [](const fs::path& root) { writeFile(root / "scripts" / "main.js", "include(\"hooks.js\""); },
-         "[error] Error!: Failed to initialize context\n", nullptr},
+         "[error] Error!: Failed to initialize context\n", {}},
         {"the first level's database cut in half", {"--load0-0"},
-         [](const fs::path& root) { cutInHalf(root / "levels" / "1-1.json"); }, "[error] Loading level error: ",
-         "[CRITICAL] Game::run(): Loading level error: Failed to load level: ../levels/1-1.json "
-         "(../levels/1-1.json is not valid JSON"},
+         [](const fs::path& root) { cutInHalf(root / "levels" / "1-1.json"); },
+         "[error] Loading level error: Failed to load level: ../levels/1-1.json\n",
+         {"[CRITICAL] The level ../levels/1-1.json did not load: ../levels/1-1.json is not valid JSON",
+          "[CRITICAL] Game::run(): Loading level error: Failed to load level: ../levels/1-1.json\n"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -934,13 +936,17 @@ TEST_F(FullRun, EachBrokenFileEndsTheGameWithItsMessage)
 
         EXPECT_EQ(run.boxes.rfind(row.box, 0), 0u) << run.boxes;
         EXPECT_EQ(run.boxes.find("[error] ", 1), std::string::npos) << "one box: " << run.boxes;
-        if (row.logged) {
-            EXPECT_NE(run.log.find(row.logged), std::string::npos) << row.logged;
+        size_t from = 0;
+        size_t criticalExpected = 0;
+        for (const char* line : row.logged) {
+            const size_t at = run.log.find(line, from);
+            EXPECT_NE(at, std::string::npos) << line;
+            from = at == std::string::npos ? from : at;
+            criticalExpected += std::string(line).rfind("[CRITICAL]", 0) == 0 ? 1 : 0;
         }
         EXPECT_FALSE(run.titleShown);
-        // The one CRITICAL line is the logged reason where the row expects it.
-        const bool criticalExpected = row.logged && std::string(row.logged).rfind("[CRITICAL]", 0) == 0;
-        EXPECT_EQ(linesOf(run.log, {"CRITICAL"}).size(), criticalExpected ? 1u : 0u) << run.log;
+        // The CRITICAL lines are those the row expects.
+        EXPECT_EQ(linesOf(run.log, {"CRITICAL"}).size(), criticalExpected) << run.log;
     }
 }
 

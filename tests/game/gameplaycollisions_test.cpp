@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -749,6 +750,50 @@ TEST_F(CollisionTest, ABurstOutlivesItsSceneAndDiesWithTheGame)
     process = nullptr;
     clock.advance(100);
     frame();
+}
+
+// A burst shot waits 100 ms to go back to the stack. All shots removed within them, or the level built anew, give it
+// back before then, and the wait gives back nothing more: the next two shots fired are two entries.
+TEST_F(CollisionTest, AShotBurstJustBeforeAllShotsGoOrTheLevelIsBuiltAnewComesBackOnce)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Row rows[] = {
+        {"all shots removed", [this] { player->killAllOmamories(process->world()); }},
+        {"the level built anew", [this] { ASSERT_NO_FATAL_FAILURE(buildLevel()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(buildLevel());
+        gameplayCalls().omamori_force_power = 60.0;
+        game::player::OmamoriSpriteStack* stack = player->omamoriSpriteStack();
+        // Just under the level's ball, flying up into it.
+        const Point2D at = process->ballBody()->position() - Point2D(0, 17);
+        const game::player::OmamoriStackEntry shot = *stack->take();
+        shot.body->setCurrentPosition(at);
+        shot.body->setCurrentTangentialVelocity(Point2D(0, 300));
+        process->world()->addBodyToGroup("omamori", shot.body);
+        shot.shot_sprite->moveTo(at);
+        process->playerSprite()->scene()->addNode(shot.shot_sprite);
+        process->world()->step(Step);
+        ASSERT_FALSE(shot.shot_sprite->active()) << "burst";
+        ASSERT_NO_FATAL_FAILURE(row.end());
+        clock.advance(150);
+        frame();
+
+        const game::player::OmamoriStackEntry first = *stack->take();
+        const game::player::OmamoriStackEntry second = *stack->take();
+        EXPECT_NE(first.shot_sprite, second.shot_sprite);
+        EXPECT_NE(first.body, second.body);
+        ASSERT_EQ(stack->activeEntries().size(), 2u);
+        EXPECT_NE(stack->activeEntries()[0].shot_sprite, stack->activeEntries()[1].shot_sprite);
+        const std::set<unsigned> free(stack->freeStack().begin(), stack->freeStack().end());
+        EXPECT_EQ(free.size(), stack->freeStack().size()) << "no entry free twice";
+        player->killAllOmamories(process->world());
+    }
 }
 
 TEST_F(CollisionTest, ABulletDiesOnlyOnceItLiesWhollyBeyondTheWall)

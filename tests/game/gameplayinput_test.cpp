@@ -194,55 +194,6 @@ protected:
                 process->artifactRockets()->isPaused(), process->taskList()->isPaused()};
     }
 
-    /// A real level of the book's first chapter built and started as the transition does: two cards, the player
-    /// and a ball that falls once the battle has started.
-    void buildLevel()
-    {
-        script(R"js(
-            game.GameplayProcess.defaultScreenHeight = 600; game.GameplayProcess.maxBallSpeed = 700;
-            game.GameplayProcess.ballDefaultGravity = {x: 0, y: -400}; game.GameplayProcess.ballRadius = 12;
-            game.GameplayProcess.defaultPlayerSprite = "player/idle"; game.GameplayProcess.defaultHorizontalSpeed = 320;
-            game.GameplayProcess.onBeforeLevelPopulated = game.GameplayProcess.onLevelPopulated =
-                game.GameplayProcess.onLevelStart = function() {};
-            game.Backgrounds = {init: function() {}, onLevelPopulated: function() {}};
-        )js");
-        auto* options = new lyr::Sprite2D::Options();
-        options->Texture = "textures/player";
-        options->TextureRectangle = lyr::Rect2D(0, 0, 64, 96);
-        options->Rectangle = lyr::Rect2D(0, 0, 64, 96);
-        ASSERT_TRUE(renderer->tree("")->root()->addResource("player/idle", options, true));
-        // The player's standing animation, so that the level starts it.
-        auto* standing = new lyr::animations::OptionList();
-        standing->setList({"player/idle"});
-        standing->setTime(900);
-        standing->setLooped(true);
-        ASSERT_TRUE(renderer->tree("")->root()->addResource("tavri_main/idle_back", standing, true));
-        lyr::db::Database* database =
-            gametesting::cardDatabase({lyr::Rect2D(100, 400, 140, 456), lyr::Rect2D(300, 400, 340, 456)});
-        database->setRenderer(renderer);
-        ASSERT_TRUE(renderer->addDatabase("level", database));
-        game::Chapter chapter;
-        chapter.m_levels.push_back("level");
-        game->book().m_chapters.push_back(chapter);
-        process->setCurrentLevel(0);
-        // The fixture's scene goes with the level's.
-        renderer->clearScenes();
-        scene = nullptr;
-        process->levelIsLoaded();
-        process->levelIsReady();
-        ASSERT_TRUE(process->isRunning());
-        ASSERT_NE(process->ballBody(), nullptr);
-        gameplayCalls().clear();
-    }
-
-    /// The gameplay pipeline's frames, as the game's frame step runs them.
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            process->runGameplayPipeline();
-        }
-    }
-
     game::player::Player* player = nullptr;
 };
 

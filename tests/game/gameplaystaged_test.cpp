@@ -75,6 +75,7 @@
 #include "scene/sprite2d.h"
 #include "input/events.h"
 #include "os/executablepath.h"
+#include "os/irrklang/irrklang.h"
 #include "plugins/jsglue/context.h"
 
 #include <gtest/gtest.h>
@@ -1406,50 +1407,77 @@ TEST_F(FirstChapterTest, GlassyBallsCrossTheFirstLevelsSkyWithOneStepPerEntry)
     }
 }
 
-// Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its
-// level timer runs and the player's hurt cool-down ends. Without a pause, the same.
-TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
+/// The first chapter's first level left by each way out; a program's test of its own, beside the rest, so that none
+/// outlasts the whole-game time-out.
+class LeavingTest : public FirstChapterTest
 {
-    game->performInitialization(false);
-    steps(3000);
-    struct Row
+protected:
+    struct WayOut
     {
         const char* name;
         std::function<void()> leave;
     };
-    auto openThePauseMenu = [&] {
-        press(game::KMCE_Pause);
+    /// The ways out of a level whose battle has started, each with what leads to it: Home with the pause menu open,
+    /// the pause menu's save and return, giving up in the continue menu, Home without a pause.
+    std::vector<WayOut> waysOut()
+    {
+        const auto openThePauseMenu = [this] {
+            press(game::KMCE_Pause);
+            ASSERT_TRUE(runUntil(
+                [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+            ASSERT_TRUE(game->isPaused());
+        };
+        return {
+            {"Home with the pause menu open",
+             [this, openThePauseMenu] {
+                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
+                 press(lyr::Home);
+             }},
+            {"the pause menu's save and return",
+             [this, openThePauseMenu] {
+                 ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Melee);
+             }},
+            {"giving up in the continue menu",
+             [this] {
+                 // The last life lost with a continue left.
+                 process->getPlayerStatus()->continues_left = 1;
+                 process->decrementLife(process->getPlayerStatus()->lives);
+                 process->decrementLife(1);
+                 ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
+                 ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
+                 press(game::KMCE_Down);
+                 press(game::KMCE_Melee);
+             }},
+            {"Home without a pause", [this] { press(lyr::Home); }},
+        };
+    }
+    /// From the screen a way out led to, the title screen: the defeat screen leads there through the highscore
+    /// screen, where a score of 0 earns no row and shoot returns to the title.
+    void backToTheTitle()
+    {
+        if (game->machine()->isInState("titlescreen")) {
+            return;
+        }
+        press(game::KMCE_Melee);
         ASSERT_TRUE(runUntil(
-            [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
-        ASSERT_TRUE(game->isPaused());
-    };
-    const Row rows[] = {
-        {"Home with the pause menu open",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-             press(lyr::Home);
-         }},
-        {"the pause menu's save and return",
-         [&] {
-             ASSERT_NO_FATAL_FAILURE(openThePauseMenu());
-             press(game::KMCE_Down);
-             press(game::KMCE_Down);
-             press(game::KMCE_Melee);
-         }},
-        {"giving up in the continue menu",
-         [&] {
-             // The last life lost with a continue left.
-             process->getPlayerStatus()->continues_left = 1;
-             process->decrementLife(process->getPlayerStatus()->lives);
-             process->decrementLife(1);
-             ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
-             ASSERT_TRUE(game->isPaused() && process->isContinueMenuShown());
-             press(game::KMCE_Down);
-             press(game::KMCE_Melee);
-         }},
-        {"Home without a pause", [&] { press(lyr::Home); }},
-    };
-    for (const Row& row : rows) {
+            [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+        EXPECT_FALSE(game->highscore()->isEditing());
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(runUntil(
+            [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
+    }
+};
+
+// Leaving a level while it is paused, by each of the three ways out, leaves nothing of the next level paused: its
+// level timer runs and the player's hurt cool-down ends. Without a pause, the same.
+TEST_F(LeavingTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
+{
+    game->performInitialization(false);
+    steps(3000);
+    for (const WayOut& row : waysOut()) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(runUntil([&] { return game->isKeyboardEventsEnabled(); }, 20000));
         game->startNewGame();
@@ -1459,17 +1487,7 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
         ASSERT_TRUE(process->isStartedLevelBattle());
         ASSERT_NO_FATAL_FAILURE(row.leave());
         ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-        if (!game->machine()->isInState("titlescreen")) {
-            // The defeat screen: a key leads to the highscore screen, where a score of 0 earns no row and shoot
-            // returns to the title.
-            press(game::KMCE_Melee);
-            ASSERT_TRUE(runUntil(
-                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
-            EXPECT_FALSE(game->highscore()->isEditing());
-            press(game::KMCE_Shoot);
-            ASSERT_TRUE(runUntil(
-                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-        }
+        ASSERT_NO_FATAL_FAILURE(backToTheTitle());
 
         // The next level, its battle started with the player walking away from the ball's fall line.
         game->startNewGame();
@@ -1495,6 +1513,38 @@ TEST_F(FirstChapterTest, ALevelLeftWhilePausedLeavesTheNextLevelUnpaused)
         press(lyr::Home);
     }
     ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+}
+
+// A lightning strike in flight when the level is left, by each way out, falls silent: its flight loop does not play
+// on over the next screen.
+TEST_F(LeavingTest, AStrikeInFlightFallsSilentOnEachWayOutOfTheLevel)
+{
+    game->performInitialization(false);
+    steps(3000);
+    for (const WayOut& row : waysOut()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(runUntil([&] { return game->isKeyboardEventsEnabled(); }, 20000));
+        game->startNewGame();
+        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+        press(game::KMCE_Melee);
+        step();
+        ASSERT_TRUE(process->isStartedLevelBattle());
+        process->spawnCardLightningStrike(lyr::Point2D(400, 300));
+        auto* strike = dynamic_cast<game::tasks::LightningStrike*>(process->taskList()->activeTasks().back());
+        ASSERT_NE(strike, nullptr);
+        ASSERT_TRUE(runUntil([&] { return strike->state() == game::tasks::LightningStrike::Flying; }, 1000));
+        irrklang::ISound* loop = strike->flightSound();
+        ASSERT_NE(loop, nullptr);
+        loop->grab();
+        row.leave();
+        const bool left =
+            runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000);
+        EXPECT_TRUE(loop->isFinished()) << "the flight loop stopped";
+        loop->drop();
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(process->taskList()->activeTasks().empty());
+        ASSERT_NO_FATAL_FAILURE(backToTheTitle());
+    }
 }
 
 /// A player that sees the level and acts by keys only. It learns the ball's flight from what it sees (the pull and

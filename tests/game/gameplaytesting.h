@@ -10,6 +10,7 @@
 
 #include "tests/irrklang/tone.h"
 
+#include "game/book.h"
 #include "game/menu/buttonpopupmenu.h"
 #include "game/menu/changeresolutionconfirmmenu.h"
 #include "game/menu/continuemenu.h"
@@ -17,6 +18,7 @@
 
 #include "db/dbdatabase.h"
 #include "db/dbtable.h"
+#include "animations/animationsanimations.h"
 #include "os/irrklang/control.h"
 #include "tests/support/buildpaths.h"
 #include "resource/folder.h"
@@ -67,6 +69,30 @@ template struct gametesting::Expose<ChapterIndex, &GameplayProcess::m_chapter>;
 
 namespace gametesting
 {
+
+/// A level database whose scene "main" holds one card sprite of the kind "cards/red" (registerCardKinds) per area,
+/// named "card_1", "card_2", ...
+inline lyr::db::Database* cardDatabase(const lyr::Vector<lyr::Rect2D>& areas)
+{
+    auto* database = new lyr::db::Database();
+    auto* scenes = new lyr::db::Table();
+    auto* nodes = new lyr::db::Table();
+    database->addTable("scenes", scenes);
+    database->addTable("scenenodes", nodes);
+    auto* main = new lyr::Scene();
+    main->setObjectName("main");
+    scenes->add(main);
+    for (size_t i = 0; i < areas.size(); ++i) {
+        auto* sprite = new lyr::Sprite2D();
+        sprite->setObjectName("card_" + lyr::String::number(static_cast<int>(i + 1)));
+        sprite->setCachedSceneId(main->majorId());
+        sprite->setCachedLayer(static_cast<unsigned int>(i));
+        sprite->set("cards/red");
+        sprite->setArea(areas[i]);
+        nodes->add(sprite);
+    }
+    return database;
+}
 
 class GameplayTest : public ActorTest
 {
@@ -141,33 +167,65 @@ protected:
     /// Whether the scene lists the node.
     static bool lists(lyr::Scene* in, lyr::SceneNode* node) { return in->findLayer(node) >= 0; }
 
+    /// A real level of the book's first chapter built and started as the transition does: two cards, the player
+    /// and a ball that falls once the battle has started. Called again, the level is built anew, the previous one's
+    /// scenes and animations cleared first as the transition clears them.
+    void buildLevel()
+    {
+        const bool again = renderer->database("level") != nullptr;
+        if (!again) {
+            script(R"js(
+                game.GameplayProcess.defaultScreenHeight = 600; game.GameplayProcess.maxBallSpeed = 700;
+                game.GameplayProcess.ballDefaultGravity = {x: 0, y: -400}; game.GameplayProcess.ballRadius = 12;
+                game.GameplayProcess.defaultPlayerSprite = "player/idle";
+                game.GameplayProcess.defaultHorizontalSpeed = 320;
+                game.GameplayProcess.onBeforeLevelPopulated = game.GameplayProcess.onLevelPopulated =
+                    game.GameplayProcess.onLevelStart = function() {};
+                game.Backgrounds = {init: function() {}, onLevelPopulated: function() {}};
+            )js");
+            auto* options = new lyr::Sprite2D::Options();
+            options->Texture = "textures/player";
+            options->TextureRectangle = lyr::Rect2D(0, 0, 64, 96);
+            options->Rectangle = lyr::Rect2D(0, 0, 64, 96);
+            ASSERT_TRUE(renderer->tree("")->root()->addResource("player/idle", options, true));
+            // The player's standing animation, so that the level starts it.
+            auto* standing = new lyr::animations::OptionList();
+            standing->setList({"player/idle"});
+            standing->setTime(900);
+            standing->setLooped(true);
+            ASSERT_TRUE(renderer->tree("")->root()->addResource("tavri_main/idle_back", standing, true));
+            lyr::db::Database* database =
+                cardDatabase({lyr::Rect2D(100, 400, 140, 456), lyr::Rect2D(300, 400, 340, 456)});
+            database->setRenderer(renderer);
+            ASSERT_TRUE(renderer->addDatabase("level", database));
+            game::Chapter chapter;
+            chapter.m_levels.push_back("level");
+            game->book().m_chapters.push_back(chapter);
+        } else {
+            renderer->animations()->clear();
+        }
+        process->setCurrentLevel(0);
+        // The fixture's scene goes with the level's.
+        renderer->clearScenes();
+        scene = nullptr;
+        process->levelIsLoaded();
+        process->levelIsReady();
+        ASSERT_TRUE(process->isRunning());
+        ASSERT_NE(process->ballBody(), nullptr);
+        gameplayCalls().clear();
+    }
+
+    /// The gameplay pipeline's frames, as the game's frame step runs them.
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            process->runGameplayPipeline();
+        }
+    }
+
     std::filesystem::path tone;
     /// The renderer's only scene; the renderer holds it.
     lyr::Scene* scene = nullptr;
 };
-
-/// A level database whose scene "main" holds one card sprite of the kind "cards/red" (registerCardKinds) per area,
-/// named "card_1", "card_2", ...
-inline lyr::db::Database* cardDatabase(const lyr::Vector<lyr::Rect2D>& areas)
-{
-    auto* database = new lyr::db::Database();
-    auto* scenes = new lyr::db::Table();
-    auto* nodes = new lyr::db::Table();
-    database->addTable("scenes", scenes);
-    database->addTable("scenenodes", nodes);
-    auto* main = new lyr::Scene();
-    main->setObjectName("main");
-    scenes->add(main);
-    for (size_t i = 0; i < areas.size(); ++i) {
-        auto* sprite = new lyr::Sprite2D();
-        sprite->setObjectName("card_" + lyr::String::number(static_cast<int>(i + 1)));
-        sprite->setCachedSceneId(main->majorId());
-        sprite->setCachedLayer(static_cast<unsigned int>(i));
-        sprite->set("cards/red");
-        sprite->setArea(areas[i]);
-        nodes->add(sprite);
-    }
-    return database;
-}
 
 } // namespace gametesting

@@ -361,17 +361,17 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
         const char* name;
         std::string file;
         bool database;
-        const char* box;
-        /// What the logged error says of the file.
+        const char* message;
+        /// What the line before the error says of the file; none when empty.
         std::string reason;
     };
     const Row rows[] = {
-        {"no file", "../screens/no_such_screen.json", false, "Loading level error: Failed to load level: highscores",
+        {"no file", "../screens/no_such_screen.json", false, "Failed to load level: highscores",
          "../screens/no_such_screen.json cannot be read"},
-        {"a broken file", broken.string(), false, "Loading level error: Failed to load level: highscores",
+        {"a broken file", broken.string(), false, "Failed to load level: highscores",
          broken.string() + " is not valid JSON: "},
-        {"a database without \"scenes\"", "../screens/no_such_screen.json", true,
-         "Loading level error: No scenes in level: highscores", ""},
+        {"a database without \"scenes\"", "../screens/no_such_screen.json", true, "No scenes in level: highscores",
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -382,15 +382,21 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
         }
         gametesting::LogCapture log;
         transition->startTransition(lyr::String(row.file), "highscores", "highscores");
+        transition->tryJoinPrefetchThread();
+        EXPECT_EQ(transition->lastPrefetchTaskResult().errorMessage(), row.message);
         testing::internal::CaptureStderr();
         run(1650);
         const std::string box = testing::internal::GetCapturedStderr();
-        EXPECT_NE(box.find(row.box), std::string::npos) << box;
-        // The log keeps it, with the reason.
+        const std::string boxLine = std::string("[error] Loading level error: ") + row.message + "\n";
+        EXPECT_NE(box.find(boxLine), std::string::npos) << box;
+        // The log keeps the message as the box says it, after a line of its own with the reason.
         const std::vector<gametesting::Logged> errors = log.atLeast(lyr::log::CRITICAL);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].text.rfind(row.box, 0), 0u) << errors[0].text;
-        EXPECT_NE(errors[0].text.find(row.reason), std::string::npos) << errors[0].text;
+        ASSERT_EQ(errors.size(), row.reason.empty() ? 1u : 2u);
+        EXPECT_EQ(errors.back().text, std::string("Loading level error: ") + row.message);
+        if (!row.reason.empty()) {
+            EXPECT_EQ(errors[0].text.rfind("The level highscores did not load: " + row.reason, 0), 0u)
+                << errors[0].text;
+        }
         EXPECT_EQ(quits, 1);
         EXPECT_EQ(GameCallSpy::instance().callsOf({"fireOnLoadEvents", "enterState"}), std::vector<GameCall>());
         renderer->removeDatabase("highscores");

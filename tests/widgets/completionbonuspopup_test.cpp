@@ -18,6 +18,9 @@
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
+#include "scene/sprite2doptions.h"
+#include "resource/tree.h"
+#include "texture/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,23 @@ TEST_F(CompletionPopupTest, HiddenTitleOverlayAndHintKeepTheirSpaceAndTheRowsDra
     EXPECT_TRUE(atOnce.count("Level 01 cleared"));
     EXPECT_FALSE(popup->underlay()->visible());
     EXPECT_EQ(ended, 2);
+}
+
+// The overlay and the box keep the "white" picture once the popup's scene has given them its renderer.
+TEST_F(CompletionPopupTest, TheOverlayAndTheBoxKeepTheirPictureInTheScene)
+{
+    fixtureLook();
+    const lyr::Sprite2D::Options* options = tree->get<lyr::Sprite2D::Options>("white");
+    ASSERT_NE(options, nullptr);
+    lyr::Texture* white = tree->get<lyr::Texture>(options->Texture);
+    ASSERT_NE(white, nullptr);
+    popup->setCurrentLevel(1);
+    show();
+    frame();
+    for (lyr::Sprite2D* sprite : {popup->overlay(), popup->underlay()}) {
+        EXPECT_EQ(sprite->texture(), white);
+        EXPECT_EQ(sprite->textureCoordinates(), options->TextureRectangle);
+    }
 }
 
 TEST_F(CompletionPopupTest, MissingFontOrWhiteChangesNothingAndAGonePopupIgnoresItsReveal)

@@ -351,4 +351,47 @@ TEST_F(RocketsTest, ASavedBallLightningComesBackRescaledWithItsVelocityAndAnimat
     EXPECT_FALSE(lists(scene, restored->sprite()));
 }
 
+// A ball lightning in flight when the level is built anew goes back to its pool with the old world, which lets its
+// body go: the frames after the build never reach that world, and fired again the lightning flies in the new one.
+TEST_F(RocketsTest, ABallLightningInFlightWhenTheLevelIsBuiltAnewFliesOnlyInTheNewWorld)
+{
+    // The level's frames; its ball out of the way, so that it cannot end the level.
+    const auto run = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1000.0 * Step);
+            frames(1);
+            frame();
+        }
+    };
+    const auto startBattle = [this] {
+        process->world()->removeBodyFromGroup("ball", process->ballBody());
+        process->forceStartLevelBattle();
+        settings.scene = process->playerSprite()->scene();
+        settings.world = process->world();
+    };
+    ASSERT_NO_FATAL_FAILURE(buildLevel());
+    startBattle();
+    auto* lightning = static_cast<BallLightning*>(spawn(Lightning, Point2D(600, 100)));
+    ASSERT_NE(lightning, nullptr);
+    run(10);
+    ASSERT_EQ(rockets->liveRockets().size(), 1u) << "still in flight";
+    ASSERT_EQ(lightning->body()->world(), process->world());
+
+    ASSERT_NO_FATAL_FAILURE(buildLevel());
+    EXPECT_TRUE(rockets->liveRockets().empty());
+    EXPECT_EQ(lightning->body()->world(), nullptr) << "the old world let it go";
+    EXPECT_EQ(lightning->sound(), nullptr);
+    startBattle();
+    run(10);
+
+    ASSERT_EQ(spawn(Lightning, Point2D(600, 100)), lightning);
+    EXPECT_EQ(lightning->body()->world(), process->world());
+    EXPECT_TRUE(process->world()->isInGroup("artifact_rocket", lightning->body()));
+    // 600 - 105 + 24 of 420 a second: about 75 frames.
+    run(90);
+    EXPECT_TRUE(rockets->liveRockets().empty()) << "past the top";
+    EXPECT_FALSE(process->world()->isInGroup("artifact_rocket", lightning->body()));
+    EXPECT_EQ(rockets->pool(Lightning).back(), lightning);
+}
+
 } // namespace
