@@ -25,6 +25,7 @@
 #include "widgets/commondialoguestate.h"
 #include "widgets/dialogue.h"
 #include "widgets/dialoguewidget.h"
+#include "widgets/fpswidget.h"
 
 #include "db/dbdatabase.h"
 #include "db/json.h"
@@ -445,6 +446,11 @@ private:
     int m_countdown = 0;
 };
 
+/// Runs of the program along roads through several screens, which ctest runs apart from the rest (they are long).
+class FullRoad : public FullRun
+{
+};
+
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
 {
     stage();
@@ -601,7 +607,7 @@ TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
 // story entry twice: the second story is skipped while the cut scene's tree loads, the third during the rumble
 // before that load. Each time the walking screens look as the first time and Tavri walks through them, and each
 // skip returns to the title with the story's trees unloaded.
-TEST_F(FullRun, TheStoryAfterLeavingTheFirstLevelThenSkippedDuringAndBeforeTheCutScenesLoad)
+TEST_F(FullRoad, TheStoryAfterLeavingTheFirstLevelThenSkippedDuringAndBeforeTheCutScenesLoad)
 {
     stage();
     GameplayProcess* process = nullptr;
@@ -1192,7 +1198,7 @@ TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeave
     }
 }
 
-TEST_F(FullRun, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
+TEST_F(FullRoad, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
 {
     // The bar under the selected first entry, and the same place on the second entry's row, which has none.
     const auto barPoints = [this] {
@@ -1252,9 +1258,10 @@ TEST_F(FullRun, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
              [&] {
                  pressKey(SDL_SCANCODE_Z);
                  pressKey(SDL_SCANCODE_RIGHT);
+                 pressKey(SDL_SCANCODE_RIGHT);
                  pressKey(SDL_SCANCODE_Z);
              }},
-            {"1024 x 768 chosen", [&] { return current->optionsMenu()->currentResolution() == "1024X768"; }},
+            {"1280 x 720 chosen", [&] { return current->optionsMenu()->currentResolution() == "1280X720"; }},
             {"Save and return", [&] { return selectRow(current->optionsMenu(), saveRow); },
              [&] { pressKey(SDL_SCANCODE_Z); }},
             {"the confirmation",
@@ -1265,24 +1272,24 @@ TEST_F(FullRun, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
              [&] { pressKey(SDL_SCANCODE_Z); }},
         });
     EXPECT_EQ(first.reached.size(), 8u);
-    EXPECT_NE(readFile(bin() / "config.json").find("1024X768"), std::string::npos) << readFile(bin() / "config.json");
+    EXPECT_NE(readFile(bin() / "config.json").find("1280X720"), std::string::npos) << readFile(bin() / "config.json");
 
     // The program's next game, as after a restart.
     const Outcome second = runGame(
         {"--skip-loader"},
         {
-            {"the title at 1024 x 768", titleSettled,
+            {"the title at 1280 x 720", titleSettled,
              [&] {
-                 EXPECT_EQ(renderer->settings()->width(), 1024);
-                 EXPECT_EQ(renderer->settings()->height(), 768);
+                 EXPECT_EQ(renderer->settings()->width(), 1280);
+                 EXPECT_EQ(renderer->settings()->height(), 720);
                  colours.clear();
                  readPixels(barPoints(), &colours);
-                 screenshot("restart_title_1024");
+                 screenshot("restart_title_1280");
              }},
             {"its bar read", [&] { return !colours.empty(); },
              [&] {
                  EXPECT_EQ(current->mainMenu()->currentIndex(), 0u);
-                 EXPECT_TRUE(distinct(colours)) << "the selected entry's bar at 1024 x 768";
+                 EXPECT_TRUE(distinct(colours)) << "the selected entry's bar at 1280 x 720";
                  renderer->quit();
              }},
         });
@@ -1291,6 +1298,71 @@ TEST_F(FullRun, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
         EXPECT_EQ(run->boxes, "");
         expectNoCriticalLine(*run);
     }
+}
+
+// A game over with a score that earns a row, through the window's keys: on the highscore screen F8 shows the frame
+// rate over the screen's picture, a second F8 hides it, and the keys still type the name and leave for the title.
+TEST_F(FullRoad, F8OnTheHighscoreScreenAfterAGameOverKeepsThePictureAndTheKeys)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    const std::vector<std::array<int, 2>> points = {{100, 100}, {400, 300}, {200, 500}, {600, 200}, {700, 400}};
+    std::vector<gametesting::RGB> colours;
+    std::vector<std::vector<gametesting::RGB>> seen;
+    const auto readAndKeep = [&](SDL_Scancode then) {
+        return [&, then] {
+            seen.push_back(colours);
+            colours.clear();
+            readPixels(points, &colours);
+            if (then != SDL_SCANCODE_UNKNOWN) {
+                pressKey(then);
+            }
+        };
+    };
+    const Outcome run = runGame(
+        {"--load0-0"},
+        {
+            {"the first level", [&] { return (process = current->gameplayProcess())->isRunning() && settled(); },
+             [&] { pressKey(SDL_SCANCODE_X); }},
+            {"its battle", [&] { return process->isStartedLevelBattle(); },
+             [&] {
+                 current->evalInContext("increment_score(500);");
+                 process->getPlayerStatus()->continues_left = 0;
+                 process->decrementLife(process->getPlayerStatus()->lives);
+                 process->decrementLife(1);
+             }},
+            {"the defeat screen", [&] { return inState("defeat") && settled(); }, [&] { pressKey(SDL_SCANCODE_X); }},
+            {"the highscore screen", [&] { return inState("highscores") && settled() && countdown(20); },
+             [&] {
+                 EXPECT_TRUE(current->highscore()->isEditing());
+                 readPixels(points, &colours);
+             }},
+            {"read before F8", [&] { return !colours.empty(); }, readAndKeep(SDL_SCANCODE_F8)},
+            {"the frame rate shown", [&] { return !colours.empty() && current->fpsWidget()->isShown() && countdown(5); },
+             readAndKeep(SDL_SCANCODE_F8)},
+            {"the frame rate hidden",
+             [&] { return !colours.empty() && !current->fpsWidget()->isShown() && countdown(5); },
+             [&] {
+                 seen.push_back(colours);
+                 typeKey(SDL_SCANCODE_T, "T");
+                 pressKey(SDL_SCANCODE_RETURN);
+             }},
+            {"named", [&] { return !current->highscore()->isEditing(); }, [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+             [&] { renderer->quit(); }},
+        });
+    EXPECT_EQ(run.reached.size(), 9u) << (run.reached.empty() ? std::string() : run.reached.back());
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].size(), points.size());
+        for (size_t p = 0; p < points.size(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(seen[i][p][c], seen[0][p][c], 40) << "read " << i << ", point " << p;
+            }
+        }
+    }
+    EXPECT_EQ(run.boxes, "");
+    expectNoCriticalLine(run);
 }
 
 TEST_F(FullRun, TheCreditsOpenFromTheTitleScrollOpenAChosenLinkAndReturnLeavingNoTree)

@@ -66,7 +66,6 @@
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
 #include "font/font.h"
-#include "widgets/fpswidget.h"
 #include "widgets/hudbombwidget.h"
 #include "widgets/hudtimewidget.h"
 #include "widgets/hudstyleregistry.h"
@@ -2848,6 +2847,8 @@ TEST_F(OptionsPlayTest, AChangedResolutionIsConfirmedOverTheOptionsFromTheTitleA
     ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
     lyr::os::set_executable_folder(ownBin.string());
     game::OptionsMenu* options = game->optionsMenu();
+    // As the program's start reads them from "supported_resolutions.txt".
+    options->setPossibleResolutionsWithoutChecking({"800X600", "1024X768", "1280X720"});
     game::menu::ChangeResolutionConfirmMenu* popup = process->resolutionConfirmMenu();
     unsigned int resolutionRow = options->itemCount();
     for (unsigned int i = 0; i < options->itemCount(); ++i) {
@@ -3009,80 +3010,13 @@ protected:
     }
 };
 
-// A game over with a score that earns a row: on the highscore screen, F8 shows the frame rate over the screen as it
-// was (not a black window), a second F8 hides it, and the keys still name the row and leave for the title.
-TEST_F(RoadTest, F8OnTheHighscoreScreenAfterAGameOverShowsTheFrameRateAndTheKeysStillWork)
-{
-    gametesting::LogCapture log;
-    game->performInitialization(false);
-    steps(3000);
-    game->startNewGame();
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-    hold(bound(game::KMCE_Left));
-    press(game::KMCE_Melee);
-    step();
-    letGo(bound(game::KMCE_Left));
-    ASSERT_TRUE(process->isStartedLevelBattle());
-    game->evalInContext("increment_score(500);");
-    process->getPlayerStatus()->continues_left = 0;
-    process->decrementLife(process->getPlayerStatus()->lives);
-    process->decrementLife(1);
-    ASSERT_TRUE(runUntil([&] { return game->machine()->isInState("defeat") && game->isKeyboardEventsEnabled(); },
-                         20000));
-    press(game::KMCE_Melee);
-    ASSERT_TRUE(runUntil(
-        [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
-    ASSERT_TRUE(game->highscore()->isEditing()) << "500 earns a row";
-    steps(1000);
-
-    // Away from the frame rate's corner.
-    const std::vector<std::array<int, 2>> points = {{100, 100}, {400, 300}, {200, 500}, {600, 200}, {700, 400}};
-    const auto lit = [&](const char* when) {
-        probes = points;
-        frame(0);
-        int lighted = 0;
-        for (const gametesting::RGB& colour : seen) {
-            lighted += colour[0] + colour[1] + colour[2] > 30 ? 1 : 0;
-        }
-        if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
-            screenshotOfNextFrame(std::string("highscores_f8_") + when);
-        }
-        return lighted;
-    };
-    const int before = lit("before");
-    ASSERT_GE(before, 3) << "the screen's picture";
-    press(lyr::F8);
-    step();
-    EXPECT_TRUE(game->fpsWidget()->isShown());
-    EXPECT_EQ(lit("shown"), before);
-    press(lyr::F8);
-    step();
-    EXPECT_FALSE(game->fpsWidget()->isShown());
-    EXPECT_EQ(lit("hidden"), before);
-
-    // The keys still reach the screen: a letter is typed, Enter ends the name, shoot leaves.
-    EXPECT_TRUE(game->highscore()->isEditing());
-    lyr::input::KeyPressEvent typed;
-    typed.Key = lyr::T;
-    typed.readableKey.setValue(lyr::String("T"));
-    renderer->controls()->postEvent(lyr::input::ET_KeyPress, typed);
-    step();
-    press(lyr::Enter);
-    step();
-    EXPECT_FALSE(game->highscore()->isEditing());
-    press(game::KMCE_Shoot);
-    EXPECT_TRUE(runUntil(
-        [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-    for (const gametesting::Logged& line : log.lines()) {
-        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
-    }
-}
-
-// An active artifact whose effect loops for ever, used in play on 1-1: the callback time limit ends the loop within
-// the frame, the game goes on, and the cool-down started by the use stands: a second use before its end does
-// nothing, one after it runs the effect again. The loop's every turn moves the clock on by a millisecond, as time
-// passes while a script runs.
-TEST_F(RoadTest, AnArtifactWhoseEffectLoopsForEverIsEndedByTheTimeLimitAndItsCoolDownStands)
+// Level 1-1 played with an active artifact whose effect loops for ever, and a bomb. The bomb's picture grows in the
+// middle of the screen and goes, the HUD counts one bomb less at once, six rockets leave one after the other, and
+// each card a rocket flew at is struck. The artifact's loop is ended by the callback time limit within its frame,
+// the game goes on, and the cool-down started by the use stands: a second use before its end does nothing, one after
+// it runs the effect again. Each turn of the loop moves the clock on by a millisecond, as time passes while a script
+// runs.
+TEST_F(RoadTest, InPlayABombStrikesTheCardsAndAnArtifactLoopingForEverIsEndedWithItsCoolDownStanding)
 {
     gametesting::LogCapture log;
     game->performInitialization(false);
@@ -3101,53 +3035,6 @@ TEST_F(RoadTest, AnArtifactWhoseEffectLoopsForEverIsEndedByTheTimeLimitAndItsCoo
     game->evalInContext("increment_life(20);");
     process->givePlayerArtifact(looping);
     ASSERT_EQ(process->getPlayerStatus()->active_artifacts, (lyr::Vector<unsigned int>{looping}));
-    hold(bound(game::KMCE_Left));
-    press(game::KMCE_Melee);
-    step();
-    letGo(bound(game::KMCE_Left));
-    ASSERT_TRUE(process->isStartedLevelBattle());
-
-    const size_t linesBefore = log.lines().size();
-    press(game::KMCE_ApplyArtefact);
-    step();
-    EXPECT_EQ(runs(), 1);
-    std::vector<std::string> critical;
-    for (size_t i = linesBefore; i < log.lines().size(); ++i) {
-        if (log.lines()[i].priority >= lyr::log::CRITICAL) {
-            critical.push_back(log.lines()[i].text);
-        }
-    }
-    EXPECT_EQ(critical.size(), 1u) << "the ended effect is logged";
-    const game::player::ArtifactStatus& state = process->getPlayerStatus()->artifact_states.at(0);
-    EXPECT_TRUE(state.applied_once);
-
-    // The game goes on; within the cool-down the key does nothing.
-    steps(500);
-    EXPECT_TRUE(inLevel(0, 0));
-    EXPECT_FALSE(game->isPaused());
-    press(game::KMCE_ApplyArtefact);
-    step();
-    EXPECT_EQ(runs(), 1) << "the cool-down stands";
-    // Past the cool-down (3,000 ms) the effect runs again, and is ended again.
-    steps(2600);
-    press(game::KMCE_ApplyArtefact);
-    step();
-    EXPECT_EQ(runs(), 2);
-    EXPECT_TRUE(inLevel(0, 0));
-    press(lyr::Home);
-    EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-}
-
-// A bomb used in play on 1-1: its picture grows in the middle of the screen and goes, the HUD counts one bomb less
-// at once, six rockets leave one after the other, and each card a rocket flew at is struck.
-TEST_F(RoadTest, ABombInPlayShowsItsPictureCountsOnTheHudAndItsRocketsStrikeTheCards)
-{
-    gametesting::LogCapture log;
-    game->performInitialization(false);
-    steps(3000);
-    game->startNewGame();
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
-    game->evalInContext("increment_life(20);");
     const unsigned int bombs = process->bombCount();
     ASSERT_GE(bombs, 1u);
     const widgets::HUDBombWidget* row = process->hud()->bombWidget();
@@ -3159,6 +3046,7 @@ TEST_F(RoadTest, ABombInPlayShowsItsPictureCountsOnTheHudAndItsRocketsStrikeTheC
     ASSERT_TRUE(process->isStartedLevelBattle());
     steps(500);
 
+    // The bomb.
     game::bombs::Bombs* bomb = process->bombs();
     const gametesting::RGB middleBefore = pixelOfNextFrame(Width / 2, Height / 2);
     const uint32_t lifeBefore = process->getPlayerStatus()->enemy_life;
@@ -3178,7 +3066,6 @@ TEST_F(RoadTest, ABombInPlayShowsItsPictureCountsOnTheHudAndItsRocketsStrikeTheC
     if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
         screenshotOfNextFrame("bomb_picture");
     }
-
     // The cards the rockets fly at, as they stand at the launch.
     std::vector<const game::cards::Card*> aimedAt;
     for (const game::bombs::BombRocket* rocket : bomb->rockets()) {
@@ -3211,14 +3098,41 @@ TEST_F(RoadTest, ABombInPlayShowsItsPictureCountsOnTheHudAndItsRocketsStrikeTheC
         EXPECT_TRUE(card->damageTaken() > 0 || card->isDying() || card->isDead()) << card->name();
     }
     EXPECT_LE(process->getPlayerStatus()->enemy_life + aimedAt.size(), lifeBefore);
-    EXPECT_TRUE(picture->scene() == nullptr || !picture->visible() ||
-                picture->scene()->findLayer(picture) < 0)
+    EXPECT_TRUE(picture->scene() == nullptr || !picture->visible() || picture->scene()->findLayer(picture) < 0)
         << "the picture has gone";
-    press(lyr::Home);
-    EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
+
+    // The artifact.
+    const size_t linesBefore = log.lines().size();
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 1);
+    std::vector<std::string> critical;
+    for (size_t i = linesBefore; i < log.lines().size(); ++i) {
+        if (log.lines()[i].priority >= lyr::log::CRITICAL) {
+            critical.push_back(log.lines()[i].text);
+        }
+    }
+    EXPECT_EQ(critical.size(), 1u) << "the ended effect is logged";
+    const game::player::ArtifactStatus& state = process->getPlayerStatus()->artifact_states.at(0);
+    EXPECT_TRUE(state.applied_once);
+    // The game goes on; within the cool-down the key does nothing.
+    steps(500);
+    EXPECT_TRUE(inLevel(0, 0));
+    EXPECT_FALSE(game->isPaused());
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 1) << "the cool-down stands";
+    // Past the cool-down (3,000 ms) the effect runs again, and is ended again.
+    steps(2600);
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 2);
+    EXPECT_TRUE(inLevel(0, 0));
+    press(lyr::Home);
+    EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
 }
 
 // The road of the report: the first boss beaten, the act-complete screen's offer taken, 2-1 won and 2-2 entered,
