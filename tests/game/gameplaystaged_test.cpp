@@ -3136,8 +3136,8 @@ TEST_F(RoadTest, InPlayABombStrikesTheCardsAndAnArtifactLoopingForEverIsEndedWit
 }
 
 // The road of the report: the first boss beaten, the act-complete screen's offer taken, 2-1 won and 2-2 entered,
-// where the last life is lost. The continue menu wears its look, a dark panel in a frame, as the pause menu wears
-// its own: no plain white box.
+// where the last life is lost. The continue menu wears its look, a dark panel in a frame, and so do the pause menu
+// and the HUD: no plain white box.
 TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossWearsItsLook)
 {
     gametesting::LogCapture log;
@@ -3184,9 +3184,21 @@ TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossW
     for (int channel = 0; channel < 3; ++channel) {
         EXPECT_LT(panel[channel], 140) << "channel " << channel << " at (" << point[0] << ", " << point[1] << ")";
     }
-    // Continue: the game goes on.
+    // Continue: the game goes on. The pause menu and the HUD wear the second act's looks too.
     press(game::KMCE_Melee);
-    EXPECT_TRUE(runUntil([&] { return !popup->isShown() && !game->isPaused(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return !popup->isShown() && !game->isPaused(); }, 3000));
+    EXPECT_EQ(game->hudStyleRegistry()->styleName(), "eyes");
+    game::menu::PauseMenu* pause = process->pauseMenu();
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return pause->isShown() && !pause->isOpening(); }, 3000));
+    EXPECT_EQ(pause->styleName(), "vesk");
+    const std::array<int, 2> pausePoint = panelPoint(pause);
+    const gametesting::RGB pausePanel = pixelOfNextFrame(pausePoint[0], pausePoint[1]);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_LT(pausePanel[channel], 140) << "channel " << channel;
+    }
+    press(game::KMCE_Melee);  // "Resume"
+    EXPECT_TRUE(runUntil([&] { return !pause->isShown() && !game->isPaused(); }, 3000));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
