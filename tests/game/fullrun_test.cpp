@@ -1211,8 +1211,14 @@ TEST_F(FullRoad, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
                                                {x, static_cast<int>(middleY(next))}};
     };
     const auto distinct = [](const std::vector<gametesting::RGB>& colours) {
-        return colours.size() == 2 && std::abs(colours[0][0] - colours[1][0]) + std::abs(colours[0][1] - colours[1][1]) +
-                                              std::abs(colours[0][2] - colours[1][2]) > 40;
+        if (colours.size() != 2) {
+            return false;
+        }
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) {
+            difference += std::abs(colours[0][c] - colours[1][c]);
+        }
+        return difference > 40;
     };
     const auto titleSettled = [this] {
         return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled() &&
@@ -1261,7 +1267,7 @@ TEST_F(FullRoad, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
                  pressKey(SDL_SCANCODE_RIGHT);
                  pressKey(SDL_SCANCODE_Z);
              }},
-            {"1280 x 720 chosen", [&] { return current->optionsMenu()->currentResolution() == "1280X720"; }},
+            {"1280 x 720 chosen", [&] { return current->optionsMenu()->currentResolution() == "1280X720"; }, nullptr},
             {"Save and return", [&] { return selectRow(current->optionsMenu(), saveRow); },
              [&] { pressKey(SDL_SCANCODE_Z); }},
             {"the confirmation",
@@ -1338,7 +1344,8 @@ TEST_F(FullRoad, F8OnTheHighscoreScreenAfterAGameOverKeepsThePictureAndTheKeys)
                  readPixels(points, &colours);
              }},
             {"read before F8", [&] { return !colours.empty(); }, readAndKeep(SDL_SCANCODE_F8)},
-            {"the frame rate shown", [&] { return !colours.empty() && current->fpsWidget()->isShown() && countdown(5); },
+            {"the frame rate shown",
+             [&] { return !colours.empty() && current->fpsWidget()->isShown() && countdown(5); },
              readAndKeep(SDL_SCANCODE_F8)},
             {"the frame rate hidden",
              [&] { return !colours.empty() && !current->fpsWidget()->isShown() && countdown(5); },

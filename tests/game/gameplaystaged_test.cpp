@@ -3152,8 +3152,9 @@ TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossW
     game->evalInContext("increment_life(40);");
     for (int throwing = 0; throwing < 200 && !process->isCompletionPopupShown(); ++throwing) {
         const auto& cards = process->cards()->cards();
-        const auto live = std::find_if(cards.begin(), cards.end(),
-                                       [](const game::cards::Card* card) { return !card->isDying() && !card->isDead(); });
+        const auto live = std::find_if(cards.begin(), cards.end(), [](const game::cards::Card* card) {
+            return !card->isDying() && !card->isDead();
+        });
         if (live == cards.end()) {
             step();
             continue;
