@@ -32,8 +32,10 @@ game.GameplayProcess.onLevelPopulated = function(chapter, level) {
 };
 game.GameplayProcess.onLevelStart = function(chapter, level) {
     game.LevelIntro.start(chapter, level);
-    // Act II pauses into the slate frame.
+    // Act II pauses into the slate frame. A boss level's clear-up takes both popups' looks with it: each level
+    // gives them back.
     game.PauseMenu.setStyle(chapter == 2 ? "vesk" : "redwood");
+    game.ContinueMenu.setStyle("eyes");
     if (chapter == 2 && level == 1) {
         // The Keeper greets the player; keys skip the phrases until the dialogue's end clears the flag. The function
         // runs later as its own bytecode: it reaches globals only.

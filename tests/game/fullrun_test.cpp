@@ -17,9 +17,15 @@
 #include "game/keymapping.h"
 #include "game/loaderscreen.h"
 #include "game/mainmenu.h"
+#include "game/menu/buttonmenunode.h"
+#include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/pausemenu.h"
+#include "game/menu/resolutionsetting.h"
+#include "game/optionsmenu.h"
 #include "widgets/commondialoguestate.h"
 #include "widgets/dialogue.h"
 #include "widgets/dialoguewidget.h"
+#include "widgets/fpswidget.h"
 
 #include "db/dbdatabase.h"
 #include "db/json.h"
@@ -32,6 +38,7 @@
 #include "pipeline/pipeline.h"
 #include "pipeline/step.h"
 #include "render/renderer.h"
+#include "render/settings.h"
 #include "render/window.h"
 #include "scene/label.h"
 #include "scene/scene.h"
@@ -315,6 +322,22 @@ public:
                                          })));
     }
 
+    /// The colours at the points of the picture the next frame draws, read before it is shown, into colours.
+    void readPixels(const std::vector<std::array<int, 2>>& points, std::vector<gametesting::RGB>* colours) const
+    {
+        renderer->pipeline()->insertStep(lyr::pipeline::PIT_BeforeMarkedStep, "lyr::Renderer::finishRendering",
+                                         new lyr::pipeline::Task(lyr::pipeline::makeFunction([points, colours] {
+                                             glFinish();
+                                             colours->clear();
+                                             for (const std::array<int, 2>& point : points) {
+                                                 unsigned char rgba[4] = {};
+                                                 glReadPixels(point[0], point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                              rgba);
+                                                 colours->push_back({rgba[0], rgba[1], rgba[2]});
+                                             }
+                                         })));
+    }
+
     /// The title menu is among the scenes drawn.
     bool titleOnScreen() const
     {
@@ -421,6 +444,11 @@ private:
     fs::path m_previous_folder;
     std::string m_shot;
     int m_countdown = 0;
+};
+
+/// Runs of the program along roads through several screens, which ctest runs apart from the rest (they are long).
+class FullRoad : public FullRun
+{
 };
 
 TEST_F(FullRun, FromTheLoaderThroughTheTitleToTheFirstLevelsBattleAndBackThenClosingSavesTheGame)
@@ -571,6 +599,135 @@ TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
     EXPECT_EQ(run.reached.size(), 14u);
     EXPECT_EQ(loadSeenAt, 1);
     EXPECT_EQ(sceneCount, 0u) << "the screen goes dark while the cut scene loads";
+    EXPECT_EQ(run.boxes, "");
+    expectNoCriticalLine(run);
+}
+
+// Level 1-1 reached through the story and left with the pause menu's "Save and return to title"; then the title's
+// story entry twice: the second story is skipped while the cut scene's tree loads, the third during the rumble
+// before that load. Each time the walking screens look as the first time and Tavri walks through them, and each
+// skip returns to the title with the story's trees unloaded.
+TEST_F(FullRoad, TheStoryAfterLeavingTheFirstLevelThenSkippedDuringAndBeforeTheCutScenesLoad)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    // Corners of the road and the bridge, away from Tavri and the captions.
+    const std::vector<std::array<int, 2>> points = {{20, 580}, {780, 580}, {400, 590}, {20, 300}, {780, 300}};
+    std::vector<gametesting::RGB> read;
+    std::vector<std::vector<gametesting::RGB>> firstLook(2);
+    std::vector<std::string> skips;
+    bool loaderStarted = false;
+    const auto storyTreesGone = [this] {
+        return renderer->tree("story_base") == nullptr && renderer->tree("story_cutscene") == nullptr;
+    };
+    // The disclaimer's four reveals, each cut short by a key; the walking screens, each read on arrival and
+    // compared with its first showing, walked through with the right arrow held.
+    const auto story = [&](int time) {
+        std::vector<Stage> stages;
+        for (unsigned int state = 1; state <= 4; ++state) {
+            stages.push_back({"the disclaimer", [this, state] { return inStory(0) && disclaimerState() == state; },
+                              [this] { pressKey(SDL_SCANCODE_Z); }});
+        }
+        for (unsigned int screen = 1; screen <= 2; ++screen) {
+            stages.push_back({"a walking screen", [this, screen] { return inStory(screen) && countdown(4); },
+                              [&, screen, time] {
+                                  read.clear();
+                                  readPixels(points, &read);
+                                  screenshot("story_" + std::to_string(time) + "_screen_" + std::to_string(screen));
+                              }});
+            stages.push_back({"its picture read", [&read] { return !read.empty(); },
+                              [&, screen, time] {
+                                  if (time == 1) {
+                                      firstLook[screen - 1] = read;
+                                  } else {
+                                      ASSERT_EQ(read.size(), points.size());
+                                      for (size_t i = 0; i < points.size(); ++i) {
+                                          for (int c = 0; c < 3; ++c) {
+                                              EXPECT_NEAR(read[i][c], firstLook[screen - 1][i][c], 6)
+                                                  << "story " << time << ", screen " << screen << ", point " << i;
+                                          }
+                                      }
+                                  }
+                                  holdKey(SDL_SCANCODE_RIGHT);
+                              }});
+        }
+        stages.push_back({"the slope", [this] { return inStory(3); }, [this] { holdKey(SDL_SCANCODE_RIGHT); }});
+        stages.push_back({"Tavri at the top", [this] { return inStory(3) && story3()->isPlaying(); },
+                          [this] { releaseKey(SDL_SCANCODE_RIGHT); }});
+        return stages;
+    };
+    std::vector<Stage> road = {
+        {"the title", [&] { return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() &&
+                                   settled(); },
+         [&] {
+             process = current->gameplayProcess();
+             pressKey(SDL_SCANCODE_Z);
+         }},
+    };
+    const auto append = [&road](std::vector<Stage> stages) {
+        for (Stage& stage : stages) {
+            road.push_back(std::move(stage));
+        }
+    };
+    append(story(1));
+    append({
+        {"the first level", [&] { return process->isRunning() && settled(); }, [&] { pressKey(SDL_SCANCODE_X); }},
+        {"its battle", [&] { return process->isStartedLevelBattle() && countdown(10); },
+         [&] { pressKey(SDL_SCANCODE_P); }},
+        {"the pause menu", [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); },
+         [&] {
+             pressKey(SDL_SCANCODE_DOWN);
+             pressKey(SDL_SCANCODE_DOWN);
+             pressKey(SDL_SCANCODE_Z);
+         }},
+        {"the title after saving",
+         [&] { return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled(); },
+         [&] {
+             EXPECT_TRUE(current->canBeContinued());
+             pressKey(SDL_SCANCODE_DOWN);
+             pressKey(SDL_SCANCODE_DOWN);
+         }},
+        {"the story entry", [&] { return current->mainMenu()->currentIndex() == 2; },
+         [&] { pressKey(SDL_SCANCODE_Z); }},
+    });
+    append(story(2));
+    append({
+        {"the cut scene's tree loading", [&] { return story3()->isLoaderRunning() || !story3()->isLoadFinished(); },
+         [&] {
+             skips.push_back("during the load");
+             pressKey(SDL_SCANCODE_Z);
+         }},
+        {"the title after the second story",
+         [&] { return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled(); },
+         [&] {
+             EXPECT_TRUE(storyTreesGone());
+             EXPECT_EQ(current->mainMenu()->currentIndex(), 2u);
+             pressKey(SDL_SCANCODE_Z);
+         }},
+    });
+    append(story(3));
+    append({
+        {"the rumble before the load", [&] { return story3()->isPlaying(); },
+         [&] {
+             skips.push_back("before the load");
+             pressKey(SDL_SCANCODE_Z);
+         }},
+        {"the title after the third story",
+         [&] {
+             loaderStarted = loaderStarted || story3()->isLoaderRunning();
+             return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled() &&
+                    countdown(40);
+         },
+         [&] {
+             EXPECT_TRUE(storyTreesGone());
+             renderer->quit();
+         }},
+    });
+    const size_t stages = road.size();
+    const Outcome run = runGame({"--skip-loader"}, road);
+    EXPECT_EQ(run.reached.size(), stages) << (run.reached.empty() ? std::string() : run.reached.back());
+    EXPECT_EQ(skips, (std::vector<std::string>{"during the load", "before the load"}));
+    EXPECT_FALSE(loaderStarted) << "the third story's skip came before the load";
     EXPECT_EQ(run.boxes, "");
     expectNoCriticalLine(run);
 }
@@ -1045,6 +1202,180 @@ TEST_F(FullRun, AScoreThatEarnsARowIsNamedOnTheHighscoreScreenThenTheScreenLeave
         EXPECT_NE(file.find("\"score\": 75"), std::string::npos) << file;
         expectNoCriticalLine(run);
     }
+}
+
+TEST_F(FullRoad, AfterARestartAtAnotherResolutionTheTitleShowsItsSelectedEntry)
+{
+    // The bar under the selected first entry, and the same place on the second entry's row, which has none.
+    const auto barPoints = [this] {
+        const auto& entries = current->mainMenu()->entries();
+        const lyr::Rect2D bar = entries[0]->underlay()->area();
+        const lyr::Rect2D next = entries[1]->label()->area();
+        const auto middleY = [](const lyr::Rect2D& area) { return (area[0].y() + area[2].y()) / 2; };
+        const int x = static_cast<int>(std::min(bar[0].x(), bar[2].x())) + 6;
+        return std::vector<std::array<int, 2>>{{x, static_cast<int>(middleY(bar))},
+                                               {x, static_cast<int>(middleY(next))}};
+    };
+    const auto distinct = [](const std::vector<gametesting::RGB>& colours) {
+        if (colours.size() != 2) {
+            return false;
+        }
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) {
+            difference += std::abs(colours[0][c] - colours[1][c]);
+        }
+        return difference > 40;
+    };
+    const auto titleSettled = [this] {
+        return inState("titlescreen") && titleOnScreen() && current->mainMenu()->isReady() && settled() &&
+               countdown(10);
+    };
+    // Moves the selection of the menu to the row, a key every other frame; true once there.
+    const auto selectRow = [this](game::menu::Menu* menu, unsigned int row) {
+        if (menu->currentIndex() == row) {
+            return true;
+        }
+        if (countdown(2)) {
+            pressKey(menu->currentIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+        }
+        return false;
+    };
+    stage();
+    std::vector<gametesting::RGB> colours;
+    unsigned int resolutionRow = 0;
+    unsigned int saveRow = 0;
+    const Outcome first = runGame(
+        {"--skip-loader"},
+        {
+            {"the title at 800 x 600", titleSettled,
+             [&] {
+                 colours.clear();
+                 readPixels(barPoints(), &colours);
+             }},
+            {"its bar read", [&] { return !colours.empty(); },
+             [&] {
+                 EXPECT_EQ(current->mainMenu()->currentIndex(), 0u);
+                 EXPECT_TRUE(distinct(colours)) << "the selected entry's bar at 800 x 600";
+             }},
+            {"Options selected", [&] { return selectRow(current->mainMenu(), 3); }, [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the options", [&] { return inState("options") && settled(); },
+             [&] {
+                 game::OptionsMenu* options = current->optionsMenu();
+                 for (unsigned int i = 0; i < options->itemCount(); ++i) {
+                     resolutionRow = dynamic_cast<game::menu::ResolutionSetting*>(options->item(i)) ? i : resolutionRow;
+                 }
+                 saveRow = options->itemCount() - 2;
+             }},
+            {"the resolution row", [&] { return selectRow(current->optionsMenu(), resolutionRow); },
+             [&] {
+                 pressKey(SDL_SCANCODE_Z);
+                 pressKey(SDL_SCANCODE_RIGHT);
+                 pressKey(SDL_SCANCODE_RIGHT);
+                 pressKey(SDL_SCANCODE_Z);
+             }},
+            {"1280 x 720 chosen", [&] { return current->optionsMenu()->currentResolution() == "1280X720"; }, nullptr},
+            {"Save and return", [&] { return selectRow(current->optionsMenu(), saveRow); },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the confirmation",
+             [&] {
+                 const game::menu::ButtonPopupMenu* popup = current->gameplayProcess()->resolutionConfirmMenu();
+                 return popup->isShown() && !popup->isOpening();
+             },
+             [&] { pressKey(SDL_SCANCODE_Z); }},
+        });
+    EXPECT_EQ(first.reached.size(), 8u);
+    EXPECT_NE(readFile(bin() / "config.json").find("1280X720"), std::string::npos) << readFile(bin() / "config.json");
+
+    // The program's next game, as after a restart.
+    const Outcome second = runGame(
+        {"--skip-loader"},
+        {
+            {"the title at 1280 x 720", titleSettled,
+             [&] {
+                 EXPECT_EQ(renderer->settings()->width(), 1280);
+                 EXPECT_EQ(renderer->settings()->height(), 720);
+                 colours.clear();
+                 readPixels(barPoints(), &colours);
+                 screenshot("restart_title_1280");
+             }},
+            {"its bar read", [&] { return !colours.empty(); },
+             [&] {
+                 EXPECT_EQ(current->mainMenu()->currentIndex(), 0u);
+                 EXPECT_TRUE(distinct(colours)) << "the selected entry's bar at 1280 x 720";
+                 renderer->quit();
+             }},
+        });
+    EXPECT_EQ(second.reached.size(), 2u);
+    for (const Outcome* run : {&first, &second}) {
+        EXPECT_EQ(run->boxes, "");
+        expectNoCriticalLine(*run);
+    }
+}
+
+// A game over with a score that earns a row, through the window's keys: on the highscore screen F8 shows the frame
+// rate over the screen's picture, a second F8 hides it, and the keys still type the name and leave for the title.
+TEST_F(FullRoad, F8OnTheHighscoreScreenAfterAGameOverKeepsThePictureAndTheKeys)
+{
+    stage();
+    GameplayProcess* process = nullptr;
+    const std::vector<std::array<int, 2>> points = {{100, 100}, {400, 300}, {200, 500}, {600, 200}, {700, 400}};
+    std::vector<gametesting::RGB> colours;
+    std::vector<std::vector<gametesting::RGB>> seen;
+    const auto readAndKeep = [&](SDL_Scancode then) {
+        return [&, then] {
+            seen.push_back(colours);
+            colours.clear();
+            readPixels(points, &colours);
+            if (then != SDL_SCANCODE_UNKNOWN) {
+                pressKey(then);
+            }
+        };
+    };
+    const Outcome run = runGame(
+        {"--load0-0"},
+        {
+            {"the first level", [&] { return (process = current->gameplayProcess())->isRunning() && settled(); },
+             [&] { pressKey(SDL_SCANCODE_X); }},
+            {"its battle", [&] { return process->isStartedLevelBattle(); },
+             [&] {
+                 current->evalInContext("increment_score(500);");
+                 process->getPlayerStatus()->continues_left = 0;
+                 process->decrementLife(process->getPlayerStatus()->lives);
+                 process->decrementLife(1);
+             }},
+            {"the defeat screen", [&] { return inState("defeat") && settled(); }, [&] { pressKey(SDL_SCANCODE_X); }},
+            {"the highscore screen", [&] { return inState("highscores") && settled() && countdown(20); },
+             [&] {
+                 EXPECT_TRUE(current->highscore()->isEditing());
+                 readPixels(points, &colours);
+             }},
+            {"read before F8", [&] { return !colours.empty(); }, readAndKeep(SDL_SCANCODE_F8)},
+            {"the frame rate shown",
+             [&] { return !colours.empty() && current->fpsWidget()->isShown() && countdown(5); },
+             readAndKeep(SDL_SCANCODE_F8)},
+            {"the frame rate hidden",
+             [&] { return !colours.empty() && !current->fpsWidget()->isShown() && countdown(5); },
+             [&] {
+                 seen.push_back(colours);
+                 typeKey(SDL_SCANCODE_T, "T");
+                 pressKey(SDL_SCANCODE_RETURN);
+             }},
+            {"named", [&] { return !current->highscore()->isEditing(); }, [&] { pressKey(SDL_SCANCODE_Z); }},
+            {"the title", [&] { return inState("titlescreen") && titleOnScreen() && settled(); },
+             [&] { renderer->quit(); }},
+        });
+    EXPECT_EQ(run.reached.size(), 9u) << (run.reached.empty() ? std::string() : run.reached.back());
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].size(), points.size());
+        for (size_t p = 0; p < points.size(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(seen[i][p][c], seen[0][p][c], 40) << "read " << i << ", point " << p;
+            }
+        }
+    }
+    EXPECT_EQ(run.boxes, "");
+    expectNoCriticalLine(run);
 }
 
 TEST_F(FullRun, TheCreditsOpenFromTheTitleScrollOpenAChosenLinkAndReturnLeavingNoTree)

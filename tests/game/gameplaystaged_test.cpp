@@ -8,11 +8,16 @@
 #include "game/artifacts/abstractartifact.h"
 #include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
+#include "game/bombs/bombrocket.h"
 #include "game/bombs/bombs.h"
 #include "game/config.h"
 #include "game/mainmenu.h"
 #include "game/menu/continuemenu.h"
 #include "game/menu/item.h"
+#include "game/menu/buttonmenunode.h"
+#include "game/menu/buttonmenuunderlay.h"
+#include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
 #include "game/menu/pausemenu.h"
 #include "game/bonus/bonus.h"
@@ -61,6 +66,7 @@
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
 #include "font/font.h"
+#include "widgets/hudbombwidget.h"
 #include "widgets/hudtimewidget.h"
 #include "widgets/hudstyleregistry.h"
 
@@ -77,6 +83,7 @@
 #include "os/executablepath.h"
 #include "os/irrklang/irrklang.h"
 #include "plugins/jsglue/context.h"
+#include "jsglue/callables.h"
 
 #include <gtest/gtest.h>
 
@@ -2875,6 +2882,374 @@ TEST_F(OptionsPlayTest, ShootReboundToSpaceIsSavedAndPlayedAndResetRestoresTheSe
     EXPECT_FALSE(options->isShown());
     EXPECT_EQ(savedShoot(), lyr::Space);
     EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+
+// A resolution chosen in the options and "Save and return": the confirmation popup opens over the options, which
+// stay; "Revert" closes it and puts the window's resolution back in the row, and "Save and return" then leaves as
+// it does without a change. From the title and from a level's pause menu.
+TEST_F(OptionsPlayTest, AChangedResolutionIsConfirmedOverTheOptionsFromTheTitleAndFromALevel)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    lyr::os::set_executable_folder(ownBin.string());
+    game::OptionsMenu* options = game->optionsMenu();
+    // As the program's start reads them from "supported_resolutions.txt".
+    options->setPossibleResolutionsWithoutChecking({"800X600", "1024X768", "1280X720"});
+    game::menu::ChangeResolutionConfirmMenu* popup = process->resolutionConfirmMenu();
+    unsigned int resolutionRow = options->itemCount();
+    for (unsigned int i = 0; i < options->itemCount(); ++i) {
+        resolutionRow = dynamic_cast<game::menu::ResolutionSetting*>(options->item(i)) ? i : resolutionRow;
+    }
+    ASSERT_LT(resolutionRow, options->itemCount());
+    struct Row
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* returnsTo;
+    };
+    const Row rows[] = {
+        {"from the title",
+         [&] {
+             ASSERT_TRUE(runUntil([&] { return game->mainMenu()->isReady() && game->isKeyboardEventsEnabled(); },
+                                  20000));
+             game->enterOptionsScreen();
+         },
+         "titlescreen"},
+        {"from a level's pause menu",
+         [&] {
+             game->startNewGame();
+             ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+             hold(bound(game::KMCE_Left));
+             press(game::KMCE_Melee);
+             step();
+             letGo(bound(game::KMCE_Left));
+             ASSERT_TRUE(process->isStartedLevelBattle());
+             press(game::KMCE_Pause);
+             ASSERT_TRUE(runUntil(
+                 [&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+             press(game::KMCE_Down);
+             press(game::KMCE_Shoot);
+         },
+         "playing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(row.open());
+        ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+        ASSERT_EQ(std::string(options->currentResolution()), "800X600");
+        walkTo(resolutionRow);
+        press(game::KMCE_Shoot);
+        press(game::KMCE_Right);
+        press(game::KMCE_Shoot);
+        ASSERT_EQ(std::string(options->currentResolution()), "1024X768");
+
+        walkTo(SaveAndReturnRow);
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(runUntil([&] { return popup->isShown() && !popup->isOpening(); }, 3000))
+            << "shown " << popup->isShown() << ", opening " << popup->isOpening();
+        EXPECT_TRUE(options->isResolutionPopupShown());
+        EXPECT_TRUE(optionsTakeKeys()) << "the options stay under the popup";
+        for (const game::menu::ButtonMenuNode* entry : popup->items()) {
+            EXPECT_TRUE(entry->visible());
+        }
+        if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+            screenshotOfNextFrame(std::string("resolution_confirmation_") + row.returnsTo);
+        }
+
+        // "Revert", the second entry.
+        press(game::KMCE_Down);
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(runUntil([&] { return !popup->isShown() && !popup->isClosing(); }, 3000));
+        EXPECT_FALSE(options->isResolutionPopupShown());
+        EXPECT_EQ(std::string(options->currentResolution()), "800X600");
+        ASSERT_TRUE(optionsTakeKeys());
+        walkTo(SaveAndReturnRow);
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return game->machine()->currentState() == row.returnsTo && !options->isShown() &&
+                       game->isKeyboardEventsEnabled();
+            },
+            20000));
+        EXPECT_FALSE(popup->isShown());
+    }
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/// Roads through several screens of the staged game, each ending where a fault was seen.
+class RoadTest : public FirstChapterTest
+{
+protected:
+    /// Frames with the action key pressed every 250 ms until the condition holds (a greeting's phrases, a popup's
+    /// end, a screen waiting for a key); at most ms in all.
+    bool pressUntil(const std::function<bool()>& condition, double ms)
+    {
+        for (double t = 0; t < ms; t += 250) {
+            if (runUntil(condition, 250)) {
+                return true;
+            }
+            if (game->isKeyboardEventsEnabled()) {
+                press(lyr::X);
+            }
+        }
+        return condition();
+    }
+    /// The first boss's level from a new game, beaten by the ball from life 1, then the act-complete screen's first
+    /// offer taken: the level's tree and the act's go, the second act's screen comes.
+    void beatTheFirstBossAndTakeTheOffer()
+    {
+        game->artifactRegistry()->addArtifact(new OfferedArtifact());
+        process->startNewGame(0, 2);
+        ASSERT_TRUE(runUntil([&] { return inLevel(0, 2) && game->isKeyboardEventsEnabled(); }, 20000));
+        game->evalInContext("increment_life(40);");
+        press(game::KMCE_Melee);
+        ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+        game->evalInContext("set_boss_life(0, 1);");
+        ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+        game::bosses::Boss* boss = process->bossList()->bosses()[0];
+        ASSERT_TRUE(runUntil([&] { return !boss->isInvincible(); }, 5000));
+        bool struck = false;
+        for (int throwing = 0; throwing < 20 && !struck; ++throwing) {
+            lyr::p2d::Body* ball = process->ball()->body();
+            ball->setCurrentPosition(boss->target() - lyr::Point2D(0, 70));
+            ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+            struck = runUntil([&] { return process->isCompletionPopupShown(); }, 250);
+        }
+        ASSERT_TRUE(struck);
+        ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+        press(lyr::X);
+        ASSERT_TRUE(runUntil([&] { return process->isActComplete() && game->isKeyboardEventsEnabled(); }, 20000));
+        press(lyr::X);
+        ASSERT_TRUE(runUntil([&] { return process->isScreenBeforeAct() && process->getCurrentChapter() == 1; },
+                             20000));
+    }
+    /// The last life lost with a continue left: the continue menu opens and ends its opening.
+    void loseTheLastLife()
+    {
+        process->getPlayerStatus()->continues_left = 1;
+        process->decrementLife(process->getPlayerStatus()->lives);
+        process->decrementLife(1);
+        ASSERT_TRUE(process->isContinueMenuShown());
+        ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isOpening(); }, 3000));
+        ASSERT_TRUE(process->continueMenu()->isShown());
+    }
+    /// A point of the popup's panel left of its entries, halfway up.
+    static std::array<int, 2> panelPoint(const game::menu::ButtonPopupMenu* popup)
+    {
+        const lyr::Rect2D area = popup->underlay()->area();
+        double left = area[0].x();
+        double bottom = area[0].y();
+        double top = area[0].y();
+        for (int i = 1; i < 4; ++i) {
+            left = std::min(left, area[i].x());
+            bottom = std::min(bottom, area[i].y());
+            top = std::max(top, area[i].y());
+        }
+        return {static_cast<int>(left) + 12, static_cast<int>((bottom + top) / 2)};
+    }
+};
+
+// Level 1-1 played with an active artifact whose effect loops for ever, and a bomb. The bomb's picture grows in the
+// middle of the screen and goes, the HUD counts one bomb less at once, six rockets leave one after the other, and
+// each card a rocket flew at is struck. The artifact's loop is ended by the callback time limit within its frame,
+// the game goes on, and the cool-down started by the use stands: a second use before its end does nothing, one after
+// it runs the effect again. Each turn of the loop moves the clock on by a millisecond, as time passes while a script
+// runs.
+TEST_F(RoadTest, InPlayABombStrikesTheCardsAndAnArtifactLoopingForEverIsEndedWithItsCoolDownStanding)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    game->context()->registerCallable("_test_let_a_millisecond_pass",
+                                      new ::jsglue::VoidLambda<>([this] { clock.advance(1); }), true);
+    ASSERT_TRUE(game->context()->eval(
+        "game.ArtifactRegistry.addActiveArtifact(['white', 'white'], ['white'], ['Loop', 'Loop'], ['', ''], 3000, 1,"
+        "    function() { game.loopRuns = (game.loopRuns || 0) + 1; for (;;) { _test_let_a_millisecond_pass(); } });",
+        true, nullptr));
+    const unsigned int looping = game->artifactRegistry()->count() - 1;
+    const auto runs = [&] { return game->evalAndGet<int>("game.loopRuns || 0").valueOr(-1); };
+
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(20);");
+    process->givePlayerArtifact(looping);
+    ASSERT_EQ(process->getPlayerStatus()->active_artifacts, (lyr::Vector<unsigned int>{looping}));
+    const unsigned int bombs = process->bombCount();
+    ASSERT_GE(bombs, 1u);
+    const widgets::HUDBombWidget* row = process->hud()->bombWidget();
+    EXPECT_EQ(row->count(), bombs);
+    hold(bound(game::KMCE_Left));
+    press(game::KMCE_Melee);
+    step();
+    letGo(bound(game::KMCE_Left));
+    ASSERT_TRUE(process->isStartedLevelBattle());
+    steps(500);
+
+    // The bomb.
+    game::bombs::Bombs* bomb = process->bombs();
+    const gametesting::RGB middleBefore = pixelOfNextFrame(Width / 2, Height / 2);
+    const uint32_t lifeBefore = process->getPlayerStatus()->enemy_life;
+    press(game::KMCE_Bomb);
+    step();
+    ASSERT_TRUE(bomb->isPendingBomb());
+    EXPECT_EQ(row->count(), bombs - 1) << "the HUD counts the bomb at once";
+    lyr::Sprite2D* picture = bomb->bombSprite();
+    ASSERT_NE(picture->scene(), nullptr);
+    EXPECT_TRUE(picture->visible());
+    ASSERT_FALSE(bomb->frames().empty());
+    EXPECT_EQ(picture->textureName(), bomb->frames()[0]->Texture) << "the English picture";
+    EXPECT_NE(picture->texture(), nullptr);
+    steps(200);
+    const gametesting::RGB middle = pixelOfNextFrame(Width / 2, Height / 2);
+    EXPECT_NE(middle, middleBefore) << "the picture over the middle";
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("bomb_picture");
+    }
+    // The cards the rockets fly at, as they stand at the launch.
+    std::vector<const game::cards::Card*> aimedAt;
+    for (const game::bombs::BombRocket* rocket : bomb->rockets()) {
+        const game::cards::Card* nearest = nullptr;
+        double distance = std::numeric_limits<double>::max();
+        for (const game::cards::Card* card : process->cards()->cards()) {
+            const double d = std::hypot(card->center().x() - rocket->target().x(),
+                                        card->center().y() - rocket->target().y());
+            if (!card->isDead() && d < distance) {
+                distance = d;
+                nearest = card;
+            }
+        }
+        ASSERT_NE(nearest, nullptr);
+        EXPECT_LT(distance, 20.0);
+        if (std::find(aimedAt.begin(), aimedAt.end(), nearest) == aimedAt.end()) {
+            aimedAt.push_back(nearest);
+        }
+    }
+    ASSERT_TRUE(runUntil([&] { return bomb->launchedCount() == bomb->rockets().size(); }, 5000));
+    EXPECT_EQ(bomb->rockets().size(), 6u);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("bomb_rockets");
+    }
+    ASSERT_TRUE(runUntil([&] { return !bomb->isPendingBomb(); }, 10000));
+    EXPECT_EQ(bomb->deadCount(), bomb->rockets().size());
+    EXPECT_EQ(process->bombCount(), bombs - 1);
+    EXPECT_EQ(row->count(), bombs - 1);
+    for (const game::cards::Card* card : aimedAt) {
+        EXPECT_TRUE(card->damageTaken() > 0 || card->isDying() || card->isDead()) << card->name();
+    }
+    EXPECT_LE(process->getPlayerStatus()->enemy_life + aimedAt.size(), lifeBefore);
+    EXPECT_TRUE(picture->scene() == nullptr || !picture->visible() || picture->scene()->findLayer(picture) < 0)
+        << "the picture has gone";
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+
+    // The artifact.
+    const size_t linesBefore = log.lines().size();
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 1);
+    std::vector<std::string> critical;
+    for (size_t i = linesBefore; i < log.lines().size(); ++i) {
+        if (log.lines()[i].priority >= lyr::log::CRITICAL) {
+            critical.push_back(log.lines()[i].text);
+        }
+    }
+    EXPECT_EQ(critical.size(), 1u) << "the ended effect is logged";
+    const game::player::ArtifactStatus& state = process->getPlayerStatus()->artifact_states.at(0);
+    EXPECT_TRUE(state.applied_once);
+    // The game goes on; within the cool-down the key does nothing.
+    steps(500);
+    EXPECT_TRUE(inLevel(0, 0));
+    EXPECT_FALSE(game->isPaused());
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 1) << "the cool-down stands";
+    // Past the cool-down (3,000 ms) the effect runs again, and is ended again.
+    steps(2600);
+    press(game::KMCE_ApplyArtefact);
+    step();
+    EXPECT_EQ(runs(), 2);
+    EXPECT_TRUE(inLevel(0, 0));
+    press(lyr::Home);
+    EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+}
+
+// The road of the report: the first boss beaten, the act-complete screen's offer taken, 2-1 won and 2-2 entered,
+// where the last life is lost. The continue menu wears its look, a dark panel in a frame, and so do the pause menu
+// and the HUD: no plain white box.
+TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossWearsItsLook)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    ASSERT_NO_FATAL_FAILURE(beatTheFirstBossAndTakeTheOffer());
+
+    // 2-1: the Keeper's greeting skipped, the battle started, the ball thrown up at each card in turn until the
+    // last dies, the popup's end left with a key.
+    ASSERT_TRUE(pressUntil([&] { return inLevel(1, 0); }, 20000));
+    ASSERT_TRUE(pressUntil([&] { return process->isStartedLevelBattle(); }, 30000));
+    game->evalInContext("increment_life(40);");
+    for (int throwing = 0; throwing < 200 && !process->isCompletionPopupShown(); ++throwing) {
+        const auto& cards = process->cards()->cards();
+        const auto live = std::find_if(cards.begin(), cards.end(), [](const game::cards::Card* card) {
+            return !card->isDying() && !card->isDead();
+        });
+        if (live == cards.end()) {
+            step();
+            continue;
+        }
+        lyr::p2d::Body* ball = process->ball()->body();
+        ball->setCurrentPosition((*live)->center() - lyr::Point2D(0, 70));
+        ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+        steps(250);
+    }
+    ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_life(2);");
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    steps(500);
+
+    ASSERT_NO_FATAL_FAILURE(loseTheLastLife());
+    game::menu::ContinueMenu* popup = process->continueMenu();
+    EXPECT_EQ(popup->styleName(), "eyes");
+    EXPECT_NE(popup->appearance(), nullptr);
+    const std::array<int, 2> point = panelPoint(popup);
+    const gametesting::RGB panel = pixelOfNextFrame(point[0], point[1]);
+    if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
+        screenshotOfNextFrame("continue_menu_on_the_second_boss");
+    }
+    // The look's panel (40, 20, 64), nearly opaque over the level.
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_LT(panel[channel], 140) << "channel " << channel << " at (" << point[0] << ", " << point[1] << ")";
+    }
+    // Continue: the game goes on. The pause menu and the HUD wear the second act's looks too.
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !popup->isShown() && !game->isPaused(); }, 3000));
+    EXPECT_EQ(game->hudStyleRegistry()->styleName(), "eyes");
+    game::menu::PauseMenu* pause = process->pauseMenu();
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return pause->isShown() && !pause->isOpening(); }, 3000));
+    EXPECT_EQ(pause->styleName(), "vesk");
+    const std::array<int, 2> pausePoint = panelPoint(pause);
+    const gametesting::RGB pausePanel = pixelOfNextFrame(pausePoint[0], pausePoint[1]);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_LT(pausePanel[channel], 140) << "channel " << channel;
+    }
+    press(game::KMCE_Melee);  // "Resume"
+    EXPECT_TRUE(runUntil([&] { return !pause->isShown() && !game->isPaused(); }, 3000));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
