@@ -69,20 +69,63 @@ void removeFrom(lyr::Renderer* renderer, lyr::animations::Instance* instance)
     }
 }
 
-/// The widest single printable character of code page 1251 in the font at the size.
-double widestCharacter(lyr::Font* font, unsigned int size)
+/// The text with a line feed in place of each space after which the next word would pass the width, measured in
+/// the font at the size; a word wider than the whole width is broken inside. The text's own line feeds stay.
+lyr::String wrappedToWidth(lyr::Font* font, unsigned int size, const lyr::String& text, double width)
 {
-    font->setSize(size);
-    double widest = 0.0;
-    lyr::String character(" ");
-    for (int c = 32; c <= 255; ++c) {
-        if (c > 126 && c < 192) {
+    if (!font || !(width > 0.0)) {
+        return text;
+    }
+    lyr::Font::ScopedState state(font, size, 1.0f);
+    auto fits = [&](const std::string& line) { return font->size(lyr::String(line), 0).width <= width; };
+    std::string wrapped;
+    std::string line;
+    auto feed = [&] {
+        wrapped += line;
+        wrapped += '\n';
+        line.clear();
+    };
+    // Words are taken one at a time; a word that alone passes the width is cut into the longest pieces that fit.
+    auto addWord = [&](std::string word, bool first) {
+        if (!first) {
+            if (fits(line + ' ' + word)) {
+                line += ' ';
+                line += word;
+                return;
+            }
+            feed();
+        }
+        while (!fits(word)) {
+            size_t cut = 1;
+            while (cut < word.size() && fits(word.substr(0, cut + 1))) {
+                ++cut;
+            }
+            line = word.substr(0, cut);
+            feed();
+            word.erase(0, cut);
+        }
+        line = word;
+    };
+    size_t start = 0;
+    bool firstOfLine = true;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c != ' ' && c != '\n') {
             continue;
         }
-        character[0] = static_cast<char>(c);
-        widest = std::max(widest, static_cast<double>(font->size(character, 0).width));
+        addWord(text.substr(start, i - start), firstOfLine);
+        firstOfLine = false;
+        start = i + 1;
+        if (c == '\n') {
+            wrapped += line;
+            if (i < text.size()) {
+                wrapped += '\n';
+            }
+            line.clear();
+            firstOfLine = true;
+        }
     }
-    return widest;
+    return lyr::String(wrapped);
 }
 
 } // namespace
@@ -246,10 +289,6 @@ void CommonDialogueState::setFontProperties(lyr::Renderer* renderer, const lyr::
     m_phraseLabel->setColor(phraseColor);
     m_phraseLabel->setSize(phraseSize);
     m_phraseLabel->setLineSpacingRatio(1.2f);
-    // Measured at the next layout, on the thread that draws.
-    m_measuredFont = phrase;
-    m_measuredSize = phraseSize;
-    m_widestPhraseCharacter = 0.0;
 }
 
 void CommonDialogueState::setTriangleProperties(lyr::Renderer* renderer, const lyr::Point2D& offset,
@@ -346,16 +385,9 @@ void CommonDialogueState::moveTo(const lyr::Point2D& P)
     m_phraseLabel->setArea(lyr::Rect2D(lyr::Point2D(X, Y2), lyr::Point2D(W - X, Y2), lyr::Point2D(W - X, Y2),
                                        lyr::Point2D(X, Y2)));
     m_phraseLabel->setBreakText(lyr::Label::BreakAtSpaces);
-    // The label breaks at spaces only within a line length in characters: the width over the widest character.
-    if (m_measuredFont && m_widestPhraseCharacter <= 0.0) {
-        m_widestPhraseCharacter = widestCharacter(m_measuredFont, m_measuredSize);
-    }
-    const double span = W - 2.0 * X;
-    const double characters = span > 0.0 && m_widestPhraseCharacter > 0.0
-                                  ? std::floor(span / m_widestPhraseCharacter)
-                                  : 0.0;
-    m_phraseLabel->setMaximalLineWidth(characters > 0.0 && characters < 1e9 ? static_cast<unsigned int>(characters)
-                                                                            : 0u);
+    // Phrases are broken into lines by their measured width when they are typed, not by a count of characters.
+    m_phraseLabel->setMaximalLineWidth(0);
+    m_phraseWidth = W - 2.0 * X;
     m_phraseLabel->setString("");
 
     m_cursor->setActive(false);
@@ -458,7 +490,8 @@ void CommonDialogueState::playPhraseAnimation(lyr::Renderer* renderer, Game* gam
     } else {
         m_phraseLabel->setColor(m_phraseColor);
     }
-    m_phraseLabel->setString(text);
+    m_phraseLabel->setString(
+        wrappedToWidth(m_phraseLabel->font(), m_phraseLabel->size(), text, m_phraseWidth));
     addTo(renderer, m_typingInstance);
 }
 

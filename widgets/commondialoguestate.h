@@ -58,8 +58,6 @@ public:
                                  const lyr::String& lowerRight);
     void setPortraitProperties(lyr::Renderer* renderer, const lyr::Size2D& size, double padding,
                                const lyr::AColor& color, const lyr::String& frame);
-    /// The phrase font's widest character, measured at the next layout, turns the phrase's width into a line
-    /// length.
     void setFontProperties(lyr::Renderer* renderer, const lyr::Point2D& offset, const lyr::AColor& nameColor,
                            const lyr::AColor& phraseColor, const lyr::String& nameFont, const lyr::String& phraseFont,
                            unsigned int nameSize, unsigned int phraseSize);
@@ -79,6 +77,7 @@ public:
     void playOpeningAnimation(lyr::Renderer* renderer, const Callback& onStart, const Callback& onEnd) override;
     void playClosingAnimation(lyr::Renderer* renderer, const Callback& onStart, const Callback& onEnd) override;
     void setState(lyr::Renderer* renderer, const lyr::String& portrait, const lyr::String& name) override;
+    /// The text is broken into lines at spaces so that each fills the phrase width without passing it.
     void playPhraseAnimation(lyr::Renderer* renderer, Game* game, const lyr::String& text, double duration,
                              const lyr::String& viewHint) override;
     void cancelPhraseAnimation(lyr::Renderer* renderer) override;
@@ -100,8 +99,9 @@ public:
     bool phrasePlaying() const { return m_phrasePlaying; }
     bool phraseCancelled() const { return m_phraseCancelled; }
     irrklang::ISound* typingSound() const { return m_typingSound; }
-    /// The widest character of the phrase font at its size; 0 until a layout after the fonts were set.
-    double widestPhraseCharacter() const { return m_widestPhraseCharacter; }
+    /// The width a phrase's lines may fill, from the text's left edge to as far from the right edge; 0 until laid
+    /// out.
+    double phraseWidth() const { return m_phraseWidth; }
 
 private:
     void playBandAnimation(lyr::Renderer* renderer, lyr::animations::Instance* instance, const Callback& onStart,
@@ -145,9 +145,7 @@ private:
     lyr::Sprite2D* m_portraitFrame;
     irrklang::ISound* m_typingSound = nullptr;
     lyr::AColor m_phraseColor = lyr::AColor(0, 0, 0, 0);
-    double m_widestPhraseCharacter = 0.0;
-    lyr::Font* m_measuredFont = nullptr;
-    unsigned int m_measuredSize = 0;
+    double m_phraseWidth = 0.0;
     // Callbacks left in the animations process hold it weakly: gone with the state, they do nothing.
     std::shared_ptr<CommonDialogueState*> m_alive;
 };

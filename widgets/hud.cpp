@@ -267,7 +267,11 @@ void HUD::onRemainingTimeUpdated(double remaining, double total) const
 
 void HUD::updateArtifactHUD(lyr::Renderer* renderer, unsigned int selected, const ArtifactInfo& info) const
 {
-    const lyr::Point2D anchor(m_time->anchorX(), m_time->area()[0].y());
+    // Beside the time, level with its top, halfway from its right edge to the look's right part: under the time
+    // the two rows would hang out of the band into the field.
+    const lyr::Rect2D time = m_time->area();
+    const double right = windowOf(renderer).width - (m_appearance ? m_appearance->rightWidth() : 0.0);
+    const lyr::Point2D anchor((time[2].x() + right) / 2, time[2].y());
     m_artifacts->update(renderer, selected, info, anchor, language());
 }
 

@@ -116,7 +116,7 @@ public:
     /// Both in ms.
     void onRemainingTimeUpdated(double remaining, double total) const;
 
-    /// Shows the artifacts under the time.
+    /// Shows the artifacts beside the time, between it and the look's right part.
     void updateArtifactHUD(lyr::Renderer* renderer, unsigned int selected, const ArtifactInfo& info) const;
     void notifyArtifactUpdated(unsigned int index, bool ready, double fraction) const;
     void notifyArtifactApplied(unsigned int index, double fraction) const;

@@ -114,7 +114,7 @@ BURST_FRAMES = 4
 BURST_SIZE = 32
 HIGHSCORE_PORTRAIT = (300, 600)
 ARTIFACT_KINDS = ("thunder", "sandal", "hourglass", "bell", "wind")
-ARTIFACT_ICON = 32
+ARTIFACT_ICON = 20
 ARTIFACT_PICTURE = 128
 BALL_LIGHTNING_FRAMES = 4
 BALL_LIGHTNING_SIZE = 48
@@ -317,7 +317,7 @@ ATLASES = (
         Entry("interface/transparency", 128, 128, 128, 128),
         Entry("interface/dialoguecursor", 150, 2, 16, 10),
     )),
-    Atlas("hud", 248, 48, "textures/hud", entries=(
+    Atlas("hud", 236, 48, "textures/hud", entries=(
         Entry("hud/life", 2, 2, 24, 24),
         Entry("hud/bomb", 34, 2, 24, 24),
         Entry("hud/portrait_low", 66, 2, 44, 44),
@@ -327,7 +327,7 @@ ATLASES = (
         Entry("hud/card_small", 16, 34, 8, 10),
         Entry("hud/bomb_small", 28, 34, 10, 10),
         Entry("hud/bomb_mark", 42, 34, 10, 10),
-        Entry("hud/artifact_frame", 210, 2, 36, 36),
+        Entry("hud/artifact_frame", 210, 2, 24, 24),
     )),
     Atlas("hudlooks", 512, 192, "textures/hudlooks", entries=_hud_look_entries()),
     # The speech boxes: band tiles, corner ornaments, the portrait frame and the speakers' pictures.
@@ -388,7 +388,7 @@ ATLASES = (
         Entry(f"rockets/ball_lightning_{i + 1}", 2 + (BALL_LIGHTNING_SIZE + 4) * i, 2, BALL_LIGHTNING_SIZE,
               BALL_LIGHTNING_SIZE) for i in range(BALL_LIGHTNING_FRAMES))),
     # The artifacts: each one's picture for the act-complete screen and its HUD icon, and the empty slot's icon.
-    Atlas("artifacts", 660, 168, "textures/artifacts", entries=tuple(
+    Atlas("artifacts", 660, 160, "textures/artifacts", entries=tuple(
         Entry(f"artifacts/{kind}_big", 2 + (ARTIFACT_PICTURE + 4) * i, 2, ARTIFACT_PICTURE, ARTIFACT_PICTURE)
         for i, kind in enumerate(ARTIFACT_KINDS)) + tuple(
         Entry(f"artifacts/{kind}", 2 + (ARTIFACT_ICON + 4) * i, ARTIFACT_PICTURE + 8, ARTIFACT_ICON, ARTIFACT_ICON)

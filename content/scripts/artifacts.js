@@ -1,7 +1,7 @@
 // The artifacts the act-complete screen offers between the acts. Ids follow the order of registration, from 0.
 // Texts are [English, Russian] in UTF-8; each picture is named once per language. The effects run later as their
 // own bytecode: they reach globals only.
-game.ArtifactRegistry.setDefaultIconSize(32, 32);
+game.ArtifactRegistry.setDefaultIconSize(20, 20);
 game.ArtifactRegistry.setDefaultIcons(["artifacts/empty"]);
 
 // 0: a ball of lightning rises from Tavri through every card above her.

@@ -53,12 +53,15 @@ game.Looks.lifeFlash.setMinColor(new lyr.AColor(255, 206, 72, 0));
 game.Looks.lifeFlash.setMaxColor(new lyr.AColor(255, 255, 255, 0));
 game.Looks.lifeFlash.setTime(900);
 game.HUD.setLifeProperties(["Lives", "Жизни"], "hud/life_small", game.Looks.lifeFlash);
-game.HUD.setEnemyLifeProperties(["Cards", "Карты"], "hud/card_small", null);
+// The enemy-life row counts the cards left, or on a boss level the boss's life (hooks.js sets it per level).
+game.Looks.enemyLifeCaptions = {cards: ["Cards", "Карты"], boss: ["Boss", "Босс"]};
+game.HUD.setEnemyLifeProperties(game.Looks.enemyLifeCaptions.cards, "hud/card_small", null);
 game.HUD.setBombProperties(["Bombs", "Бомбы"], "hud/bomb_small", "hud/bomb_mark", null,
                            [{r: 255, g: 120, b: 96, a: 0}, {r: 120, g: 200, b: 255, a: 0}]);
 game.HUD.setScoreProperties(["Score", "Очки"]);
 game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
-game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 2}, {r: 0, g: 0, b: 0, a: 128},
+// The artifact slots beside the time: two rows of 20-unit icons 1 apart, below the time's top, fill the band's 44.
+game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 1}, {r: 0, g: 0, b: 0, a: 128},
                                {r: 255, g: 200, b: 64, a: 96});
 
 // Speech boxes: the plain default look, then "portal" with gold corner ornaments and "eyes" without them.

@@ -16,6 +16,8 @@ game.GameplayProcess.onBeforeLevelPopulated = function(chapter, level) {
     if (look) {
         game.HUD.setStyle(look);
     }
+    var captions = game.Looks.enemyLifeCaptions;
+    game.HUD.setEnemyLifeProperties(game.BossLevel ? captions.boss : captions.cards, "hud/card_small", null);
     // A boss level's own script object (bosses.js).
     if (game.BossLevel) {
         game.BossLevel.beforePopulated();
@@ -37,12 +39,14 @@ game.GameplayProcess.onLevelStart = function(chapter, level) {
     game.PauseMenu.setStyle(chapter == 2 ? "vesk" : "redwood");
     game.ContinueMenu.setStyle("eyes");
     if (chapter == 2 && level == 1) {
-        // The Keeper greets the player; keys skip the phrases until the dialogue's end clears the flag. The function
-        // runs later as its own bytecode: it reaches globals only.
+        // The Keeper greets the player; keys skip the phrases until the dialogue's end clears the flag, and the
+        // action hint waits for that end. The function runs later as its own bytecode: it reaches globals only.
         toggle_is_in_boss_cut_scene(true);
+        game.LevelIntro.holdForDialogue();
         dialogue_set_style("portal");
         dialogue_play("../levels/2-1.json", "arrival", function() {
             toggle_is_in_boss_cut_scene(false);
+            game.LevelIntro.onDialogueEnded();
         });
     }
 };

@@ -96,10 +96,11 @@ game.ContinueMenu.setStyle("eyes");
 game.ChangeResolutionConfirmMenu.setStyle("portal");
 _gameplay_process_set_max_continues(2);
 
-// The options screen: 17 rows of four columns over the window.
+// The options screen: 16 rows of four columns over the window. Every row holds an item, so that the rows share the
+// window's height: an empty row would take all of the height the others leave.
 game.OptionsMenu.setBackgroundProperties(new lyr.AColor(30, 16, 54, 40));
-game.OptionsMenu.setLayoutProperties(17, 4);
-for (var row = 0; row < 17; ++row) {
+game.OptionsMenu.setLayoutProperties(16, 4);
+for (var row = 0; row < 16; ++row) {
     for (var column = 0; column < 4; ++column) {
         game.OptionsMenu.setCellWidthInPercents(row, column, 25);
         game.OptionsMenu.setCellPaddingLeft(row, column, 12);
@@ -129,8 +130,8 @@ var optionKeys = [["Shoot", "Огонь"], ["Melee", "Удар"], ["Use bomb", "
 for (var entry = 0; entry < optionKeys.length; ++entry) {
     game.OptionsMenu.addKeyboardButtonSetting(optionKeys[entry], 9 + Math.floor(entry / 2), (entry % 2) * 2, entry);
 }
-game.OptionsMenu.addButton(["Save and return", "Сохранить и выйти"], 16, 1, 0);
-game.OptionsMenu.addButton(["Reset", "Сбросить"], 16, 2, 1);
+game.OptionsMenu.addButton(["Save and return", "Сохранить и выйти"], 15, 1, 0);
+game.OptionsMenu.addButton(["Reset", "Сбросить"], 15, 2, 1);
 
 // The debug console: its font, and the last 50 commands kept between runs in console_history.txt.
 _game_console_debugconsole_set_font("DejaVu Sans Mono", 16);

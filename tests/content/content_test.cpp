@@ -1479,6 +1479,30 @@ TEST_F(StartUpScripts, CallTheNativesWithTheirSignaturesAndNamesThatResolve)
     EXPECT_NE(core.get<lyr::irrklang::Sound>(read<lyr::String>("game.GameplayProcess.grazeSound")), nullptr);
 }
 
+// The options screen's grid is laid over the whole window, and a row that holds nothing takes all the height the
+// others leave: every row holds an item (a volume slider fills two), and the buttons take the last row.
+TEST_F(StartUpScripts, TheOptionsScreenFillsEveryRowOfItsGrid)
+{
+    EXPECT_EQ(value("(function() {"
+                    " var rows = calls._options_menu_set_layout_properties.slice(-1)[0][0], filled = [];"
+                    " function mark(name, at, count) { (calls[name] || []).forEach(function(a) {"
+                    "  for (var r = a[at]; r < a[at] + count; ++r) { filled[r] = (filled[r] || []).concat([name]); }"
+                    " }); }"
+                    " mark('_options_menu_add_title_label', 1, 1); mark('_options_menu_add_subtitle_label', 2, 1);"
+                    " mark('_options_menu_add_music_volume_slider', 6, 2);"
+                    " mark('_options_menu_add_sound_volume_slider', 6, 2);"
+                    " mark('_options_menu_add_fullscreen_switch', 2, 1);"
+                    " ['resolution_setting', 'language_setting', 'life_option', 'bomb_option',"
+                    "  'keyboard_button_setting', 'button'].forEach(function(n) { mark('_options_menu_add_' + n, 1, 1); });"
+                    " var empty = [];"
+                    " for (var r = 0; r < rows; ++r) { if (!filled[r]) { empty.push(r); } }"
+                    " var last = (filled[rows - 1] || []).join();"
+                    " return [rows > 0, 'empty rows: ' + empty.join(), 'last row: ' + last,"
+                    "         'past the grid: ' + (filled.length - rows)].join(';');"
+                    "})()"),
+              "true;empty rows: ;last row: _options_menu_add_button,_options_menu_add_button;past the grid: 0");
+}
+
 TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
 {
     struct Hook
@@ -1504,6 +1528,13 @@ TEST_F(StartUpScripts, EveryHookTheGameEvaluatesRunsAndGivesNamesThatResolve)
         {"game.GameplayProcess.onBeforeLevelPopulated(2,2); calls._hud_set_style.slice(-1)[0][0]", "eyes"},
         {"var before = calls._hud_set_style.length; game.GameplayProcess.onBeforeLevelPopulated(3,9);"
          " calls._hud_set_style.length - before", "0"},
+        // The enemy-life row's caption: the cards on a level of cards, the boss's life on a boss level.
+        {"game.GameplayProcess.onBeforeLevelPopulated(1,2); calls._hud_set_enemy_life_properties.slice(-1)[0]"
+         ".slice(0, 2).join()", "Cards,Карты,hud/card_small"},
+        {"game.OmbraskLevel.init(); game.GameplayProcess.onBeforeLevelPopulated(1,3); game.BossLevel = null;"
+         " calls._hud_set_enemy_life_properties.slice(-1)[0].slice(0, 2).join()", "Boss,Босс,hud/card_small"},
+        {"game.GameplayProcess.onBeforeLevelPopulated(2,1); calls._hud_set_enemy_life_properties.slice(-1)[0][0]"
+         ".join()", "Cards,Карты"},
         {"game.GameplayProcess.onLevelStart(1,1); '' + (calls.dialogue_play || []).length", "0"},
         // Level 2-1 opens with the Keeper's greeting: keys skip its phrases until its end clears the flag.
         {"game.GameplayProcess.onLevelStart(2,1); var talk = calls.dialogue_play.slice(-1)[0];"
@@ -1920,7 +1951,8 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
 }
 
 // Every level opens with the white rings; at their end the first level of each act shows the action hint, unless
-// the level was continued or another level has started since.
+// the level was continued or another level has started since. A level that opens with a dialogue (2-1) shows it
+// only once the dialogue has ended as well.
 TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
 {
     struct Case
@@ -1928,28 +1960,41 @@ TEST_F(StartUpScripts, LevelsOpenWithTheRingsAndTheFirstOfAnActWithTheHint)
         const char* start;
         bool continuing;
         const char* hints;  // the names of the hints started when the rings end, '|' between hints
+        const char* afterDialogue;  // and once the level's opening dialogue has ended; null for no dialogue
     };
+    const char* const both = "hints/start_en,hints/start_ru";
     const Case cases[] = {
-        {"game.GameplayProcess.onLevelStart(1,1);", false, "hints/start_en,hints/start_ru"},
-        {"game.GameplayProcess.onLevelStart(2,1);", false, "hints/start_en,hints/start_ru"},
-        {"game.GameplayProcess.onLevelStart(1,2);", false, ""},
-        {"game.GameplayProcess.onLevelStart(1,1);", true, ""},
+        {"game.GameplayProcess.onLevelStart(1,1);", false, both, nullptr},
+        {"game.GameplayProcess.onLevelStart(2,1);", false, "", both},
+        {"game.GameplayProcess.onLevelStart(2,1); calls.dialogue_play.slice(-1)[0][2]();", false, both, nullptr},
+        {"game.GameplayProcess.onLevelStart(2,1);", true, "", ""},
+        {"game.GameplayProcess.onLevelStart(1,2);", false, "", nullptr},
+        {"game.GameplayProcess.onLevelStart(1,1);", true, "", nullptr},
         // The rings of a level left early end after the next level started: only the next level's rings count.
         {"game.GameplayProcess.onLevelStart(1,1); var early = calls.run_white_ring_animation.slice(-1)[0][7];"
          "game.GameplayProcess.onLevelStart(1,2); eval(early);",
-         false, ""},
+         false, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         value(std::string("calls.run_white_ring_animation = []; calls.start_waving_action_hint = [];"
-                          "game.continuingForTest = ") + (c.continuing ? "true;" : "false;"));
+                          "calls.dialogue_play = []; game.continuingForTest = ") +
+              (c.continuing ? "true;" : "false;"));
         value(c.start);
         ASSERT_EQ(value("calls.run_white_ring_animation.length > 0"), "true");
         EXPECT_EQ(value("calls.run_white_ring_animation.slice(-1)[0].slice(0, 7).join()"),
                   "900,0.2,0.35,0.5,0.02,0.015,0.01");
         value("eval(calls.run_white_ring_animation.slice(-1)[0][7]);");
-        EXPECT_EQ(value("calls.start_waving_action_hint.map(function(h) { return h[1].join(); }).join('|')"), c.hints);
-        if (*c.hints) {
+        const auto hints = [&] {
+            return value("calls.start_waving_action_hint.map(function(h) { return h[1].join(); }).join('|')");
+        };
+        EXPECT_EQ(hints(), c.hints);
+        if (c.afterDialogue) {
+            ASSERT_EQ(value("calls.dialogue_play.length"), "1");
+            value("calls.dialogue_play[0][2]();");
+            EXPECT_EQ(hints(), c.afterDialogue);
+        }
+        if (*c.hints || (c.afterDialogue && *c.afterDialogue)) {
             EXPECT_EQ(value("calls.start_waving_action_hint[0].slice(2, 9).join()"), "6,2,1600,900,1200,7000,60");
         }
     }

@@ -6,6 +6,7 @@
 #include "levelrequest.h"
 
 #include "game/artifacts/abstractartifact.h"
+#include "game/artifacts/artifactmanager.h"
 #include "game/actcompletescreen.h"
 #include "game/artifacts/registry.h"
 #include "game/bombs/bombrocket.h"
@@ -35,6 +36,7 @@
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/ombrask.h"
 #include "game/commandline.h"
+#include "game/natives/treelookup.h"
 #include "game/victoryscreen.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/bullets/bulletsettings.h"
@@ -68,6 +70,7 @@
 #include "font/font.h"
 #include "widgets/hudbombwidget.h"
 #include "widgets/hudtimewidget.h"
+#include "widgets/hudartifactwidget.h"
 #include "widgets/hudstyleregistry.h"
 
 #include "animations/animationsinstance.h"
@@ -76,6 +79,7 @@
 #include "p2d/body.h"
 #include "p2d/collisionshapes.h"
 #include "p2d/world.h"
+#include "render/settings.h"
 #include "scene/label.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
@@ -1251,6 +1255,68 @@ TEST_F(FirstChapterTest, TheContinuingFlagHoldsDuringAContinuedLevelsStartHookOn
     EXPECT_FALSE(game->evalAndGet<bool>("is_continuing_game()").valueOr(true));
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
     EXPECT_FALSE(continuingAtStart().valueOr(true));
+}
+
+// The HUD's artifact slots, both rows and the frame around the selected one, stay inside its band (as high as the
+// look's left piece) at every resolution the game offers, with four artifacts to select and one other.
+TEST_F(FirstChapterTest, TheArtifactSlotsStayInsideTheHUDsBandAtEveryResolution)
+{
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
+    const auto* left = game::natives::findResource<lyr::Sprite2D::Options>(renderer, "hud/redwood_left");
+    ASSERT_NE(left, nullptr);
+    const double band = left->Rectangle.height();
+    widgets::HUDArtifactWidget* slots = process->hud()->artifactWidget();
+    lyr::Settings* settings = renderer->settings();
+    const uint32_t width = settings->width();
+    const uint32_t height = settings->height();
+    const struct
+    {
+        const char* name;
+        lyr::Vector<unsigned int> active;
+        lyr::Vector<unsigned int> passive;
+    } owned[] = {{"none", {}, {}}, {"four and one", {0, 1, 2, 3}, {4}}};
+    for (const std::array<uint32_t, 2>& size : {std::array<uint32_t, 2>{800, 600}, {1024, 768}, {1280, 720}}) {
+        for (const auto& artifacts : owned) {
+            SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << ", " << artifacts.name);
+            game::player::Status* status = process->getPlayerStatus();
+            status->active_artifacts = artifacts.active;
+            status->passive_artifacts = artifacts.passive;
+            status->artifact_states.clear();
+            status->artifact_states.resize(artifacts.active.size());
+            status->selected_artifact = 0;
+            settings->setScreenWidth(size[0]);
+            settings->setScreenHeight(size[1]);
+            process->hud()->run(renderer, widgets::HUD::PlayerInfo{3, 2, 0, 1, 60000});
+            process->artifactManager()->initHUD();
+            std::vector<lyr::Sprite2D*> shown;
+            for (const lyr::Vector<lyr::Sprite2D*>* list : {&slots->icons(), &slots->secondRow()}) {
+                for (lyr::Sprite2D* sprite : *list) {
+                    if (sprite->active()) {
+                        shown.push_back(sprite);
+                    }
+                }
+            }
+            EXPECT_EQ(shown.size(), artifacts.active.empty() ? 2u : 5u);
+            ASSERT_TRUE(slots->frame()->active());
+            shown.push_back(slots->frame());
+            for (lyr::Sprite2D* sprite : shown) {
+                const lyr::Rect2D area = sprite->area();
+                EXPECT_GE(area.p0().y(), size[1] - band) << sprite->textureName();
+                EXPECT_LE(area.p2().y(), size[1]);
+                EXPECT_GE(area.p0().x(), 0.0);
+                EXPECT_LE(area.p2().x(), size[0]);
+            }
+        }
+    }
+    settings->setScreenWidth(width);
+    settings->setScreenHeight(height);
+    process->getPlayerStatus()->active_artifacts.clear();
+    process->getPlayerStatus()->passive_artifacts.clear();
+    process->getPlayerStatus()->artifact_states.clear();
+    process->hud()->run(renderer, widgets::HUD::PlayerInfo{3, 2, 0, 1, 60000});
+    process->artifactManager()->initHUD();
 }
 
 // Level 2-1's night sky: the star layer drifts left at half the window's excess over one tile per 40 s, and the

@@ -7,10 +7,12 @@
 
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "input/cp1251.h"
 #include "sfx/spanningsprite.h"
 
 #include "animations/animationsanimations.h"
 #include "animations/animationsinstance.h"
+#include "font/font.h"
 #include "os/clock.h"
 #include "os/irrklang/control.h"
 #include "os/irrklang/irrklang.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -150,10 +153,10 @@ TEST_F(DialogueStateTest, TheBoxIsLaidOutAroundItsPoint)
     EXPECT_EQ(state->portraitFrame()->middle(), lyr::Point2D(42, 300));
     EXPECT_EQ(state->nameLabel()->point(), lyr::Point2D(86, 328));
     EXPECT_EQ(state->phraseLabel()->point(), lyr::Point2D(86, 278));
-    // The phrase breaks at spaces within the band: 628 units over the widest character, in characters.
-    ASSERT_GT(state->widestPhraseCharacter(), 0.0);
-    EXPECT_EQ(state->phraseLabel()->maximalLineWidth(),
-              static_cast<unsigned>(std::floor(628 / state->widestPhraseCharacter())));
+    // Phrases fill the band from the text's left edge to as far from its right edge: 628 units; the label itself
+    // breaks no line by a count of characters.
+    EXPECT_EQ(state->phraseWidth(), 628.0);
+    EXPECT_EQ(state->phraseLabel()->maximalLineWidth(), 0u);
     EXPECT_EQ(state->phraseLabel()->breakText(), lyr::Label::BreakAtSpaces);
     EXPECT_FALSE(state->cursor()->active());
     EXPECT_EQ(state->cursor()->middle(), lyr::Point2D(780, 266));
@@ -179,12 +182,13 @@ TEST_F(DialogueStateTest, ResourceSettersWithANameMissingChangeNothing)
     EXPECT_EQ(fresh.portrait()->area().width(), 0.0);
     fresh.setFontProperties(renderer, lyr::Point2D(12, 4), lyr::AColor(), lyr::AColor(), "DejaVu Sans", "No Font",
                             20, 16);
-    EXPECT_EQ(fresh.widestPhraseCharacter(), 0.0);
+    EXPECT_EQ(fresh.phraseLabel()->font(), nullptr);
     fresh.setTriangleProperties(renderer, lyr::Point2D(20, 16), "t/none", 4, 800);
     EXPECT_EQ(fresh.cursor()->area().width(), 0.0);
-    // Without a font the phrase has no line limit.
+    // Without a font a phrase is typed as it is.
     fresh.moveTo(lyr::Point2D(400, 300));
-    EXPECT_EQ(fresh.phraseLabel()->maximalLineWidth(), 0u);
+    fresh.playPhraseAnimation(renderer, game.get(), "A phrase without a font to measure it", 100, "");
+    EXPECT_EQ(fresh.phraseLabel()->string(), "A phrase without a font to measure it");
 
     // An unknown portrait keeps the portrait, the name and the phrase.
     state->setState(renderer, "t/face", "Keeper");
@@ -192,6 +196,79 @@ TEST_F(DialogueStateTest, ResourceSettersWithANameMissingChangeNothing)
     state->setState(renderer, "t/none", "Nobody");
     EXPECT_EQ(state->nameLabel()->string(), "Keeper");
     EXPECT_EQ(state->phraseLabel()->string(), "Hello");
+}
+
+// A phrase is broken at spaces by its width in the phrase font: each line fits the band from X to W - X, and the
+// next line's first word would not fit after it; a word wider than the band is cut where the next letter would
+// pass it. English and Russian at 800 x 600 and 1024 x 768.
+TEST_F(DialogueStateTest, PhrasesFillTheBandAndBreakWhereTheNextWordWouldPassIt)
+{
+    std::string english;
+    while (english.size() < 300) {
+        english += "Then it should not have taken the ball, and the gate would have stayed open for you. ";
+    }
+    english.resize(299);
+    english += '.';
+    std::string russian;
+    while (russian.size() < 300) {
+        russian += lyr::cp1251::fromUtf8("Тогда не следовало брать мяч, и ворота остались бы открыты для тебя. ");
+    }
+    russian.resize(299);
+    russian += '.';
+    const std::string overlong = "Look: " + std::string(90, 'W') + " is the word.";
+    const struct
+    {
+        double width, height;
+        const char* name;
+        const std::string& phrase;
+    } cases[] = {{800, 600, "English", english},  {800, 600, "Russian", russian}, {1024, 768, "English", english},
+                 {1024, 768, "Russian", russian}, {800, 600, "overlong", overlong}};
+    lyr::Font* font = state->phraseLabel()->font();
+    ASSERT_NE(font, nullptr);
+    const auto measured = [&](const std::string& text) {
+        lyr::Font::ScopedState fontState(font, state->phraseLabel()->size(), 1.0f);
+        return font->size(lyr::String(text), 0).width;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.width << " x " << c.height);
+        ScreenResolution::setActualResolution(c.width, c.height);
+        state->setUnderlayOptions(renderer, "t/band");
+        state->moveTo(lyr::Point2D(c.width / 2, c.height / 2));
+        // X is the portrait's padding and width and the text offset: 10 + 64 + 12.
+        const double span = c.width - 2 * 86;
+        EXPECT_EQ(state->phraseWidth(), span);
+        state->playPhraseAnimation(renderer, game.get(), c.phrase, 100, "");
+        const std::string shown = state->phraseLabel()->renderingString();
+        std::vector<std::string> lines;
+        for (size_t start = 0;;) {
+            const size_t end = shown.find('\n', start);
+            lines.push_back(shown.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        EXPECT_GT(lines.size(), 2u);
+        // Walks the phrase along the lines: a line ends at a space (dropped) or inside a word.
+        size_t at = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            EXPECT_LE(measured(lines[i]), span);
+            ASSERT_EQ(c.phrase.compare(at, lines[i].size(), lines[i]), 0);
+            at += lines[i].size();
+            if (i + 1 == lines.size()) {
+                break;
+            }
+            const std::string& next = lines[i + 1];
+            if (c.phrase[at] == ' ') {
+                ++at;
+                EXPECT_GT(measured(lines[i] + " " + next.substr(0, next.find(' '))), span);
+            } else {
+                EXPECT_GT(measured(lines[i] + next.substr(0, 1)), span);
+            }
+        }
+        EXPECT_EQ(at, c.phrase.size());
+    }
 }
 
 TEST_F(DialogueStateTest, APhraseTypesWithItsSoundAndEndsWithTheCursorBlinking)

@@ -256,15 +256,23 @@ TEST_F(HUDTest, EveryUpdateReachesItsRow)
     EXPECT_EQ(std::string(hud->timeWidget()->secondsLabel()->string()), "12");
     EXPECT_EQ(hud->timeWidget()->secondsLabel()->color(), hud->layoutSettings().warning_color);
 
-    // The artifact slots go under the time row.
+    // The artifact slots go beside the time, level with its top, halfway from its right edge to the look's right
+    // part (none here: the window's edge), then with a look's right part.
     widgets::ArtifactInfo info;
     info.default_icons = {"test/a"};
     info.default_icon_size = lyr::Size2D(40, 40);
     hud->updateArtifactHUD(renderer, 0, info);
     lyr::Sprite2D* slot = hud->artifactWidget()->icons()[0];
     ASSERT_TRUE(slot->active());
-    EXPECT_DOUBLE_EQ(slot->middle().x(), hud->timeWidget()->anchorX());
-    EXPECT_DOUBLE_EQ(slot->area()[2].y(), hud->timeWidget()->area()[0].y());
+    const lyr::Rect2D time = hud->timeWidget()->area();
+    EXPECT_DOUBLE_EQ(slot->middle().x(), (time[2].x() + Width) / 2);
+    EXPECT_DOUBLE_EQ(slot->area()[2].y(), time[2].y());
+    look.right_width = 100;
+    runWith(&look, widgets::HUD::PlayerInfo{5, 3, 0, 12, 60000});
+    hud->updateArtifactHUD(renderer, 0, info);
+    EXPECT_DOUBLE_EQ(slot->middle().x(), (hud->timeWidget()->area()[2].x() + Width - 100) / 2);
+    EXPECT_DOUBLE_EQ(slot->area()[2].y(), hud->timeWidget()->area()[2].y());
+    runWith(&zero, widgets::HUD::PlayerInfo{5, 3, 0, 12, 60000});
     hud->notifyArtifactApplied(0, 1);
     EXPECT_TRUE(hud->artifactWidget()->veils()[0]->active());
     hud->notifyArtifactUpdated(0, true, 0);
