@@ -263,16 +263,13 @@ struct SavedFile
 SavedFile readSavedFile(const lyr::String& path)
 {
     SavedFile file;
-    const auto tooLarge = [](uintmax_t size) {
-        return fmt::format("it holds {0} bytes, more than the {1} a saved game can", size,
-                           ProgressStatus::MaxFileSize);
-    };
     // Measured before it is read: a file far larger than any saved game is not read whole.
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(static_cast<const std::string&>(path), error);
     if (!error && size > ProgressStatus::MaxFileSize) {
         file.found = true;
-        file.why = tooLarge(size);
+        file.why = fmt::format("it holds {0} bytes, more than the {1} a saved game can", size,
+                               ProgressStatus::MaxFileSize);
         return file;
     }
     const std::optional<std::string> text = readTextFile(path);
@@ -280,10 +277,6 @@ SavedFile readSavedFile(const lyr::String& path)
         return file;
     }
     file.found = true;
-    if (text->size() > ProgressStatus::MaxFileSize) {
-        file.why = tooLarge(text->size());
-        return file;
-    }
     const lyr::Maybe<picojson::value> parsed = parseJsonText(*text);
     if (!parsed.exists()) {
         file.why = "it is not JSON";
