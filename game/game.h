@@ -169,6 +169,9 @@ public:
     void markHighscoresRead() { m_highscores_read = true; }
     void markProgressStatusRead() { m_progress_status_read = true; }
     void markConsoleHistoryRead() { m_console_history_read = true; }
+    /// Start-up could not read the saved file (why, when known): the one next to the executable, which the game
+    /// writes over, is kept as "<name>.corrupt" at once, with a WARNING naming both.
+    void keepUnreadableSaveAside(const lyr::String& name, const lyr::String& why) const;
     bool hasReadHighscores() const { return m_highscores_read; }
     bool hasReadProgressStatus() const { return m_progress_status_read; }
     bool hasReadConsoleHistory() const { return m_console_history_read; }

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -50,58 +51,90 @@ lyr::String besideExecutable(const lyr::String& name)
     return lyr::util::concatPaths(lyr::os::executable_folder(), name);
 }
 
+/// Why the saved file at exactly the path cannot be read as its kind; empty when it can (or is missing).
+using ReadCheck = std::function<lyr::String(const lyr::String& path)>;
+
+lyr::String whyNotJson(const lyr::String& path)
+{
+    const std::optional<std::string> text = game::readTextFile(path);
+    return text && !game::parseJsonText(*text).exists() ? lyr::String("it is not JSON") : lyr::String();
+}
+
+lyr::String whyNotHighscoreTable(const lyr::String& path)
+{
+    const std::optional<std::string> text = game::readTextFile(path);
+    if (!text) {
+        return lyr::String();
+    }
+    const lyr::Maybe<picojson::value> document = game::parseJsonText(*text);
+    if (!document.exists()) {
+        return "it is not JSON";
+    }
+    if (!document.value().is<picojson::array>()) {
+        return "it is not a JSON array";
+    }
+    const picojson::array& rows = document.value().get<picojson::array>();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        game::HighscoreTable::Entry entry;
+        if (!entry.load(rows[i])) {
+            return fmt::format("its row {0} is not a name with a score of 0 to {1}", i,
+                               game::HighscoreTable::MAXIMAL_SCORE);
+        }
+    }
+    return lyr::String();
+}
+
+ReadCheck progressStatusCheck(unsigned int bookLevelCount)
+{
+    return [bookLevelCount](const lyr::String& path) {
+        return game::ProgressStatus::whyUnreadableFile(path, bookLevelCount);
+    };
+}
+
+enum class Aside
+{
+    /// Missing or readable: left where it is.
+    Left,
+    Moved,
+    /// Unreadable and still in place.
+    Failed,
+};
+
 /// A saved file next to the executable that exists but does not read as its kind is renamed to "<name>.corrupt"
-/// (replacing an older one), so that the save that follows loses nothing. False when it could not be moved: the
-/// caller then leaves it alone.
-bool keepUnreadableFileAside(const lyr::String& name, const std::function<bool(const picojson::value&)>& readable)
+/// (replacing an older one), with a WARNING that names both and the reason, so that nothing written later loses
+/// it. When it cannot be moved the WARNING says so (failure: its text, the name then the system's reason).
+Aside keepUnreadableFileAside(const lyr::String& name, const ReadCheck& check, const char* failure)
 {
     namespace fs = std::filesystem;
-    const fs::path path(static_cast<const std::string&>(besideExecutable(name)));
+    const lyr::String target = besideExecutable(name);
+    const fs::path path(static_cast<const std::string&>(target));
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
-        return true;
+        return Aside::Left;
     }
-    const lyr::Maybe<picojson::value> document = game::readJsonFile(path.string());
-    if (document.exists() && readable(document.value())) {
-        return true;
+    const lyr::String why = check(target);
+    if (why.empty()) {
+        return Aside::Left;
     }
     fs::path aside = path;
     aside += ".corrupt";
     fs::rename(path, aside, error);
     if (error) {
-        gameLog()->warning(fmt::format("Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})",
-                                       name, error.message()));
-        return false;
+        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
+        return Aside::Failed;
     }
-    gameLog()->warning(fmt::format("{0} cannot be read: kept as {0}.corrupt", name));
-    return true;
+    gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    return Aside::Moved;
 }
 
-bool isReadableHighscoreTable(const picojson::value& document)
-{
-    if (!document.is<picojson::array>()) {
-        return false;
-    }
-    for (const picojson::value& row : document.get<picojson::array>()) {
-        game::HighscoreTable::Entry entry;
-        if (!entry.load(row)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isReadableProgressStatus(const picojson::value& document)
-{
-    return document.is<picojson::object>();
-}
+/// The failure text of a file kept aside before a save.
+const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})";
 
 /// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
 /// one, the reason.
-void saveLogged(const lyr::String& name, const std::function<bool(const picojson::value&)>& readable,
-                const std::function<bool()>& write)
+void saveLogged(const lyr::String& name, const ReadCheck& check, const std::function<bool()>& write)
 {
-    if (!keepUnreadableFileAside(name, readable)) {
+    if (keepUnreadableFileAside(name, check, SaveFailure) == Aside::Failed) {
         return;
     }
     errno = 0;
@@ -113,9 +146,9 @@ void saveLogged(const lyr::String& name, const std::function<bool(const picojson
                                    error != 0 ? std::strerror(error) : "the file could not be written"));
 }
 
-void saveProgressStatus(const game::ProgressStatus& status)
+void saveProgressStatus(const game::ProgressStatus& status, unsigned int bookLevelCount)
 {
-    saveLogged(ProgressStatusFileName, &isReadableProgressStatus,
+    saveLogged(ProgressStatusFileName, progressStatusCheck(bookLevelCount),
                [&status] { return status.save(ProgressStatusFileName); });
 }
 
@@ -189,14 +222,14 @@ void Game::run()
     trySaveConfig(m_options_menu->parsedCurrentResolution());
     if (m_highscores_read) {
         log->debug("Started saving highscores.json");
-        saveLogged(HighscoresFileName, &isReadableHighscoreTable,
+        saveLogged(HighscoresFileName, &whyNotHighscoreTable,
                    [this] { return m_highscore_table.save(HighscoresFileName); });
     } else {
         log->debug("highscores.json was never read: left as it is");
     }
     if (m_progress_status_read) {
         log->debug("Started saving progressstatus.json");
-        saveProgressStatus(m_progress_status);
+        saveProgressStatus(m_progress_status, m_book.levelCount());
     } else {
         log->debug("progressstatus.json was never read: left as it is");
     }
@@ -276,7 +309,7 @@ void Game::trySaveConfig(const lyr::Size2I& resolution) const
 {
     const lyr::Size2<unsigned int> size(unsignedSide(resolution.width), unsignedSide(resolution.height));
     // Any JSON value reads (the key bindings of a text that does not parse would be lost).
-    if (!keepUnreadableFileAside(ConfigFileName, [](const picojson::value&) { return true; })) {
+    if (keepUnreadableFileAside(ConfigFileName, &whyNotJson, SaveFailure) == Aside::Failed) {
         return;
     }
     if (!m_config.save(besideExecutable(ConfigFileName), size)) {
@@ -287,13 +320,25 @@ void Game::trySaveConfig(const lyr::Size2I& resolution) const
 void Game::save() const
 {
     m_gameplay_process->saveProgress();
-    saveProgressStatus(m_progress_status);
+    saveProgressStatus(m_progress_status, m_book.levelCount());
 }
 
 void Game::invalidateAndSaveProgress()
 {
     m_progress_status.m_valid = false;
-    saveProgressStatus(m_progress_status);
+    saveProgressStatus(m_progress_status, m_book.levelCount());
+}
+
+void Game::keepUnreadableSaveAside(const lyr::String& name, const lyr::String& why) const
+{
+    const ReadCheck check = name == ProgressStatusFileName ? progressStatusCheck(m_book.levelCount())
+                                                           : ReadCheck(&whyNotHighscoreTable);
+    const char* const failure =
+        "{0} cannot be read ({2}) and could not be kept as {0}.corrupt ({1}): it is left as it is";
+    // The file start-up read may lie in the working folder, where nothing is written: then it is only reported.
+    if (keepUnreadableFileAside(name, check, failure) == Aside::Left && !why.empty()) {
+        gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+    }
 }
 
 void Game::tryReadCredits() const

@@ -228,7 +228,9 @@ void Game::performInitialization(bool withLoader)
     report();
     log->debug(message);
     stepTimer.start();
-    m_highscore_table.load("highscores.json");
+    if (!m_highscore_table.load("highscores.json")) {
+        keepUnreadableSaveAside("highscores.json", lyr::String());
+    }
     markHighscoresRead();
     message = fmt::format("Loaded highscores.json in {0} ms", elapsed(stepTimer));
     log->debug(message);
@@ -367,7 +369,10 @@ void Game::performInitialization(bool withLoader)
     report();
     log->debug("Started loading progressstatus.json");
     stepTimer.start();
-    m_progress_status.load("progressstatus.json", m_book);
+    lyr::String unreadable;
+    if (!m_progress_status.load("progressstatus.json", m_book, &unreadable)) {
+        keepUnreadableSaveAside("progressstatus.json", unreadable);
+    }
     markProgressStatusRead();
     message = fmt::format("Loaded progressstatus.json in {0} ms", elapsed(stepTimer));
     log->debug(message);

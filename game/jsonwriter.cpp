@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -233,11 +234,11 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     return removed;
 }
 
-lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
+std::optional<std::string> readTextFile(const lyr::String& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        return lyr::Maybe<picojson::value>();
+        return std::nullopt;
     }
     std::string text;
     char buffer[65536];
@@ -248,8 +249,13 @@ lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
     const bool failed = std::ferror(file) != 0;  // a folder opens but cannot be read
     std::fclose(file);
     if (failed) {
-        return lyr::Maybe<picojson::value>();
+        return std::nullopt;
     }
+    return text;
+}
+
+lyr::Maybe<picojson::value> parseJsonText(const std::string& text)
+{
     const auto first = std::find_if_not(text.begin(), text.end(), isJsonBlank);
     const auto last = std::find_if_not(text.rbegin(), text.rend(), isJsonBlank).base();
     if (first >= last) {
@@ -261,6 +267,12 @@ lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
         return lyr::Maybe<picojson::value>();
     }
     return lyr::Maybe<picojson::value>(value);
+}
+
+lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
+{
+    const std::optional<std::string> text = readTextFile(path);
+    return text ? parseJsonText(*text) : lyr::Maybe<picojson::value>();
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "core/maybe.h"
 #include "db/json.h"
 
+#include <optional>
 #include <string>
 
 namespace game
@@ -36,6 +37,11 @@ void setFileWriter(FileWriter writer);
 /// digits (a relative path is taken next to the executable). Removes them; returns how many were removed.
 int removeLeftoverTemporaryFiles(const lyr::String& path);
 
+/// The bytes of the file at exactly this path (no other folder is tried); empty for a missing or unreadable file.
+std::optional<std::string> readTextFile(const lyr::String& path);
+/// The text parsed as one JSON value, blanks around it allowed. Empty for blank text, a syntax error or text after
+/// the value.
+lyr::Maybe<picojson::value> parseJsonText(const std::string& text);
 /// Reads the file at exactly this path (no other folder is tried) and parses it as one JSON value, blanks
 /// around it allowed. Empty for a missing or unreadable file, blank text, a syntax error or text after the value.
 lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path);

@@ -5,11 +5,19 @@
 #include "game/jsonwriter.h"
 
 #include "db/jsonreaders.h"
-#include "io/files.h"
+#include "io/paths.h"
+#include "log/log.h"
+#include "os/executablepath.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace game
 {
@@ -56,34 +64,226 @@ const picojson::value* member(const picojson::value* value, const char* key)
     return value ? picojson::get_property(*value, key) : nullptr;
 }
 
-bool readFlag(const picojson::value* value, bool fallback)
+/// What fromJson replaced while it reads on this thread: the place being read and the fields found of the wrong
+/// kind or out of range. The record readers are public and may run alone: then nothing is noted.
+struct Replacements
 {
-    return picojson::to_type<bool>(value).valueOr(fallback);
+    static constexpr size_t Listed = 10;
+
+    std::vector<std::string> place;
+    std::vector<std::string> fields;
+    size_t count = 0;
+};
+
+thread_local Replacements* t_replacements = nullptr;
+
+/// Notes into the replacements for the time of a scope.
+class Recording
+{
+public:
+    explicit Recording(Replacements* replacements) { t_replacements = replacements; }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+    ~Recording() { t_replacements = nullptr; }
+};
+
+/// A part of the place being read ("bullets", "[3]"), for the time of a scope.
+class Place
+{
+public:
+    explicit Place(const char* name)
+    {
+        if (t_replacements) {
+            t_replacements->place.emplace_back(name);
+        }
+    }
+    explicit Place(size_t index)
+    {
+        if (t_replacements) {
+            t_replacements->place.push_back("[" + std::to_string(index) + "]");
+        }
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place()
+    {
+        if (t_replacements) {
+            t_replacements->place.pop_back();
+        }
+    }
+};
+
+/// The field at the place (and key, when given) was replaced.
+void noteReplaced(const char* key = nullptr)
+{
+    Replacements* replaced = t_replacements;
+    if (!replaced) {
+        return;
+    }
+    if (++replaced->count > Replacements::Listed) {
+        return;
+    }
+    std::string field;
+    for (const std::string& part : replaced->place) {
+        field += (field.empty() || part.front() == '[' ? "" : ".") + part;
+    }
+    if (key) {
+        field += (field.empty() ? "" : ".") + std::string(key);
+    }
+    replaced->fields.push_back(field);
 }
 
-double readReal(const picojson::value* value, double fallback)
+/// A count as the unsigned reader takes it whole: a number from -0.000001 to below 2^32 once truncated.
+bool isCount(const picojson::value& value)
 {
-    return picojson::to_type<double>(value).valueOr(fallback);
+    if (!value.is<double>()) {
+        return false;
+    }
+    const double number = value.get<double>();
+    return std::isfinite(number) && number >= -0.000001 && number < 4294967296.0;
 }
 
-lyr::Point2D readPoint(const picojson::value* value)
+uint32_t readCount(const picojson::value* value, const char* key, uint32_t fallback)
 {
-    return picojson::to_type<lyr::Point2D>(value).valueOr(lyr::Point2D());
+    const picojson::value* read = member(value, key);
+    if (read && !isCount(*read)) {
+        noteReplaced(key);
+    }
+    return readUnsigned(read, fallback);
+}
+
+/// A count above the limit reads as the replacement.
+uint32_t readCountUpTo(const picojson::value* value, const char* key, uint32_t fallback, uint32_t limit,
+                       uint32_t replacement)
+{
+    const picojson::value* read = member(value, key);
+    const uint32_t count = readUnsigned(read, fallback);
+    if (read && (!isCount(*read) || count > limit)) {
+        noteReplaced(key);
+    }
+    return count <= limit ? count : replacement;
+}
+
+template <typename T>
+T readAs(const picojson::value* value, const char* key, const T& fallback)
+{
+    const picojson::value* read = member(value, key);
+    const lyr::Maybe<T> converted = picojson::to_type<T>(read);
+    if (read && !converted.exists()) {
+        noteReplaced(key);
+    }
+    return converted.valueOr(fallback);
+}
+
+bool readFlag(const picojson::value* value, const char* key, bool fallback)
+{
+    return readAs<bool>(value, key, fallback);
+}
+
+double readReal(const picojson::value* value, const char* key, double fallback)
+{
+    return readAs<double>(value, key, fallback);
+}
+
+lyr::Point2D readPoint(const picojson::value* value, const char* key)
+{
+    return readAs<lyr::Point2D>(value, key, lyr::Point2D());
 }
 
 // A bullet type is a registry number: one outside the signed 32-bit range names no type (-1 is none).
 int32_t readType(const picojson::value* value)
 {
-    const double real = std::trunc(readReal(value, 0.0));
+    const double real = std::trunc(readReal(value, "type", 0.0));
     if (!std::isfinite(real) || real < -2147483648.0 || real > 2147483647.0) {
+        noteReplaced("type");
         return -1;
     }
     return static_cast<int32_t>(real);
 }
 
+/// Present and not an array: noted.
+bool isArray(const picojson::value* value)
+{
+    if (value && !value->is<picojson::array>()) {
+        noteReplaced();
+    }
+    return value && value->is<picojson::array>();
+}
+
 picojson::value arrayOrEmpty(const picojson::value* value)
 {
-    return value && value->is<picojson::array>() ? *value : picojson::value(picojson::array());
+    return isArray(value) ? *value : picojson::value(picojson::array());
+}
+
+/// A list of the document, with the most records a level can hold.
+struct SavedList
+{
+    const char* member;
+    size_t most;
+};
+
+const SavedList SavedLists[] = {
+    {"active_artifacts", ProgressStatus::MaxArtifacts},
+    {"passive_artifacts", ProgressStatus::MaxArtifacts},
+    {"artifact_states", ProgressStatus::MaxArtifacts},
+    {"omamori", ProgressStatus::MaxShots},
+    {"bullets", ProgressStatus::MaxBullets},
+    {"bonuses", ProgressStatus::MaxBonuses},
+    {"cards", ProgressStatus::MaxLevelObjects},
+    {"pads", ProgressStatus::MaxLevelObjects},
+    {"portals", ProgressStatus::MaxLevelObjects},
+    {"turrets", ProgressStatus::MaxLevelObjects},
+    {"bosses", ProgressStatus::MaxBosses},
+    {"artifact_rockets", ProgressStatus::MaxRockets},
+    {"tasks", ProgressStatus::MaxTasks},
+};
+
+/// The array cut to the most records a level can hold, with a WARNING when records are left out: a longer file
+/// would not be read back.
+picojson::value atMost(picojson::value value, size_t most, const char* list)
+{
+    if (!value.is<picojson::array>() || value.get<picojson::array>().size() <= most) {
+        return value;
+    }
+    picojson::array& records = value.get<picojson::array>();
+    lyr::log::Log::ref()->warning(fmt::format("{0}: {1} holds {2} records; only the first {3} are saved",
+                                              std::string(FileName), list, records.size(), most));
+    records.resize(most);
+    return value;
+}
+
+/// A saved game's file at exactly a path: found or not, and read as JSON or why not.
+struct SavedFile
+{
+    bool found = false;
+    lyr::String why;
+    picojson::value document;
+};
+
+SavedFile readSavedFile(const lyr::String& path)
+{
+    SavedFile file;
+    // Measured before it is read: a file far larger than any saved game is not read whole.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(static_cast<const std::string&>(path), error);
+    if (!error && size > ProgressStatus::MaxFileSize) {
+        file.found = true;
+        file.why = fmt::format("it holds {0} bytes, more than the {1} a saved game can", size,
+                               ProgressStatus::MaxFileSize);
+        return file;
+    }
+    const std::optional<std::string> text = readTextFile(path);
+    if (!text) {
+        return file;
+    }
+    file.found = true;
+    const lyr::Maybe<picojson::value> parsed = parseJsonText(*text);
+    if (!parsed.exists()) {
+        file.why = "it is not JSON";
+        return file;
+    }
+    file.document = parsed.value();
+    return file;
 }
 
 // Tables are written in name order, so that a file does not change with the table's hashing.
@@ -114,16 +314,27 @@ picojson::value saveTable(const lyr::Hash<lyr::String, V>& table, const char* li
     return picojson::value(std::move(array));
 }
 
+/// Present and not an object: noted as the record at that place.
+void noteIfNoObject(const picojson::value& element)
+{
+    if (!element.is<picojson::object>()) {
+        noteReplaced();
+    }
+}
+
 template <typename V, typename Read>
 lyr::Hash<lyr::String, V> loadTable(const picojson::value* value, Read read)
 {
     lyr::Hash<lyr::String, V> table;
-    if (!value || !value->is<picojson::array>()) {
+    if (!isArray(value)) {
         return table;
     }
-    for (const picojson::value& entry : value->get<picojson::array>()) {
+    const picojson::array& entries = value->get<picojson::array>();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Place place(i);
+        noteIfNoObject(entries[i]);
         // A later entry of the same name replaces an earlier one.
-        table.insert(picojson::get_property_or_default<lyr::String>(entry, "name", lyr::String()), read(&entry));
+        table.insert(readAs<lyr::String>(&entries[i], "name", lyr::String()), read(&entries[i]));
     }
     return table;
 }
@@ -132,13 +343,15 @@ template <typename R, typename Read>
 lyr::Vector<R> loadRecords(const picojson::value* value, Read read)
 {
     lyr::Vector<R> records;
-    if (!value || !value->is<picojson::array>()) {
+    if (!isArray(value)) {
         return records;
     }
     const picojson::array& elements = value->get<picojson::array>();
     records.reserve(elements.size());
-    for (const picojson::value& element : elements) {
-        records.push_back(read(&element));
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Place place(i);
+        noteIfNoObject(elements[i]);
+        records.push_back(read(&elements[i]));
     }
     return records;
 }
@@ -171,13 +384,19 @@ picojson::value ProgressStatus::saveList(const lyr::Vector<uint32_t>& list)
 lyr::Vector<uint32_t> ProgressStatus::loadList(const picojson::value* value)
 {
     lyr::Vector<uint32_t> list;
-    if (!value || !value->is<picojson::array>()) {
+    if (!isArray(value)) {
         return list;
     }
-    for (const picojson::value& element : value->get<picojson::array>()) {
+    const picojson::array& elements = value->get<picojson::array>();
+    for (size_t i = 0; i < elements.size(); ++i) {
         // Elements that are no count are skipped; the fallback cannot come from a number.
+        const picojson::value& element = elements[i];
         if (element.is<double>() && element.get<double>() >= -0.000001 && element.get<double>() < 9223372036854775808.0) {
             list.push_back(readUnsigned(&element, 0));
+        }
+        if (!isCount(element)) {
+            const Place place(i);
+            noteReplaced();
         }
     }
     return list;
@@ -200,8 +419,8 @@ picojson::value ProgressStatus::saveArtifactSerializedStates(const lyr::Vector<A
 ArtifactSerializedState ProgressStatus::loadArtifactSerializedState(const picojson::value* value)
 {
     ArtifactSerializedState state;
-    state.applied_once = readFlag(member(value, "applied_once"), false);
-    state.elapsed_start_time = readReal(member(value, "elapsed_start_time"), 0.0);
+    state.applied_once = readFlag(value, "applied_once", false);
+    state.elapsed_start_time = readReal(value, "elapsed_start_time", 0.0);
     return state;
 }
 
@@ -218,7 +437,7 @@ picojson::value ProgressStatus::saveBallState(const BallState& state)
     object["speed"] = point(state.speed, where, "speed");
     object["angle"] = number(state.angle, where, "angle");
     object["angle_speed"] = number(state.angle_speed, where, "angle_speed");
-    object["active_effects"] = state.active_effects;
+    object["active_effects"] = atMost(state.active_effects, MaxBallEffects, "ball.active_effects");
     return picojson::value(std::move(object));
 }
 
@@ -226,12 +445,15 @@ BallState ProgressStatus::loadBallState(const picojson::value* value)
 {
     BallState state;
     if (!value || !value->is<picojson::object>()) {
+        if (value) {
+            noteReplaced();
+        }
         return state;
     }
-    state.angle = readReal(member(value, "angle"), 0.0);
-    state.angle_speed = readReal(member(value, "angle_speed"), 0.0);
-    state.speed = readPoint(member(value, "speed"));
-    state.position = readPoint(member(value, "position"));
+    state.angle = readReal(value, "angle", 0.0);
+    state.angle_speed = readReal(value, "angle_speed", 0.0);
+    state.speed = readPoint(value, "speed");
+    state.position = readPoint(value, "position");
     const picojson::value* effects = member(value, "active_effects");
     state.active_effects = effects ? *effects : picojson::value(picojson::array());
     return state;
@@ -253,8 +475,8 @@ picojson::value ProgressStatus::saveOmamoriStates(const lyr::Vector<OmamoriState
 OmamoriState ProgressStatus::loadOmamoriState(const picojson::value* value)
 {
     OmamoriState state;
-    state.position = readPoint(member(value, "position"));
-    state.speed = readPoint(member(value, "speed"));
+    state.position = readPoint(value, "position");
+    state.speed = readPoint(value, "speed");
     return state;
 }
 
@@ -286,14 +508,14 @@ picojson::value ProgressStatus::saveBulletStates(const lyr::Vector<BulletState>&
 BulletState ProgressStatus::loadBulletState(const picojson::value* value)
 {
     BulletState state;
-    state.position = readPoint(member(value, "position"));
-    state.constant_part = readPoint(member(value, "constant_part"));
-    state.amplitude = readPoint(member(value, "amplitude"));
-    state.period_part = readPoint(member(value, "period_part"));
-    state.initial_phase_part = readPoint(member(value, "initial_phase_part"));
-    state.initial_time = readReal(member(value, "initial_time"), 0.0);
-    state.angle = readReal(member(value, "angle"), 0.0);
-    state.type = readType(member(value, "type"));
+    state.position = readPoint(value, "position");
+    state.constant_part = readPoint(value, "constant_part");
+    state.amplitude = readPoint(value, "amplitude");
+    state.period_part = readPoint(value, "period_part");
+    state.initial_phase_part = readPoint(value, "initial_phase_part");
+    state.initial_time = readReal(value, "initial_time", 0.0);
+    state.angle = readReal(value, "angle", 0.0);
+    state.type = readType(value);
     if (const picojson::value* inner = member(value, "state")) {
         state.state = *inner;
     }
@@ -323,10 +545,10 @@ picojson::value ProgressStatus::saveBonusStates(const lyr::Vector<BonusState>& s
 BonusState ProgressStatus::loadBonusState(const picojson::value* value)
 {
     BonusState state;
-    state.first = picojson::to_type<lyr::String>(member(value, "definition")).valueOr(lyr::String());
-    state.second = readUnsigned(member(value, "bounce_count"), 0);
-    state.third = readPoint(member(value, "position"));
-    state.fourth = readPoint(member(value, "speed"));
+    state.first = readAs<lyr::String>(value, "definition", lyr::String());
+    state.second = readCount(value, "bounce_count", 0);
+    state.third = readPoint(value, "position");
+    state.fourth = readPoint(value, "speed");
     return state;
 }
 
@@ -347,8 +569,8 @@ lyr::Hash<lyr::String, CardState> ProgressStatus::loadCardStates(const picojson:
 {
     return loadTable<CardState>(value, [](const picojson::value* entry) {
         CardState card;
-        card.time = readReal(member(entry, "time"), 0.0);
-        card.damage_taken = readUnsigned(member(entry, "damage_taken"), 0);
+        card.time = readReal(entry, "time", 0.0);
+        card.damage_taken = readCount(entry, "damage_taken", 0);
         return card;
     });
 }
@@ -366,9 +588,9 @@ lyr::Hash<lyr::String, PadState> ProgressStatus::loadPadStates(const picojson::v
 {
     return loadTable<PadState>(value, [](const picojson::value* entry) {
         PadState pad;
-        pad.is_invincible = readFlag(member(entry, "is_invincible"), true);
-        pad.lives = readUnsigned(member(entry, "lives"), 1);
-        pad.damage_taken = readUnsigned(member(entry, "damage_taken"), 0);
+        pad.is_invincible = readFlag(entry, "is_invincible", true);
+        pad.lives = readCount(entry, "lives", 1);
+        pad.damage_taken = readCount(entry, "damage_taken", 0);
         return pad;
     });
 }
@@ -395,7 +617,7 @@ lyr::Hash<lyr::String, TurretState> ProgressStatus::loadTurretStates(const picoj
 {
     return loadTable<TurretState>(value, [](const picojson::value* entry) {
         TurretState turret;
-        turret.initial_time = readReal(member(entry, "initial_time"), 0.0);
+        turret.initial_time = readReal(entry, "initial_time", 0.0);
         return turret;
     });
 }
@@ -415,29 +637,30 @@ picojson::value ProgressStatus::toJson() const
     object["continues"] = count(m_continues);
     object["valid"] = picojson::value(m_valid);
     object["has_played_story"] = picojson::value(m_has_played_story);
-    object["active_artifacts"] = saveList(m_active_artifacts);
-    object["passive_artifacts"] = saveList(m_passive_artifacts);
-    object["artifact_states"] = saveArtifactSerializedStates(m_artifact_states);
+    object["active_artifacts"] = atMost(saveList(m_active_artifacts), MaxArtifacts, "active_artifacts");
+    object["passive_artifacts"] = atMost(saveList(m_passive_artifacts), MaxArtifacts, "passive_artifacts");
+    object["artifact_states"] =
+        atMost(saveArtifactSerializedStates(m_artifact_states), MaxArtifacts, "artifact_states");
     picojson::object resolution;
     resolution["width"] = number(m_save_resolution.width, "save_resolution", "width");
     resolution["height"] = number(m_save_resolution.height, "save_resolution", "height");
     object["save_resolution"] = picojson::value(std::move(resolution));
     object["player_position"] = point(m_player_position, top, "player_position");
     object["ball"] = saveBallState(m_ball);
-    object["omamori"] = saveOmamoriStates(m_omamori);
+    object["omamori"] = atMost(saveOmamoriStates(m_omamori), MaxShots, "omamori");
     picojson::object snow;
     snow["field1"] = picojson::value(m_snow.first);
     snow["field2"] = number(m_snow.second, "snow", "field2");
     object["snow"] = picojson::value(std::move(snow));
-    object["bullets"] = saveBulletStates(m_bullets);
-    object["bonuses"] = saveBonusStates(m_bonuses);
-    object["cards"] = saveCardStates(m_cards);
-    object["pads"] = savePadStates(m_pads);
-    object["portals"] = savePortalStates(m_portals);
-    object["turrets"] = saveTurretStates(m_turrets);
-    object["bosses"] = m_bosses;
-    object["artifact_rockets"] = m_artifact_rockets;
-    object["tasks"] = m_tasks;
+    object["bullets"] = atMost(saveBulletStates(m_bullets), MaxBullets, "bullets");
+    object["bonuses"] = atMost(saveBonusStates(m_bonuses), MaxBonuses, "bonuses");
+    object["cards"] = atMost(saveCardStates(m_cards), MaxLevelObjects, "cards");
+    object["pads"] = atMost(savePadStates(m_pads), MaxLevelObjects, "pads");
+    object["portals"] = atMost(savePortalStates(m_portals), MaxLevelObjects, "portals");
+    object["turrets"] = atMost(saveTurretStates(m_turrets), MaxLevelObjects, "turrets");
+    object["bosses"] = atMost(m_bosses, MaxBosses, "bosses");
+    object["artifact_rockets"] = atMost(m_artifact_rockets, MaxRockets, "artifact_rockets");
+    object["tasks"] = atMost(m_tasks, MaxTasks, "tasks");
     return picojson::value(std::move(object));
 }
 
@@ -446,58 +669,134 @@ bool ProgressStatus::save(const lyr::String& path) const
     return saveFile(path, writeCompactJson(toJson(), path));
 }
 
-bool ProgressStatus::fromJson(const picojson::value& document, unsigned int bookLevelCount)
+lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsigned int bookLevelCount)
 {
     if (!document.is<picojson::object>()) {
+        return "it is not a JSON object";
+    }
+    // A book without levels plays nothing: every level reads as 0 there.
+    const picojson::value* level = picojson::get_property(document, "level");
+    if (level && bookLevelCount > 0) {
+        if (!level->is<double>()) {
+            return "its level is not a number";
+        }
+        const double number = level->get<double>();
+        if (!(number >= -0.000001) || std::trunc(number) >= static_cast<double>(bookLevelCount)) {
+            return fmt::format("its level {0} is not in the book of {1} levels", number, bookLevelCount);
+        }
+    }
+    for (const SavedList& list : SavedLists) {
+        const picojson::value* records = picojson::get_property(document, list.member);
+        if (records && records->is<picojson::array>() && records->get<picojson::array>().size() > list.most) {
+            return fmt::format("its {0} hold {1} records, more than the {2} a level can hold", list.member,
+                               records->get<picojson::array>().size(), list.most);
+        }
+    }
+    const picojson::value* effects = member(picojson::get_property(document, "ball"), "active_effects");
+    if (effects && effects->is<picojson::array>() && effects->get<picojson::array>().size() > MaxBallEffects) {
+        return fmt::format("its ball.active_effects hold {0} records, more than the {1} a ball can hold",
+                           effects->get<picojson::array>().size(), MaxBallEffects);
+    }
+    return lyr::String();
+}
+
+lyr::String ProgressStatus::whyUnreadableFile(const lyr::String& path, unsigned int bookLevelCount)
+{
+    const SavedFile file = readSavedFile(path);
+    if (!file.found || !file.why.empty()) {
+        return file.why;
+    }
+    return whyUnreadable(file.document, bookLevelCount);
+}
+
+bool ProgressStatus::fromJson(const picojson::value& document, unsigned int bookLevelCount, lyr::String* why)
+{
+    const lyr::String problem = whyUnreadable(document, bookLevelCount);
+    if (!problem.empty()) {
+        if (why) {
+            *why = problem;
+        }
         return false;
     }
+    Replacements replaced;
+    Recording recording(&replaced);
     const auto get = [&document](const char* key) { return picojson::get_property(document, key); };
+    const picojson::value* top = &document;
 
-    m_level = readUnsigned(get("level"), 0);
-    if (m_level >= bookLevelCount) {
-        m_level = 0;
+    // Checked above: a level outside the book never reaches here.
+    m_level = bookLevelCount > 0 ? readUnsigned(get("level"), 0) : 0;
+    m_life_count = readCountUpTo(top, "life_count", 5, 1000, 1000);
+    m_has_repel_ball_field = readFlag(top, "has_repel_ball_field", false);
+    m_initial_life_count = readCountUpTo(top, "initial_life_count", 5, 99, 5);
+    m_bomb_count = readCountUpTo(top, "bomb_count", 3, 1000, 1000);
+    m_combo_count = readCount(top, "combo_count", 0);
+    m_current_artifact = readCount(top, "current_artifact", 0);
+    m_score = readCount(top, "score", 0);
+    m_valid = readFlag(top, "valid", false);
+    m_has_played_story = readFlag(top, "has_played_story", false);
+    m_continues = readCount(top, "continues", 0);
+    const auto inPlace = [](const char* name, auto read) {
+        const Place place(name);
+        return read();
+    };
+    m_active_artifacts = inPlace("active_artifacts", [&] { return loadList(get("active_artifacts")); });
+    m_passive_artifacts = inPlace("passive_artifacts", [&] { return loadList(get("passive_artifacts")); });
+    m_artifact_states =
+        inPlace("artifact_states", [&] { return loadArtifactSerializedStates(get("artifact_states")); });
+    if (get("artifact_states") && m_artifact_states.size() != m_active_artifacts.size()) {
+        noteReplaced("artifact_states");
     }
-    m_life_count = std::min<uint32_t>(readUnsigned(get("life_count"), 5), 1000);
-    m_has_repel_ball_field = readFlag(get("has_repel_ball_field"), false);
-    m_initial_life_count = readUnsigned(get("initial_life_count"), 5);
-    if (m_initial_life_count > 99) {
-        m_initial_life_count = 5;
-    }
-    m_bomb_count = std::min<uint32_t>(readUnsigned(get("bomb_count"), 3), 1000);
-    m_combo_count = readUnsigned(get("combo_count"), 0);
-    m_current_artifact = readUnsigned(get("current_artifact"), 0);
-    m_score = readUnsigned(get("score"), 0);
-    m_valid = readFlag(get("valid"), false);
-    m_has_played_story = readFlag(get("has_played_story"), false);
-    m_continues = readUnsigned(get("continues"), 0);
-    m_active_artifacts = loadList(get("active_artifacts"));
-    m_passive_artifacts = loadList(get("passive_artifacts"));
-    m_artifact_states = loadArtifactSerializedStates(get("artifact_states"));
     m_artifact_states.resize(m_active_artifacts.size());
-    m_save_resolution = picojson::to_type<lyr::Size2D>(get("save_resolution")).valueOr(lyr::Size2D());
-    m_player_position = readPoint(get("player_position"));
-    m_snow = picojson::to_type<lyr::Pair<bool, double>>(get("snow")).valueOr(lyr::Pair<bool, double>{false, 0.0});
-    m_ball = loadBallState(get("ball"));
-    m_omamori = loadOmamoriStates(get("omamori"));
-    m_bullets = loadBulletStates(get("bullets"));
-    m_bonuses = loadBonusStates(get("bonuses"));
-    m_cards = loadCardStates(get("cards"));
-    m_pads = loadPadStates(get("pads"));
-    m_portals = loadPortalStates(get("portals"));
-    m_turrets = loadTurretStates(get("turrets"));
-    m_bosses = arrayOrEmpty(get("bosses"));
-    m_artifact_rockets = arrayOrEmpty(get("artifact_rockets"));
-    m_tasks = arrayOrEmpty(get("tasks"));
+    m_save_resolution = readAs<lyr::Size2D>(top, "save_resolution", lyr::Size2D());
+    m_player_position = readPoint(top, "player_position");
+    m_snow = readAs<lyr::Pair<bool, double>>(top, "snow", lyr::Pair<bool, double>{false, 0.0});
+    m_ball = inPlace("ball", [&] { return loadBallState(get("ball")); });
+    m_omamori = inPlace("omamori", [&] { return loadOmamoriStates(get("omamori")); });
+    m_bullets = inPlace("bullets", [&] { return loadBulletStates(get("bullets")); });
+    m_bonuses = inPlace("bonuses", [&] { return loadBonusStates(get("bonuses")); });
+    m_cards = inPlace("cards", [&] { return loadCardStates(get("cards")); });
+    m_pads = inPlace("pads", [&] { return loadPadStates(get("pads")); });
+    m_portals = inPlace("portals", [&] { return loadPortalStates(get("portals")); });
+    m_turrets = inPlace("turrets", [&] { return loadTurretStates(get("turrets")); });
+    m_bosses = inPlace("bosses", [&] { return arrayOrEmpty(get("bosses")); });
+    m_artifact_rockets = inPlace("artifact_rockets", [&] { return arrayOrEmpty(get("artifact_rockets")); });
+    m_tasks = inPlace("tasks", [&] { return arrayOrEmpty(get("tasks")); });
+
+    if (replaced.count > 0) {
+        std::string fields;
+        for (const std::string& field : replaced.fields) {
+            fields += (fields.empty() ? "" : ", ") + field;
+        }
+        if (replaced.count > replaced.fields.size()) {
+            fields += fmt::format(" and {0} more", replaced.count - replaced.fields.size());
+        }
+        lyr::log::Log::ref()->warning(fmt::format(
+            "{0}: {1} field(s) of the wrong kind or out of range read as their defaults or limits: {2}",
+            std::string(FileName), replaced.count, fields));
+    }
     return true;
 }
 
-bool ProgressStatus::load(const lyr::String& path, const Book& book)
+bool ProgressStatus::load(const lyr::String& path, const Book& book, lyr::String* why)
 {
-    const lyr::Maybe<picojson::value> document = lyr::slurpJson(path);
-    if (!document.exists()) {
+    // The path from the working folder, else the same name next to the executable.
+    lyr::String found = path;
+    std::error_code error;
+    if (!lyr::util::isAbsolutePath(path) &&
+        !std::filesystem::is_regular_file(static_cast<const std::string&>(path), error)) {
+        found = lyr::util::concatPaths(lyr::os::executable_folder(), path);
+    }
+    const SavedFile file = readSavedFile(found);
+    if (!file.found) {
         return false;
     }
-    return fromJson(document.value(), book.levelCount());
+    if (!file.why.empty()) {
+        if (why) {
+            *why = file.why;
+        }
+        return false;
+    }
+    return fromJson(file.document, book.levelCount(), why);
 }
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "db/json.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace game
@@ -95,14 +96,38 @@ public:
     /// file then stays as it was.
     bool save(const lyr::String& path) const;
     /// Reads the file (a relative path from the working folder, then next to the executable). False, the status
-    /// untouched, when it cannot be read or parsed or is not an object; otherwise every member is read on its
-    /// own with its default and the checks (the level against the book's level count) and true is returned.
-    bool load(const lyr::String& path, const Book& book);
+    /// untouched, when there is no file or it is no saved game (see whyUnreadable; larger than MaxFileSize, no
+    /// JSON): why, when given, then tells the reason (left empty without a file). Otherwise every member is read on
+    /// its own with its default and checks, as fromJson does, and true is returned.
+    bool load(const lyr::String& path, const Book& book, lyr::String* why = nullptr);
 
-    /// The status as the JSON object save writes (non-finite numbers already 0, each with its WARNING).
+    /// The status as the JSON object save writes (non-finite numbers already 0, each with its WARNING). A list
+    /// longer than its bound below is cut to it, with a WARNING, so that the file reads back.
     picojson::value toJson() const;
-    /// Reads every member from a JSON object; false, untouched, for another value.
-    bool fromJson(const picojson::value& document, unsigned int bookLevelCount);
+    /// Reads every member from a JSON object; false, untouched, with why set, when whyUnreadable finds a reason.
+    /// A member of the wrong kind or out of range reads as its default or limit, and one WARNING lists them.
+    bool fromJson(const picojson::value& document, unsigned int bookLevelCount, lyr::String* why = nullptr);
+    /// Why the document is no saved game for a book of that many levels: not an object, a "level" that is not a
+    /// level of the book (not checked against a book without levels), a list longer than its bound. Empty when it
+    /// reads.
+    static lyr::String whyUnreadable(const picojson::value& document, unsigned int bookLevelCount);
+    /// The same for the file at exactly this path, also larger than MaxFileSize or no JSON; empty without a file.
+    static lyr::String whyUnreadableFile(const lyr::String& path, unsigned int bookLevelCount);
+
+    /// The most records each saved list holds: what a level can have at once, with a wide margin (the pools grow
+    /// on demand, so none of them sets a bound).
+    static constexpr size_t MaxArtifacts = 256;
+    static constexpr size_t MaxBallEffects = 64;
+    static constexpr size_t MaxShots = 1000;
+    static constexpr size_t MaxBullets = 10000;
+    static constexpr size_t MaxBonuses = 1000;
+    /// Each of the cards, pads, portals and turrets.
+    static constexpr size_t MaxLevelObjects = 1000;
+    static constexpr size_t MaxBosses = 8;
+    static constexpr size_t MaxRockets = 1000;
+    static constexpr size_t MaxTasks = 1000;
+    /// A file larger than this is not read: the bounds above make about 6 MB at most.
+    static constexpr uintmax_t MaxFileSize = 16u * 1024u * 1024u;
 
     static picojson::value saveList(const lyr::Vector<uint32_t>& list);
     static lyr::Vector<uint32_t> loadList(const picojson::value* value);

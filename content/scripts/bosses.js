@@ -13,6 +13,7 @@ game.OmbraskBossFight = {
     ballBodyRadius: 40,
     femaleBodyRect: new lyr.Rect2D(-36, -56, 36, 56),
     maleBodyRect: new lyr.Rect2D(-44, -60, 44, 60),
+    maxLife: 24,
     invincibilityTime: 900,
     invincibilityTransitions: 6,
     playerDamageScoreBonus: 100,
@@ -62,8 +63,8 @@ game.OmbraskLevel = {
         }
         start_filling_boss_list();
         spawn_boss("Ombrask");
-        set_boss_max_life(0, 24);
-        set_boss_life(0, 24);
+        set_boss_max_life(0, game.OmbraskBossFight.maxLife);
+        set_boss_life(0, game.OmbraskBossFight.maxLife);
         init_boss_from_sprites(0, game.OmbraskBossFight.ombraskSprites);
     },
     clear: function() {
@@ -77,6 +78,7 @@ game.OmbraskLevel = {
 // state is one colour change, so calling it again (a battle start or a restore evaluates it once more) only starts
 // the same change again.
 game.OculMorthBossFight = {
+    maxLife: 30,
     invincibilityTime: 800,
     invincibilityTransitions: 8,
     playerDamageScoreBonus: 120,
@@ -334,8 +336,8 @@ game.OculMorthLevel = {
         }
         start_filling_boss_list();
         spawn_boss("OculMorth");
-        set_boss_max_life(0, 30);
-        set_boss_life(0, 30);
+        set_boss_max_life(0, game.OculMorthBossFight.maxLife);
+        set_boss_life(0, game.OculMorthBossFight.maxLife);
         init_boss_from_sprites(0, []);
     },
 

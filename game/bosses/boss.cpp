@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -111,6 +112,12 @@ void Boss::initInvincibilityAndDamageBonusFromJSObject(const lyr::String& prefix
     readBossTuning(game, prefix + ".playerDamageScoreBonus", m_player_damage_score_bonus);
 }
 
+int Boss::tunedMaxLife(const lyr::String& prefix) const
+{
+    const Game* game = this->game();
+    return game ? std::max(0, game->evalAndGet<int>(prefix + ".maxLife").valueOr(0)) : 0;
+}
+
 void Boss::serializeLifeStats(picojson::value& object) const
 {
     const double invincibility = m_invincible ? totalInvincibility() : 0.0;
@@ -121,10 +128,22 @@ void Boss::serializeLifeStats(picojson::value& object) const
     picojson::insert(object, "invincibility_time", picojson::value(invincibility));
 }
 
-void Boss::deserializeLifeStats(const picojson::value& object)
+void Boss::deserializeLifeStats(const picojson::value& object, int tunedMaxLife)
 {
     m_life = savedInt(object, "life");
     m_max_life = savedInt(object, "max_life");
+    if (tunedMaxLife > 0) {
+        for (const auto& [key, field] : {std::pair<const char*, int*>{"life", &m_life}, {"max_life", &m_max_life}}) {
+            const double saved = picojson::get_property_or_default<double>(object, key, 0.0);
+            if (saved > tunedMaxLife) {
+                lyr::log::Log::ref()->warning(
+                    fmt::format("{0}: the saved {1} {2} is above its maximum {3} and reads as {3}",
+                                std::string(name()), key, saved, tunedMaxLife),
+                    BossLogSource, __LINE__);
+                *field = tunedMaxLife;
+            }
+        }
+    }
     m_on_death = picojson::get_property_or_default<lyr::String>(object, "on_death", lyr::String());
     m_invincible = picojson::get_property_or_default<bool>(object, "is_invincible", false);
     m_elapsed_invincibility = picojson::get_property_or_default<double>(object, "invincibility_time", 0.0);

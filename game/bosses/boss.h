@@ -98,8 +98,11 @@ public:
     /// Adds "life", "max_life", "on_death", "is_invincible" and "invincibility_time" to the object; a key it holds
     /// already keeps its value.
     void serializeLifeStats(picojson::value& object) const;
-    /// Reads the five keys; a missing or mistyped one falls back to 0, "" or false. The timer is left alone.
-    void deserializeLifeStats(const picojson::value& object);
+    /// Reads the five keys; a missing or mistyped one falls back to 0, "" or false. The timer is left alone. With a
+    /// tuned maximum life above 0, a saved life or maximum above it (past int too) reads as it, with a WARNING.
+    void deserializeLifeStats(const picojson::value& object, int tunedMaxLife = 0);
+    /// The fight's tuned maximum life, prefix + ".maxLife"; 0 when the scripts give none.
+    int tunedMaxLife(const lyr::String& prefix) const;
 
     /// Expires when the boss is destroyed; what the boss's pipeline tasks hold instead of the boss.
     std::weak_ptr<const void> liveness() const { return m_alive; }

@@ -960,7 +960,7 @@ void OculMorth::deserialize(const picojson::value& value, GameplayProcess* proce
     const picojson::value* delay = picojson::get_property(value, "execution_delay");
     m_execution_delay = delay && delay->is<double>() ? delay->get<double>() : 0.0;
     initInvincibilityAndDamageBonusFromJSObject(Fight);
-    deserializeLifeStats(value);
+    deserializeLifeStats(value, tunedMaxLife(Fight));
 
     const picojson::value* times = picojson::get_property(value, "instance_times");
     if (times && times->is<picojson::array>() && m_statics) {

@@ -887,7 +887,7 @@ picojson::value Ombrask::serialize() const
 void Ombrask::deserialize(const picojson::value& value, GameplayProcess* process, const lyr::Size2D& savedScreenSize)
 {
     m_process = process;
-    deserializeLifeStats(value);
+    deserializeLifeStats(value, tunedMaxLife(Fight));
     m_opening = static_cast<int>(savedUpToTwo(value, "init_state"));
     m_last_first = static_cast<OmbraskActionType>(savedUpToTwo(value, "last_action_taken_first"));
     m_last_second = static_cast<OmbraskActionType>(savedUpToTwo(value, "last_action_taken_second"));

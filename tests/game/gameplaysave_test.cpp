@@ -9,6 +9,8 @@
 #include "game/artifacts/registry.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonuses.h"
+#include "game/bosses/boss.h"
+#include "game/bosses/bosslist.h"
 #include "game/book.h"
 #include "game/bullets/bullet.h"
 #include "game/bullets/bullettypesettings.h"
@@ -1030,6 +1032,40 @@ TEST_F(SavedGameTest, RoundTripThroughThePauseMenuTheFileAndContinue)
     EXPECT_EQ(process->world()->amountOfBodiesInGroup("cards"), alive.size());
     // Eight whole cards of one life, two cracked of one left and four whole of two.
     EXPECT_EQ(status->enemy_life, 8u + 2u + 4u * 2u);
+}
+
+// A save of the first boss's level whose boss, edited in the file, has a life far above its fight's maximum: the
+// continued boss has that maximum (the staged scripts' tuning).
+TEST_F(SavedGameTest, ASavedBossLifeAboveItsFightsMaximumIsContinuedAtIt)
+{
+    staged->chapter() = 0;
+    process->setCurrentLevel(2);
+    process->recordLocation(LevelLocation::levelAt(0, 2));
+    ASSERT_TRUE(staged->enterThroughTheTransition());
+    game->save();
+    std::string error;
+    picojson::value saved = picojson::parse_string(gametesting::readFile(savedFile()), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    saved.get<picojson::object>()["bosses"] =
+        picojson::parse_string(R"([{"name": "Ombrask", "life": 1e308, "max_life": 24, "init_state": 2}])", &error);
+    gametesting::writeFile(savedFile(), saved.serialize());
+
+    staged->makeGame();
+    game = staged->game.get();
+    process = staged->process;
+    ASSERT_TRUE(game->progressStatus().load(savedFile().string(), game->book()));
+    LogCapture log;
+    staged->continueSavedGame();
+    ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+    EXPECT_EQ(process->bossList()->bosses()[0]->life(), 24);
+    EXPECT_EQ(process->bossList()->bosses()[0]->maxLife(), 24);
+    std::vector<std::string> warnings;
+    for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        "Ombrask: the saved life 1e+308 is above its maximum 24 and reads as 24"),
+              warnings.end());
 }
 
 // The kill test: a child process saves two running states, A and B, in turn, until it is killed at a random moment.

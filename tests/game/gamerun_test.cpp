@@ -536,23 +536,37 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         const char* corruptBefore; // null: none; "/": a folder in the way
         bool keptAside;
         bool overwritten;
+        const char* why = "it is not JSON";
     };
     const Row rows[] = {
         {"a malformed saved game", "progressstatus.json", R"({"level":3,)", nullptr, true, true},
-        {"a saved game that is no object", "progressstatus.json", "[3]", nullptr, true, true},
+        {"a saved game that is no object", "progressstatus.json", "[3]", nullptr, true, true, "it is not a JSON object"},
         {"an older copy aside is replaced", "progressstatus.json", "{", "older", true, true},
-        {"a highscore table that is no array", "highscores.json", R"({"name":"Ayame"})", nullptr, true, true},
-        {"a highscore row out of range", "highscores.json", R"([{"name":"Ayame","score":100000}])", nullptr, true, true},
+        {"a highscore table that is no array", "highscores.json", R"({"name":"Ayame"})", nullptr, true, true,
+         "it is not a JSON array"},
+        {"a highscore row out of range", "highscores.json", R"([{"name":"Ayame","score":100000}])", nullptr, true, true,
+         "its row 0 is not a name with a score of 0 to 99999"},
         {"a readable saved game stays where it is", "progressstatus.json", R"({"level":3})", nullptr, false, true},
         {"a readable highscore table stays where it is", "highscores.json", "[]", nullptr, false, true},
         {"a malformed configuration", "config.json", R"({"keys":{"left":)", nullptr, true, true},
         {"an empty configuration", "config.json", "", nullptr, true, true},
         {"a configuration written as an array reads as defaults", "config.json", "[1]", nullptr, false, true},
         {"a folder in the way: nothing is overwritten", "progressstatus.json", "{", "/", false, false},
+        {"a saved game whose level is not in the book", "progressstatus.json", R"({"level":6,"valid":true})", nullptr,
+         true, true, "its level 6 is not in the book of 6 levels"},
+        {"a saved game with more bosses than a level holds", "progressstatus.json",
+         R"({"bosses":[{},{},{},{},{},{},{},{},{}]})", nullptr, true, true,
+         "its bosses hold 9 records, more than the 8 a level can hold"},
     };
+    // Two chapters of three levels each.
+    const std::string chapter =
+        R"({"name": [], "sprite": "", "levels": ["a", "b", "c"], "act_theme": "", "script_hint": ""})";
+    std::string error;
+    const picojson::value book = picojson::parse_string("[" + chapter + "," + chapter + "]", &error);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         restartGame();
+        ASSERT_TRUE(game->book().load(book));
         const fs::path file = bin() / row.file;
         const fs::path aside = bin() / (std::string(row.file) + ".corrupt");
         fs::remove_all(aside);
@@ -570,8 +584,8 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         if (row.keptAside) {
             EXPECT_EQ(readFile(aside), row.before);
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""),
-                      std::vector<std::string>{std::string(row.file) + " cannot be read: kept as " + row.file +
-                                               ".corrupt"});
+                      std::vector<std::string>{std::string(row.file) + " cannot be read (" + row.why + "): kept as " +
+                                               row.file + ".corrupt"});
         } else if (!row.corruptBefore) {
             EXPECT_FALSE(fs::exists(aside));
             EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());

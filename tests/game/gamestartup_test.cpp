@@ -332,6 +332,78 @@ TEST_F(StartupTest, TheCoreListIsChosenNextToTheExecutableForTheActualResolution
     }
 }
 
+// A saved file start-up cannot read is reported as it is read and kept aside at once, before anything could write
+// over it; the game then starts as without it.
+TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
+{
+    struct Row
+    {
+        const char* name;
+        const char* file;
+        fs::path folder;  // relative to the process's root
+        const char* text;
+        const char* warning;  // null: none
+        bool keptAside;
+        bool continues;
+    };
+    const char* const level = "progressstatus.json cannot be read (its level 9999 is not in the book of 5 levels): "
+                              "kept as progressstatus.json.corrupt";
+    const Row rows[] = {
+        {"an empty saved game", "progressstatus.json", "bin", "",
+         "progressstatus.json cannot be read (it is not JSON): kept as progressstatus.json.corrupt", true, false},
+        {"a truncated saved game", "progressstatus.json", "bin", R"({"level":2,"valid":true,"bullets":[{"type")",
+         "progressstatus.json cannot be read (it is not JSON): kept as progressstatus.json.corrupt", true, false},
+        {"a level outside the book", "progressstatus.json", "bin", R"({"level":9999,"valid":true})", level, true,
+         false},
+        {"more bosses than a level holds", "progressstatus.json", "bin",
+         R"({"level":2,"valid":true,"bosses":[{},{},{},{},{},{},{},{},{}]})",
+         "progressstatus.json cannot be read (its bosses hold 9 records, more than the 8 a level can hold): kept as "
+         "progressstatus.json.corrupt",
+         true, false},
+        {"an unreadable saved game in the working folder is only reported", "progressstatus.json", "work", "{",
+         "progressstatus.json cannot be read (it is not JSON)", false, false},
+        {"a readable saved game", "progressstatus.json", "bin", R"({"level":4,"valid":true})", nullptr, false, true},
+        {"an empty highscore table", "highscores.json", "bin", "",
+         "highscores.json cannot be read (it is not JSON): kept as highscores.json.corrupt", true, false},
+        {"a highscore row out of range", "highscores.json", "bin", R"([{"name":"Ayame","score":100000}])",
+         "highscores.json cannot be read (its row 0 is not a name with a score of 0 to 99999): kept as "
+         "highscores.json.corrupt",
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        stageSmall();
+        const fs::path file = processRoot() / row.folder / row.file;
+        writeFile(file, row.text);
+        LogCapture log;
+        EXPECT_EQ(runWithoutTheLoader(), "");
+
+        // Start-up ends by calling run, which the test only records: nothing was written at exit.
+        EXPECT_TRUE(calls().contains("run"));
+        // The small staging has no texts: their warnings are left out.
+        std::vector<std::string> warnings;
+        for (const gametesting::Logged& line : log.atLeast(lyr::log::Priority::WARNING)) {
+            if (line.text.find("highscores.json") != std::string::npos ||
+                line.text.find("progressstatus.json") != std::string::npos) {
+                warnings.push_back(line.text);
+            }
+        }
+        EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
+        const fs::path aside = processRoot() / row.folder / (std::string(row.file) + ".corrupt");
+        EXPECT_EQ(fs::exists(aside), row.keptAside);
+        if (row.keptAside) {
+            EXPECT_EQ(gametesting::readFile(aside), row.text);
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_EQ(gametesting::readFile(file), row.text);
+        }
+        EXPECT_EQ(game->canBeContinued(), row.continues);
+        EXPECT_TRUE(game->hasReadProgressStatus());
+        EXPECT_TRUE(game->hasReadHighscores());
+    }
+}
+
 TEST_F(StartupTest, EscDuringTheCoreLoadStopsAfterTheFontThreadIsJoined)
 {
     stageSmall();

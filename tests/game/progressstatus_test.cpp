@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -210,15 +213,23 @@ TEST_F(ProgressStatusFile, AnInterruptedSaveLeavesTheOldFile)
     EXPECT_EQ(loaded.m_score, 20u);
 }
 
-TEST_F(ProgressStatusFile, AFileThatIsNoObjectChangesNothing)
+TEST_F(ProgressStatusFile, AFileThatIsNoSavedGameChangesNothingAndSaysWhy)
 {
     struct Case
     {
         const char* name;
         const char* text;  // null: no file
+        const char* why;   // empty: nothing to say
     };
-    const Case cases[] = {{"array", "[{\"score\": 5}]"}, {"malformed", "{\"score\": "},
-                          {"text after", "{\"score\": 5} 1"}, {"empty", ""}, {"missing", nullptr}};
+    const Case cases[] = {{"array", "[{\"score\": 5}]", "it is not a JSON object"},
+                          {"malformed", "{\"score\": ", "it is not JSON"},
+                          {"text after", "{\"score\": 5} 1", "it is not JSON"},
+                          {"empty", "", "it is not JSON"},
+                          {"a level outside the book", "{\"level\": 9999, \"valid\": true}",
+                           "its level 9999 is not in the book of 6 levels"},
+                          {"more bosses than a level holds", "{\"bosses\": [{}, {}, {}, {}, {}, {}, {}, {}, {}]}",
+                           "its bosses hold 9 records, more than the 8 a level can hold"},
+                          {"missing", nullptr, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(file());
@@ -226,9 +237,103 @@ TEST_F(ProgressStatusFile, AFileThatIsNoObjectChangesNothing)
             gametesting::writeFile(file(), c.text);
         }
         game::ProgressStatus status = everyMemberSet();
-        EXPECT_FALSE(status.load(file(), sixLevels()));
+        lyr::String why = "unset";
+        EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+        EXPECT_EQ(std::string(why), c.text ? c.why : "unset");
+        EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), sixLevels().levelCount())), c.why);
         EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
                   std::string(game::writeCompactJson(everyMemberSet().toJson())));
+    }
+}
+
+// Measured before it is read: a file beyond any saved game is refused, however little it holds.
+TEST_F(ProgressStatusFile, AFileLargerThanAnySavedGameIsNotRead)
+{
+    const size_t most = game::ProgressStatus::MaxFileSize;
+    gametesting::writeFile(file(), std::string(most - 2, ' ') + "{}");
+    game::ProgressStatus status;
+    EXPECT_TRUE(status.load(file(), sixLevels()));
+
+    gametesting::writeFile(file(), std::string(most - 1, ' ') + "{}");
+    status.m_score = 7;
+    lyr::String why;
+    EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+    const std::string expected = "it holds " + std::to_string(most + 1) + " bytes, more than the " +
+                                 std::to_string(most) + " a saved game can";
+    EXPECT_EQ(std::string(why), expected);
+    EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), 6)), expected);
+    EXPECT_EQ(status.m_score, 7u);
+}
+
+// The game's own saves always read back: a list beyond its bound is cut to it, with a warning.
+TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
+{
+    game::ProgressStatus status = everyMemberSet();
+    picojson::array bosses(game::ProgressStatus::MaxBosses + 3, parse(R"({"name": "Ombrask", "life": 20})"));
+    status.m_bosses = picojson::value(bosses);
+    status.m_omamori.resize(game::ProgressStatus::MaxShots + 1);
+    LogCapture log;
+    ASSERT_TRUE(status.save(file()));
+    std::vector<std::string> warnings;
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "progressstatus.json: omamori holds 1001 records; only the first 1000 are saved",
+                            "progressstatus.json: bosses holds 11 records; only the first 8 are saved"}));
+    game::ProgressStatus loaded;
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    EXPECT_EQ(loaded.m_bosses.get<picojson::array>().size(), game::ProgressStatus::MaxBosses);
+    EXPECT_EQ(loaded.m_omamori.size(), game::ProgressStatus::MaxShots);
+    EXPECT_EQ(loaded.m_score, 123456u);
+}
+
+// Every list full, with records as large as the game writes them: the file stays far below the size refused.
+TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
+{
+    using S = game::ProgressStatus;
+    S status = everyMemberSet();
+    game::BulletState bullet = status.m_bullets[5];
+    bullet.state = parse(R"({"name": "CircleAndLatchBehaviour", "spawn_point": {"x": 412.5, "y": 301.25},
+                             "time": 1250.5, "radius": 30, "time_limit": 1500, "latched": false, "speed": 150})");
+    status.m_bullets.assign(S::MaxBullets, bullet);
+    status.m_omamori.assign(S::MaxShots, status.m_omamori[0]);
+    status.m_bonuses.assign(S::MaxBonuses, status.m_bonuses[0]);
+    status.m_active_artifacts.assign(S::MaxArtifacts, 3);
+    status.m_passive_artifacts.assign(S::MaxArtifacts, 4);
+    status.m_artifact_states.assign(S::MaxArtifacts, {true, 1500.25});
+    status.m_cards.clear();
+    status.m_pads.clear();
+    status.m_portals.clear();
+    status.m_turrets.clear();
+    for (size_t i = 0; i < S::MaxLevelObjects; ++i) {
+        const lyr::String name = "object_" + std::to_string(i);
+        status.m_cards.insert(name, {12.5, 3});
+        status.m_pads.insert(name, {false, 4, 2});
+        status.m_portals.insert(name, {});
+        status.m_turrets.insert(name, {750});
+    }
+    const auto full = [](size_t count, const char* record) {
+        return picojson::value(picojson::array(count, parse(record)));
+    };
+    status.m_bosses = full(S::MaxBosses, R"({"name": "OculMorth", "life": 30, "max_life": 30, "on_death": "",
+                                             "instance_times": [1, 2, 3, 4, 5], "position": {"x": 400, "y": 300}})");
+    status.m_artifact_rockets = full(S::MaxRockets, R"({"name": "Rocket", "position": {"x": 1, "y": 2},
+                                                        "speed": {"x": 3, "y": 4}, "time": 250.5})");
+    status.m_tasks = full(S::MaxTasks, R"({"name": "BulletBurst", "left": 0.25, "count": 8, "type": "star"})");
+    status.m_ball.active_effects = full(S::MaxBallEffects, R"({"name": "HomingBallEffect", "left": 2.5})");
+
+    LogCapture log;
+    ASSERT_TRUE(status.save(file()));
+    const uintmax_t size = std::filesystem::file_size(file());
+    RecordProperty("bytes", std::to_string(size));
+    EXPECT_LT(size, S::MaxFileSize / 2) << size;
+    S loaded;
+    ASSERT_TRUE(loaded.load(file(), sixLevels()));
+    EXPECT_EQ(loaded.m_bullets.size(), S::MaxBullets);
+    EXPECT_EQ(loaded.m_cards.size(), S::MaxLevelObjects);
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        ADD_FAILURE() << line.text;
     }
 }
 
@@ -256,7 +361,7 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
     };
     const Case cases[] = {
         {"last level of the book", R"({"level": 5})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 5u); }},
-        {"past the book", R"({"level": 6})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 0u); }},
+        {"first level", R"({"level": -0.0000005})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 0u); }},
         {"lives 5000", R"({"life_count": 5000})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 1000u); }},
         {"bombs 1001", R"({"bomb_count": 1001})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bomb_count, 1000u); }},
         {"initial lives 99", R"({"initial_life_count": 99})",
@@ -355,6 +460,165 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
     EXPECT_EQ(status.m_level, 0u);
     ASSERT_TRUE(status.fromJson(parse(R"({"level": 3})"), 0));
     EXPECT_EQ(status.m_level, 0u);
+}
+
+// A level that is not one of the book's, or a list longer than a level can hold: no saved game of this program.
+TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUntouched)
+{
+    struct Case
+    {
+        std::string name;
+        std::string json;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {"level past the book", R"({"level": 6})", "its level 6 is not in the book of 6 levels"},
+        {"level 9999", R"({"level": 9999})", "its level 9999 is not in the book of 6 levels"},
+        {"level -1", R"({"level": -1})", "its level -1 is not in the book of 6 levels"},
+        {"level 1e308", R"({"level": 1e308})", "its level 1e+308 is not in the book of 6 levels"},
+        {"level 2^32", R"({"level": 4294967296})", "its level 4294967296 is not in the book of 6 levels"},
+        {"level a string", R"({"level": "abc"})", "its level is not a number"},
+        {"level null", R"({"level": null})", "its level is not a number"},
+    };
+    // Each list one record beyond its bound, and at its bound (which reads).
+    using S = game::ProgressStatus;
+    const std::pair<const char*, size_t> lists[] = {
+        {"active_artifacts", S::MaxArtifacts}, {"passive_artifacts", S::MaxArtifacts},
+        {"artifact_states", S::MaxArtifacts},  {"omamori", S::MaxShots},
+        {"bullets", S::MaxBullets},            {"bonuses", S::MaxBonuses},
+        {"cards", S::MaxLevelObjects},         {"pads", S::MaxLevelObjects},
+        {"portals", S::MaxLevelObjects},       {"turrets", S::MaxLevelObjects},
+        {"bosses", S::MaxBosses},              {"artifact_rockets", S::MaxRockets},
+        {"tasks", S::MaxTasks},
+    };
+    const auto records = [](size_t count, const char* record) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += (i ? "," : "") + std::string(record);
+        }
+        return "[" + text + "]";
+    };
+    const game::Book book = sixLevels();
+    for (const auto& [list, most] : lists) {
+        SCOPED_TRACE(list);
+        game::ProgressStatus status;
+        const char* record = std::string(list).find("_artifacts") != std::string::npos ? "1" : "{}";
+        EXPECT_TRUE(status.fromJson(parse("{\"" + std::string(list) + "\": " + records(most, record) + "}"),
+                                    book.levelCount()));
+        cases.push_back({list, "{\"" + std::string(list) + "\": " + records(most + 1, record) + "}",
+                         "its " + std::string(list) + " hold " + std::to_string(most + 1) +
+                             " records, more than the " + std::to_string(most) + " a level can hold"});
+    }
+    cases.push_back({"ball effects", "{\"ball\": {\"active_effects\": " + records(S::MaxBallEffects + 1, "{}") + "}}",
+                     "its ball.active_effects hold 65 records, more than the 64 a ball can hold"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::ProgressStatus status = everyMemberSet();
+        lyr::String why;
+        EXPECT_FALSE(status.fromJson(parse(c.json), book.levelCount(), &why));
+        EXPECT_EQ(std::string(why), c.why);
+        EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadable(parse(c.json), book.levelCount())), c.why);
+        EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                  std::string(game::writeCompactJson(everyMemberSet().toJson())));
+    }
+}
+
+// The defaults and limits stay as documented; what they replaced is named in one warning per file read.
+TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
+{
+    using Check = std::function<void(const game::ProgressStatus&)>;
+    struct Case
+    {
+        const char* name;
+        const char* json;
+        const char* fields;  // empty: no warning
+        Check check;
+    };
+    const Case cases[] = {
+        {"lives a string", R"({"life_count": "5"})", "life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
+        {"lives NaN", R"({"life_count": "NaN"})", "life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
+        {"lives -5", R"({"life_count": -5})", "life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
+        {"lives 1e18", R"({"life_count": 1e18})", "life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 1000u); }},
+        {"lives 1001", R"({"life_count": 1001})", "life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 1000u); }},
+        {"initial lives 100", R"({"initial_life_count": 100})", "initial_life_count",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_initial_life_count, 5u); }},
+        {"score an array", R"({"score": []})", "score", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"score 1e300", R"({"score": 1e300})", "score", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"score 2^32", R"({"score": 4294967296})", "score",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
+        {"valid a string", R"({"valid": "yes"})", "valid", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
+        {"bosses an object", R"({"bosses": {}})", "bosses",
+         [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_bosses.get<picojson::array>().empty()); }},
+        {"bullets a string", R"({"bullets": "x"})", "bullets",
+         [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_bullets.empty()); }},
+        {"a bullet that is no object", R"({"bullets": [{}, 5]})", "bullets[1]",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bullets.size(), 2u); }},
+        {"a bullet's position", R"({"bullets": [{"position": "x"}]})", "bullets[0].position",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bullets[0].position, lyr::Point2D()); }},
+        {"a bullet type past int", R"({"bullets": [{"type": 3e9}]})", "bullets[0].type",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bullets[0].type, -1); }},
+        {"a pad named by a number", R"({"pads": [{"name": 5, "lives": 2}]})", "pads[0].name",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_pads[""].lives, 2u); }},
+        {"a card's damage", R"({"cards": [{"name": "c", "damage_taken": -4}]})", "cards[0].damage_taken",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_cards["c"].damage_taken, 0u); }},
+        {"a bonus definition", R"({"bonuses": [{"definition": 3}]})", "bonuses[0].definition",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_bonuses[0].first, ""); }},
+        {"an artifact that is no count", R"({"active_artifacts": [2, "x"], "artifact_states": [{}]})",
+         "active_artifacts[1]", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_active_artifacts.size(), 1u); }},
+        {"states for another count", R"({"active_artifacts": [1, 2], "artifact_states": [{}]})", "artifact_states",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_artifact_states.size(), 2u); }},
+        {"snow without its time", R"({"snow": {"field1": 1}})", "snow",
+         [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_snow.first); }},
+        {"ball a number", R"({"ball": 3})", "ball",
+         [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_ball.active_effects.is<picojson::null>()); }},
+        {"ball angle a string", R"({"ball": {"angle": "y"}})", "ball.angle",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_ball.angle, 0.0); }},
+        {"resolution a word", R"({"save_resolution": "wide"})", "save_resolution",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_save_resolution, lyr::Size2D()); }},
+        {"several, in reading order", R"({"score": "1", "life_count": [], "tasks": 1, "bullets": [{"angle": "a"}]})",
+         "life_count, score, bullets[0].angle, tasks", [](const game::ProgressStatus&) {}},
+        // What the reading rules take as they are: truncated, converted, or left out because missing.
+        {"nothing replaced", R"({"score": 12.9, "valid": 1, "level": 5.5, "life_count": -0.0000005, "ball": {}})", "",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 12u); }},
+    };
+    const game::Book book = sixLevels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::ProgressStatus status = everyMemberSet();
+        LogCapture log;
+        ASSERT_TRUE(status.fromJson(parse(c.json), book.levelCount()));
+        c.check(status);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+            warnings.push_back(line.text);
+        }
+        const std::string fields = c.fields;
+        const size_t count = fields.empty() ? 0 : std::count(fields.begin(), fields.end(), ',') + 1;
+        EXPECT_EQ(warnings, fields.empty() ? std::vector<std::string>()
+                                           : std::vector<std::string>{
+                                                 "progressstatus.json: " + std::to_string(count) +
+                                                 " field(s) of the wrong kind or out of range read as their "
+                                                 "defaults or limits: " + fields});
+    }
+
+    // A long list of them names the first ten.
+    std::string bullets;
+    for (int i = 0; i < 25; ++i) {
+        bullets += (i ? "," : "") + std::string("7");
+    }
+    game::ProgressStatus status;
+    LogCapture log;
+    ASSERT_TRUE(status.fromJson(parse("{\"bullets\": [" + bullets + "]}"), book.levelCount()));
+    ASSERT_EQ(log.atLeast(lyr::log::WARNING).size(), 1u);
+    EXPECT_EQ(log.atLeast(lyr::log::WARNING)[0].text,
+              "progressstatus.json: 25 field(s) of the wrong kind or out of range read as their defaults or limits: "
+              "bullets[0], bullets[1], bullets[2], bullets[3], bullets[4], bullets[5], bullets[6], bullets[7], "
+              "bullets[8], bullets[9] and 15 more");
 }
 
 } // namespace

@@ -307,6 +307,53 @@ TEST_F(BossBaseTest, LifeStatsAreReadWithTheirFallbacks)
     }
 }
 
+// A saved life or maximum above the fight's tuned maximum, however far, reads as that maximum; without a tuned
+// maximum the fallbacks above hold.
+TEST_F(BossBaseTest, ASavedLifeAboveTheTunedMaximumReadsAsIt)
+{
+    script("game.TestFight = {maxLife: 24}; game.NegativeFight = {maxLife: -3};");
+    TestBoss boss;
+    boss.addRef();
+    boss.setGameplayProcess(process);
+    EXPECT_EQ(boss.tunedMaxLife("game.TestFight"), 24);
+    EXPECT_EQ(boss.tunedMaxLife("game.NegativeFight"), 0);
+    EXPECT_EQ(boss.tunedMaxLife("game.NoSuchFight"), 0);
+
+    struct Row
+    {
+        const char* name;
+        const char* json;
+        int tuned;
+        int life;
+        int maxLife;
+        std::vector<std::string> warnings;
+    };
+    const Row rows[] = {
+        {"within", R"({"life": 10, "max_life": 24})", 24, 10, 24, {}},
+        {"life 1e308", R"({"life": 1e308, "max_life": 24})", 24, 24, 24,
+         {"TestBoss: the saved life 1e+308 is above its maximum 24 and reads as 24"}},
+        {"life one above", R"({"life": 25, "max_life": 24})", 24, 24, 24,
+         {"TestBoss: the saved life 25 is above its maximum 24 and reads as 24"}},
+        {"both above", R"({"life": 30, "max_life": 1e30})", 24, 24, 24,
+         {"TestBoss: the saved life 30 is above its maximum 24 and reads as 24",
+          "TestBoss: the saved max_life 1e+30 is above its maximum 24 and reads as 24"}},
+        {"a low life stays", R"({"life": -3, "max_life": 24})", 24, -3, 24, {}},
+        {"no tuned maximum", R"({"life": 1e308, "max_life": 30})", 0, 0, 30, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        boss.deserializeLifeStats(picojson::parse_string(row.json), row.tuned);
+        EXPECT_EQ(boss.life(), row.life);
+        EXPECT_EQ(boss.maxLife(), row.maxLife);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+            warnings.push_back(line.text);
+        }
+        EXPECT_EQ(warnings, row.warnings);
+    }
+}
+
 TEST_F(BossBaseTest, LifeStatsAreWrittenWithTheRunningInvincibility)
 {
     TestBoss boss;

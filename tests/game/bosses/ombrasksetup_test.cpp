@@ -315,6 +315,22 @@ TEST_F(OmbraskSetupTest, ASavedFightIsRestoredOnTheLevelsSprite)
     ::ScreenResolution::setActualResolution(800, 600);
 }
 
+// The fight's tuned maximum life bounds what a saved game gives the boss.
+TEST_F(OmbraskSetupTest, ARestoredLifeAboveTheFightsMaximumReadsAsIt)
+{
+    setSprite("restoredSprite", main.get());
+    script("game.OmbraskBossFight.ombraskSprites = [restoredSprite]; game.OmbraskBossFight.maxLife = 24;");
+    Ombrask* boss = bare();
+    LogCapture log;
+    boss->deserialize(picojson::parse_string(R"({"life": 1e308, "max_life": 24, "position": {"x": 400, "y": 300},
+        "current_form": 0, "current_action": null, "init_state": 2})"),
+                      process, lyr::Size2D(800, 600));
+    EXPECT_EQ(boss->life(), 24);
+    EXPECT_EQ(boss->maxLife(), 24);
+    EXPECT_EQ(lines(log, lyr::log::WARNING),
+              Strings{"Ombrask: the saved life 1e+308 is above its maximum 24 and reads as 24"});
+}
+
 TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
 {
     ::ScreenResolution::setActualResolution(800, 600);
