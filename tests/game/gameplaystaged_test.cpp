@@ -530,7 +530,8 @@ public:
             std::cout << "THREAT in " << threat << " refuge " << m_refuge << " since punch " << m_since_punch
                       << std::endl;
         }
-        const bool canPunch = m_since_punch >= PunchCycle - 1e-6 && !m_game->player()->isPunching();
+        // The game's timer may read a hair under the frames' sum: a punch a hair early is refused.
+        const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
         if (frame.punch && canPunch) {
             // The ball's punch; a punching player takes no hit either.
         } else if (threat < 0.15 && canPunch) {
@@ -541,8 +542,12 @@ public:
             frame.punch = false;
         }
         frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
+        if (frame.punch && m_game->player()->isMovingOnlyHorizontally()) {
+            // Melee while walking is a slide kick: the walk ends first, the punch comes in the next frame.
+            frame.walk = lyr::KeyboardKey(0);
+            frame.punch = false;
+        }
         if (frame.punch) {
-            // Melee while walking is a slide kick: the punch is thrown standing.
             frame.walk = lyr::KeyboardKey(0);
             m_since_punch = 0;
         }
@@ -705,7 +710,9 @@ private:
              m_process->bulletRegistry()->activeBullets()) {
             const game::bullets::Bullet* bullet = active.second;
             if (!bullet->isDead() && bullet->body() != nullptr) {
-                circle({bullet, 0}, bullet->body()->currentShape()->center(), 8);
+                const lyr::p2d::CollisionShape* shape = bullet->body()->currentShape();
+                const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape);
+                circle({bullet, 0}, shape->center(), round != nullptr ? round->radius() : 12);
             }
         }
         for (lyr::SceneBase* base : m_game->renderer()->scenes()) {
