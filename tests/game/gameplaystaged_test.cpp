@@ -774,18 +774,13 @@ private:
         const lyr::Point2D h = hurtCentre();
         const double near = game::player::Player::getHurtCollisionBodyRadius() + 8;
         double soonest = std::numeric_limits<double>::infinity();
-        for (double t = 0; t <= 0.3 && !std::isfinite(soonest); t += dt / 2) {
-            if (safety(h, 0, dt) < near || [&] {
-                    for (const auto& [key, hazard] : m_hazards) {
-                        const auto before = m_last_hazards.find(key);
-                        const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
-                        if (clearance(hazard, last, h, t, dt) < near) {
-                            return true;
-                        }
-                    }
-                    return false;
-                }()) {
-                soonest = t;
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+            for (double t = 0; t <= 0.3 && t < soonest; t += dt / 2) {
+                if (clearance(hazard, last, h, t, dt) < near) {
+                    soonest = t;
+                }
             }
         }
         if (std::isfinite(soonest)) {
