@@ -41,24 +41,25 @@ def rows(kinds, lowest_y, lives=()):
             for i, kind in enumerate(kinds) for x in ROW_XS]
 
 
-def v_shape(arm, lowest_y, tip_life=1):
-    """Cards of a V: two arms of `arm` cards rising outwards from both sides of the screen's middle; the outermost
-    card of each arm has the life tip_life."""
+def v_shape(arm, lowest_y, rise, tip_life=1):
+    """Cards of a V: two arms of `arm` cards rising outwards from both sides of the screen's middle, each card `rise`
+    above the one before it; the outermost card of each arm has the life tip_life."""
     def life(i):
         return tip_life if i == arm - 1 else 1
-    left = [("cards/red", (W // 2 - 40 - 50 * i, lowest_y + 40 * i), life(i)) for i in range(arm)]
-    right = [("cards/blue", (W // 2 + 40 + 50 * i, lowest_y + 40 * i), life(i)) for i in range(arm)]
+    left = [("cards/red", (W // 2 - 40 - 50 * i, lowest_y + rise * i), life(i)) for i in range(arm)]
+    right = [("cards/blue", (W // 2 + 40 + 50 * i, lowest_y + rise * i), life(i)) for i in range(arm)]
     return left + right
 
 
-# The first chapter is played with the punch alone: a straight punch turns the ball at about y 421 (its top at 433),
-# so the top row of each of its levels ends at 378 or lower, a margin of more than two ball sizes; the scripted
-# player of the staged gameplay test clears both. Cards of more than one life are custom objects of the schema
-# "card" (resources/schemas.json), which carries the life.
+# The card levels are played with the punch alone: a straight punch turns the ball at about y 421 (its top at 433),
+# so the top row of each first-chapter level ends at 378 or lower, a margin of more than two ball sizes, and the tips
+# of 2-1's V end at 404, their lowest edge at 348 within a straight punch's reach; the scripted player of the staged
+# gameplay test clears them all. Cards of more than one life are custom objects of
+# the schema "card" (resources/schemas.json), which carries the life.
 LEVELS = {
     "1-1": rows(("cards/red", "cards/blue"), 260),
     "1-2": rows(("cards/red", "cards/blue", "cards/gold"), 230, lives=(1, 1, 2)),
-    "2-1": v_shape(5, 360, tip_life=3),
+    "2-1": v_shape(5, 280, 24, tip_life=3),
     "1-3": [],
     "2-2": [],
 }

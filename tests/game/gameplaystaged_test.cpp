@@ -100,6 +100,8 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <utility>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -492,6 +494,340 @@ public:
     }
 };
 
+/// A player that sees the level and acts by keys only. It learns the ball's flight from what it sees (the pull and
+/// the speed a punch gives, per frame of its own), walks to where the ball comes down, a little off its middle so
+/// that the punch sends the ball towards the nearest column of targets it can reach (live cards, or what the test
+/// names), and punches as the ball comes down onto the striking body. A bullet about to reach it is met with a punch
+/// (a punching player takes no hit), or walked away from while a punch cannot start yet.
+class ScriptedPlayer
+{
+public:
+    /// Something the ball should strike from below: its column and its lowest edge.
+    struct Target
+    {
+        double x = 0;
+        double bottom = 0;
+    };
+    using Targets = std::function<std::vector<Target>()>;
+
+    ScriptedPlayer(GameplayProcess* process, Game* game, lyr::KeyboardKey left, lyr::KeyboardKey right,
+                   Targets targets = {})
+        : m_process(process), m_game(game), m_left(left), m_right(right), m_targets(std::move(targets))
+    {
+        if (!m_targets) {
+            m_targets = [this] { return liveCards(); };
+        }
+    }
+
+    static constexpr double Radius = 12;
+    static constexpr double Reach = 30 + Radius;
+    static constexpr double Width = 800;
+    /// The punch's striking window and the least time after it before the next punch, in seconds.
+    static constexpr double PunchCycle = 0.25 + 0.15;
+
+    struct Frame
+    {
+        lyr::KeyboardKey walk = lyr::KeyboardKey(0);
+        bool punch = false;
+    };
+
+    /// What the player does in this frame, dt seconds after the last one. Before the battle it only walks out of
+    /// harm's way: the first melee would start the battle.
+    Frame decide(double dt)
+    {
+        Frame frame = m_process->isStartedLevelBattle() ? follow(dt) : Frame();
+        m_since_punch += dt;
+        const double threat = bulletThreat(dt);
+        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
+            std::cout << "THREAT in " << threat << " refuge " << m_refuge << " since punch " << m_since_punch
+                      << std::endl;
+        }
+        // The game's timer may read a hair under the frames' sum: a punch a hair early is refused.
+        const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
+        if (frame.punch && canPunch) {
+            // The ball's punch; a punching player takes no hit either.
+        } else if (threat < 0.15 && canPunch) {
+            frame.punch = true;
+        } else if (std::isfinite(threat) && !m_game->player()->isPunching()) {
+            const double x = hurtCentre().x();
+            frame.walk = m_refuge < x - 3 ? m_left : m_refuge > x + 3 ? m_right : lyr::KeyboardKey(0);
+            frame.punch = false;
+        }
+        frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
+        if (frame.punch && m_game->player()->isMovingOnlyHorizontally()) {
+            // Melee while walking is a slide kick: the walk ends first, the punch comes in the next frame.
+            frame.walk = lyr::KeyboardKey(0);
+            frame.punch = false;
+        }
+        if (frame.punch) {
+            frame.walk = lyr::KeyboardKey(0);
+            m_since_punch = 0;
+        }
+        return frame;
+    }
+
+private:
+    Frame follow(double dt)
+    {
+        Frame frame;
+        lyr::p2d::Body* ball = m_process->ballBody();
+        lyr::p2d::World* world = m_process->world();
+        const lyr::Vector<lyr::p2d::Body*> strikers =
+            world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
+        if (ball == nullptr || strikers.empty()) {
+            return frame;
+        }
+        const lyr::Point2D s = strikers[0]->currentShape()->center();
+        const lyr::Point2D p = ball->currentShape()->center();
+        if (m_seen && std::hypot(p.x() - m_last.x(), p.y() - m_last.y()) > 60) {
+            // Through a portal: the flight is seen afresh.
+            m_seen = false;
+            m_last_v = lyr::Point2D();
+        }
+        if (!m_seen) {
+            m_seen = true;
+            m_last = p;
+            return frame;
+        }
+        // The ball's flight as seen, per second of the player's frames.
+        const lyr::Point2D v((p.x() - m_last.x()) / dt, (p.y() - m_last.y()) / dt);
+        const double pull = (m_last_v.y() - v.y()) / dt;
+        if (pull > 100 && pull < 3000 && std::fabs(v.x() - m_last_v.x()) < 1) {
+            m_gravity += (pull - m_gravity) * 0.3;
+        }
+        if (v.y() > 0 && m_last_v.y() < 0 && p.y() < s.y() + 3 * Reach) {
+            // Just punched: the speed a punch gives.
+            m_speed = std::hypot(v.x(), v.y());
+        }
+        m_last = p;
+        m_last_v = v;
+
+        const double contactY = s.y() + Reach * 0.9;
+        const double disc = v.y() * v.y() + 2 * m_gravity * (p.y() - contactY);
+        if (disc < 0) {
+            return frame;
+        }
+        const double t = (v.y() + std::sqrt(disc)) / m_gravity;
+        const double landing = fold(p.x() + v.x() * t);
+        // The nearest column of targets; a straight punch when the ball comes down in it.
+        double offset = 0;
+        const double target = nearestTarget(landing, contactY + m_speed * m_speed / (2 * m_gravity) + Radius);
+        if (std::isfinite(target) && std::fabs(target - landing) > 12) {
+            // How far one pixel of offset carries the ball until it comes down again; the player stands to a few
+            // pixels only, so the offset is at least that.
+            const double drift = m_speed * (2 * m_speed / m_gravity) / Reach;
+            const double wanted = std::clamp(std::fabs(target - landing) / drift, 6.0, 12.0);
+            offset = target > landing ? wanted : -wanted;
+        }
+        const double goal = landing - offset;
+        const double step = 3;
+        if (s.x() < goal - step) {
+            frame.walk = m_right;
+        } else if (s.x() > goal + step) {
+            frame.walk = m_left;
+        }
+        frame.punch = v.y() < 0 && t < 0.12 && t > -0.05 && !m_game->player()->isPunching();
+        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && (frame.punch || m_trace++ % 15 == 0)) {
+            std::cout << (frame.punch ? "PUNCH" : "     ") << " ball " << p.x() << "," << p.y() << " v " << v.x()
+                      << "," << v.y() << " strike " << s.x() << " t " << t << " landing " << landing << " target "
+                      << target << " offset " << offset << " g " << m_gravity << " speed " << m_speed << std::endl;
+        }
+        return frame;
+    }
+
+    /// x folded into the side walls.
+    static double fold(double x)
+    {
+        const double lo = Radius;
+        const double span = Width - 2 * Radius;
+        double u = std::fmod(x - lo, 2 * span);
+        if (u < 0) {
+            u += 2 * span;
+        }
+        return lo + (u <= span ? u : 2 * span - u);
+    }
+
+    std::vector<Target> liveCards() const
+    {
+        std::vector<Target> targets;
+        for (const game::cards::Card* card : m_process->cards()->cards()) {
+            if (!card->isDead() && !card->isDying()) {
+                targets.push_back({card->center().x(), card->center().y() - 28});
+            }
+        }
+        return targets;
+    }
+
+    /// The x of the target nearest to x among those whose lowest edge the ball's top reaches, else among all;
+    /// infinity when there is none.
+    double nearestTarget(double x, double reach) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        double bestAny = best;
+        for (const Target& target : m_targets()) {
+            if (target.bottom < reach && std::fabs(target.x - x) < std::fabs(best - x)) {
+                best = target.x;
+            }
+            if (std::fabs(target.x - x) < std::fabs(bestAny - x)) {
+                bestAny = target.x;
+            }
+        }
+        return std::isfinite(best) ? best : bestAny;
+    }
+
+    lyr::Point2D hurtCentre() const
+    {
+        lyr::p2d::World* world = m_process->world();
+        const lyr::Vector<lyr::p2d::Body*> hurt =
+            world != nullptr ? world->allBodiesInGroup("player_damage") : lyr::Vector<lyr::p2d::Body*>();
+        return hurt.empty() ? lyr::Point2D() : hurt[0]->currentShape()->center();
+    }
+
+    /// The distance from p to the rectangle's area (0 inside) and the x of the area's point nearest to p.
+    static std::pair<double, double> distanceTo(const lyr::Rect2D& area, const lyr::Point2D& p)
+    {
+        double nearest = std::numeric_limits<double>::infinity();
+        double x = p.x();
+        int sides = 0;
+        for (int i = 0; i < 4; ++i) {
+            const lyr::Point2D a = area[i], b = area[(i + 1) % 4];
+            const lyr::Point2D ab = b - a, ap = p - a;
+            const double length = ab.x() * ab.x() + ab.y() * ab.y();
+            const double k = length > 0 ? std::clamp((ap.x() * ab.x() + ap.y() * ab.y()) / length, 0.0, 1.0) : 0;
+            const double d = std::hypot(ap.x() - ab.x() * k, ap.y() - ab.y() * k);
+            if (d < nearest) {
+                nearest = d;
+                x = a.x() + ab.x() * k;
+            }
+            sides += ab.x() * ap.y() - ab.y() * ap.x() > 0 ? 1 : -1;
+        }
+        return {std::abs(sides) == 4 ? 0 : nearest, x};
+    }
+
+    /// What hurts as the player sees it: bullets and the star's balls (circles), the boss's beams and the star's
+    /// bolts (rectangles); each with a key that stays the same from frame to frame.
+    struct Hazard
+    {
+        lyr::Rect2D area;
+        double radius = 0;
+    };
+    using HazardKey = std::pair<const void*, unsigned int>;
+    std::map<HazardKey, Hazard> hazards() const
+    {
+        std::map<HazardKey, Hazard> seen;
+        const auto circle = [&](HazardKey key, const lyr::Point2D& c, double radius) {
+            seen[key] = {lyr::Rect2D(c, c, c, c), radius};
+        };
+        for (const game::bullets::BulletRegistry::ActiveBullet& active :
+             m_process->bulletRegistry()->activeBullets()) {
+            const game::bullets::Bullet* bullet = active.second;
+            if (!bullet->isDead() && bullet->body() != nullptr) {
+                const lyr::p2d::CollisionShape* shape = bullet->body()->currentShape();
+                const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape);
+                circle({bullet, 0}, shape->center(), round != nullptr ? round->radius() : 12);
+            }
+        }
+        for (lyr::SceneBase* base : m_game->renderer()->scenes()) {
+            auto* scene = dynamic_cast<lyr::Scene*>(base);
+            for (lyr::SceneNode* node : scene != nullptr ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+                if (!node->visible()) {
+                    continue;
+                }
+                if (const auto* beam = dynamic_cast<const game::bosses::OculMorthBeam*>(node)) {
+                    seen[{beam, 0}] = {beam->collisionArea(), 0};
+                } else if (const auto* star = dynamic_cast<const game::bosses::OculMorthStar*>(node)) {
+                    for (unsigned int i = 0; i < game::bosses::OculMorthStar::SIDES_COUNT; ++i) {
+                        circle({star, i}, star->centerForPivotBall(i), star->pivotBallRadius());
+                    }
+                    for (unsigned int i = 0; i < game::bosses::OculMorthStar::diagonalCount(); ++i) {
+                        seen[{star, 100 + i}] = {star->collisionAreaForLightning(i), 0};
+                    }
+                }
+            }
+        }
+        return seen;
+    }
+
+    /// How far p lies from the hazard, moved on `ahead` seconds as it moved since the last frame.
+    double clearance(const Hazard& now, const Hazard* before, const lyr::Point2D& p, double ahead, double dt) const
+    {
+        lyr::Rect2D area = now.area;
+        if (before != nullptr) {
+            for (int i = 0; i < 4; ++i) {
+                area[i] = now.area[i] + (now.area[i] - before->area[i]) * (ahead / dt);
+            }
+        }
+        if (now.radius > 0) {
+            return std::hypot(area[0].x() - p.x(), area[0].y() - p.y()) - now.radius;
+        }
+        return distanceTo(area, p).first;
+    }
+
+    /// The least clearance at p of every hazard now and on to `ahead` seconds.
+    double safety(const lyr::Point2D& p, double ahead, double dt) const
+    {
+        double least = std::numeric_limits<double>::infinity();
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+            for (double t = 0; t <= ahead; t += dt) {
+                least = std::min(least, clearance(hazard, last, p, t, dt));
+            }
+        }
+        return least;
+    }
+
+    /// The seconds until a hazard, as seen moving, comes within reach of the player's body (infinity when none does
+    /// within 0.3 s); m_refuge is then the nearest x along the floor that stays clear meanwhile.
+    double bulletThreat(double dt)
+    {
+        m_last_hazards = std::move(m_hazards);
+        m_hazards = hazards();
+        const lyr::Point2D h = hurtCentre();
+        const double near = game::player::Player::getHurtCollisionBodyRadius() + 8;
+        double soonest = std::numeric_limits<double>::infinity();
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+            for (double t = 0; t <= 0.3 && t < soonest; t += dt / 2) {
+                if (clearance(hazard, last, h, t, dt) < near) {
+                    soonest = t;
+                }
+            }
+        }
+        if (std::isfinite(soonest)) {
+            m_refuge = h.x();
+            for (double d = 8; d < Width; d += 8) {
+                const double sides[] = {h.x() - d, h.x() + d};
+                const auto clear = [&](double x) {
+                    return x > 20 && x < Width - 20 && safety(lyr::Point2D(x, h.y()), 0.3, dt) > near + 8;
+                };
+                if (clear(sides[0]) || clear(sides[1])) {
+                    m_refuge = clear(sides[0]) ? sides[0] : sides[1];
+                    break;
+                }
+            }
+        }
+        return soonest;
+    }
+
+    GameplayProcess* m_process;
+    Game* m_game;
+    lyr::KeyboardKey m_left;
+    lyr::KeyboardKey m_right;
+    Targets m_targets;
+    bool m_seen = false;
+    lyr::Point2D m_last;
+    lyr::Point2D m_last_v;
+    double m_gravity = 400;
+    double m_speed = 600;
+    double m_since_punch = PunchCycle;
+    std::map<HazardKey, Hazard> m_hazards;
+    std::map<HazardKey, Hazard> m_last_hazards;
+    double m_refuge = 0;
+    int m_trace = 0;
+};
+
 class FirstChapterTest : public StagedGameplayTest
 {
 protected:
@@ -565,6 +901,31 @@ protected:
         renderer->controls()->postEvent(lyr::input::ET_KeyRelease, event);
     }
     void press(game::KeyMappingConfigEntry entry) { press(bound(entry)); }
+    /// The scripted player's keys for a frame: the walking key it chose held (the one before let go), melee for
+    /// its punch.
+    void act(const ScriptedPlayer::Frame& next)
+    {
+        game::player::Player* player = game->player();
+        const bool moving = walking == bound(game::KMCE_Left) ? player->isMovingLeft() : player->isMovingRight();
+        if (next.walk != walking || (walking != lyr::KeyboardKey(0) && !moving)) {
+            // A hit stops the walk: the key is pressed again.
+            stopWalking();
+            if (next.walk != lyr::KeyboardKey(0)) {
+                hold(next.walk);
+            }
+            walking = next.walk;
+        }
+        if (next.punch) {
+            press(game::KMCE_Melee);
+        }
+    }
+    void stopWalking()
+    {
+        if (walking != lyr::KeyboardKey(0)) {
+            letGo(walking);
+        }
+        walking = lyr::KeyboardKey(0);
+    }
     bool inLevel(int chapter, int level) const
     {
         return process->isRunning() && process->getCurrentChapter() == chapter && process->getCurrentLevel() == level;
@@ -591,6 +952,8 @@ protected:
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("zelt_" + std::to_string(::getpid()) + "_first_chapter");
+    /// The walking key held for the scripted player.
+    lyr::KeyboardKey walking = lyr::KeyboardKey(0);
 };
 
 TEST_F(FirstChapterTest, ActionKeysAloneLeadThroughTheFirstChapterToTheScreenBeforeActTwo)
@@ -1620,129 +1983,6 @@ TEST_F(LeavingTest, AStrikeInFlightFallsSilentOnEachWayOutOfTheLevel)
     }
 }
 
-/// A player that sees the level and acts by keys only. It learns the ball's flight from what it sees (the pull and
-/// the speed a punch gives, per frame of its own), walks to where the ball comes down, a little off its middle so
-/// that the punch sends the ball towards the nearest column of live cards, and punches as the ball comes down onto
-/// the striking body.
-class ScriptedPlayer
-{
-public:
-    ScriptedPlayer(GameplayProcess* process, Game* game, lyr::KeyboardKey left, lyr::KeyboardKey right)
-        : m_process(process), m_game(game), m_left(left), m_right(right)
-    {
-    }
-
-    static constexpr double Radius = 12;
-    static constexpr double Reach = 30 + Radius;
-    static constexpr double Width = 800;
-
-    struct Frame
-    {
-        lyr::KeyboardKey walk = lyr::KeyboardKey(0);
-        bool punch = false;
-    };
-
-    /// What the player does in this frame, dt seconds after the last one.
-    Frame decide(double dt)
-    {
-        Frame frame;
-        lyr::p2d::Body* ball = m_process->ballBody();
-        lyr::p2d::World* world = m_process->world();
-        const lyr::Vector<lyr::p2d::Body*> strikers =
-            world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
-        if (ball == nullptr || strikers.empty()) {
-            return frame;
-        }
-        const lyr::Point2D s = strikers[0]->currentShape()->center();
-        const lyr::Point2D p = ball->currentShape()->center();
-        if (!m_seen) {
-            m_seen = true;
-            m_last = p;
-            return frame;
-        }
-        // The ball's flight as seen, per second of the player's frames.
-        const lyr::Point2D v((p.x() - m_last.x()) / dt, (p.y() - m_last.y()) / dt);
-        const double pull = (m_last_v.y() - v.y()) / dt;
-        if (pull > 100 && pull < 3000 && std::fabs(v.x() - m_last_v.x()) < 1) {
-            m_gravity += (pull - m_gravity) * 0.3;
-        }
-        if (v.y() > 0 && m_last_v.y() < 0 && p.y() < s.y() + 3 * Reach) {
-            // Just punched: the speed a punch gives.
-            m_speed = std::hypot(v.x(), v.y());
-        }
-        m_last = p;
-        m_last_v = v;
-
-        const double contactY = s.y() + Reach * 0.9;
-        const double disc = v.y() * v.y() + 2 * m_gravity * (p.y() - contactY);
-        if (disc < 0) {
-            return frame;
-        }
-        const double t = (v.y() + std::sqrt(disc)) / m_gravity;
-        const double landing = fold(p.x() + v.x() * t);
-        // The nearest column of live cards; a straight punch when the ball comes down in it.
-        double offset = 0;
-        const double target = nearestCard(landing);
-        if (std::isfinite(target) && std::fabs(target - landing) > 12) {
-            // How far one pixel of offset carries the ball until it comes down again; the player stands to a few
-            // pixels only, so the offset is at least that.
-            const double drift = m_speed * (2 * m_speed / m_gravity) / Reach;
-            const double wanted = std::clamp(std::fabs(target - landing) / drift, 6.0, 12.0);
-            offset = target > landing ? wanted : -wanted;
-        }
-        const double goal = landing - offset;
-        const double step = 3;
-        if (s.x() < goal - step) {
-            frame.walk = m_right;
-        } else if (s.x() > goal + step) {
-            frame.walk = m_left;
-        }
-        frame.punch = v.y() < 0 && t < 0.12 && t > -0.05 && !m_game->player()->isPunching();
-        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && (frame.punch || m_trace++ % 15 == 0)) {
-            std::cout << (frame.punch ? "PUNCH" : "     ") << " ball " << p.x() << "," << p.y() << " v " << v.x()
-                      << "," << v.y() << " strike " << s.x() << " t " << t << " landing " << landing << " target "
-                      << target << " offset " << offset << " g " << m_gravity << " speed " << m_speed << std::endl;
-        }
-        return frame;
-    }
-
-private:
-    /// x folded into the side walls.
-    static double fold(double x)
-    {
-        const double lo = Radius;
-        const double span = Width - 2 * Radius;
-        double u = std::fmod(x - lo, 2 * span);
-        if (u < 0) {
-            u += 2 * span;
-        }
-        return lo + (u <= span ? u : 2 * span - u);
-    }
-
-    /// The x of the live card nearest to x; infinity when none is left.
-    double nearestCard(double x) const
-    {
-        double best = std::numeric_limits<double>::infinity();
-        for (const game::cards::Card* card : m_process->cards()->cards()) {
-            if (!card->isDead() && !card->isDying() && std::fabs(card->center().x() - x) < std::fabs(best - x)) {
-                best = card->center().x();
-            }
-        }
-        return best;
-    }
-
-    GameplayProcess* m_process;
-    Game* m_game;
-    lyr::KeyboardKey m_left;
-    lyr::KeyboardKey m_right;
-    bool m_seen = false;
-    lyr::Point2D m_last;
-    lyr::Point2D m_last_v;
-    double m_gravity = 400;
-    double m_speed = 600;
-    int m_trace = 0;
-};
-
 // Every level of the first chapter as it is staged, played by keys only at 30 frames a second: a straight punch
 // sends the ball above every card with a margin, and the scripted player clears the level and reaches the
 // completion popup within a bounded time.
@@ -1775,7 +2015,6 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
         // 0: falling to the punch, 1: punched, 2: rising, 3: played by the scripted player.
         int phase = 0;
         double apex = 0;
-        lyr::KeyboardKey walking = lyr::KeyboardKey(0);
         int frames = 0;
         // At most 90 s of frames (each level takes 50 s or less).
         const int maxFrames = 30 * 90;
@@ -1801,28 +2040,14 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
                     phase = 3;
                 }
             } else {
-                const ScriptedPlayer::Frame next = player.decide(frameMs / 1000);
-                if (next.walk != walking) {
-                    if (walking != lyr::KeyboardKey(0)) {
-                        letGo(walking);
-                    }
-                    if (next.walk != lyr::KeyboardKey(0)) {
-                        hold(next.walk);
-                    }
-                    walking = next.walk;
-                }
-                if (next.punch) {
-                    press(game::KMCE_Melee);
-                }
+                act(player.decide(frameMs / 1000));
             }
             if (frames == 300 && std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
                 screenshotOfNextFrame("first_chapter_level_" + std::to_string(level + 1));
             }
             frame(frameMs);
         }
-        if (walking != lyr::KeyboardKey(0)) {
-            letGo(walking);
-        }
+        stopWalking();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << "level " << level + 1 << ": cleared in " << frames * frameMs / 1000 << " s of play, " << seconds
@@ -3319,6 +3544,79 @@ TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossW
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+/// The second chapter's levels entered as the command line enters them, on a seeded game so that a run repeats,
+/// played by the scripted player at 30 frames a second.
+class SecondChapterPlayTest : public FirstChapterTest
+{
+protected:
+    static constexpr double FrameMs = 1000.0 / 30;
+
+    /// The level the argument ("--load<chapter>-<level>") names, entered after the start-up; the keys go on past
+    /// its opening (a conversation's phrases) until the battle starts.
+    void enter(const char* argument)
+    {
+        const char* arguments[] = {"zelt", argument};
+        const game::CommandLineOptions options = game::parseCommandLine(2, arguments);
+        ASSERT_TRUE(options.loadLevelRequested);
+        game->performInitialization(false);
+        steps(3000);
+        process->startNewGame(options.chapter, options.level);
+        const int chapter = static_cast<int>(options.chapter), level = static_cast<int>(options.level);
+        ASSERT_TRUE(runUntil([&] { return inLevel(chapter, level) && game->isKeyboardEventsEnabled(); }, 20000));
+        lives = process->getPlayerStatus()->lives;
+        for (int key = 0; key < 40 && !process->isStartedLevelBattle(); ++key) {
+            press(game::KMCE_Melee);
+            steps(250);
+        }
+        ASSERT_TRUE(process->isStartedLevelBattle());
+        // The loading takes frames of its own number: the draws are seeded once the battle has started.
+        const uint32_t seed = 20260501;
+        std::srand(seed);
+        game->reseedGenerator(seed);
+        process->cards()->seed(seed);
+        process->snow()->generator().seed(seed);
+        process->portals()->generator().seed(seed);
+        process->bombs()->generator().seed(seed);
+        process->bonusGlobalOptions()->generator().seed(seed);
+    }
+    /// Frames of the player's keys until the completion popup shows, the player has no life left or maxFrames
+    /// have passed; the frames played. A line tells the play time, the test's time and the lives lost.
+    int play(ScriptedPlayer& player, int maxFrames, const char* what)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        int frames = 0;
+        for (; frames < maxFrames && !process->isCompletionPopupShown() && !process->isContinueMenuShown();
+             ++frames) {
+            act(player.decide(FrameMs / 1000));
+            frame(FrameMs);
+        }
+        stopWalking();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::cout << what << ": " << frames << " frames, " << frames * FrameMs / 1000 << " s of play, " << seconds
+                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
+        return frames;
+    }
+
+    unsigned int lives = 0;
+};
+
+// Level 2-1 as it is staged, from its start: the scripted player breaks every card, the tips of three lives
+// included, meets the turret's orbs with punches, and reaches the completion popup with lives left.
+TEST_F(SecondChapterPlayTest, AScriptedPlayerClearsTheSecondChaptersCardLevel)
+{
+    ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right));
+    ASSERT_NO_FATAL_FAILURE(enter("--load1-0"));
+    const int frames = play(player, 30 * 240, "level 2-1");
+    ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    EXPECT_GT(process->getPlayerStatus()->lives, 0u);
 }
 
 } // namespace
