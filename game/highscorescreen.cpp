@@ -380,8 +380,9 @@ void HighscoreTable::handleDirectInput(const lyr::input::KeyPressEvent& event)
             updateEditedLabel();
         }
     } else if (key == lyr::V && event.ctrlHeld) {
-        // Stored as the fonts draw it: second-language letters in code page 1251.
-        std::string pasted = utf8_to_cp1251(m_clipboard.get());
+        // As typing takes them: one code page 1251 byte a character, a character the fonts cannot draw dropped whole,
+        // so the cut to the maximum never splits one.
+        std::string pasted = utf8_to_cp1251_single_bytes(m_clipboard.get());
         pasted.erase(std::remove_if(pasted.begin(), pasted.end(), [](char c) { return c == '\r' || c == '\n'; }),
                      pasted.end());
         if (pasted.empty()) {

@@ -2,6 +2,8 @@
 
 #include "widgets/hudstyle.h"
 
+#include "sfx/spanningsprite.h"
+
 #include "animations/animationsanimations.h"
 #include "animations/animationsinstance.h"
 #include "core/refcountable.h"
@@ -10,6 +12,7 @@
 #include "scene/scene.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace widgets
 {
@@ -58,14 +61,19 @@ void HUDAppearance::renderThreeParts(lyr::Sprite2D* left, lyr::Sprite2D* right, 
     const double wT = middleOptions ? middleOptions->Rectangle.width() : 0.0;
     if (middle && right && wT > 0.0) {
         const double tiles = std::ceil((W - wL - wR) / wT);
-        const long long n = std::isfinite(tiles) && tiles > 0.0 ? static_cast<long long>(tiles) : 0;
+        // A frame draws at most as many tiles as a spanning sprite does: a band that needs more shows the first ones,
+        // all whole, and none of them is the last tile that ends at right. A count that is not finite draws none.
+        constexpr std::size_t Most = sfx::SpanningSprite::MaxTilesPerFrame;
+        const bool finite = std::isfinite(tiles) && tiles > 0.0;
+        const bool capped = finite && tiles > static_cast<double>(Most);
+        const std::size_t n = capped ? Most : finite ? static_cast<std::size_t>(tiles) : 0;
         const lyr::Rect2D band = middle->region0();
         const double yB = band[0].y();
         const double yT = band[2].y();
         double x = left->region0()[2].x();
         const lyr::Rect2D& texture = middleOptions->TextureRectangle;
-        for (long long i = 0; i < n; ++i) {
-            if (i + 1 < n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (capped || i + 1 < n) {
                 middle->setTextureCoordinates(texture);
                 middle->setArea(lyr::Rect2D(x, yB, x + wT, yT));
                 x += wT;

@@ -29,13 +29,14 @@ std::string_view secondsText(double milliseconds, char (&buffer)[24])
 
 int64_t HUDTimeWidget::wholeSeconds(double milliseconds)
 {
-    // Truncated to whole milliseconds first, inside the 64-bit range (a NaN or infinite time would not convert).
-    constexpr double Limit = 9.2e18;
+    // Truncated to whole milliseconds first; a time outside the 64-bit range takes its nearer bound, and a NaN or
+    // infinite one shows 0 (neither would convert).
+    constexpr double Above = 9223372036854775808.0;  // 2^63
     int64_t whole = 0;
     if (std::isfinite(milliseconds)) {
-        whole = milliseconds >= Limit    ? std::numeric_limits<int64_t>::max()
-                : milliseconds <= -Limit ? std::numeric_limits<int64_t>::min()
-                                         : static_cast<int64_t>(milliseconds);
+        whole = milliseconds >= Above   ? std::numeric_limits<int64_t>::max()
+                : milliseconds < -Above ? std::numeric_limits<int64_t>::min()
+                                        : static_cast<int64_t>(milliseconds);
     }
     return whole / 1000;
 }

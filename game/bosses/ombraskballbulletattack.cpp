@@ -2,6 +2,7 @@
 
 #include "game/bosses/boss.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskattackframe.h"
 #include "game/bullets/bulletregistry.h"
 #include "game/game.h"
 #include "game/gameplayprocess.h"
@@ -134,12 +135,12 @@ void OmbraskBallBulletAttack::process()
     if (e < m_delay) {
         return;
     }
-    // Without a positive wave delay every wave is due at once: one of them fires.
-    const double due = m_wave_delay > 0.0 ? std::floor((e - m_delay) / m_wave_delay) + 1.0 : m_wave_count;
-    if (!(static_cast<double>(m_fired) < due)) {
+    // Waves due within one frame fire one bullet, at the newest wave's angle; a count past the last ends the sweep.
+    const int64_t due = dueWave(e, m_delay, m_wave_delay, m_wave_count);
+    if (due <= static_cast<int64_t>(m_fired)) {
         return;
     }
-    m_fired = due >= m_wave_count ? m_wave_count : static_cast<unsigned int>(due);
+    m_fired = static_cast<unsigned int>(due);
     playSound(game, "sounds/bullet", false);
     bullets::BulletRegistry* registry = m_process->bulletRegistry();
     lyr::Sprite2D* main = m_boss->mainSprite();

@@ -295,7 +295,8 @@ lyr::Vector<lyr::String> Cards::getFarthestCardsFromPoint(const lyr::Point2D& po
             found.push_back(lyr::Pair<double, lyr::String>(distance(point, card->center()), card->name()));
         }
     }
-    if (found.size() > n) {
+    // Fewer live cards than asked for come in list order; otherwise the n farthest, farthest first.
+    if (found.size() >= n) {
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         found.resize(n);
     }

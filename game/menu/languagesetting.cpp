@@ -48,15 +48,9 @@ void LanguageSetting::keyPressed(const lyr::input::KeyPressEvent& event)
     }
     const size_t count = options->languageNames().size();
     const unsigned int before = game->currentLanguage();
-    unsigned int index = before;
-    if (key.decrease && before > 0) {
-        index = before - 1;
-    }
     // Compared as index + 1 < count: an empty list must not let the index rise.
-    if (key.increase && static_cast<size_t>(before) + 1 < count) {
-        index = before + 1;
-    }
-    game->config().m_language = index;
+    game->config().m_language = steppedValue(key, before, before > 0 ? before - 1 : before,
+                                             static_cast<size_t>(before) + 1 < count ? before + 1 : before);
     options->fireOnLanguageChanged();
     update();
 }

@@ -54,14 +54,8 @@ void RangeValue::keyPressed(const lyr::input::KeyPressEvent& event)
         return;
     }
     const unsigned int before = game->config().value(m_entry);
-    unsigned int value = before;
-    if (key.decrease && before > m_minimum) {
-        value = before - 1;
-    }
-    if (key.increase && before < m_maximum) {
-        value = before + 1;
-    }
-    game->config().setValue(m_entry, value);
+    game->config().setValue(m_entry, steppedValue(key, before, before > m_minimum ? before - 1 : before,
+                                                  before < m_maximum ? before + 1 : before));
     update();
 }
 

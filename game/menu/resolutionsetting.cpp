@@ -53,13 +53,8 @@ void ResolutionSetting::keyPressed(const lyr::input::KeyPressEvent& event)
             before = i;
         }
     }
-    size_t index = before;
-    if (key.decrease && before > 0) {
-        index = before - 1;
-    }
-    if (key.increase && before + 1 < resolutions.size()) {
-        index = before + 1;
-    }
+    const size_t index = steppedValue(key, before, before > 0 ? before - 1 : before,
+                                      before + 1 < resolutions.size() ? before + 1 : before);
     options->setCurrentResolution(resolutions[index]);
     update();
 }

@@ -118,14 +118,9 @@ void Slider::keyPressed(const lyr::input::KeyPressEvent& event)
         return;
     }
     const double before = fetch();
-    double value = before;
-    if (key.decrease && before > 0 && !lyr::is_fuzzy_equal(before, 0.0, 1e-6)) {
-        value = before - Step;
-    }
-    if (key.increase && before < 1 && !lyr::is_fuzzy_equal(before, 1.0, 1e-6)) {
-        value = before + Step;
-    }
-    updateValue(value);
+    const bool canFall = before > 0 && !lyr::is_fuzzy_equal(before, 0.0, 1e-6);
+    const bool canRise = before < 1 && !lyr::is_fuzzy_equal(before, 1.0, 1e-6);
+    updateValue(steppedValue(key, before, canFall ? before - Step : before, canRise ? before + Step : before));
     update();
 }
 

@@ -23,6 +23,15 @@ struct ValueKey
     bool step = false;
 };
 
+/// The value after a stepping key, given what a decrease and an increase make of the value before it: the decrease
+/// applies, then the increase, so a key bound both ways ends where the increase takes the value (at the top, where
+/// it was).
+template <typename T>
+T steppedValue(const ValueKey& key, T before, T decreased, T increased)
+{
+    return key.increase ? increased : key.decrease ? decreased : before;
+}
+
 /// The value items' keys: "bomb", "shoot" or "melee" switch editing with "sounds/click"; while editing every other
 /// key plays "sounds/click2" and "left" or "down" decreases, "right" or "up" increases. Other keys while idle do
 /// nothing. Flips `editing` for the switching keys.

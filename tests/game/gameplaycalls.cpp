@@ -234,7 +234,7 @@ bool __wrap__ZN3lyr3p2d12BounceSolver6bounceEPNS0_4BodyES3_(lyr::p2d::BounceSolv
     return __real__ZN3lyr3p2d12BounceSolver6bounceEPNS0_4BodyES3_(self, first, second);
 }
 
-// The quiet stand-ins: the look-ups answer what the test set, the reactions are recorded.
+// The look-ups of the pads, portals, ball and bullets answer what the test set; their reactions are recorded.
 
 // game::pads::Pads::getByBody(lyr::p2d::Body*) const
 game::pads::Pad* __real__ZNK4game4pads4Pads9getByBodyEPN3lyr3p2d4BodyE(const game::pads::Pads* self,

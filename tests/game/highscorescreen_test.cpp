@@ -350,7 +350,7 @@ TEST_F(HighscoreScreenTest, ASubmittedScoreIsNamedFromTheKeyboard)
     EXPECT_GT(caret->point().x(), nameLeft + 5);
     EXPECT_DOUBLE_EQ(caret->point().y(), edited->region()[0].y());
 
-    // Pasting: line breaks dropped, converted, cut to the maximum.
+    // Pasting: line breaks dropped, converted as typing converts, cut to the maximum.
     struct Paste
     {
         const char* name;
@@ -365,6 +365,8 @@ TEST_F(HighscoreScreenTest, ASubmittedScoreIsNamedFromTheKeyboard)
         {"line breaks dropped, cut to the maximum", "ab\r\ncd", "", 0, 3, "abc", 3},
         {"at the start", "1234", "xyz", 0, 5, "1234x", 4},
         {"second-language letters converted", "Яя", "", 0, 3, "\xDF\xFF", 2},
+        {"a character the fonts cannot draw dropped whole, not cut", "ab€", "", 0, 3, "ab", 2},
+        {"dropped between others", "a€é🙂Яb", "", 0, 5, "a\xDF" "b", 3},
     };
     lyr::Clipboard clipboard;
     for (const Paste& p : pastes) {

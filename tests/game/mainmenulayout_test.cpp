@@ -93,8 +93,8 @@ protected:
         lyr::String error;
         ASSERT_TRUE(game->context()->eval(code, true, &error)) << code << ": " << error;
     }
-    /// Every graphic and font the title uses, the distances of the Part's worked example.
-    void lookOfTheExample()
+    /// Every graphic and font the title uses, with the sizes and distances the layout test checks.
+    void giveTheTitleItsLook()
     {
         graphic("logo", 400, 200);
         graphic("logo_text", 300, 40);
@@ -143,7 +143,7 @@ protected:
     lyr::test::StubFont* font = nullptr;
 };
 
-TEST_F(MainMenuLayout, TheWorkedExampleLaysOutAsThePartSays)
+TEST_F(MainMenuLayout, TheLogoEntriesGateAndTablesStandWhereTheirSizesPutThem)
 {
     struct Case
     {
@@ -156,7 +156,7 @@ TEST_F(MainMenuLayout, TheWorkedExampleLaysOutAsThePartSays)
         {"with a saved game the last label spans 80 down to 50", true, "Continue", 80},
         {"without one the Continue text's space stays free at the bottom", false, "New game", 120},
     };
-    ASSERT_NO_FATAL_FAILURE(lookOfTheExample());
+    ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->progressStatus().m_valid = c.saved;
@@ -211,7 +211,7 @@ TEST_F(MainMenuLayout, KeyNamesAreShownLargeWhenTheyFit)
         {"a one-letter name fits at twice the size", lyr::Z, 0, 60, 3},
         {"a long name is shown at the configured size", lyr::PrintScreen, 0, 30, 6},
     };
-    ASSERT_NO_FATAL_FAILURE(lookOfTheExample());
+    ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());
     run("game.MainMenu.setFontForControls('stub', 30, new lyr.AColor(255, 255, 255, 0));");
     menu->populate();
     for (const Case& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(MainMenuLayout, KeyNamesAreShownLargeWhenTheyFit)
 
 TEST_F(MainMenuLayout, LanguageSwitchesEveryTextKeyNameAndIconAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(lookOfTheExample());
+    ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());
     game->progressStatus().m_valid = true;
     game->config().m_key_mapping.setValue(game::KMCE_Up, lyr::KeyUp);
     menu->populate();
@@ -257,7 +257,7 @@ TEST_F(MainMenuLayout, LanguageSwitchesEveryTextKeyNameAndIconAtOnce)
 
 TEST_F(MainMenuLayout, LaterVisitsMakeNothingRestartTheStarsAndReaddTheScenes)
 {
-    ASSERT_NO_FATAL_FAILURE(lookOfTheExample());
+    ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());
     menu->populate();
     EXPECT_EQ(sceneOrder(), (std::vector<std::string>{"background", "menu"}));
     const unsigned int nodes = menu->menuScene()->objectCount() + menu->backgroundScene()->objectCount();

@@ -1,9 +1,12 @@
-// The second boss's eye sync run as a process of a pipeline.
+// The second boss's eye sync run as a process of a pipeline, and the boss statics that keep it for the scripts.
 #include "game/bosses/oculmorthsynceyes.h"
+
+#include "game/bosses/bossstatics.h"
 
 #include "core/refcountable.h"
 #include "p2d/body.h"
 #include "pipeline/pipeline.h"
+#include "plugins/jsglue/context.h"
 #include "scene/sprite2d.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +157,20 @@ TEST(OculMorthSyncEyes, FollowsItsAnchorsFrameAfterFrame)
     pieces.lists[0][0]->moveBy(lyr::Point2D(50, 0));
     process.process();
     expectAt(pieces.lists[1][0]->middle(), pieces.lists[0][0]->middle() + lyr::Point2D(-50, 10), "eye");
+}
+
+TEST(BossStatics, KeepTheEyeSyncTheyAreGivenUntilReset)
+{
+    game::bosses::BossStatics statics;
+    game::bosses::OculMorthSyncEyes process;
+    lyr::jsglue::Context context;
+    context.addRef();
+    std::string error;
+    EXPECT_TRUE(statics.tryInitContext(nullptr, context, error));
+    statics.setOculMorthSyncEyes(&process);
+    EXPECT_EQ(statics.oculMorthSyncEyes(), &process);
+    statics.reset();
+    EXPECT_EQ(statics.oculMorthSyncEyes(), nullptr);
 }
 
 } // namespace

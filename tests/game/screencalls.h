@@ -62,4 +62,34 @@ struct ScreenCalls
 /// The program's one recorder.
 ScreenCalls& screenCalls();
 
+/// A playing sound that counts what is done to it; finished once stopped.
+class CountingSound : public ::irrklang::ISound
+{
+public:
+    void grab() override { ++grabs; }
+    bool drop() override
+    {
+        ++drops;
+        return false;
+    }
+    void setIsPaused(bool) override {}
+    bool getIsPaused() override { return false; }
+    void stop() override { ++stops; }
+    void setVolume(float) override {}
+    float getVolume() override { return 1.0f; }
+    bool isFinished() override { return stops > 0; }
+    unsigned int getPlayPosition() override { return 0; }
+    bool setPlayPosition(unsigned int) override { return false; }
+    float getPlaybackSpeed() override { return 1.0f; }
+    bool setPlaybackSpeed(float) override { return true; }
+    ::irrklang::ISoundSource* getSoundSource() override { return nullptr; }
+    bool isLooped() override { return false; }
+    bool setIsLooped(bool) override { return false; }
+    void setSoundStopEventReceiver(::irrklang::ISoundStopEventReceiver*, void*) override {}
+
+    int grabs = 0;
+    int drops = 0;
+    int stops = 0;
+};
+
 } // namespace gametesting

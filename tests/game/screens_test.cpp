@@ -21,6 +21,7 @@
 namespace
 {
 
+using gametesting::CountingSound;
 using screentesting::Rgb;
 
 class ScreensTest : public screentesting::ScreenTest
@@ -45,36 +46,6 @@ protected:
 
     std::unique_ptr<Game> game;
     lyr::input::KeyPressEvent anyKey;
-};
-
-// A playing sound that counts what is done to it.
-class CountingSound : public ::irrklang::ISound
-{
-public:
-    void grab() override { ++grabs; }
-    bool drop() override
-    {
-        ++drops;
-        return false;
-    }
-    void setIsPaused(bool) override {}
-    bool getIsPaused() override { return false; }
-    void stop() override { ++stops; }
-    void setVolume(float) override {}
-    float getVolume() override { return 1.0f; }
-    bool isFinished() override { return stops > 0; }
-    unsigned int getPlayPosition() override { return 0; }
-    bool setPlayPosition(unsigned int) override { return false; }
-    float getPlaybackSpeed() override { return 1.0f; }
-    bool setPlaybackSpeed(float) override { return true; }
-    ::irrklang::ISoundSource* getSoundSource() override { return nullptr; }
-    bool isLooped() override { return false; }
-    bool setIsLooped(bool) override { return false; }
-    void setSoundStopEventReceiver(::irrklang::ISoundStopEventReceiver*, void*) override {}
-
-    int grabs = 0;
-    int drops = 0;
-    int stops = 0;
 };
 
 TEST_F(ScreensTest, TheThirdStoryScreenKeepsItsSoundsUntilItStopsThem)

@@ -1112,17 +1112,34 @@ TEST_F(SlopeTest, TheMainWayGivesTavriHerGroundAndItsEndBeginsTheCutScene)
 
 TEST_F(SlopeTest, SoundsAreKeptStoppedOrLetGoAndAnUnknownNameKeepsNothing)
 {
+    gametesting::CountingSound first;
+    gametesting::CountingSound second;
+    gametesting::CountingSound released;
     slope->queueSound("sounds/no_such_sound");
     EXPECT_TRUE(slope->currentSounds().empty());
+
+    // Stopped: each kept sound ends at once and its reference goes.
+    gametesting::screenCalls().sound = &first;
     slope->queueSound("sounds/click");
+    gametesting::screenCalls().sound = &second;
     slope->queueSound("sounds/click2");
-    const size_t kept = slope->currentSounds().size();
+    EXPECT_EQ(slope->currentSounds().size(), 2u);
     slope->stopAllCurrentSounds();
     EXPECT_TRUE(slope->currentSounds().empty());
+    for (const gametesting::CountingSound* sound : {&first, &second}) {
+        EXPECT_TRUE(sound->stops == 1 && sound->grabs == 1 && sound->drops == 1)
+            << sound->stops << " stops, " << sound->grabs << " grabs, " << sound->drops << " drops";
+    }
+
+    // Let go by init: forgotten without a stop, it plays on to its end.
+    gametesting::screenCalls().sound = &released;
     slope->queueSound("sounds/click");
+    gametesting::screenCalls().sound = nullptr;
     slope->init();
-    EXPECT_TRUE(slope->currentSounds().empty()) << "let go without a stop";
-    EXPECT_LE(kept, 2u);
+    EXPECT_TRUE(slope->currentSounds().empty());
+    EXPECT_EQ(released.stops, 0) << "let go without a stop";
+    EXPECT_EQ(released.grabs, 1);
+    EXPECT_EQ(released.drops, 1);
 }
 
 TEST_F(SlopeTest, ASkipDuringTheLoadWaitsForItsEndThenFollowsTheScriptsAnswer)

@@ -37,6 +37,26 @@ TEST(Utf8ToCp1251, ConvertsRussianLettersAndCopiesEverythingElse)
     }
 }
 
+TEST(Utf8ToCp1251, SingleBytesKeepOnlyWholeCharactersOfOneByte)
+{
+    const ConversionCase cases[] = {
+        {"ascii", "Press Z!", "Press Z!"},
+        {"empty", "", ""},
+        {"Russian letters with yo", "\xD0\x81\xD0\xB6\xD1\x91\xD1\x8F", "\xA8\xE6\xB8\xFF"},
+        {"euro sign dropped whole", "ab\xE2\x82\xAC", "ab"},
+        {"other two-byte letters dropped", "\xC3\xA9x\xD0\x8F", "x"},
+        {"four bytes dropped", "a\xF0\x9F\x99\x82" "b", "ab"},
+        {"a lone lead byte at the end", "ab\xD0", "ab"},
+        {"a lead byte before a Latin letter", "\xD0\x41", "\x41"},
+        {"a cut three-byte character", "\xE2\x82", ""},
+        {"stray continuation and invalid bytes", "\x80\xBF" "a\xC0\x80\xFF", "a"},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::string(utf8_to_cp1251_single_bytes(c.utf8)), c.cp1251);
+    }
+}
+
 TEST(Utf8ToCp1251, AgreesWithTheEngineTableForEveryRussianLetterBothWays)
 {
     std::string alphabet;

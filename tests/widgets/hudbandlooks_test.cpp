@@ -224,7 +224,7 @@ TEST_F(HUDBandLooksTest, TheRedwoodBandStandsAlongTheTopEdgeAndTheGemNearTheCorn
     EXPECT_EQ(made->blinkingSprite()->middle(), lyr::Point2D(770, 580));
 }
 
-TEST_F(HUDBandLooksTest, NamesThatDoNotResolveChangeOnlyWhatThePartLets)
+TEST_F(HUDBandLooksTest, NamesThatDoNotResolveLeaveTheSpritesAsTheyWere)
 {
     struct Case
     {

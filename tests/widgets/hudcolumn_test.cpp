@@ -102,6 +102,14 @@ TEST_F(HUDTextRowsTest, TheSecondsAreTruncatedAndWarnAtTheirShareOfTheTime)
         {"NaN", 0.25, nan, "0", false},
         {"infinity", 0.25, infinity, "0", false},
         {"past the 64-bit range", 0.25, 1e300, "9223372036854775", false},
+        {"below the 64-bit range", 0.25, -1e300, "-9223372036854775", true},
+        {"just inside the top", 0.25, 9.21e18, "9210000000000000", false},
+        {"just inside the bottom", 0.25, -9.21e18, "-9210000000000000", true},
+        {"the largest time below 2^63", 0.25, std::nextafter(9223372036854775808.0, 0.0), "9223372036854774", false},
+        {"2^63", 0.25, 9223372036854775808.0, "9223372036854775", false},
+        {"-2^63, the lowest that converts", 0.25, -9223372036854775808.0, "-9223372036854775", true},
+        {"the next time below -2^63", 0.25, std::nextafter(-9223372036854775808.0, -1e300), "-9223372036854775",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,8 @@
 #include "widgets/hudstyle.h"
 #include "widgets/zerohudappearance.h"
 
+#include "sfx/spanningsprite.h"
+
 #include "tests/game/screentesting.h"
 #include "tests/widgets/hudtesting.h"
 
@@ -118,6 +120,34 @@ TEST_F(HUDLooksTest, AMiddleThatFitsExactlyEndsOnAWholeTile)
     ASSERT_EQ(middle->draws.size(), 10u);
     expectRect(middle->draws[9].area, 658, 570, 720, 600);
     EXPECT_EQ(middle->draws[9].texture, options.TextureRectangle);
+}
+
+TEST_F(HUDLooksTest, AMiddleTooNarrowForOneFrameDrawsTheFirstTilesAsASpanningSpriteDoes)
+{
+    struct Case
+    {
+        const char* name;
+        double width;
+    };
+    // 620 / 0.0062 needs 100,000 tiles; a millionth wide, 620 million.
+    const Case cases[] = {{"a few more than the cap", 0.0062}, {"a millionth wide", 1e-6}};
+    const size_t most = sfx::SpanningSprite::MaxTilesPerFrame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        middle->draws.clear();
+        options.Rectangle = lyr::Rect2D(0, 0, c.width, 30);
+        look.renderThreeParts(left, right, middle, &options, column, look.offset, true);
+        // Stops before the next row when the count is not capped.
+        ASSERT_EQ(middle->draws.size(), most);
+        for (size_t i : {size_t{0}, most - 1}) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(middle->draws[i].area[0].x(), 100 + c.width * static_cast<double>(i), 1e-7);
+            EXPECT_NEAR(middle->draws[i].area[2].x(), 100 + c.width * static_cast<double>(i + 1), 1e-7);
+            EXPECT_EQ(middle->draws[i].texture, options.TextureRectangle) << "whole tiles only";
+        }
+    }
+    EXPECT_EQ(right->draws.size(), 2u);
+    EXPECT_EQ(column->draws.size(), 4u);
 }
 
 TEST_F(HUDLooksTest, NoMiddleOptionsOrAZeroWidthDrawNoTileButTheRest)

@@ -246,6 +246,27 @@ TEST_F(OmbraskBallAttackTest, SweepEdges)
     EXPECT_EQ(static_cast<OmbraskBallBulletAttack*>(unknown->action("b_attack_bullet"))->firedWaves(), 2u);
 }
 
+TEST_F(OmbraskBallAttackTest, AFramePastTheLastWaveCountsEveryDueWaveAndEndsTheSweep)
+{
+    // Three waves from pi in steps of pi / 3: a frame at 700 ms finds four due. The bullet leaves one step past the
+    // last wave's angle, a save records four, and no bullet follows.
+    Ombrask* boss = ball("{delay: 100, speed: 50, type: 'orb', waveCount: 3, waveDelay: 200, radius: 45,"
+                         " angleOffset: Math.PI}");
+    auto* sweep = static_cast<OmbraskBallBulletAttack*>(boss->action("b_attack_bullet"));
+    gameplayCalls().clear();
+    boss->forceExecuteAction("b_attack_bullet");
+    step(0);
+    step(700);
+    EXPECT_EQ(sweep->firedWaves(), 4u);
+    ASSERT_EQ(gameplayCalls().spawned_bullets.size(), 1u);
+    EXPECT_NEAR(gameplayCalls().spawned_bullets[0].velocity.x(), 50 * std::cos(2 * M_PI), 1e-9);
+    EXPECT_NEAR(gameplayCalls().spawned_bullets[0].velocity.y(), 50 * std::sin(2 * M_PI), 1e-9);
+    EXPECT_EQ(sweep->save().get("current_wave").get<double>(), 4.0);
+    step(200);
+    EXPECT_EQ(gameplayCalls().spawned_bullets.size(), 1u);
+    EXPECT_EQ(sweep->firedWaves(), 4u);
+}
+
 // The boss dies mid-attack with no on-death script: the deleted attack's spins and whoosh go with it.
 TEST_F(OmbraskBallAttackTest, ABossKilledMidAttackLeavesNothingThatCallsIt)
 {

@@ -648,8 +648,22 @@ TEST_F(CardsTest, TargetQueries)
     for (const char* name : {"card_1", "card_2", "card_3", "card_4"}) {
         cards->cardByName(name)->takeDamage(1);
     }
-    // Two live cards: both in list order, unsorted.
-    EXPECT_EQ(cards->getFarthestCardsFromPoint(Point2D(0, 428), 3), (lyr::Vector<lyr::String>{"card_6", "card_5"}));
+    // Two live cards, card_6 before card_5 in the list and card_5 the farther from the right: more asked for than
+    // live gives both in list order; as many or fewer, the farthest first.
+    struct Farthest
+    {
+        unsigned int n;
+        lyr::Vector<lyr::String> names;
+    };
+    const Farthest farthest[] = {
+        {3, {"card_6", "card_5"}},
+        {2, {"card_5", "card_6"}},
+        {1, {"card_5"}},
+    };
+    for (const Farthest& f : farthest) {
+        SCOPED_TRACE(f.n);
+        EXPECT_EQ(cards->getFarthestCardsFromPoint(Point2D(1000, 428), f.n), f.names);
+    }
     EXPECT_EQ(cards->getNearestCardCenterToPoint(Point2D(0, 0)), centre(5));
 
     // Random targets: each live card once, then repeats, by the pick rule on the manager's generator.

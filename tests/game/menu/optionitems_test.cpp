@@ -148,12 +148,20 @@ TEST_F(OptionItemsTest, SlidersShowTheirValueAndStepIt)
     }
     EXPECT_EQ(options->currentIndex(), 0u) << "up and down edit instead of moving";
 
-    // A key bound both ways: the increase, judged on the value before the key, wins.
+    // A key bound both ways: the decrease, then the increase, each judged on the value before the key; at the top
+    // the increase keeps the value.
     game->config().m_key_mapping.setValue(game::KMCE_Left, lyr::KeyRight);
-    game->config().m_music_volume = 0.5;
-    pressKey(lyr::KeyRight);
-    EXPECT_NEAR(game->config().m_music_volume, 0.55, 1e-9);
-    EXPECT_EQ(sounds(), std::vector<std::string>{"sounds/click2"});
+    struct BothWays
+    {
+        double before, after;
+    };
+    for (const BothWays& b : {BothWays{1.0, 1.0}, BothWays{0.0, 0.05}, BothWays{0.5, 0.55}}) {
+        SCOPED_TRACE(b.before);
+        game->config().m_music_volume = b.before;
+        pressKey(lyr::KeyRight);
+        EXPECT_NEAR(game->config().m_music_volume, b.after, 1e-9);
+        EXPECT_EQ(sounds(), std::vector<std::string>{"sounds/click2"});
+    }
     game->config().m_key_mapping.setValue(game::KMCE_Left, lyr::KeyLeft);
 
     // Another key clicks and changes nothing; "bomb" ends editing.
@@ -316,6 +324,34 @@ TEST_F(OptionItemsTest, RangesAndButtons)
     EXPECT_EQ(std::string(bombs->statusLabel()->string()), "1");
     press(game::KMCE_Shoot);
 
+    // A key bound both ways, at either end of either range: the increase, judged on the value before the key.
+    struct BothWays
+    {
+        const char* name;
+        game::RangeConfigEntry entry;
+        unsigned int before, after;
+    };
+    const BothWays bothWays[] = {
+        {"lives at the top stay", game::RCE_LifeCount, 8, 8},
+        {"lives at the bottom rise", game::RCE_LifeCount, 1, 2},
+        {"bombs at the top stay", game::RCE_BombCount, 8, 8},
+        {"bombs at the bottom rise", game::RCE_BombCount, 0, 1},
+    };
+    game->config().m_key_mapping.setValue(game::KMCE_Down, lyr::KeyRight);
+    for (const BothWays& b : bothWays) {
+        SCOPED_TRACE(b.name);
+        game::menu::RangeValue* range = b.entry == game::RCE_LifeCount ? lives : bombs;
+        game->config().setValue(b.entry, b.before);
+        range->keyPressed(optionKey(key(game::KMCE_Shoot)));
+        ASSERT_TRUE(range->isEditing());
+        range->keyPressed(optionKey(lyr::KeyRight));
+        range->keyPressed(optionKey(key(game::KMCE_Shoot)));
+        EXPECT_EQ(game->config().value(b.entry), b.after);
+        EXPECT_EQ(std::string(range->statusLabel()->string()), std::to_string(b.after));
+    }
+    game->config().m_key_mapping.setValue(game::KMCE_Down, lyr::KeyDown);
+    game->config().setValue(game::RCE_BombCount, 1);
+
     options->selectNextItem();
     press(game::KMCE_Shoot);
     pressKey(lyr::KeyUp);
@@ -361,6 +397,22 @@ TEST_F(OptionItemsTest, LanguageAndResolutionChoices)
     EXPECT_EQ(game->config().m_language, 0u);
     pressKey(lyr::Q);
     EXPECT_EQ(game->config().m_language, 0u);
+
+    // A key bound both ways: each step is judged on the index before the key, so the last language stays and the
+    // first rises.
+    struct BothWays
+    {
+        unsigned int before, after;
+    };
+    game->config().m_key_mapping.setValue(game::KMCE_Left, lyr::KeyRight);
+    for (const BothWays& b : {BothWays{1, 1}, BothWays{0, 1}}) {
+        SCOPED_TRACE(b.before);
+        game->config().m_language = b.before;
+        pressKey(lyr::KeyRight);
+        EXPECT_EQ(game->config().m_language, b.after);
+    }
+    game->config().m_key_mapping.setValue(game::KMCE_Left, lyr::KeyLeft);
+    game->config().m_language = 0;
     press(game::KMCE_Shoot);
 
     // An empty list: the index never rises, the text is empty.
@@ -393,6 +445,16 @@ TEST_F(OptionItemsTest, LanguageAndResolutionChoices)
             EXPECT_EQ(std::string(resolution->statusLabel()->string()), row.chosen);
         }
     }
+    // Bound both ways: the last entry stays, the first moves on.
+    game->config().m_key_mapping.setValue(game::KMCE_Up, lyr::KeyDown);
+    for (const Row& row : {Row{"1280X720", lyr::KeyDown, "1280X720"}, Row{"800X600", lyr::KeyDown, "1024X768"}}) {
+        SCOPED_TRACE(std::string("both ways from ") + row.current);
+        options->setCurrentResolution(row.current);
+        pressKey(row.key);
+        EXPECT_EQ(std::string(options->currentResolution()), row.chosen);
+    }
+    game->config().m_key_mapping.setValue(game::KMCE_Up, lyr::KeyUp);
+    options->setCurrentResolution("1024X768");
     options->setPossibleResolutionsWithoutChecking({});
     pressKey(lyr::KeyRight);
     EXPECT_EQ(std::string(options->currentResolution()), "1024X768") << "an empty list changes nothing";

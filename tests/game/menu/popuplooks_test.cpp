@@ -148,7 +148,7 @@ TEST(PopupLookBases, TheStyleHandsItsTimeAndColoursOver)
     EXPECT_EQ(members(target.openingGroup())[0], target.topBar()->animations()->topLeftOpeningInstance());
 }
 
-TEST_F(PopupLooks, TheColumnKeepsItsAnimationSetsAsThePartSays)
+TEST_F(PopupLooks, TheColumnMakesKeepsAndCopiesItsAnimationSets)
 {
     // setTime before any set is neither applied nor remembered.
     ButtonMenuColumn timed;
@@ -297,7 +297,7 @@ TEST_F(PopupLooks, TheColumnLookFramesTheRectangle)
         Placement top, bottom;
     };
     const Case cases[] = {
-        {"offsets 0: the worked example",
+        {"offsets 0: the caps at the bars' ends",
          0,
          0,
          {{-15, 105}, {215, 105}, lyr::Rect2D(-10, 100, 210, 110)},
@@ -461,7 +461,7 @@ TEST_F(PopupLooks, TheVeskLookRunsItsBarsAcrossTheFrame)
     const Placement columnBottom{{-15, -5}, {215, -5}, lyr::Rect2D(-10, -10, 210, 0)};
     const Placement columnLeft{{-5, 95}, {-5, 5}, lyr::Rect2D(-10, 10, 0, 90)};
     const Case cases[] = {
-        {"the worked example, as the column look with zero offsets",
+        {"six names: placed as the column look with zero offsets",
          {{"n1", "n2", "n3", "n4", "n5", "n6"}},
          columnTop,
          columnBottom,
@@ -553,7 +553,7 @@ TEST_F(PopupLooks, ThePortalLookFramesTheRectangleAndSlidesOutOfItsMiddle)
     EXPECT_EQ(look->leftStrip()->verticalLayout(), sfx::SpanningSprite::VL_Middle);
     EXPECT_EQ(look->topStrip()->scene(), nullptr);
 
-    // Never timed: sixteen animations of time 0; the eight opening instances in the Part's order.
+    // Never timed: sixteen animations of time 0; the eight opening instances, the four strips then the four corners.
     EXPECT_EQ(look->time(), 0);
     EXPECT_EQ(look->movement(5, false)->time(), 0);
     const std::vector<lyr::animations::Instance*> opening = members(look->openingGroup());

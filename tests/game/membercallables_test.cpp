@@ -1,29 +1,16 @@
-// The quiet stand-ins of the level actors and bosses: what they keep, what they refuse, the tasks, bosses and
-// artifacts that tests register, and the script callables they bind.
-#include "game/artifacts/abstractartifact.h"
+// Script callables bound to the members of a level actor: the pads' and the artifact rockets' own objects, their
+// arguments by value and by reference, and a call with an argument of the wrong type refused.
 #include "game/artifacts/artifactrockets.h"
-#include "game/artifacts/registry.h"
-#include "game/bosses/boss.h"
-#include "game/bosses/bossstatics.h"
-#include "game/bosses/oculmorthsynceyes.h"
-#include "game/bullets/bulletregistry.h"
 #include "game/pads/pads.h"
 
-#include "core/refcountable.h"
 #include "plugins/jsglue/context.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-#include <set>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace
 {
-
 
 // Runs the script in the context; false with the error in error.
 bool run(lyr::jsglue::Context& context, const std::string& code, lyr::String* error = nullptr)
@@ -61,20 +48,6 @@ TEST(MemberCallables, PadsAndRocketsBindTheirOwnObjects)
     EXPECT_TRUE(rockets.isPaused());
     ASSERT_TRUE(run(context, "resumeRockets();", &error)) << error;
     EXPECT_FALSE(rockets.isPaused());
-}
-
-TEST(BossStandIns, StaticsKeepWhatTheyAreGiven)
-{
-    game::bosses::BossStatics statics;
-    game::bosses::OculMorthSyncEyes process;
-    lyr::jsglue::Context context;
-    context.addRef();
-    std::string error;
-    EXPECT_TRUE(statics.tryInitContext(nullptr, context, error));
-    statics.setOculMorthSyncEyes(&process);
-    EXPECT_EQ(statics.oculMorthSyncEyes(), &process);
-    statics.reset();
-    EXPECT_EQ(statics.oculMorthSyncEyes(), nullptr);
 }
 
 } // namespace
