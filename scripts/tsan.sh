@@ -6,9 +6,24 @@ cd "$(dirname "$0")/.."
 
 build=${LYR_TSAN_BUILD:-build/tsan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_TSAN=ON -DLYR_SANITIZE=OFF -DLYR_BENCHMARKS=OFF >/dev/null
-# Test names are their target names; a "_gl21" test reruns the target of the same name.
-mapfile -t targets < <(ctest --test-dir "$build" -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *\([^ ]*\).*/\1/p' |
-                       sed 's/_gl21$//' | sort -u)
+# Each test's program is the first element of its command that is not a wrapper script (owndisplay.sh); several
+# tests may run one program (a "_gl21" rerun, a program split by test filters), which is built once. ctest leaves out
+# the command of a program not built yet: that one is read from the add_test line CMake wrote for the test.
+mapfile -t targets < <(ctest --test-dir "$build" -L threaded --show-only=json-v1 | python3 -c '
+import json, os, re, shlex, sys
+written = {}
+for folder, _, files in os.walk(sys.argv[1]):
+    if "CTestTestfile.cmake" in files:
+        with open(os.path.join(folder, "CTestTestfile.cmake")) as f:
+            for name, command in re.findall(r"^add_test\(\[=\[(.*?)\]=\] (.*)\)$", f.read(), re.M):
+                written[name] = shlex.split(command)
+for test in json.load(sys.stdin)["tests"]:
+    command = test.get("command") or written.get(test["name"], [])
+    programs = [part for part in command if not part.endswith(".sh")]
+    if not programs:
+        sys.exit("tsan.sh: no program found for the test " + test["name"])
+    print(os.path.basename(programs[0]))
+' "$build" | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
   echo "No tests are labelled threaded."
   exit 0
