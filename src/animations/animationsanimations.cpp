@@ -79,10 +79,8 @@ void Animations::pushCommand(Command command)
 
 void Animations::performQueuedActions()
 {
-    // The commands are taken out under the queue lock and run without it: a running command takes
-    // the list lock, and the walk takes the queue lock under the list lock, so holding both in the
-    // other order here could deadlock with another thread. Commands queued meanwhile run in this
-    // call too.
+    // The commands are taken out under the queue lock and run without it, as the processes they
+    // reach run their own code. Commands queued meanwhile run in this call too.
     for (;;) {
         if (paused()) {
             return;
