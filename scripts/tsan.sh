@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests labelled "threaded" with ThreadSanitizer in build/tsan and runs them.
 # Not part of ./test.sh: run it after changing code that threads share.
+# LYR_JOBS: parallel compiles (default: every core); LYR_TEST_JOBS: tests run at once (default 2; each window test
+# has a display of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,4 +33,4 @@ fi
 cmake --build "$build" -j"${LYR_JOBS:-$(nproc)}" --target "${targets[@]}"
 export LYR_NONINTERACTIVE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" -L threaded --output-on-failure --timeout 600
+  ctest --test-dir "$build" -L threaded --output-on-failure --timeout 600 -j"${LYR_TEST_JOBS:-2}"
