@@ -347,7 +347,8 @@ void exposeAnimationsObject(Context* context)
     using lyr::db::Object;
     evalSnippet(context, "LyrAnimationsAnimations = function() { }; lyr.animations.Animations = LyrAnimationsAnimations;");
     auto* b = new PlainBinding();
-    // Every method takes the list lock, which the frame's walk holds while it runs script callbacks.
+    // Every method takes the list lock, and what it reaches may take others (a group's, a scene's): none waits with
+    // the heap held.
     auto unlocked = [context](auto method) { return unlockedMember<A>(context, method); };
     // Those that walk the list or hand its processes out keep the lock until the result is pushed: the references
     // the push takes never race with the walk's, whatever thread the script runs on.

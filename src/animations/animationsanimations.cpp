@@ -12,9 +12,6 @@ namespace lyr::animations
 namespace
 {
 
-// A process held by a queued command: the caller may let go as soon as add returns.
-using Held = lyr::Ref<Process>;
-
 const char* const copyRefused = "lyr::animations::Animations cannot be copied";
 
 } // namespace
@@ -70,7 +67,6 @@ void Animations::performOrQueue(Command command)
         pushCommand(std::move(command));
         return;
     }
-    lyr::ScopedLock guard(&m_list_lock);
     command();
     command = nullptr;
 }
@@ -83,10 +79,8 @@ void Animations::pushCommand(Command command)
 
 void Animations::performQueuedActions()
 {
-    // The commands are taken out under the queue lock and run without it: a running command takes
-    // the list lock, and the walk takes the queue lock under the list lock, so holding both in the
-    // other order here could deadlock with another thread. Commands queued meanwhile run in this
-    // call too.
+    // The commands are taken out under the queue lock and run without it, as the processes they
+    // reach run their own code. Commands queued meanwhile run in this call too.
     for (;;) {
         if (paused()) {
             return;
@@ -119,7 +113,6 @@ void Animations::add(Process* process)
     }
     // Outside the walk at once, without a command: adding then allocates nothing.
     if (!containerLocked()) {
-        lyr::ScopedLock guard(&m_list_lock);
         addNow(process);
         return;
     }
@@ -133,7 +126,6 @@ void Animations::remove(Process* process)
     }
     // As with add: outside the walk at once, so that a removal allocates nothing.
     if (!containerLocked()) {
-        lyr::ScopedLock guard(&m_list_lock);
         removeNow(process);
         return;
     }
@@ -160,28 +152,21 @@ void Animations::removeAt(unsigned int index)
 
 // --- immediate forms -------------------------------------------------------------------------
 
-void Animations::addNow(Process* process)
+void Animations::enter(Process* process, const std::function<size_t()>& where)
 {
-    lyr::ScopedLock guard(&m_list_lock);
     if (!process || find(process) >= 0) {
         return;
     }
-    process->addRef();
     process->addedToPipeline();
-    m_list.push_back(process);
-}
-
-void Animations::insertAtNow(unsigned int index, Process* process)
-{
     lyr::ScopedLock guard(&m_list_lock);
-    if (!process || find(process) >= 0) {
+    if (find(process) >= 0) {
+        // Listed by another thread meanwhile.
         return;
     }
     process->addRef();
-    process->addedToPipeline();
-    // The call above may have changed the list: the index is checked against it now.
+    const size_t index = where();
     if (index < m_list.size()) {
-        m_list.insert(m_list.begin() + index, process);
+        m_list.insert(m_list.begin() + static_cast<std::ptrdiff_t>(index), process);
         if (m_walking && index <= m_walk_index) {
             ++m_walk_index;
         }
@@ -190,37 +175,51 @@ void Animations::insertAtNow(unsigned int index, Process* process)
     }
 }
 
-void Animations::eraseAndRelease(Process* process, bool cancelIt)
+void Animations::addNow(Process* process)
 {
-    // Held for the calls: cancelling may release the caller's last reference.
-    Held held(process);
-    if (cancelIt) {
-        process->cancel(this);
+    enter(process, [] { return npos; });
+}
+
+void Animations::insertAtNow(unsigned int index, Process* process)
+{
+    enter(process, [index] { return static_cast<size_t>(index); });
+}
+
+void Animations::eraseAt(size_t index)
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_walking) {
+        if (index < m_walk_index) {
+            --m_walk_index;
+        } else if (index == m_walk_index) {
+            m_walk_current_removed = true;
+        }
     }
+}
+
+void Animations::leave(const std::function<size_t()>& where)
+{
+    Process* process = nullptr;
+    {
+        lyr::ScopedLock guard(&m_list_lock);
+        const size_t index = where();
+        if (index >= m_list.size()) {
+            return;
+        }
+        process = m_list[index];
+        eraseAt(index);
+    }
+    // The list's reference, given up last: cancelling may release every other one.
+    process->cancel(this);
     process->removedFromPipeline();
-    // Erased by identity: the calls above may have moved it.
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        if (m_list[i] != process) {
-            continue;
-        }
-        m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_walking) {
-            if (i < m_walk_index) {
-                --m_walk_index;
-            } else if (i == m_walk_index) {
-                m_walk_current_removed = true;
-            }
-        }
-        process->delRef();
-        break;
-    }
+    process->delRef();
 }
 
 void Animations::removeNow(Process* process)
 {
-    lyr::ScopedLock guard(&m_list_lock);
-    if (process && find(process) >= 0) {
-        eraseAndRelease(process, true);
+    if (process) {
+        leave([this, process] { return indexOf(process); });
     }
 }
 
@@ -231,21 +230,20 @@ void Animations::notifyProcessRemoval(Process* process)
 
 void Animations::removeAtNow(unsigned int index)
 {
-    lyr::ScopedLock guard(&m_list_lock);
-    if (index < m_list.size()) {
-        eraseAndRelease(m_list[index], true);
-    }
+    leave([index] { return static_cast<size_t>(index); });
 }
 
 void Animations::clearNow()
 {
-    lyr::ScopedLock guard(&m_list_lock);
     // Taken out first, so that cancelling cannot reach a process being cleared.
     lyr::Vector<Process*> cleared;
-    std::swap(cleared, m_list);
-    if (m_walking) {
-        m_walk_index = 0;
-        m_walk_current_removed = true;
+    {
+        lyr::ScopedLock guard(&m_list_lock);
+        std::swap(cleared, m_list);
+        if (m_walking) {
+            m_walk_index = 0;
+            m_walk_current_removed = true;
+        }
     }
     for (Process* process : cleared) {
         process->cancel(this);
@@ -276,27 +274,54 @@ int Animations::find(Process* process) const
     return -1;
 }
 
-int Animations::findFirst(const Predicate& predicate) const
+size_t Animations::indexOf(Process* process) const
+{
+    const int index = find(process);
+    return index >= 0 ? static_cast<size_t>(index) : npos;
+}
+
+lyr::Vector<Animations::Held> Animations::heldList() const
 {
     lyr::ScopedLock guard(&m_list_lock);
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        if (predicate(m_list[i])) {
-            return static_cast<int>(i);
+    lyr::Vector<Held> held;
+    held.reserve(m_list.size());
+    for (Process* process : m_list) {
+        held.push_back(Held(process));
+    }
+    return held;
+}
+
+Animations::Held Animations::firstMatch(const Predicate& predicate) const
+{
+    for (const Held& process : heldList()) {
+        if (predicate(process.get())) {
+            return process;
         }
     }
-    return -1;
+    return Held();
+}
+
+Animations::Held Animations::lastMatch(const Predicate& predicate) const
+{
+    Held last;
+    for (const Held& process : heldList()) {
+        if (predicate(process.get())) {
+            last = process;
+        }
+    }
+    return last;
+}
+
+int Animations::findFirst(const Predicate& predicate) const
+{
+    const Held match = firstMatch(predicate);
+    return match ? find(match.get()) : -1;
 }
 
 int Animations::findLast(const Predicate& predicate) const
 {
-    lyr::ScopedLock guard(&m_list_lock);
-    int last = -1;
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        if (predicate(m_list[i])) {
-            last = static_cast<int>(i);
-        }
-    }
-    return last;
+    const Held match = lastMatch(predicate);
+    return match ? find(match.get()) : -1;
 }
 
 lyr::Vector<Process*> Animations::list() const
@@ -307,19 +332,23 @@ lyr::Vector<Process*> Animations::list() const
 
 void Animations::pause()
 {
-    lyr::ScopedLock guard(&m_list_lock);
-    m_paused = true;
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        m_list[i]->pause();
+    {
+        lyr::ScopedLock guard(&m_list_lock);
+        m_paused = true;
+    }
+    for (const Held& process : heldList()) {
+        process->pause();
     }
 }
 
 void Animations::resume()
 {
-    lyr::ScopedLock guard(&m_list_lock);
-    m_paused = false;
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        m_list[i]->resume();
+    {
+        lyr::ScopedLock guard(&m_list_lock);
+        m_paused = false;
+    }
+    for (const Held& process : heldList()) {
+        process->resume();
     }
 }
 
@@ -333,11 +362,10 @@ bool Animations::paused() const
 
 lyr::Vector<Process*> Animations::queryProcesses(const Predicate& predicate) const
 {
-    lyr::ScopedLock guard(&m_list_lock);
     lyr::Vector<Process*> result;
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        if (predicate(m_list[i])) {
-            result.push_back(m_list[i]);
+    for (const Held& process : heldList()) {
+        if (predicate(process.get())) {
+            result.push_back(process.get());
         }
     }
     return result;
@@ -360,11 +388,11 @@ namespace
 // that leaves the list (and is released there) stays valid for the rest of the loop.
 void stopOnSnapshot(Animations* animations, const std::function<void(Process*)>& stop)
 {
-    lyr::Vector<Held> snapshot;
+    lyr::Vector<lyr::Ref<Process>> snapshot;
     for (Process* process : animations->list()) {
-        snapshot.push_back(Held(process));
+        snapshot.push_back(lyr::Ref<Process>(process));
     }
-    for (const Held& process : snapshot) {
+    for (const lyr::Ref<Process>& process : snapshot) {
         stop(process.get());
     }
 }
@@ -405,30 +433,23 @@ void Animations::removeMatched(const Predicate& predicate)
 
 void Animations::insertBeforeFirstMatched(const Predicate& predicate, Process* process)
 {
-    lyr::ScopedLock guard(&m_list_lock);
     if (!process) {
         return;
     }
-    const int index = findFirst(predicate);
-    if (index >= 0) {
-        insertAtNow(static_cast<unsigned int>(index), process);
-    } else {
-        addNow(process);
-    }
+    const Held key = firstMatch(predicate);
+    enter(process, [this, &key] { return key ? indexOf(key.get()) : npos; });
 }
 
 void Animations::insertAfterLastMatched(const Predicate& predicate, Process* process)
 {
-    lyr::ScopedLock guard(&m_list_lock);
     if (!process) {
         return;
     }
-    const int index = findLast(predicate);
-    if (index >= 0 && static_cast<size_t>(index) + 1 < m_list.size()) {
-        insertAtNow(static_cast<unsigned int>(index + 1), process);
-    } else {
-        addNow(process);
-    }
+    const Held key = lastMatch(predicate);
+    enter(process, [this, &key] {
+        const size_t index = key ? indexOf(key.get()) : npos;
+        return index == npos ? npos : index + 1;
+    });
 }
 
 void Animations::insertBeforeMatched(const Predicate& predicate, Process* process, lyr::Ref<lyr::RefCountable> key)
@@ -450,11 +471,10 @@ void Animations::insertAfterMatched(const Predicate& predicate, Process* process
 void Animations::swapMatched(const Predicate& first, const Predicate& second)
 {
     performOrQueue([this, first, second]() {
-        lyr::ScopedLock guard(&m_list_lock);
-        const int a = findFirst(first);
-        const int b = findLast(second);
-        if (a >= 0 && b >= 0) {
-            std::swap(m_list[static_cast<size_t>(a)], m_list[static_cast<size_t>(b)]);
+        const Held a = firstMatch(first);
+        const Held b = lastMatch(second);
+        if (a && b) {
+            swap(a.get(), b.get());
         }
     });
 }
@@ -466,10 +486,10 @@ void Animations::swap(Process* a, Process* b)
     }
     performOrQueue([this, first = Held(a), second = Held(b)]() {
         lyr::ScopedLock guard(&m_list_lock);
-        const int i = find(first.get());
-        const int j = find(second.get());
-        if (i >= 0 && j >= 0) {
-            std::swap(m_list[static_cast<size_t>(i)], m_list[static_cast<size_t>(j)]);
+        const size_t i = indexOf(first.get());
+        const size_t j = indexOf(second.get());
+        if (i != npos && j != npos) {
+            std::swap(m_list[i], m_list[j]);
         }
     });
 }
@@ -481,35 +501,72 @@ void Animations::_process()
     {
         lyr::ScopedLock guard(&m_list_lock);
         if (m_walking) {
-            // Called again from inside the walk: the running frame goes on.
+            // Called again from inside the frame (or from another thread meanwhile): that frame goes on.
             return;
         }
-    }
-    performQueuedActions();
-    lockChanges();
-    {
-        lyr::ScopedLock guard(&m_list_lock);
         m_walking = true;
-        m_walk_index = 0;
-        while (m_walk_index < m_list.size()) {
-            Process* process = m_list[m_walk_index];
-            // Held for the call: the process may be removed, by itself or another, while it runs.
-            Held held(process);
-            m_walk_current_removed = false;
-            process->process(this);
-            if (m_walk_current_removed) {
-                // It left the list (cancelled and released); the next entry moved into this index.
-                continue;
-            }
-            if (process->finished()) {
-                eraseAndRelease(process, false);
-                continue;
-            }
-            ++m_walk_index;
-        }
-        m_walking = false;
     }
-    unlockChanges();
+    const std::weak_ptr<const void> alive = m_alive;
+    {
+        // Ends the walk however it ends (a process may throw), unless a callback destroyed this.
+        struct Walk
+        {
+            Animations* animations;
+            const std::weak_ptr<const void>& alive;
+            ~Walk()
+            {
+                if (alive.expired()) {
+                    return;
+                }
+                {
+                    lyr::ScopedLock guard(&animations->m_list_lock);
+                    animations->m_walking = false;
+                }
+                animations->unlockChanges();
+            }
+        } walk{this, alive};
+
+        performQueuedActions();
+        lockChanges();
+        {
+            lyr::ScopedLock guard(&m_list_lock);
+            m_walk_index = 0;
+        }
+        for (;;) {
+            Held process;
+            {
+                lyr::ScopedLock guard(&m_list_lock);
+                if (m_walk_index >= m_list.size()) {
+                    break;
+                }
+                process = Held(m_list[m_walk_index]);
+                m_walk_current_removed = false;
+            }
+            // Without the list lock: the process's frame and its callbacks take other locks.
+            process->process(this);
+            if (alive.expired()) {
+                return;
+            }
+            const bool finished = process->finished();
+            {
+                lyr::ScopedLock guard(&m_list_lock);
+                if (m_walk_current_removed) {
+                    // It left the list meanwhile; the next entry moved into this index.
+                    continue;
+                }
+                if (!finished) {
+                    ++m_walk_index;
+                    continue;
+                }
+                eraseAt(m_walk_index);
+            }
+            process->removedFromPipeline();
+            process->delRef();
+            if (alive.expired()) {
+                return;
+            }
+        }
+    }
     performQueuedActions();
 }
 

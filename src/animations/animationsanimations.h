@@ -10,6 +10,7 @@
 #include "threads/mutex.h"
 
 #include <functional>
+#include <memory>
 
 namespace lyr::animations
 {
@@ -19,8 +20,13 @@ namespace lyr::animations
 /// ones leave. List changes requested while the list is walked (from callbacks or other threads)
 /// are queued and applied right after the walk. It owns the saved-state cache of its instances.
 ///
-/// Locks (all re-entrant): m_list_lock guards the list, taken for the walk, every immediate change
-/// and look-up; m_command_queue_lock guards the queue; m_container_locked_lock the walking flag.
+/// Locks (all re-entrant): m_list_lock guards the list and the walk's position, m_command_queue_lock
+/// the queue, m_container_locked_lock the walking flag. None of them is held while a process's own
+/// code runs (its frame and callbacks, its notifications, cancelling, the look-ups' predicates):
+/// that code takes locks of its own (a scene's, a script context's, a world's), which other threads
+/// take before they reach this list. The walk holds a reference on the process it runs, and lets
+/// the list change meanwhile: a removal never skips an entry nor touches a freed process, and the
+/// walk ends at once when the animations process is destroyed from inside it.
 class Animations : public lyr::pipeline::AbstractProcess
 {
 public:
@@ -69,9 +75,8 @@ public:
     void resume();
     bool paused() const;
 
-    /// Runs the command now (under the list lock) or queues it while the list is walked. The command
-    /// is moved, never copied, and destroyed under the lock that guards it, so the references it
-    /// holds change only there.
+    /// Runs the command now or queues it while the list is walked; the immediate forms it calls take
+    /// the list lock themselves. The command is moved, never copied.
     void performOrQueue(Command command);
     void pushCommand(Command command);
     /// Runs the queued commands in order (also those queued meanwhile); nothing while paused.
@@ -365,7 +370,23 @@ public:
     }
 
 private:
-    void eraseAndRelease(Process* process, bool cancelIt);
+    using Held = lyr::Ref<Process>;
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    /// Lists the process (unless it is listed) at the index where() gives under the list lock,
+    /// appended when that is past the end; addedToPipeline runs first, without the lock.
+    void enter(Process* process, const std::function<size_t()>& where);
+    /// Takes the process at the index where() gives under the list lock (none: npos) out of the list,
+    /// then, without the lock, cancels it, tells it and releases the list's reference.
+    void leave(const std::function<size_t()>& where);
+    /// Erases the entry at the index under the list lock, keeping the walk's position on the next one.
+    void eraseAt(size_t index);
+    /// The processes of the list, each held, in list order.
+    lyr::Vector<Held> heldList() const;
+    /// The first (last) process the predicate accepts, held; the predicate runs without the list lock.
+    Held firstMatch(const Predicate& predicate) const;
+    Held lastMatch(const Predicate& predicate) const;
+    /// The index of the process, or npos; under the list lock.
+    size_t indexOf(Process* process) const;
     static unsigned int size(const lyr::Vector<Process*>& list) { return static_cast<unsigned int>(list.size()); }
     /// A reference on a pointer key for a queued command (none for null).
     static lyr::Ref<lyr::RefCountable> held(lyr::RefCountable* key) { return lyr::Ref<lyr::RefCountable>(key); }
@@ -388,9 +409,12 @@ private:
     bool m_paused = false;  // guarded by m_list_lock
 
     // The walk's position; immediate removals during the walk adjust it so no entry is skipped.
+    // Guarded by m_list_lock; m_walking is set for the whole frame step.
     bool m_walking = false;
     size_t m_walk_index = 0;
     bool m_walk_current_removed = false;
+    // Expires when the animations process is destroyed: a walk that a callback destroyed it from ends.
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 /// Makes every renderer own an animations process with its frame step after the scene drawing.

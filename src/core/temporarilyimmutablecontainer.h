@@ -100,23 +100,7 @@ public:
         ScopedLock queue(&m_queue_mutex);
         // The length is read again after every command: a "Now" operation may queue more on this thread.
         for (size_t i = 0; i < m_queue.size(); ++i) {
-            QueuedCommand command = std::move(m_queue[i]);
-            switch (command.kind) {
-            case CK_Add:
-                addNow(std::move(command.value));
-                break;
-            case CK_Remove:
-                removeNow(std::move(command.removed));
-                break;
-            case CK_Clear:
-                clearNow();
-                break;
-            case CK_Insert:
-                insertNow(std::move(command.value), command.position);
-                break;
-            default:
-                break;
-            }
+            apply(std::move(m_queue[i]));
         }
         m_queue.clear();
     }
@@ -148,6 +132,27 @@ protected:
     {
         ScopedLock lock(&m_contents_mutex);
         m_changes_locked = false;
+    }
+
+    /// Calls the "Now" operation of the command's kind.
+    void apply(QueuedCommand command)
+    {
+        switch (command.kind) {
+        case CK_Add:
+            addNow(std::move(command.value));
+            break;
+        case CK_Remove:
+            removeNow(std::move(command.removed));
+            break;
+        case CK_Clear:
+            clearNow();
+            break;
+        case CK_Insert:
+            insertNow(std::move(command.value), command.position);
+            break;
+        default:
+            break;
+        }
     }
 
     void enqueue(QueuedCommand command)

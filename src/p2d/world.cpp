@@ -513,18 +513,27 @@ private:
 };
 
 /// A running step: the world lock, the locked flag and the stepping thread, all given back on any way out
-/// (a handler or the solver may throw).
+/// (a handler or the solver may throw). begin() queues the step instead when another one is running.
 class World::StepScope
 {
 public:
-    explicit StepScope(World* world) : m_world(world), m_lock(&world->m_world_lock)
+    explicit StepScope(World* world) : m_world(world), m_lock(&world->m_world_lock) {}
+    bool begin(const QueuedCommand& step)
     {
-        lyr::ScopedLock flagLock(&world->m_is_locked_lock);
-        world->m_is_locked = true;
-        world->m_stepping_thread = std::this_thread::get_id();
+        if (m_world->deferredDuringStep(step)) {
+            return false;
+        }
+        lyr::ScopedLock flagLock(&m_world->m_is_locked_lock);
+        m_world->m_is_locked = true;
+        m_world->m_stepping_thread = std::this_thread::get_id();
+        m_begun = true;
+        return true;
     }
     ~StepScope()
     {
+        if (!m_begun) {
+            return;
+        }
         m_world->m_events.clear();
         lyr::ScopedLock flagLock(&m_world->m_is_locked_lock);
         m_world->m_is_locked = false;
@@ -536,7 +545,24 @@ public:
 private:
     World* m_world;
     lyr::ScopedLock m_lock;
+    bool m_begun = false;
 };
+
+namespace
+{
+/// Lets a held lock go for a block and takes it back on any way out.
+class Unlocked
+{
+public:
+    explicit Unlocked(lyr::Mutex* mutex) : m_mutex(mutex) { m_mutex->unlock(); }
+    ~Unlocked() { m_mutex->lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    lyr::Mutex* m_mutex;
+};
+} // namespace
 
 bool World::isLockedForChanges()
 {
@@ -593,16 +619,16 @@ void World::releaseCommand(const QueuedCommand& c)
     }
 }
 
-bool World::deferredOnSteppingThread(const QueuedCommand& c)
+bool World::deferredDuringStep(const QueuedCommand& c)
 {
     {
         lyr::ScopedLock lock(&m_is_locked_lock);
-        if (m_stepping_thread != std::this_thread::get_id()) {
+        if (m_stepping_thread == std::thread::id()) {
             return false;
         }
     }
-    // Inside this world's step (a handler): acting now would clear the step's flag or free the handler
-    // lists its events point to.
+    // A step is running its handlers (on this thread or another): acting now would clear the step's flag
+    // or free the handler lists and bodies its events point to.
     retainCommand(c);
     addCommand(c);
     return true;
@@ -693,7 +719,8 @@ World::~World()
 
 void World::addGroupNow(const lyr::String& group)
 {
-    if (deferredOnSteppingThread(command(WQCT_AddGroup, nullptr, nullptr, group))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_AddGroup, nullptr, nullptr, group))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -702,7 +729,8 @@ void World::addGroupNow(const lyr::String& group)
 
 void World::removeGroupNow(const lyr::String& group)
 {
-    if (deferredOnSteppingThread(command(WQCT_RemoveGroup, nullptr, nullptr, group))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_RemoveGroup, nullptr, nullptr, group))) {
         return;
     }
     clearGroupNow(group);
@@ -716,7 +744,8 @@ void World::removeGroupNow(const lyr::String& group)
 
 void World::clearGroupNow(const lyr::String& group)
 {
-    if (deferredOnSteppingThread(command(WQCT_ClearGroup, nullptr, nullptr, group))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_ClearGroup, nullptr, nullptr, group))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -739,7 +768,8 @@ void World::clearGroupNow(const lyr::String& group)
 
 void World::clearGroupsNow()
 {
-    if (deferredOnSteppingThread(command(WQCT_ClearGroups))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_ClearGroups))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -750,7 +780,8 @@ void World::clearGroupsNow()
 
 void World::clearNow()
 {
-    if (deferredOnSteppingThread(command(WQCT_Clear))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_Clear))) {
         return;
     }
     clearGroupsNow();
@@ -758,7 +789,8 @@ void World::clearNow()
 
 void World::addBodyToGroupNow(const lyr::String& group, Body* body)
 {
-    if (!body || deferredOnSteppingThread(command(WQCT_AddBodyToGroup, body, nullptr, group))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!body || deferredDuringStep(command(WQCT_AddBodyToGroup, body, nullptr, group))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -773,7 +805,8 @@ void World::addBodyToGroupNow(const lyr::String& group, Body* body)
 
 void World::addBodyNow(Body* body)
 {
-    if (!body || deferredOnSteppingThread(command(WQCT_AddBody, body))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!body || deferredDuringStep(command(WQCT_AddBody, body))) {
         return;
     }
     addBodyToGroupNow("p2d::Body", body);
@@ -784,7 +817,8 @@ void World::addBodyNow(Body* body)
 
 void World::removeBodyFromGroupNow(const lyr::String& group, Body* body)
 {
-    if (!body || deferredOnSteppingThread(command(WQCT_RemoveBodyFromGroup, body, nullptr, group))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!body || deferredDuringStep(command(WQCT_RemoveBodyFromGroup, body, nullptr, group))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -798,7 +832,8 @@ void World::removeBodyFromGroupNow(const lyr::String& group, Body* body)
 
 void World::removeBodyNow(Body* body)
 {
-    if (!body || deferredOnSteppingThread(command(WQCT_RemoveBody, body))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!body || deferredDuringStep(command(WQCT_RemoveBody, body))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -814,7 +849,8 @@ void World::removeBodyNow(Body* body)
 
 void World::clearBodiesNow()
 {
-    if (deferredOnSteppingThread(command(WQCT_ClearBodies))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_ClearBodies))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -824,7 +860,8 @@ void World::clearBodiesNow()
 
 void World::addHandlerNow(const lyr::String& group1, const lyr::String& group2, BasicCollisionHandler* handler)
 {
-    if (!handler || deferredOnSteppingThread(command(WQCT_AddHandler, nullptr, handler, group1, group2))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!handler || deferredDuringStep(command(WQCT_AddHandler, nullptr, handler, group1, group2))) {
         return;
     }
     // Keep the handler alive across the three brackets even if it starts without owners.
@@ -848,8 +885,9 @@ void World::addHandlerNow(const lyr::String& group1, const lyr::String& group2, 
 void World::removeHandlerFromGroupsNow(const lyr::String& group1, const lyr::String& group2,
                                        BasicCollisionHandler* handler)
 {
+    lyr::ScopedLock lock(&m_world_lock);
     if (!handler ||
-        deferredOnSteppingThread(command(WQCT_RemoveHandlerFromGroups, nullptr, handler, group1, group2))) {
+        deferredDuringStep(command(WQCT_RemoveHandlerFromGroups, nullptr, handler, group1, group2))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -862,7 +900,8 @@ void World::removeHandlerFromGroupsNow(const lyr::String& group1, const lyr::Str
 
 void World::removeHandlerNow(BasicCollisionHandler* handler)
 {
-    if (!handler || deferredOnSteppingThread(command(WQCT_RemoveHandler, nullptr, handler))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (!handler || deferredDuringStep(command(WQCT_RemoveHandler, nullptr, handler))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -871,7 +910,8 @@ void World::removeHandlerNow(BasicCollisionHandler* handler)
 
 void World::clearHandlersForGroupsNow(const lyr::String& group1, const lyr::String& group2)
 {
-    if (deferredOnSteppingThread(command(WQCT_ClearHandlersForGroups, nullptr, nullptr, group1, group2))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_ClearHandlersForGroups, nullptr, nullptr, group1, group2))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -884,7 +924,8 @@ void World::clearHandlersForGroupsNow(const lyr::String& group1, const lyr::Stri
 
 void World::clearHandlersNow()
 {
-    if (deferredOnSteppingThread(command(WQCT_ClearHandlers))) {
+    lyr::ScopedLock lock(&m_world_lock);
+    if (deferredDuringStep(command(WQCT_ClearHandlers))) {
         return;
     }
     ChangeBracket bracket(this);
@@ -992,12 +1033,19 @@ void World::stepNow(double dt)
     if (refusedStep(dt)) {
         return;
     }
-    if (deferredOnSteppingThread(command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt))) {
-        return;
+    const QueuedCommand step = command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt);
+    {
+        lyr::ScopedLock lock(&m_world_lock);
+        if (deferredDuringStep(step)) {
+            return;
+        }
     }
     performQueuedCommands();
     {
         StepScope scope(this);
+        if (!scope.begin(step)) {
+            return;
+        }
         m_time_step = dt;
         m_bodies.buildBodyCaches(dt);
         m_events.clear();
@@ -1008,10 +1056,15 @@ void World::stepNow(double dt)
             }
             return a.m_index < b.m_index;
         });
-        for (const EventWithCallback& e : m_events) {
-            // Indexing: a handler may not change this list (changes are queued during the step).
-            for (size_t i = 0; i < e.m_handlers->size(); ++i) {
-                (*e.m_handlers)[i]->invoke(e.m_event);
+        {
+            // The handlers run script code, whose lock other threads hold while they query or change this world:
+            // they run without the world lock. Every change meanwhile, from any thread, is queued until the step
+            // ends, so the events' bodies and handler lists stay as they are.
+            Unlocked unlocked(&m_world_lock);
+            for (const EventWithCallback& e : m_events) {
+                for (size_t i = 0; i < e.m_handlers->size(); ++i) {
+                    (*e.m_handlers)[i]->invoke(e.m_event);
+                }
             }
         }
         m_events.clear();

@@ -221,7 +221,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Immediate changes. Called on the stepping thread during a step, they run as their queued form.
+    // Immediate changes. Called during a step (its handlers run without the world lock), from any thread, they run
+    // as their queued form when the step ends.
     void addGroupNow(const lyr::String& group);
     void removeGroupNow(const lyr::String& group);
     void clearGroupNow(const lyr::String& group);
@@ -307,8 +308,9 @@ private:
     class ChangeBracket;
     class StepScope;
 
-    /// Queues the command (taking its reference) when called on the thread that is stepping this world.
-    bool deferredOnSteppingThread(const QueuedCommand& command);
+    /// Queues the command (taking its reference) while a step runs, on any thread; the caller holds the world lock,
+    /// which a step lets go only while its handlers run.
+    bool deferredDuringStep(const QueuedCommand& command);
     /// Queues the command when the world is locked for changes, else calls now().
     template <typename Now>
     void queuedOr(const QueuedCommand& command, Now now);

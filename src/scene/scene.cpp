@@ -19,6 +19,9 @@ Scene::Scene() = default;
 Scene::~Scene()
 {
     detachNodes();
+    for (const Announcement& announcement : m_announcements) {
+        announcement.node->delRef();
+    }
 }
 
 void Scene::detachNodes()
@@ -127,51 +130,127 @@ void Scene::render()
     performQueuedActions();
 }
 
-void Scene::addNow(SceneNode* node)
+void Scene::add(SceneNode* const& node)
 {
-    if (!node) {
-        return;
-    }
-    node->addRef();
-    Renderer* current = node->renderer();
-    node->setScene(this);
-    if (!current || current != renderer()) {
-        node->rendererChanged();
-    }
-    m_nodes.push_back(node);
-    node->onAddedToScene();
+    TemporarilyImmutableContainer<SceneNode>::add(node);
+    announce();
 }
 
-void Scene::removeNow(SceneNode* node)
+void Scene::remove(SceneNode* const& node)
 {
-    for (size_t i = 0; i < m_nodes.size();) {
-        if (m_nodes[i] != node) {
-            ++i;
-            continue;
-        }
-        m_nodes.removeAt(i);
-        if (node) {
-            node->onRemovedFromScene();
-            node->delRef();
-        }
-    }
-}
-
-void Scene::clearNow()
-{
-    Vector<SceneNode*> nodes;
-    nodes.swap(m_nodes);
-    for (SceneNode* node : nodes) {
-        if (node) {
-            node->onRemovedFromScene();
-            node->delRef();
-        }
-    }
+    TemporarilyImmutableContainer<SceneNode>::remove(node);
+    announce();
 }
 
 void Scene::clear()
 {
     TemporarilyImmutableContainer<SceneNode>::clear();
+    announce();
+}
+
+void Scene::performQueuedActions()
+{
+    // One change at a time, without the locks: the hooks of each run before the next change.
+    for (;;) {
+        QueuedCommand command;
+        {
+            ScopedLock queue(&m_queue_mutex);
+            if (m_queue.empty()) {
+                return;
+            }
+            command = std::move(m_queue.front());
+            m_queue.erase(m_queue.begin());
+        }
+        apply(std::move(command));
+    }
+}
+
+void Scene::pend(SceneNode* node, bool added)
+{
+    node->addRef();
+    m_announcements.push_back(Announcement{std::this_thread::get_id(), node, added});
+}
+
+void Scene::announce()
+{
+    if (m_contents_mutex.heldByCurrentThread()) {
+        return;
+    }
+    Vector<Announcement> mine;
+    {
+        ScopedLock lock(&m_contents_mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        const auto others = std::stable_partition(m_announcements.begin(), m_announcements.end(),
+                                                  [self](const Announcement& a) { return a.thread == self; });
+        mine.assign(m_announcements.begin(), others);
+        m_announcements.erase(m_announcements.begin(), others);
+    }
+    // Each reference is taken over first, so that a hook that throws leaves none behind.
+    Vector<Ref<SceneNode>> held;
+    for (const Announcement& announcement : mine) {
+        held.push_back(Ref<SceneNode>::adopt(announcement.node));
+    }
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i].added) {
+            held[i]->onAddedToScene();
+        } else {
+            held[i]->onRemovedFromScene();
+        }
+    }
+}
+
+void Scene::addNow(SceneNode* node)
+{
+    if (!node) {
+        return;
+    }
+    {
+        ScopedLock lock(&m_contents_mutex);
+        node->addRef();
+        Renderer* current = node->renderer();
+        node->setScene(this);
+        if (!current || current != renderer()) {
+            node->rendererChanged();
+        }
+        m_nodes.push_back(node);
+        pend(node, true);
+    }
+    announce();
+}
+
+void Scene::removeNow(SceneNode* node)
+{
+    {
+        ScopedLock lock(&m_contents_mutex);
+        for (size_t i = 0; i < m_nodes.size();) {
+            if (m_nodes[i] != node) {
+                ++i;
+                continue;
+            }
+            m_nodes.removeAt(i);
+            if (node) {
+                pend(node, false);
+                node->delRef();
+            }
+        }
+    }
+    announce();
+}
+
+void Scene::clearNow()
+{
+    {
+        ScopedLock lock(&m_contents_mutex);
+        Vector<SceneNode*> nodes;
+        nodes.swap(m_nodes);
+        for (SceneNode* node : nodes) {
+            if (node) {
+                pend(node, false);
+                node->delRef();
+            }
+        }
+    }
+    announce();
 }
 
 os::GLQuadBatch* Scene::quadBatch() const

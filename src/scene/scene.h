@@ -8,6 +8,7 @@
 #include "scene/spritedrawing.h"
 
 #include <memory>
+#include <thread>
 
 namespace lyr
 {
@@ -30,6 +31,10 @@ class GLQuadBatch;
 ///
 /// Both database objects and GL scenes are reference counted: the scene keeps a single count (the
 /// database object's) and the GL base's count is never used.
+///
+/// A node's onAddedToScene and onRemovedFromScene run after the change, once the thread that made
+/// it holds the contents lock no more, in the order of the changes: a node's own code may take
+/// locks (the animations list's) that other threads hold while they change the scene.
 class Scene : public db::Object, public SceneBase, public TemporarilyImmutableContainer<SceneNode>
 {
 public:
@@ -51,11 +56,14 @@ public:
     /// locked, performs the changes they asked for and restores the camera (also when a node throws).
     void render() override;
 
+    void add(SceneNode* const& node) override;
+    void remove(SceneNode* const& node) override;
+    /// Immediate when the scene is not drawing, queued while it draws.
+    void clear() override;
+    void performQueuedActions() override;
     void addNow(SceneNode* node) override;
     void removeNow(SceneNode* node) override;
     void clearNow() override;
-    /// Immediate when the scene is not drawing, queued while it draws.
-    void clear() override;
 
     void addNode(SceneNode* node) { add(node); }
     void removeNode(SceneNode* node) { remove(node); }
@@ -102,6 +110,19 @@ public:
 
 private:
     void detachNodes();
+    /// Holds the node for its hook, run by announce (under the contents lock).
+    void pend(SceneNode* node, bool added);
+    /// Runs the hooks the calling thread's changes left, unless it still holds the contents lock.
+    void announce();
+
+    struct Announcement
+    {
+        std::thread::id thread;
+        SceneNode* node;  // one reference held
+        bool added;
+    };
+    // Guarded by the contents lock.
+    Vector<Announcement> m_announcements;
 
     unsigned int m_scene_layer = 0;
     Vector<SceneNode*> m_nodes;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +18,7 @@ namespace
 
 using animtest::Probe;
 using lyr::animations::Animations;
+using lyr::animations::Process;
 using Log = std::vector<std::string>;
 
 lyr::Ref<Probe> probe(const char* name, Log* log)
@@ -111,6 +113,214 @@ TEST(Animations, RemovalsDuringAProcessCallNeverSkipOrTouchFreedProcesses)
                 EXPECT_EQ(0, c->processed);
             }
         }
+    }
+}
+
+struct WalkChangeRow
+{
+    const char* name;
+    std::function<void(Animations*, Probe* next)> change;  // made at once from the first process's frame
+    Log expected;
+    unsigned int left;
+};
+
+// Changes made at once from inside a process's frame, while the walk has let go of the list.
+TEST(Animations, ChangesAtOnceFromAProcessFrameKeepTheWalkSound)
+{
+    const WalkChangeRow rows[] = {
+        {"clears the list", [](Animations* owner, Probe*) { owner->clearNow(); },
+         {"a process", "a cancel", "a removed", "b cancel", "b removed"}, 0},
+        {"inserts before itself", [](Animations* owner, Probe* fresh) { owner->insertAtNow(0, fresh); },
+         {"a process", "f added", "b process"}, 3},
+        {"adds after the last", [](Animations* owner, Probe* fresh) { owner->addNow(fresh); },
+         {"a process", "f added", "b process", "f process"}, 3},
+        {"removes the next and itself",
+         [](Animations* owner, Probe*) {
+             for (Process* p : owner->list()) {
+                 owner->removeNow(p);
+             }
+         },
+         {"a process", "a cancel", "a removed", "b cancel", "b removed"}, 0},
+    };
+    for (const WalkChangeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log log;
+        Animations animations;
+        auto a = probe("a", &log);
+        auto b = probe("b", &log);
+        auto fresh = probe("f", &log);
+        animations.add(a.get());
+        animations.add(b.get());
+        a->onProcess = [&](Animations* owner) { row.change(owner, fresh.get()); };
+        log.clear();
+        animations.process();
+        EXPECT_EQ(row.expected, log);
+        EXPECT_EQ(row.left, animations.count());
+        EXPECT_EQ(1, a->processed);
+    }
+}
+
+// A process's frame may destroy the animations process (a screen change resets the renderer): the walk stops
+// there, and the processes after it are cancelled by the destruction, not run.
+TEST(Animations, AProcessFrameMayDestroyTheAnimationsProcess)
+{
+    Log log;
+    auto* animations = new Animations();
+    auto a = probe("a", &log);
+    auto b = probe("b", &log);
+    animations->add(a.get());
+    animations->add(b.get());
+    a->onProcess = [&](Animations* owner) {
+        owner->add(probe("queued", &log).get());
+        delete owner;
+    };
+    log.clear();
+    animations->process();
+    EXPECT_EQ((Log{"a process", "a cancel", "a removed", "b cancel", "b removed"}), log);
+    EXPECT_EQ(1, a->refsCount());
+    EXPECT_EQ(1, b->refsCount());
+}
+
+// True when another thread takes the list lock within a bounded wait (a lock held here fails it, it never hangs).
+bool listLockFreeForOthers(const Animations& animations)
+{
+    return std::async(std::launch::async, [&animations] {
+               lyr::Mutex& lock = animations.listLock();
+               if (!lock.tryLockFor(2000)) {
+                   return false;
+               }
+               lock.unlock();
+               return true;
+           })
+        .get();
+}
+
+/// Notes every call it gets that ran while its animations process held the list lock.
+class LockWatcher : public Probe
+{
+public:
+    LockWatcher(const char* name, const Animations* animations, Log* log, Log* underLock)
+        : Probe(name, log), m_name(name), m_animations(animations), m_log(log), m_under_lock(underLock)
+    {
+    }
+    void process(Animations* animations) override
+    {
+        check("process");
+        Probe::process(animations);
+    }
+    bool finished() const override
+    {
+        check("finished");
+        return Probe::finished();
+    }
+    void cancel(Animations* animations) override
+    {
+        check("cancel");
+        Probe::cancel(animations);
+    }
+    void addedToPipeline() override
+    {
+        check("added");
+        Probe::addedToPipeline();
+    }
+    void removedFromPipeline() override
+    {
+        check("removed");
+        Probe::removedFromPipeline();
+    }
+    void pause() override
+    {
+        check("pause");
+        Probe::pause();
+    }
+    void resume() override
+    {
+        check("resume");
+        Probe::resume();
+    }
+    bool isRelatedToMatchedObject(const ObjectPredicate& predicate) override
+    {
+        check("related");
+        m_log->push_back(m_name + " related");
+        return Probe::isRelatedToMatchedObject(predicate);
+    }
+
+private:
+    void check(const char* call) const
+    {
+        if (!listLockFreeForOthers(*m_animations)) {
+            m_under_lock->push_back(m_name + " " + call);
+        }
+    }
+
+    std::string m_name;
+    const Animations* m_animations;
+    Log* m_log;
+    Log* m_under_lock;
+};
+
+struct LockedCallRow
+{
+    const char* name;
+    std::function<void(Animations&, LockWatcher* listed, LockWatcher* other)> run;
+    Log calls;
+};
+
+// A process's own code takes locks of its own (a scene's, a script context's, a world's), which other threads take
+// before they reach the list: none of its calls runs with the list lock held.
+TEST(Animations, NoProcessCallRunsUnderTheListLock)
+{
+    using Row = LockedCallRow;
+    const Row rows[] = {
+        {"a frame", [](Animations& animations, LockWatcher*, LockWatcher*) { animations.process(); }, {"w process"}},
+        {"a frame that ends it",
+         [](Animations& animations, LockWatcher* w, LockWatcher*) {
+             w->onProcess = [w](Animations*) { w->finish(); };
+             animations.process();
+         },
+         {"w process", "w removed"}},
+        {"a frame that stops it",
+         [](Animations& animations, LockWatcher* w, LockWatcher*) {
+             w->onProcess = [w](Animations* owner) { owner->notifyProcessRemoval(w); };
+             animations.process();
+         },
+         {"w process", "w cancel", "w removed"}},
+        {"added", [](Animations& animations, LockWatcher*, LockWatcher* o) { animations.add(o); }, {"o added"}},
+        {"inserted before another",
+         [](Animations& animations, LockWatcher* w, LockWatcher* o) {
+             animations.insertBeforeNow(w, o);
+             EXPECT_EQ(0, animations.find(o));
+         },
+         {"o added"}},
+        {"removed", [](Animations& animations, LockWatcher* w, LockWatcher*) { animations.remove(w); },
+         {"w cancel", "w removed"}},
+        {"cleared", [](Animations& animations, LockWatcher*, LockWatcher*) { animations.clear(); },
+         {"w cancel", "w removed"}},
+        {"paused and resumed",
+         [](Animations& animations, LockWatcher*, LockWatcher*) {
+             animations.pause();
+             animations.resume();
+         },
+         {"w pause", "w resume"}},
+        {"looked up by its object",
+         [](Animations& animations, LockWatcher*, LockWatcher*) {
+             EXPECT_EQ(1u, animations.countProcessesRelatedToObject(nullptr));
+         },
+         {"w related"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log log;
+        Log underLock;
+        Animations animations;
+        auto listed = lyr::makeRef<LockWatcher>("w", &animations, &log, &underLock);
+        auto other = lyr::makeRef<LockWatcher>("o", &animations, &log, &underLock);
+        animations.add(listed.get());
+        log.clear();
+        underLock.clear();
+        row.run(animations, listed.get(), other.get());
+        EXPECT_EQ(row.calls, log);
+        EXPECT_EQ(Log{}, underLock);
     }
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace
@@ -44,6 +47,56 @@ TEST(World, ChangeFromAnotherThreadDuringAStepIsQueued)
     world->stepNow(0.1);
     EXPECT_TRUE(queued);
     EXPECT_TRUE(world->isBodyInWorld(late.get()));
+}
+
+struct DuringHandlersRow
+{
+    const char* name;
+    std::function<void(World*, Body* late)> other;  // on another thread, while the step runs its handlers
+    bool lateInWorldAfterTheStep;
+    int handlerCalls;  // after the step, with the queued work done
+};
+
+// Handlers run script code, whose lock another thread may hold while it reaches the world: the step lets the world
+// lock go while they run. The other thread is answered at once, and its changes wait for the step's end.
+TEST(World, AnotherThreadIsServedWhileTheHandlersRun)
+{
+    const DuringHandlersRow rows[] = {
+        {"queries", [](World* w, Body*) { EXPECT_EQ(w->totalBodyCount(), 2u); }, false, 1},
+        {"changes at once",
+         [](World* w, Body* late) {
+             w->addBodyToGroupNow("g", late);
+             EXPECT_FALSE(w->isBodyInWorld(late)) << "applied while the handlers run";
+         },
+         true, 1},
+        {"steps", [](World* w, Body*) { w->stepNow(0.1); }, false, 2},
+    };
+    for (const DuringHandlersRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        lyr::Ref<World> world(new World());
+        auto a = circleBody(0, 0);
+        auto b = circleBody(1, 0);
+        auto late = circleBody(5, 0);
+        world->addBodyToGroupNow("g", a.get());
+        world->addBodyToGroupNow("g", b.get());
+        std::atomic<int> calls{0};
+        std::future<void> other;
+        bool answered = false;
+        world->addHandlerNow("g", "g", new lyr::p2d::UntypedCollisionHandler([&](const BasicCollisionEvent&) {
+            if (calls++ > 0) {
+                return;
+            }
+            // A bounded wait: a world lock held here fails the row, then lets the thread go at the step's end.
+            other = std::async(std::launch::async, [&] { row.other(world.get(), late.get()); });
+            answered = other.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        }));
+        world->stepNow(0.1);
+        other.get();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(world->isBodyInWorld(late.get()), row.lateInWorldAfterTheStep);
+        EXPECT_EQ(calls.load(), row.handlerCalls);
+        EXPECT_FALSE(world->isLockedForChanges());
+    }
 }
 
 TEST(World, StepsOnOneThreadWhileAnotherQueuesChanges)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,10 +40,23 @@ public:
         }
     }
     void rendererChanged() override { note("rendererChanged"); }
-    void onAddedToScene() override { note("added"); }
-    void onRemovedFromScene() override { note("removed"); }
+    void onAddedToScene() override
+    {
+        note("added");
+        if (on_hook) {
+            on_hook();
+        }
+    }
+    void onRemovedFromScene() override
+    {
+        note("removed");
+        if (on_hook) {
+            on_hook();
+        }
+    }
 
     std::function<void(Node*)> on_render;
+    std::function<void()> on_hook;
 
 private:
     void note(const std::string& what)
@@ -255,6 +270,70 @@ TEST_F(SceneFixture, QueuedInsertHasNoEffectAndClearIsQueuedWhileDrawing)
     scene->render();
     EXPECT_EQ(take(), (Lines{"a render", "a removed", "b rendererChanged", "b added"}));
     EXPECT_EQ(scene->objects(), (lyr::Vector<SceneNode*>{b}));
+}
+
+struct HookRow
+{
+    const char* name;
+    std::function<void(Scene*, Node*)> change;
+    Lines hooks;
+};
+
+// A node's hooks may take locks that another thread holds while it changes the scene (the animations list's): they
+// run once the scene's contents lock is let go, in the order of the changes.
+TEST_F(SceneFixture, NodeHooksRunWithoutTheContentsLock)
+{
+    const HookRow rows[] = {
+        {"added", [](Scene* s, Node* n) { s->add(n); }, {"n added"}},
+        {"added at once", [](Scene* s, Node* n) { s->addNow(n); }, {"n added"}},
+        {"added and removed",
+         [](Scene* s, Node* n) {
+             s->add(n);
+             s->remove(n);
+         },
+         {"n added", "n removed"}},
+        {"added and cleared",
+         [](Scene* s, Node* n) {
+             s->add(n);
+             s->clear();
+         },
+         {"n added", "n removed"}},
+        {"queued while drawing",
+         [](Scene* s, Node* n) {
+             auto* drawn = new Node("drawn", nullptr);
+             s->add(drawn);
+             drawn->on_render = [s, n](Node*) {
+                 s->add(n);
+                 s->remove(n);
+                 s->add(n);
+             };
+             s->render();
+         },
+         {"n added", "n removed", "n added"}},
+    };
+    for (const HookRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Node* n = node("n");
+        // Another thread reads the scene's flag, under the contents lock, from every hook; the answers are waited
+        // for (a bounded wait) in the hook, the threads joined after the change.
+        std::vector<std::future<bool>> readers;
+        int lockedOut = 0;
+        n->on_hook = [&] {
+            readers.push_back(std::async(std::launch::async, [this] { return scene->changesLocked(); }));
+            if (readers.back().wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+                ++lockedOut;
+            }
+        };
+        take();
+        row.change(scene, n);
+        readers.clear();
+        Lines hooks = take();
+        std::erase(hooks, "n rendererChanged");
+        EXPECT_EQ(hooks, row.hooks);
+        EXPECT_EQ(lockedOut, 0);
+        n->on_hook = nullptr;
+        scene->clearNow();
+    }
 }
 
 TEST_F(SceneFixture, AThrowingNodeLeavesTheSceneUnlockedAndTheCameraRestored)
