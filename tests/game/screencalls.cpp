@@ -21,6 +21,12 @@ ScreenCalls& screenCalls()
     return calls;
 }
 
+std::mutex& screenCallsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace gametesting
 
 namespace
@@ -28,6 +34,7 @@ namespace
 
 void record(const void* object, const std::string& call)
 {
+    std::lock_guard<std::mutex> guard(gametesting::screenCallsLock());
     gametesting::screenCalls().calls.push_back(call);
     gametesting::screenCalls().objects.push_back(object);
 }

@@ -13,6 +13,7 @@
 #include "os/irrklang/irrklang.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct ScreenCalls
 
 /// The program's one recorder.
 ScreenCalls& screenCalls();
+/// Held while a call is recorded: a loading thread records beside the main thread.
+std::mutex& screenCallsLock();
 
 /// A playing sound that counts what is done to it; finished once stopped.
 class CountingSound : public ::irrklang::ISound

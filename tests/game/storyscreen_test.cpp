@@ -66,6 +66,7 @@ std::atomic<int> loads{0};
 
 void recordStory(const void* object, const std::string& call)
 {
+    std::lock_guard<std::mutex> guard(gametesting::screenCallsLock());
     gametesting::screenCalls().calls.push_back(call);
     gametesting::screenCalls().objects.push_back(object);
 }
