@@ -3501,8 +3501,9 @@ TEST_F(RoadTest, AfterTheFirstBossAndTheActChangeTheContinueMenuOnTheSecondBossW
             continue;
         }
         lyr::p2d::Body* ball = process->ball()->body();
-        ball->setCurrentPosition((*live)->center() - lyr::Point2D(0, 70));
-        ball->setCurrentTangentialVelocity(lyr::Point2D(0, 600));
+        // Dropped onto the card from above: below 2-1's lowest cards lies a portal.
+        ball->setCurrentPosition((*live)->center() + lyr::Point2D(0, 70));
+        ball->setCurrentTangentialVelocity(lyr::Point2D(0, -600));
         steps(250);
     }
     ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
