@@ -18,6 +18,7 @@
 #include "dialogue/dialogue.h"
 #include "jsglue/callables.h"
 #include "jsglue/compiledfunction.h"
+#include "log/log.h"
 #include "plugins/jsglue/nodebindings.h"
 #include "render/renderer.h"
 #include "scene/scene.h"
@@ -436,15 +437,24 @@ Callable* dialoguePlay(GameplayProcess* process)
             lyr::Renderer* renderer = process->game()->renderer();
             const lyr::Vector<lyr::SceneBase*>& scenes = renderer->scenes();
             auto* scene = scenes.empty() ? nullptr : dynamic_cast<lyr::Scene*>(scenes.back());
+            // Nothing plays and the function is dropped: a script waiting for it would wait for ever, so say why.
+            const auto notPlayed = [&](const char* reason) {
+                lyr::log::Log::ref()->warning("dialogue_play: dialogue \"" + std::string(name) + "\" of database \"" +
+                                              std::string(databaseName) + "\" not played: " + reason);
+            };
             if (!scene) {
+                notPlayed("no scene");
                 return;
             }
             lyr::db::Database* database = renderer->database(databaseName);
             if (!database) {
+                notPlayed("no such database");
                 return;
             }
             if (lyr::dialogue::Dialogue* dialogue = lastDialogueNamed(database, name)) {
                 process->dialogue()->playDialogue(dialogue, scene, onFinished);
+            } else {
+                notPlayed("no such dialogue");
             }
         });
 }

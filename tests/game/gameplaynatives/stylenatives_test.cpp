@@ -442,10 +442,17 @@ TEST_F(DialoguePlay, PlaysTheLastDialogueOfTheNameInTheTopScene)
             renderer.addScene(scene.get());
         }
         // The function is rebuilt from its bytecode: it sees the globals, not the locals around it.
+        gametesting::LogCapture log;
         run("var finished = 0; (function() { var local = 5; dialogue_play('story', 'talk', function() {"
             "  finished = typeof local === 'undefined' ? 1 : 2; }); })();");
         const bool expectPlay = s.played != "<none>";
         EXPECT_EQ(scene->findLayer(process->dialogue()->widget(0)) != -1, expectPlay);
+        // Nothing played: the function is dropped, and a warning names the dialogue and the database.
+        const auto warnings = log.atLeast(lyr::log::WARNING);
+        ASSERT_EQ(warnings.size(), expectPlay ? 0u : 1u);
+        if (!expectPlay) {
+            EXPECT_NE(warnings[0].text.find("\"talk\" of database \"story\""), std::string::npos) << warnings[0].text;
+        }
         if (expectPlay) {
             EXPECT_EQ(played(), s.played);
         }
