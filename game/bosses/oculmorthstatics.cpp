@@ -19,18 +19,6 @@
 namespace game::bosses
 {
 
-namespace
-{
-
-bool holds(const lyr::Vector<lyr::pipeline::Step*>& steps, const lyr::pipeline::Step* step, uint64_t serial)
-{
-    // Compared by address first: a deleted step's memory is never read.
-    return std::any_of(steps.begin(), steps.end(),
-                       [&](const lyr::pipeline::Step* held) { return held == step && held->serial() == serial; });
-}
-
-} // namespace
-
 OculMorthStatics::OculMorthStatics()
     : m_animations(std::make_unique<OculMorthAnimations>()),
       m_all_eyes_laser(std::make_unique<AllEyesLaserAttackOptions>()),
@@ -144,16 +132,9 @@ void OculMorthStatics::removeSyncEyesProcess(lyr::Renderer* renderer)
     if (pipeline == nullptr) {
         return;
     }
-    const lyr::pipeline::Step* step = process;
-    if (!holds(pipeline->userSteps(), step, m_sync_eyes_serial) &&
-        !holds(pipeline->systemStepsBeforeUser(), step, m_sync_eyes_serial) &&
-        !holds(pipeline->systemStepsAfterUser(), step, m_sync_eyes_serial)) {
-        // A level build has deleted it already.
-        return;
-    }
-    // Disabled first, so that it does not run again later in a pass that is under way.
-    process->disable();
-    pipeline->removeFromPipeline(process, true);
+    // A level build may have deleted it already; the pipeline checks under its own lock, since the lists change
+    // on the main thread while this may run on the level transition's thread.
+    pipeline->removeFromPipelineIfHeld(process, m_sync_eyes_serial, true);
 }
 
 void OculMorthStatics::fillTextureOptions(lyr::Vector<TextureOptions>& out, Game* game,

@@ -145,6 +145,18 @@ void Pipeline::removeFromPipeline(Step* step, bool deleteStep)
     }
 }
 
+bool Pipeline::removeFromPipelineIfHeld(Step* step, uint64_t serial, bool deleteStep)
+{
+    ScopedLock lock(&m_contents_mutex);
+    size_t index = 0;
+    if (!step || !findList(step, &index) || step->serial() != serial) {
+        return false;
+    }
+    step->disable();
+    removeFromPipeline(step, deleteStep);
+    return true;
+}
+
 Step* Pipeline::insertStep(PipelineInsertionType type, Step* step)
 {
     add(StepInsertion{type, Maybe<String>(), step});

@@ -56,6 +56,10 @@ public:
     void clearNow() override;
     /// Finds the step in the three lists, takes it out and deletes it when asked to; nothing when not found.
     virtual void removeFromPipeline(Step* step, bool deleteStep);
+    /// removeFromPipeline for a step that another path may have deleted already: only when a list holds that
+    /// address under that serial (compared by address first, so freed memory is never read). The step is disabled
+    /// first, so that a pass under way does not run it again. False when no list holds it. Any thread.
+    bool removeFromPipelineIfHeld(Step* step, uint64_t serial, bool deleteStep);
 
     /// Adds the step without a mark; returns it. The pipeline owns the step from now on.
     Step* insertStep(PipelineInsertionType type, Step* step);

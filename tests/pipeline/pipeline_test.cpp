@@ -254,6 +254,29 @@ TEST_F(PipelineTest, DeferredRemovalDoesNotDeleteANewStepAtTheSameAddress)
     EXPECT_EQ(frame(), "b1 b2 u1 u2 new a1");
 }
 
+TEST_F(PipelineTest, RemovalIfHeldMatchesTheSerialAndNeverTouchesANewStepAtTheSameAddress)
+{
+    Step* old = pipeline.append(new RecycledStep(log, "old", true));
+    const uint64_t serial = old->serial();
+    EXPECT_EQ(frame(), "b1 b2 u1 u2 old a1");
+    // Deleted after its run; a new step takes its address.
+    Step* fresh = pipeline.append(new RecycledStep(log, "new", false));
+    ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(old));
+    EXPECT_FALSE(pipeline.removeFromPipelineIfHeld(old, serial, true));
+    EXPECT_EQ(frame(), "b1 b2 u1 u2 new a1");
+    Step* stranger = process(log, "s");
+    EXPECT_FALSE(pipeline.removeFromPipelineIfHeld(stranger, stranger->serial(), true));
+    delete stranger;
+
+    // Held: removed during a pass, it does not run later in that pass and is deleted once.
+    pipeline.insertStep(PIT_BeforeMarkedStep, "u1", new Task(makeFunction([&] {
+                            EXPECT_TRUE(pipeline.removeFromPipelineIfHeld(fresh, fresh->serial(), true));
+                        })));
+    EXPECT_EQ(frame(), "b1 b2 u1 u2 a1");
+    EXPECT_FALSE(RecycledStep::used);
+    EXPECT_EQ(frame(), "b1 b2 u1 u2 a1");
+}
+
 TEST_F(PipelineTest, ClearRemovesOnlyUserSteps)
 {
     pipeline.clear();
