@@ -515,6 +515,18 @@ def paint_ball(w, h):
     return shrink(big, w, h)
 
 
+# The unturned ball's shading at 8 times its size, per pixel centre in row order, by size: the same for every turn.
+_BALL_SHADING = {}
+
+
+def ball_shading(w, h):
+    if (w, h) not in _BALL_SHADING:
+        s = 8
+        shade = sphere_shade(w * s / 2, h * s / 2, (w / 2 - 0.6) * s, (255, 240, 248), (200, 70, 136))
+        _BALL_SHADING[(w, h)] = [shade(x + 0.5, y + 0.5) for y in range(h * s) for x in range(w * s)]
+    return _BALL_SHADING[(w, h)]
+
+
 def ball_frame(degrees):
     """The ball turned by that many degrees: its band and an off-centre mark turn with it."""
     def paint(w, h):
@@ -522,12 +534,12 @@ def ball_frame(degrees):
         r = (w / 2 - 0.6) * s
         cx, cy = w * s / 2, h * s / 2
         turn = math.radians(degrees)
-        shade = sphere_shade(cx, cy, r, (255, 240, 248), (200, 70, 136))
+        shading = ball_shading(w, h)
         c, si = math.cos(turn), math.sin(turn)
         mx, my = cx + 0.5 * r * c, cy - 0.5 * r * si
 
         def turned(x, y):
-            colour = shade(x, y)
+            colour = shading[int(y) * w * s + int(x)]
             if colour[3] == 0:
                 return colour
             # The band: a line through the centre along the turn's direction.

@@ -3,7 +3,8 @@
 
     check_content.py --content <repo>/content --runtime <build>/runtime --fonts <Debian font files...>
 
-1. Each generator, run twice into two new folders, writes the same files with the same bytes.
+1. Each generator, run again into a new folder, writes the files the build staged with the same bytes (check 3): a
+   generator whose output changes from one run to the next fails there.
 2. The sounds are 22,050 Hz mono 16-bit, and the theme loops have their lengths.
 3. Every file of the staged folder is a copy of a file of content/, a generated file as the generators write it now
    (the fonts from the Debian font files given), the executable, or a file the game writes next to it at run time;
@@ -94,23 +95,17 @@ def run_generator(gen, script, out, arguments):
 
 
 def check_generators(gen, work, fonts, failures):
-    """Runs every generator twice; returns {runtime path: generated file} of the first runs."""
+    """Runs every generator once; returns {runtime path: generated file}."""
     generated = {}
     for script, target, reads_fonts in GENERATORS:
-        first, second = work / script / "1", work / script / "2"
+        out = work / script
         arguments = [str(f) for f in fonts] if reads_fonts else []
-        run_generator(gen, script, first, arguments)
-        run_generator(gen, script, second, arguments)
-        a, b = files_below(first), files_below(second)
-        if not a:
+        run_generator(gen, script, out, arguments)
+        written = files_below(out)
+        if not written:
             failures.append(f"{script} wrote nothing")
-        if a != b:
-            failures.append(f"{script} wrote other files on its second run: {sorted(set(a) ^ set(b))}")
-        for rel in sorted(set(a) & set(b)):
-            if not same_bytes(first / rel, second / rel):
-                failures.append(f"{script}: {rel} differs between two runs")
-        for rel in a:
-            generated[f"{target}/{rel}"] = first / rel
+        for rel in written:
+            generated[f"{target}/{rel}"] = out / rel
     return generated
 
 
@@ -151,7 +146,8 @@ def check_staged(content, runtime, generated, fonts, failures):
             failures.append(f"{rel} is staged but comes from nowhere in the repository")
             continue
         if not same_bytes(file, source):
-            failures.append(f"{rel} differs from {source}: the staged copy is stale or was changed in place")
+            failures.append(f"{rel} differs from {source}: the staged copy is stale or was changed in place, or its "
+                            "generator writes other bytes on another run")
 
     present = set(staged)
     for rel in sorted(set(generated) | set(copies)):
