@@ -35,6 +35,10 @@
 #include "sfx/vesk2bossbknode.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskballattackaction.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
+#include "game/bosses/ombraskmoveaction.h"
 #include "game/commandline.h"
 #include "game/natives/treelookup.h"
 #include "game/victoryscreen.h"
@@ -536,6 +540,8 @@ public:
     Frame decide(double dt)
     {
         Frame frame = m_process->isStartedLevelBattle() ? follow(dt) : Frame();
+        // Leaving a stretch to keep out of comes before the dodges: no punch outlasts a boss's body going by.
+        const bool leaving = keepOut(frame);
         m_since_punch += dt;
         const double threat = bulletThreat(dt);
         if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
@@ -546,6 +552,8 @@ public:
         const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
         if (frame.punch && canPunch) {
             // The ball's punch; a punching player takes no hit either.
+        } else if (leaving) {
+            frame.punch = false;
         } else if (threat < 0.15 && canPunch) {
             frame.punch = true;
         } else if (std::isfinite(threat) && !m_game->player()->isPunching()) {
@@ -554,6 +562,10 @@ public:
             frame.punch = false;
         }
         frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
+        if (std::isfinite(threat) && !leaving && m_game->player()->isPunching()) {
+            // A walk begun now would end the punch that shields the player (and turn it into a slide kick).
+            frame.walk = lyr::KeyboardKey(0);
+        }
         if (frame.punch && m_game->player()->isMovingOnlyHorizontally()) {
             // Melee while walking is a slide kick: the walk ends first, the punch comes in the next frame.
             frame.walk = lyr::KeyboardKey(0);
@@ -566,7 +578,56 @@ public:
         return frame;
     }
 
+    /// Stretches of the floor, from and to x, that the player keeps out of for now (where a boss's swoop comes
+    /// down), beside the hazards it dodges as they come.
+    using Stretches = std::function<std::vector<std::pair<double, double>>()>;
+    void keepOutOf(Stretches stretches) { m_keep_out = std::move(stretches); }
+
 private:
+    /// Whether the player's body at x would overlap a stretch to keep out of.
+    bool keptOut(double x) const
+    {
+        if (!m_keep_out) {
+            return false;
+        }
+        const double r = game::player::Player::getHurtCollisionBodyRadius() + 4;
+        for (const auto& [from, to] : m_keep_out()) {
+            if (x + r > from && x - r < to) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Out of a stretch to keep out of by the nearer way (the ball's punch still comes first), and never a step into
+    /// one; true while leaving one.
+    bool keepOut(Frame& frame) const
+    {
+        const double x = hurtCentre().x();
+        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && m_keep_out) {
+            for (const auto& [from, to] : m_keep_out()) {
+                std::cout << "KEEP OUT " << from << " to " << to << " player " << x << std::endl;
+            }
+        }
+        if (keptOut(x)) {
+            for (double d = 8; d < Width; d += 8) {
+                if (x - d > 20 && !keptOut(x - d)) {
+                    frame.walk = m_left;
+                    break;
+                }
+                if (x + d < Width - 20 && !keptOut(x + d)) {
+                    frame.walk = m_right;
+                    break;
+                }
+            }
+            return true;
+        }
+        if ((frame.walk == m_left && keptOut(x - 8)) || (frame.walk == m_right && keptOut(x + 8))) {
+            frame.walk = lyr::KeyboardKey(0);
+        }
+        return false;
+    }
+
     Frame follow(double dt)
     {
         Frame frame;
@@ -727,6 +788,22 @@ private:
                 circle({bullet, 0}, shape->center(), round != nullptr ? round->radius() : 12);
             }
         }
+        // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
+        lyr::p2d::World* world = m_process->world();
+        for (lyr::p2d::Body* body : world != nullptr ? world->allBodiesInGroup("boss") : lyr::Vector<lyr::p2d::Body*>()) {
+            const lyr::p2d::CollisionShape* shape = body->currentShape();
+            if (const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape)) {
+                circle({body, 0}, shape->center(), round->radius());
+            } else if (shape != nullptr) {
+                const lyr::p2d::Interval xs = shape->project(lyr::Point2D(1, 0));
+                const lyr::p2d::Interval ys = shape->project(lyr::Point2D(0, 1));
+                const double x0 = std::min(xs.first, xs.second), x1 = std::max(xs.first, xs.second);
+                const double y0 = std::min(ys.first, ys.second), y1 = std::max(ys.first, ys.second);
+                seen[{body, 0}] = {lyr::Rect2D(lyr::Point2D(x0, y0), lyr::Point2D(x1, y0), lyr::Point2D(x1, y1),
+                                               lyr::Point2D(x0, y1)),
+                                   0};
+            }
+        }
         for (lyr::SceneBase* base : m_game->renderer()->scenes()) {
             auto* scene = dynamic_cast<lyr::Scene*>(base);
             for (lyr::SceneNode* node : scene != nullptr ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
@@ -800,7 +877,7 @@ private:
             for (double d = 8; d < Width; d += 8) {
                 const double sides[] = {h.x() - d, h.x() + d};
                 const auto clear = [&](double x) {
-                    return x > 20 && x < Width - 20 && safety(lyr::Point2D(x, h.y()), 0.3, dt) > near + 8;
+                    return x > 20 && x < Width - 20 && !keptOut(x) && safety(lyr::Point2D(x, h.y()), 0.3, dt) > near + 8;
                 };
                 if (clear(sides[0]) || clear(sides[1])) {
                     m_refuge = clear(sides[0]) ? sides[0] : sides[1];
@@ -826,6 +903,7 @@ private:
     std::map<HazardKey, Hazard> m_last_hazards;
     double m_refuge = 0;
     int m_trace = 0;
+    Stretches m_keep_out;
 };
 
 class FirstChapterTest : public StagedGameplayTest
@@ -2051,7 +2129,8 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << "level " << level + 1 << ": cleared in " << frames * frameMs / 1000 << " s of play, " << seconds
-                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
+                  << " s of test, lives lost "
+                  << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
         ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
         EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
         ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
@@ -3560,8 +3639,8 @@ protected:
     static constexpr double FrameMs = 1000.0 / 30;
 
     /// The level the argument ("--load<chapter>-<level>") names, entered after the start-up; the keys go on past
-    /// its opening (a conversation's phrases) until the battle starts.
-    void enter(const char* argument)
+    /// its opening (a conversation's phrases) until the battle starts; then every generator takes the seed.
+    void enter(const char* argument, uint32_t seed = 20260501)
     {
         const char* arguments[] = {"zelt", argument};
         const game::CommandLineOptions options = game::parseCommandLine(2, arguments);
@@ -3569,7 +3648,12 @@ protected:
         game->performInitialization(false);
         steps(3000);
         process->startNewGame(options.chapter, options.level);
-        const int chapter = static_cast<int>(options.chapter), level = static_cast<int>(options.level);
+        startBattle(static_cast<int>(options.chapter), static_cast<int>(options.level), seed);
+    }
+    /// Once the level is in and takes keys, the keys go on past its opening until the battle starts; then every
+    /// generator takes the seed.
+    void startBattle(int chapter, int level, uint32_t seed)
+    {
         ASSERT_TRUE(runUntil([&] { return inLevel(chapter, level) && game->isKeyboardEventsEnabled(); }, 20000));
         lives = process->getPlayerStatus()->lives;
         for (int key = 0; key < 40 && !process->isStartedLevelBattle(); ++key) {
@@ -3578,7 +3662,6 @@ protected:
         }
         ASSERT_TRUE(process->isStartedLevelBattle());
         // The loading takes frames of its own number: the draws are seeded once the battle has started.
-        const uint32_t seed = 20260501;
         std::srand(seed);
         game->reseedGenerator(seed);
         process->cards()->seed(seed);
@@ -3601,7 +3684,8 @@ protected:
         stopWalking();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << what << ": " << frames << " frames, " << frames * FrameMs / 1000 << " s of play, " << seconds
-                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
+                  << " s of test, lives lost "
+                  << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
         return frames;
     }
 
@@ -3618,6 +3702,251 @@ TEST_F(SecondChapterPlayTest, AScriptedPlayerClearsTheSecondChaptersCardLevel)
     ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
     EXPECT_GT(process->getPlayerStatus()->lives, 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+/// The part of the first boss that the ball should strike: the body of the form it shows (the others let the ball
+/// through), its column and its lowest edge.
+ScriptedPlayer::Targets ombraskTargets(GameplayProcess* process)
+{
+    return [process] {
+        std::vector<ScriptedPlayer::Target> targets;
+        for (game::bosses::Boss* boss : process->bossList()->bosses()) {
+            const auto* ombrask = dynamic_cast<const game::bosses::Ombrask*>(boss);
+            if (ombrask == nullptr) {
+                continue;
+            }
+            const unsigned int form = ombrask->currentForm();
+            const lyr::p2d::Body* body = form == 0   ? ombrask->ballBody()
+                                         : form == 1 ? ombrask->femaleBody()
+                                                     : ombrask->maleBody();
+            if (body == nullptr || body->currentShape() == nullptr) {
+                continue;
+            }
+            const lyr::p2d::Interval ys = body->currentShape()->project(lyr::Point2D(0, 1));
+            lyr::Point2D at = ombrask->target();
+            double bottom = std::min(ys.first, ys.second);
+            // A move's end, where the boss waits for its next action.
+            if (const auto* move = dynamic_cast<const game::bosses::OmbraskMoveAction*>(ombrask->currentAction());
+                move != nullptr && move->executing()) {
+                bottom += move->targetPoint().y() - at.y();
+                at = move->targetPoint();
+            }
+            targets.push_back({at.x(), bottom});
+        }
+        return targets;
+    };
+}
+
+/// Where the first boss's swoop comes down low enough that one of its bodies (each of them hurts, whatever the form
+/// shown) would reach the player: around its lowest point, along both halves of its path.
+ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
+{
+    return [process] {
+        std::vector<std::pair<double, double>> stretches;
+        for (game::bosses::Boss* boss : process->bossList()->bosses()) {
+            const auto* ombrask = dynamic_cast<const game::bosses::Ombrask*>(boss);
+            const auto* swoop = ombrask != nullptr
+                                    ? dynamic_cast<const game::bosses::OmbraskBallAttackAction*>(ombrask->currentAction())
+                                    : nullptr;
+            if (swoop == nullptr) {
+                continue;
+            }
+            // The bodies' widest half and lowest reach below the middle.
+            double halfWidth = 0;
+            double below = 0;
+            for (const lyr::p2d::Body* body : {ombrask->ballBody(), ombrask->femaleBody(), ombrask->maleBody()}) {
+                if (body != nullptr && body->currentShape() != nullptr) {
+                    const lyr::p2d::Interval xs = body->currentShape()->project(lyr::Point2D(1, 0));
+                    const lyr::p2d::Interval ys = body->currentShape()->project(lyr::Point2D(0, 1));
+                    halfWidth = std::max(halfWidth, std::fabs(xs.second - xs.first) / 2);
+                    below = std::max(below, std::fabs(ys.second - ys.first) / 2);
+                }
+            }
+            const lyr::Point2D source = swoop->sourcePoint(), target = swoop->targetPoint();
+            const lyr::Point2D end = swoop->endTargetPoint();
+            // Two quarter ellipses about (target x, source y): the middle is low while it lies under this height.
+            const double low = process->playerBodyPosition().y() + game::player::Player::getHurtCollisionBodyRadius() +
+                               below + 16;
+            const double depth = source.y() - target.y();
+            const double k = depth > 0 ? std::clamp((source.y() - low) / depth, 0.0, 1.0) : 0.0;
+            const double spread = std::sqrt(1 - k * k);
+            const double a = target.x() + (source.x() - target.x()) * spread;
+            const double b = target.x() + (end.x() - target.x()) * spread;
+            stretches.push_back({std::min(a, b) - halfWidth - 12, std::max(a, b) + halfWidth + 12});
+        }
+        return stretches;
+    };
+}
+
+/// The first boss's level entered as a new game there, with the lives such a game gives; the boss's own generators
+/// (its choice of action, its moves and its scattered attacks) take the seed too.
+class FirstBossPlayTest : public SecondChapterPlayTest
+{
+protected:
+    static uint32_t seed()
+    {
+        // Another seed for a run by hand.
+        const char* chosen = std::getenv("ZELT_PLAY_SEED");
+        return chosen != nullptr ? static_cast<uint32_t>(std::strtoul(chosen, nullptr, 10)) : 20260501u;
+    }
+    /// The boss of the level, its generators seeded.
+    game::bosses::Ombrask* seededBoss() const
+    {
+        auto* boss = process->bossList()->bosses().size() == 1
+                         ? dynamic_cast<game::bosses::Ombrask*>(process->bossList()->bosses()[0])
+                         : nullptr;
+        if (boss == nullptr) {
+            return nullptr;
+        }
+        boss->random().seed(seed());
+        for (const char* name : {"b_move", "f_move", "m_move"}) {
+            if (auto* move = dynamic_cast<game::bosses::OmbraskMoveAction*>(boss->action(name))) {
+                move->random().seed(seed());
+            }
+        }
+        if (auto* field = dynamic_cast<game::bosses::OmbraskMaleAttackField*>(boss->action("m_attack_field"))) {
+            field->random().seed(seed());
+        }
+        if (auto* circled = dynamic_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"))) {
+            circled->random().seed(seed());
+        }
+        return boss;
+    }
+    /// Level 1-3 as a new game there. The boss's generators take their seeds from the C runtime's one when the
+    /// boss is made, and its opening move draws its goal before the battle: that generator is seeded before the
+    /// level is built, and every generator again once the battle has started.
+    game::bosses::Ombrask* enterBossLevel()
+    {
+        game->performInitialization(false);
+        steps(3000);
+        std::srand(seed());
+        process->startNewGame(0, 2);
+        startBattle(0, 2, seed());
+        return ::testing::Test::HasFatalFailure() ? nullptr : seededBoss();
+    }
+};
+
+// Level 1-3 as a new game there enters it: the scripted player strikes the boss with the ball from its full life to
+// its death by keys only, meets its bullets and its swoops with punches or steps aside, and reaches the completion
+// popup with lives to spare.
+TEST_F(FirstBossPlayTest, AScriptedPlayerBeatsTheFirstBossFromItsFullLife)
+{
+    const auto started = std::chrono::steady_clock::now();
+    ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
+                          ombraskTargets(process));
+    player.keepOutOf(ombraskSwoop(process));
+    game::bosses::Ombrask* boss = nullptr;
+    ASSERT_NO_FATAL_FAILURE(boss = enterBossLevel());
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 24u);
+    EXPECT_EQ(lives, game->config().m_life_count) << "a new game's lives";
+    const bool trace = std::getenv("ZELT_TRACE_PLAYER") != nullptr;
+    uint32_t bossLife = process->getPlayerStatus()->enemy_life;
+    uint32_t playerLives = lives;
+    double apex = 0;
+    double lastY = 0;
+    double lastVy = 0;
+    std::string nearBefore;
+    std::vector<std::string> history;
+    const auto watch = [&](int frame) {
+        if (!trace) {
+            return;
+        }
+        const game::player::Status* status = process->getPlayerStatus();
+        const std::vector<ScriptedPlayer::Target> targets = ombraskTargets(process)();
+        const double bottom = targets.empty() ? 0 : targets[0].bottom;
+        const double x = targets.empty() ? 0 : targets[0].x;
+        const std::string action = !process->bossList()->bosses().empty() && boss->currentAction() != nullptr
+                                       ? std::string(boss->currentAction()->name())
+                                       : std::string("-");
+        std::string nearNow;
+        {
+            const lyr::Point2D h = process->playerBodyPosition();
+            for (const auto& active : process->bulletRegistry()->activeBullets()) {
+                if (active.second->body() != nullptr) {
+                    const lyr::Point2D c = active.second->body()->currentShape()->center();
+                    if (std::hypot(c.x() - h.x(), c.y() - h.y()) < 120) {
+                        nearNow += " bullet " + std::to_string(c.x()) + "," + std::to_string(c.y());
+                    }
+                }
+            }
+            nearNow += game->player()->isPunching() ? " punching" : " not punching";
+            nearNow += game->player()->isMovingOnlyHorizontally() ? " moving" : "";
+            nearNow += game->player()->isInSlideKickingState() ? " sliding" : "";
+            history.push_back(std::to_string(frame) + ":" + nearNow);
+            if (history.size() > 8) {
+                history.erase(history.begin());
+            }
+        }
+        if (status->enemy_life != bossLife) {
+            std::cout << "BOSS HIT at frame " << frame << " life " << status->enemy_life << std::endl;
+            bossLife = status->enemy_life;
+        }
+        if (status->lives != playerLives) {
+            const lyr::Point2D h = process->playerBodyPosition();
+            double nearestBullet = 1e9;
+            for (const auto& active : process->bulletRegistry()->activeBullets()) {
+                if (active.second->body() != nullptr) {
+                    const lyr::Point2D c = active.second->body()->currentShape()->center();
+                    nearestBullet = std::min(nearestBullet, std::hypot(c.x() - h.x(), c.y() - h.y()));
+                }
+            }
+            const lyr::Point2D b = process->ballBody() != nullptr ? process->ballBody()->currentShape()->center()
+                                                                   : lyr::Point2D();
+            std::cout << "PLAYER HURT at frame " << frame << " lives " << status->lives << " boss " << action << " at "
+                      << x << "," << bottom << " player " << h.x() << "," << h.y() << " ball " << b.x() << ","
+                      << b.y() << " nearest bullet " << nearestBullet << " before:" << nearBefore << std::endl;
+            for (const std::string& line : history) {
+                std::cout << "   " << line << std::endl;
+            }
+            for (const char* group : {"boss", "bullet", "ball", "cards", "bonus"}) {
+                for (lyr::p2d::Body* body : process->world()->allBodiesInGroup(group)) {
+                    const lyr::Point2D c = body->currentShape()->center();
+                    std::cout << "  " << group << " body at " << c.x() << "," << c.y() << std::endl;
+                }
+            }
+            playerLives = status->lives;
+        }
+        nearBefore = nearNow;
+        lyr::p2d::Body* ball = process->ballBody();
+        if (ball == nullptr) {
+            return;
+        }
+        const double y = ball->currentShape()->center().y();
+        const double vy = y - lastY;
+        if (lastVy > 0 && vy <= 0) {
+            apex = lastY;
+            std::cout << "APEX " << apex << " ball x " << ball->currentShape()->center().x() << " boss " << action
+                      << " x " << x << " bottom " << bottom << std::endl;
+        }
+        lastY = y;
+        lastVy = vy;
+    };
+    const auto played = std::chrono::steady_clock::now();
+    int frames = 0;
+    for (; frames < 30 * 240 && !process->isCompletionPopupShown() && !process->isContinueMenuShown(); ++frames) {
+        act(player.decide(FrameMs / 1000));
+        frame(FrameMs);
+        watch(frames);
+    }
+    stopWalking();
+    std::cout << "level 1-3: " << frames << " frames, " << frames * FrameMs / 1000 << " s of play, "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count()
+              << " s of test, lives lost "
+              << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
+    ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames, boss life "
+                                                   << process->getPlayerStatus()->enemy_life;
+    EXPECT_TRUE(process->bossList()->bosses().empty());
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    EXPECT_GE(process->getPlayerStatus()->lives, 2u) << "lives to spare";
+    std::cout << "first boss (seed " << seed() << "): " << process->getPlayerStatus()->lives << " lives left, "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+              << " s of test in all" << std::endl;
 }
 
 } // namespace
