@@ -106,6 +106,7 @@
 #include <limits>
 #include <utility>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -539,6 +540,11 @@ public:
     /// harm's way: the first melee would start the battle.
     Frame decide(double dt)
     {
+        const double walked = std::fabs(hurtCentre().x() - m_last_x) / dt;
+        if (m_game->player()->isMovingOnlyHorizontally() && walked > 20 && walked < 400) {
+            m_walk_speed = walked;
+        }
+        m_last_x = hurtCentre().x();
         Frame frame = m_process->isStartedLevelBattle() ? follow(dt) : Frame();
         // Leaving a stretch to keep out of comes before the dodges: no punch outlasts a boss's body going by.
         const bool leaving = keepOut(frame);
@@ -554,7 +560,7 @@ public:
             // The ball's punch; a punching player takes no hit either.
         } else if (leaving) {
             frame.punch = false;
-        } else if (threat < 0.15 && canPunch) {
+        } else if (threat < 0.15 && canPunch && !(m_walk_off_low_hazards && m_punch_futile && m_refuge_clear)) {
             frame.punch = true;
         } else if (std::isfinite(threat) && !m_game->player()->isPunching()) {
             const double x = hurtCentre().x();
@@ -562,7 +568,7 @@ public:
             frame.punch = false;
         }
         frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
-        if (std::isfinite(threat) && !leaving && m_game->player()->isPunching()) {
+        if ((std::isfinite(threat) || m_walk_off_low_hazards) && !leaving && m_game->player()->isPunching()) {
             // A walk begun now would end the punch that shields the player (and turn it into a slide kick).
             frame.walk = lyr::KeyboardKey(0);
         }
@@ -582,6 +588,15 @@ public:
     /// down), beside the hazards it dodges as they come.
     using Stretches = std::function<std::vector<std::pair<double, double>>()>;
     void keepOutOf(Stretches stretches) { m_keep_out = std::move(stretches); }
+    /// Aims the punch at the nearest target itself when the ball can strike it on its way up (a target that moves
+    /// off before the ball comes down again, a boss), else at its column as before.
+    void aimOnTheWayUp() { m_aim_on_the_way_up = true; }
+    /// Walks off a hazard low enough that the striking body never meets it and slow enough to outlast a punch,
+    /// where the player would punch it otherwise, to the nearest place it can reach in time; and never walks
+    /// during a punch, which would end it.
+    void walkOffLowHazards() { m_walk_off_low_hazards = true; }
+    /// How far ahead, in seconds, the hazards are seen coming (0.3 s unless set).
+    void lookAhead(double seconds) { m_look_ahead = seconds; }
 
 private:
     /// Whether the player's body at x would overlap a stretch to keep out of.
@@ -604,11 +619,6 @@ private:
     bool keepOut(Frame& frame) const
     {
         const double x = hurtCentre().x();
-        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && m_keep_out) {
-            for (const auto& [from, to] : m_keep_out()) {
-                std::cout << "KEEP OUT " << from << " to " << to << " player " << x << std::endl;
-            }
-        }
         if (keptOut(x)) {
             for (double d = 8; d < Width; d += 8) {
                 if (x - d > 20 && !keptOut(x - d)) {
@@ -680,6 +690,9 @@ private:
             const double wanted = std::clamp(std::fabs(target - landing) / drift, 6.0, 12.0);
             offset = target > landing ? wanted : -wanted;
         }
+        if (m_aim_on_the_way_up) {
+            offset = offsetOnTheWayUp(landing, contactY).value_or(offset);
+        }
         const double goal = landing - offset;
         const double step = 3;
         if (s.x() < goal - step) {
@@ -694,6 +707,32 @@ private:
                       << target << " offset " << offset << " g " << m_gravity << " speed " << m_speed << std::endl;
         }
         return frame;
+    }
+
+    /// The offset that sends the ball from the landing into the nearest target whose lowest edge it reaches, struck
+    /// on its way up; none when that target lies beyond the widest angle of a punch.
+    std::optional<double> offsetOnTheWayUp(double landing, double contactY) const
+    {
+        const std::vector<Target> targets = m_targets();
+        const auto nearest = std::min_element(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
+            return std::fabs(a.x - landing) < std::fabs(b.x - landing);
+        });
+        if (nearest == targets.end()) {
+            return std::nullopt;
+        }
+        const double speed = std::clamp(m_speed, 200.0, 700.0);
+        const double rise = nearest->bottom - Radius - contactY;
+        const double disc = speed * speed - 2 * m_gravity * rise;
+        if (disc < 0) {
+            return std::nullopt;
+        }
+        // The seconds to the target's lowest edge; a pixel of offset gives speed / Reach sideways.
+        const double t = (speed - std::sqrt(disc)) / m_gravity;
+        const double offset = (nearest->x - landing) / std::max(t, 0.05) / speed * Reach;
+        if (std::fabs(offset) > 14) {
+            return std::nullopt;
+        }
+        return std::fabs(offset) < 3 ? 0 : offset;
     }
 
     /// x folded into the side walls.
@@ -788,8 +827,16 @@ private:
                 circle({bullet, 0}, shape->center(), round != nullptr ? round->radius() : 12);
             }
         }
-        // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
         lyr::p2d::World* world = m_process->world();
+        // The ball hurts as well once it has come down past the striking body (a punch missed it).
+        lyr::p2d::Body* ball = m_process->ballBody();
+        const lyr::Vector<lyr::p2d::Body*> strikers =
+            world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
+        if (ball != nullptr && !strikers.empty() &&
+            ball->currentShape()->center().y() < strikers[0]->currentShape()->center().y()) {
+            circle({ball, 0}, ball->currentShape()->center(), Radius);
+        }
+        // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
         for (lyr::p2d::Body* body : world != nullptr ? world->allBodiesInGroup("boss") : lyr::Vector<lyr::p2d::Body*>()) {
             const lyr::p2d::CollisionShape* shape = body->currentShape();
             if (const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape)) {
@@ -854,8 +901,45 @@ private:
         return least;
     }
 
+    /// The nearest x along the floor that the player can walk to (a turn, then its walking speed) with every
+    /// hazard, as seen moving, out of reach all the way and on to the look-ahead; else the one that keeps them
+    /// farthest (m_refuge_clear tells which).
+    double walkableRefuge(const lyr::Point2D& h, double near, double dt)
+    {
+        const double speed = m_walk_speed;
+        double best = h.x();
+        double bestClearance = -std::numeric_limits<double>::infinity();
+        for (double d = 0; d < Width; d += 12) {
+            for (const double side : {-1.0, 1.0}) {
+                const double x = h.x() + side * d;
+                if (x < 20 || x > Width - 20 || keptOut(x)) {
+                    continue;
+                }
+                double least = std::numeric_limits<double>::infinity();
+                for (double t = 0; t <= m_look_ahead + 0.2 && least > bestClearance; t += dt) {
+                    const lyr::Point2D at(h.x() + side * std::min(d, std::max(0.0, t - 0.1) * speed), h.y());
+                    for (const auto& [key, hazard] : m_hazards) {
+                        const auto before = m_last_hazards.find(key);
+                        const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+                        least = std::min(least, clearance(hazard, last, at, t, dt));
+                    }
+                }
+                if (least >= near + 4) {
+                    m_refuge_clear = true;
+                    return x;
+                }
+                if (least > bestClearance) {
+                    bestClearance = least;
+                    best = x;
+                }
+            }
+        }
+        m_refuge_clear = false;
+        return best;
+    }
+
     /// The seconds until a hazard, as seen moving, comes within reach of the player's body (infinity when none does
-    /// within 0.3 s); m_refuge is then the nearest x along the floor that stays clear meanwhile.
+    /// within the look-ahead); m_refuge is then the nearest x along the floor that stays clear meanwhile.
     double bulletThreat(double dt)
     {
         m_last_hazards = std::move(m_hazards);
@@ -866,18 +950,32 @@ private:
         for (const auto& [key, hazard] : m_hazards) {
             const auto before = m_last_hazards.find(key);
             const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
-            for (double t = 0; t <= 0.3 && t < soonest; t += dt / 2) {
+            for (double t = 0; t <= m_look_ahead && t < soonest; t += dt / 2) {
                 if (clearance(hazard, last, h, t, dt) < near) {
                     soonest = t;
                 }
             }
         }
-        if (std::isfinite(soonest)) {
+        // A hazard at the body's height or lower that would still be within reach as a punch begun now ends:
+        // the striking body above never meets it, and the punch only puts the hit off.
+        m_punch_futile = false;
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+            const bool low = hazard.radius == 0 || hazard.area[0].y() < h.y() + game::player::Player::getHurtCollisionBodyRadius();
+            for (double t = PunchCycle - 0.12; low && t <= PunchCycle && !m_punch_futile; t += dt / 2) {
+                m_punch_futile = clearance(hazard, last, h, t, dt) < near;
+            }
+        }
+        if (std::isfinite(soonest) && m_walk_off_low_hazards) {
+            m_refuge = walkableRefuge(h, near, dt);
+        } else if (std::isfinite(soonest)) {
             m_refuge = h.x();
             for (double d = 8; d < Width; d += 8) {
                 const double sides[] = {h.x() - d, h.x() + d};
                 const auto clear = [&](double x) {
-                    return x > 20 && x < Width - 20 && !keptOut(x) && safety(lyr::Point2D(x, h.y()), 0.3, dt) > near + 8;
+                    return x > 20 && x < Width - 20 && !keptOut(x) &&
+                           safety(lyr::Point2D(x, h.y()), m_look_ahead, dt) > near + 8;
                 };
                 if (clear(sides[0]) || clear(sides[1])) {
                     m_refuge = clear(sides[0]) ? sides[0] : sides[1];
@@ -904,6 +1002,13 @@ private:
     double m_refuge = 0;
     int m_trace = 0;
     Stretches m_keep_out;
+    bool m_aim_on_the_way_up = false;
+    double m_look_ahead = 0.3;
+    bool m_walk_off_low_hazards = false;
+    bool m_punch_futile = false;
+    bool m_refuge_clear = false;
+    double m_walk_speed = 120;
+    double m_last_x = 0;
 };
 
 class FirstChapterTest : public StagedGameplayTest
@@ -3777,6 +3882,11 @@ ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
             const double spread = std::sqrt(1 - k * k);
             const double a = target.x() + (source.x() - target.x()) * spread;
             const double b = target.x() + (end.x() - target.x()) * spread;
+            // Nothing more once the middle has risen past that height on the far side.
+            const lyr::Point2D now = ombrask->target();
+            if (now.y() > low && (now.x() - target.x()) * (end.x() - target.x()) > 0) {
+                continue;
+            }
             stretches.push_back({std::min(a, b) - halfWidth - 12, std::max(a, b) + halfWidth + 12});
         }
         return stretches;
@@ -3840,96 +3950,34 @@ TEST_F(FirstBossPlayTest, AScriptedPlayerBeatsTheFirstBossFromItsFullLife)
     ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
                           ombraskTargets(process));
     player.keepOutOf(ombraskSwoop(process));
+    player.aimOnTheWayUp();
+    player.walkOffLowHazards();
+    player.lookAhead(0.6);
     game::bosses::Ombrask* boss = nullptr;
     ASSERT_NO_FATAL_FAILURE(boss = enterBossLevel());
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 24u);
     EXPECT_EQ(lives, game->config().m_life_count) << "a new game's lives";
+    // Each of the boss's hits and the player's, for a run by hand.
     const bool trace = std::getenv("ZELT_TRACE_PLAYER") != nullptr;
     uint32_t bossLife = process->getPlayerStatus()->enemy_life;
     uint32_t playerLives = lives;
-    double apex = 0;
-    double lastY = 0;
-    double lastVy = 0;
-    std::string nearBefore;
-    std::vector<std::string> history;
     const auto watch = [&](int frame) {
-        if (!trace) {
-            return;
-        }
         const game::player::Status* status = process->getPlayerStatus();
-        const std::vector<ScriptedPlayer::Target> targets = ombraskTargets(process)();
-        const double bottom = targets.empty() ? 0 : targets[0].bottom;
-        const double x = targets.empty() ? 0 : targets[0].x;
-        const std::string action = !process->bossList()->bosses().empty() && boss->currentAction() != nullptr
-                                       ? std::string(boss->currentAction()->name())
-                                       : std::string("-");
-        std::string nearNow;
-        {
-            const lyr::Point2D h = process->playerBodyPosition();
-            for (const auto& active : process->bulletRegistry()->activeBullets()) {
-                if (active.second->body() != nullptr) {
-                    const lyr::Point2D c = active.second->body()->currentShape()->center();
-                    if (std::hypot(c.x() - h.x(), c.y() - h.y()) < 120) {
-                        nearNow += " bullet " + std::to_string(c.x()) + "," + std::to_string(c.y());
-                    }
-                }
-            }
-            nearNow += game->player()->isPunching() ? " punching" : " not punching";
-            nearNow += game->player()->isMovingOnlyHorizontally() ? " moving" : "";
-            nearNow += game->player()->isInSlideKickingState() ? " sliding" : "";
-            history.push_back(std::to_string(frame) + ":" + nearNow);
-            if (history.size() > 8) {
-                history.erase(history.begin());
-            }
+        if (trace && (status->enemy_life != bossLife || status->lives != playerLives)) {
+            const std::string action = !process->bossList()->bosses().empty() && boss->currentAction() != nullptr
+                                           ? std::string(boss->currentAction()->name())
+                                           : std::string("-");
+            std::cout << "frame " << frame << ": boss life " << status->enemy_life << ", lives " << status->lives
+                      << ", boss action " << action << std::endl;
         }
-        if (status->enemy_life != bossLife) {
-            std::cout << "BOSS HIT at frame " << frame << " life " << status->enemy_life << std::endl;
-            bossLife = status->enemy_life;
-        }
-        if (status->lives != playerLives) {
-            const lyr::Point2D h = process->playerBodyPosition();
-            double nearestBullet = 1e9;
-            for (const auto& active : process->bulletRegistry()->activeBullets()) {
-                if (active.second->body() != nullptr) {
-                    const lyr::Point2D c = active.second->body()->currentShape()->center();
-                    nearestBullet = std::min(nearestBullet, std::hypot(c.x() - h.x(), c.y() - h.y()));
-                }
-            }
-            const lyr::Point2D b = process->ballBody() != nullptr ? process->ballBody()->currentShape()->center()
-                                                                   : lyr::Point2D();
-            std::cout << "PLAYER HURT at frame " << frame << " lives " << status->lives << " boss " << action << " at "
-                      << x << "," << bottom << " player " << h.x() << "," << h.y() << " ball " << b.x() << ","
-                      << b.y() << " nearest bullet " << nearestBullet << " before:" << nearBefore << std::endl;
-            for (const std::string& line : history) {
-                std::cout << "   " << line << std::endl;
-            }
-            for (const char* group : {"boss", "bullet", "ball", "cards", "bonus"}) {
-                for (lyr::p2d::Body* body : process->world()->allBodiesInGroup(group)) {
-                    const lyr::Point2D c = body->currentShape()->center();
-                    std::cout << "  " << group << " body at " << c.x() << "," << c.y() << std::endl;
-                }
-            }
-            playerLives = status->lives;
-        }
-        nearBefore = nearNow;
-        lyr::p2d::Body* ball = process->ballBody();
-        if (ball == nullptr) {
-            return;
-        }
-        const double y = ball->currentShape()->center().y();
-        const double vy = y - lastY;
-        if (lastVy > 0 && vy <= 0) {
-            apex = lastY;
-            std::cout << "APEX " << apex << " ball x " << ball->currentShape()->center().x() << " boss " << action
-                      << " x " << x << " bottom " << bottom << std::endl;
-        }
-        lastY = y;
-        lastVy = vy;
+        bossLife = status->enemy_life;
+        playerLives = status->lives;
     };
     const auto played = std::chrono::steady_clock::now();
     int frames = 0;
-    for (; frames < 30 * 240 && !process->isCompletionPopupShown() && !process->isContinueMenuShown(); ++frames) {
+    // At most 300 s of play (the fight takes 150 to 250 s).
+    for (; frames < 30 * 300 && !process->isCompletionPopupShown() && !process->isContinueMenuShown(); ++frames) {
         act(player.decide(FrameMs / 1000));
         frame(FrameMs);
         watch(frames);
