@@ -3876,7 +3876,11 @@ ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
             const lyr::Point2D end = swoop->endTargetPoint();
             // Two quarter ellipses about (target x, source y): the middle is low while it lies under this height.
             const double low = process->playerBodyPosition().y() + game::player::Player::getHurtCollisionBodyRadius() +
-                               below + 16;
+                               below + 4;
+            if (target.y() >= low) {
+                // It passes over the player's head.
+                continue;
+            }
             const double depth = source.y() - target.y();
             const double k = depth > 0 ? std::clamp((source.y() - low) / depth, 0.0, 1.0) : 0.0;
             const double spread = std::sqrt(1 - k * k);
