@@ -804,8 +804,9 @@ private:
         return {std::abs(sides) == 4 ? 0 : nearest, x};
     }
 
-    /// What hurts as the player sees it: bullets and the star's balls (circles), the boss's beams and the star's
-    /// bolts (rectangles); each with a key that stays the same from frame to frame.
+    /// What hurts as the player sees it: bullets, the star's balls and the ball come down past the striking body
+    /// (circles), the boss's beams and the star's bolts (rectangles), the bosses' bodies (either); each with a key
+    /// that stays the same from frame to frame.
     struct Hazard
     {
         lyr::Rect2D area;
@@ -837,7 +838,9 @@ private:
             circle({ball, 0}, ball->currentShape()->center(), Radius);
         }
         // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
-        for (lyr::p2d::Body* body : world != nullptr ? world->allBodiesInGroup("boss") : lyr::Vector<lyr::p2d::Body*>()) {
+        const lyr::Vector<lyr::p2d::Body*> bossBodies =
+            world != nullptr ? world->allBodiesInGroup("boss") : lyr::Vector<lyr::p2d::Body*>();
+        for (lyr::p2d::Body* body : bossBodies) {
             const lyr::p2d::CollisionShape* shape = body->currentShape();
             if (const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape)) {
                 circle({body, 0}, shape->center(), round->radius());
@@ -962,7 +965,8 @@ private:
         for (const auto& [key, hazard] : m_hazards) {
             const auto before = m_last_hazards.find(key);
             const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
-            const bool low = hazard.radius == 0 || hazard.area[0].y() < h.y() + game::player::Player::getHurtCollisionBodyRadius();
+            const bool low =
+                hazard.radius == 0 || hazard.area[0].y() < h.y() + game::player::Player::getHurtCollisionBodyRadius();
             for (double t = PunchCycle - 0.12; low && t <= PunchCycle && !m_punch_futile; t += dt / 2) {
                 m_punch_futile = clearance(hazard, last, h, t, dt) < near;
             }
@@ -3855,9 +3859,8 @@ ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
         std::vector<std::pair<double, double>> stretches;
         for (game::bosses::Boss* boss : process->bossList()->bosses()) {
             const auto* ombrask = dynamic_cast<const game::bosses::Ombrask*>(boss);
-            const auto* swoop = ombrask != nullptr
-                                    ? dynamic_cast<const game::bosses::OmbraskBallAttackAction*>(ombrask->currentAction())
-                                    : nullptr;
+            using Swoop = game::bosses::OmbraskBallAttackAction;
+            const auto* swoop = ombrask != nullptr ? dynamic_cast<const Swoop*>(ombrask->currentAction()) : nullptr;
             if (swoop == nullptr) {
                 continue;
             }
