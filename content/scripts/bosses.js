@@ -17,10 +17,12 @@ game.OmbraskBossFight = {
     invincibilityTime: 900,
     invincibilityTransitions: 6,
     playerDamageScoreBonus: 100,
+    // Low enough that a punched ball reaches every form's body wherever the boss moves.
     movementBounds: new lyr.Rect2D(60, 280, 740, 460),
     maxBossMovementSpeed: 260,
     minBossMovementRadius: 80,
     minBossAttackRadius: 60,
+    // Every form's body hurts: the swoop passes the tallest (the male's) over Tavri's head.
     playerTopOffset: 90,
     femaleLaserAttack: {delay: 600, speed: 260, type: "boss_needle", spreadAngle: 1.2, laserCount: 5,
                         offset: new lyr.Point2D(0, -30)},
