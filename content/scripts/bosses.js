@@ -2,7 +2,7 @@
 // attack), the list of its level's sprites, and the level's own script object.
 
 game.OmbraskBossFight = {
-    bossExecutionDelay: 900,
+    bossExecutionDelay: 2000,
     ballFormSprite: "ombrask/ball",
     femaleFormSprite: "ombrask/female",
     maleFormSprite: "ombrask/male",
@@ -17,20 +17,22 @@ game.OmbraskBossFight = {
     invincibilityTime: 900,
     invincibilityTransitions: 6,
     playerDamageScoreBonus: 100,
-    movementBounds: new lyr.Rect2D(60, 300, 740, 540),
+    // Low enough that a punched ball reaches every form's body wherever the boss moves.
+    movementBounds: new lyr.Rect2D(60, 280, 740, 460),
     maxBossMovementSpeed: 260,
     minBossMovementRadius: 80,
     minBossAttackRadius: 60,
-    playerTopOffset: 70,
-    femaleLaserAttack: {delay: 600, speed: 260, type: "boss_needle", spreadAngle: 1.2, laserCount: 7,
+    // Every form's body hurts: the swoop passes the tallest (the male's) over Tavri's head.
+    playerTopOffset: 90,
+    femaleLaserAttack: {delay: 600, speed: 260, type: "boss_needle", spreadAngle: 1.2, laserCount: 5,
                         offset: new lyr.Point2D(0, -30)},
-    femaleHomingAttack: {delay: 300, speed: new lyr.Point2D(40, 200), type: "boss_orb", waveCount: 6, waveDelay: 250,
+    femaleHomingAttack: {delay: 300, speed: new lyr.Point2D(40, 200), type: "boss_orb", waveCount: 4, waveDelay: 250,
                          spread: 40, offset: new lyr.Point2D(0, -30)},
-    femaleCrossedAttack: {delay: 300, speed: 180, type: "boss_needle", waveCount: 8, waveDelay: 200, spread: 120,
+    femaleCrossedAttack: {delay: 300, speed: 180, type: "boss_needle", waveCount: 6, waveDelay: 200, spread: 120,
                           offset: new lyr.Point2D(0, -20), hSpeedMultiplier: 1},
-    maleFieldAttack: {delay: 400, speed: 170, type: "boss_orb", waveCount: 4, waveDelay: 400, radius: 50,
+    maleFieldAttack: {delay: 400, speed: 170, type: "boss_orb", waveCount: 3, waveDelay: 400, radius: 50,
                       angleOffset: 0.2, bulletCount: 6, offset: new lyr.Point2D(0, -20), hasBulletSound: true},
-    ballBulletAttack: {delay: 300, speed: 200, type: "boss_orb", waveCount: 16, waveDelay: 120, radius: 45,
+    ballBulletAttack: {delay: 300, speed: 170, type: "boss_orb", waveCount: 10, waveDelay: 180, radius: 45,
                        angleOffset: 0.3},
     maleCircledAttack: {delay: 400, speed: 220, type: "boss_orb", waveCount: 3, waveDelay: 600, radius: 24,
                         bulletCount: 4, borders: new lyr.Rect2D(-120, -60, 120, 40), timeLimit: 900,

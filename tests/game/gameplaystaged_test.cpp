@@ -35,6 +35,10 @@
 #include "sfx/vesk2bossbknode.h"
 #include "game/bosses/oculmorthstatics.h"
 #include "game/bosses/ombrask.h"
+#include "game/bosses/ombraskballattackaction.h"
+#include "game/bosses/ombraskmaleattackcircled.h"
+#include "game/bosses/ombraskmaleattackfield.h"
+#include "game/bosses/ombraskmoveaction.h"
 #include "game/commandline.h"
 #include "game/natives/treelookup.h"
 #include "game/victoryscreen.h"
@@ -102,6 +106,7 @@
 #include <limits>
 #include <utility>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -535,7 +540,14 @@ public:
     /// harm's way: the first melee would start the battle.
     Frame decide(double dt)
     {
+        const double walked = std::fabs(hurtCentre().x() - m_last_x) / dt;
+        if (m_game->player()->isMovingOnlyHorizontally() && walked > 20 && walked < 400) {
+            m_walk_speed = walked;
+        }
+        m_last_x = hurtCentre().x();
         Frame frame = m_process->isStartedLevelBattle() ? follow(dt) : Frame();
+        // Leaving a stretch to keep out of comes before the dodges: no punch outlasts a boss's body going by.
+        const bool leaving = keepOut(frame);
         m_since_punch += dt;
         const double threat = bulletThreat(dt);
         if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
@@ -546,7 +558,9 @@ public:
         const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
         if (frame.punch && canPunch) {
             // The ball's punch; a punching player takes no hit either.
-        } else if (threat < 0.15 && canPunch) {
+        } else if (leaving) {
+            frame.punch = false;
+        } else if (threat < 0.15 && canPunch && !(m_walk_off_low_hazards && m_punch_futile && m_refuge_clear)) {
             frame.punch = true;
         } else if (std::isfinite(threat) && !m_game->player()->isPunching()) {
             const double x = hurtCentre().x();
@@ -554,6 +568,10 @@ public:
             frame.punch = false;
         }
         frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
+        if ((std::isfinite(threat) || m_walk_off_low_hazards) && !leaving && m_game->player()->isPunching()) {
+            // A walk begun now would end the punch that shields the player (and turn it into a slide kick).
+            frame.walk = lyr::KeyboardKey(0);
+        }
         if (frame.punch && m_game->player()->isMovingOnlyHorizontally()) {
             // Melee while walking is a slide kick: the walk ends first, the punch comes in the next frame.
             frame.walk = lyr::KeyboardKey(0);
@@ -566,7 +584,60 @@ public:
         return frame;
     }
 
+    /// Stretches of the floor, from and to x, that the player keeps out of for now (where a boss's swoop comes
+    /// down), beside the hazards it dodges as they come.
+    using Stretches = std::function<std::vector<std::pair<double, double>>()>;
+    void keepOutOf(Stretches stretches) { m_keep_out = std::move(stretches); }
+    /// Aims the punch at the nearest target itself when the ball can strike it on its way up (a target that moves
+    /// off before the ball comes down again, a boss), else at its column as before.
+    void aimOnTheWayUp() { m_aim_on_the_way_up = true; }
+    /// Walks off a hazard low enough that the striking body never meets it and slow enough to outlast a punch,
+    /// where the player would punch it otherwise, to the nearest place it can reach in time; and never walks
+    /// during a punch, which would end it.
+    void walkOffLowHazards() { m_walk_off_low_hazards = true; }
+    /// How far ahead, in seconds, the hazards are seen coming (0.3 s unless set).
+    void lookAhead(double seconds) { m_look_ahead = seconds; }
+
 private:
+    /// Whether the player's body at x would overlap a stretch to keep out of.
+    bool keptOut(double x) const
+    {
+        if (!m_keep_out) {
+            return false;
+        }
+        const double r = game::player::Player::getHurtCollisionBodyRadius() + 4;
+        for (const auto& [from, to] : m_keep_out()) {
+            if (x + r > from && x - r < to) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Out of a stretch to keep out of by the nearer way (the ball's punch still comes first), and never a step into
+    /// one; true while leaving one.
+    bool keepOut(Frame& frame) const
+    {
+        const double x = hurtCentre().x();
+        if (keptOut(x)) {
+            for (double d = 8; d < Width; d += 8) {
+                if (x - d > 20 && !keptOut(x - d)) {
+                    frame.walk = m_left;
+                    break;
+                }
+                if (x + d < Width - 20 && !keptOut(x + d)) {
+                    frame.walk = m_right;
+                    break;
+                }
+            }
+            return true;
+        }
+        if ((frame.walk == m_left && keptOut(x - 8)) || (frame.walk == m_right && keptOut(x + 8))) {
+            frame.walk = lyr::KeyboardKey(0);
+        }
+        return false;
+    }
+
     Frame follow(double dt)
     {
         Frame frame;
@@ -619,6 +690,9 @@ private:
             const double wanted = std::clamp(std::fabs(target - landing) / drift, 6.0, 12.0);
             offset = target > landing ? wanted : -wanted;
         }
+        if (m_aim_on_the_way_up) {
+            offset = offsetOnTheWayUp(landing, contactY).value_or(offset);
+        }
         const double goal = landing - offset;
         const double step = 3;
         if (s.x() < goal - step) {
@@ -633,6 +707,32 @@ private:
                       << target << " offset " << offset << " g " << m_gravity << " speed " << m_speed << std::endl;
         }
         return frame;
+    }
+
+    /// The offset that sends the ball from the landing into the nearest target whose lowest edge it reaches, struck
+    /// on its way up; none when that target lies beyond the widest angle of a punch.
+    std::optional<double> offsetOnTheWayUp(double landing, double contactY) const
+    {
+        const std::vector<Target> targets = m_targets();
+        const auto nearest = std::min_element(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
+            return std::fabs(a.x - landing) < std::fabs(b.x - landing);
+        });
+        if (nearest == targets.end()) {
+            return std::nullopt;
+        }
+        const double speed = std::clamp(m_speed, 200.0, 700.0);
+        const double rise = nearest->bottom - Radius - contactY;
+        const double disc = speed * speed - 2 * m_gravity * rise;
+        if (disc < 0) {
+            return std::nullopt;
+        }
+        // The seconds to the target's lowest edge; a pixel of offset gives speed / Reach sideways.
+        const double t = (speed - std::sqrt(disc)) / m_gravity;
+        const double offset = (nearest->x - landing) / std::max(t, 0.05) / speed * Reach;
+        if (std::fabs(offset) > 14) {
+            return std::nullopt;
+        }
+        return std::fabs(offset) < 3 ? 0 : offset;
     }
 
     /// x folded into the side walls.
@@ -704,8 +804,9 @@ private:
         return {std::abs(sides) == 4 ? 0 : nearest, x};
     }
 
-    /// What hurts as the player sees it: bullets and the star's balls (circles), the boss's beams and the star's
-    /// bolts (rectangles); each with a key that stays the same from frame to frame.
+    /// What hurts as the player sees it: bullets, the star's balls and the ball come down past the striking body
+    /// (circles), the boss's beams and the star's bolts (rectangles), the bosses' bodies (either); each with a key
+    /// that stays the same from frame to frame.
     struct Hazard
     {
         lyr::Rect2D area;
@@ -725,6 +826,32 @@ private:
                 const lyr::p2d::CollisionShape* shape = bullet->body()->currentShape();
                 const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape);
                 circle({bullet, 0}, shape->center(), round != nullptr ? round->radius() : 12);
+            }
+        }
+        lyr::p2d::World* world = m_process->world();
+        // The ball hurts as well once it has come down past the striking body (a punch missed it).
+        lyr::p2d::Body* ball = m_process->ballBody();
+        const lyr::Vector<lyr::p2d::Body*> strikers =
+            world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
+        if (ball != nullptr && !strikers.empty() &&
+            ball->currentShape()->center().y() < strikers[0]->currentShape()->center().y()) {
+            circle({ball, 0}, ball->currentShape()->center(), Radius);
+        }
+        // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
+        const lyr::Vector<lyr::p2d::Body*> bossBodies =
+            world != nullptr ? world->allBodiesInGroup("boss") : lyr::Vector<lyr::p2d::Body*>();
+        for (lyr::p2d::Body* body : bossBodies) {
+            const lyr::p2d::CollisionShape* shape = body->currentShape();
+            if (const auto* round = dynamic_cast<const lyr::p2d::Circle*>(shape)) {
+                circle({body, 0}, shape->center(), round->radius());
+            } else if (shape != nullptr) {
+                const lyr::p2d::Interval xs = shape->project(lyr::Point2D(1, 0));
+                const lyr::p2d::Interval ys = shape->project(lyr::Point2D(0, 1));
+                const double x0 = std::min(xs.first, xs.second), x1 = std::max(xs.first, xs.second);
+                const double y0 = std::min(ys.first, ys.second), y1 = std::max(ys.first, ys.second);
+                seen[{body, 0}] = {lyr::Rect2D(lyr::Point2D(x0, y0), lyr::Point2D(x1, y0), lyr::Point2D(x1, y1),
+                                               lyr::Point2D(x0, y1)),
+                                   0};
             }
         }
         for (lyr::SceneBase* base : m_game->renderer()->scenes()) {
@@ -777,8 +904,45 @@ private:
         return least;
     }
 
+    /// The nearest x along the floor that the player can walk to (a turn, then its walking speed) with every
+    /// hazard, as seen moving, out of reach all the way and on to the look-ahead; else the one that keeps them
+    /// farthest (m_refuge_clear tells which).
+    double walkableRefuge(const lyr::Point2D& h, double near, double dt)
+    {
+        const double speed = m_walk_speed;
+        double best = h.x();
+        double bestClearance = -std::numeric_limits<double>::infinity();
+        for (double d = 0; d < Width; d += 12) {
+            for (const double side : {-1.0, 1.0}) {
+                const double x = h.x() + side * d;
+                if (x < 20 || x > Width - 20 || keptOut(x)) {
+                    continue;
+                }
+                double least = std::numeric_limits<double>::infinity();
+                for (double t = 0; t <= m_look_ahead + 0.2 && least > bestClearance; t += dt) {
+                    const lyr::Point2D at(h.x() + side * std::min(d, std::max(0.0, t - 0.1) * speed), h.y());
+                    for (const auto& [key, hazard] : m_hazards) {
+                        const auto before = m_last_hazards.find(key);
+                        const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+                        least = std::min(least, clearance(hazard, last, at, t, dt));
+                    }
+                }
+                if (least >= near + 4) {
+                    m_refuge_clear = true;
+                    return x;
+                }
+                if (least > bestClearance) {
+                    bestClearance = least;
+                    best = x;
+                }
+            }
+        }
+        m_refuge_clear = false;
+        return best;
+    }
+
     /// The seconds until a hazard, as seen moving, comes within reach of the player's body (infinity when none does
-    /// within 0.3 s); m_refuge is then the nearest x along the floor that stays clear meanwhile.
+    /// within the look-ahead); m_refuge is then the nearest x along the floor that stays clear meanwhile.
     double bulletThreat(double dt)
     {
         m_last_hazards = std::move(m_hazards);
@@ -789,18 +953,33 @@ private:
         for (const auto& [key, hazard] : m_hazards) {
             const auto before = m_last_hazards.find(key);
             const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
-            for (double t = 0; t <= 0.3 && t < soonest; t += dt / 2) {
+            for (double t = 0; t <= m_look_ahead && t < soonest; t += dt / 2) {
                 if (clearance(hazard, last, h, t, dt) < near) {
                     soonest = t;
                 }
             }
         }
-        if (std::isfinite(soonest)) {
+        // A hazard at the body's height or lower that would still be within reach as a punch begun now ends:
+        // the striking body above never meets it, and the punch only puts the hit off.
+        m_punch_futile = false;
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+            const bool low =
+                hazard.radius == 0 || hazard.area[0].y() < h.y() + game::player::Player::getHurtCollisionBodyRadius();
+            for (double t = PunchCycle - 0.12; low && t <= PunchCycle && !m_punch_futile; t += dt / 2) {
+                m_punch_futile = clearance(hazard, last, h, t, dt) < near;
+            }
+        }
+        if (std::isfinite(soonest) && m_walk_off_low_hazards) {
+            m_refuge = walkableRefuge(h, near, dt);
+        } else if (std::isfinite(soonest)) {
             m_refuge = h.x();
             for (double d = 8; d < Width; d += 8) {
                 const double sides[] = {h.x() - d, h.x() + d};
                 const auto clear = [&](double x) {
-                    return x > 20 && x < Width - 20 && safety(lyr::Point2D(x, h.y()), 0.3, dt) > near + 8;
+                    return x > 20 && x < Width - 20 && !keptOut(x) &&
+                           safety(lyr::Point2D(x, h.y()), m_look_ahead, dt) > near + 8;
                 };
                 if (clear(sides[0]) || clear(sides[1])) {
                     m_refuge = clear(sides[0]) ? sides[0] : sides[1];
@@ -826,6 +1005,14 @@ private:
     std::map<HazardKey, Hazard> m_last_hazards;
     double m_refuge = 0;
     int m_trace = 0;
+    Stretches m_keep_out;
+    bool m_aim_on_the_way_up = false;
+    double m_look_ahead = 0.3;
+    bool m_walk_off_low_hazards = false;
+    bool m_punch_futile = false;
+    bool m_refuge_clear = false;
+    double m_walk_speed = 120;
+    double m_last_x = 0;
 };
 
 class FirstChapterTest : public StagedGameplayTest
@@ -2051,7 +2238,8 @@ TEST_F(FirstChapterTest, AScriptedPlayerClearsEveryLevelOfTheFirstChapter)
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << "level " << level + 1 << ": cleared in " << frames * frameMs / 1000 << " s of play, " << seconds
-                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
+                  << " s of test, lives lost "
+                  << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
         ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
         EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
         ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
@@ -3560,8 +3748,8 @@ protected:
     static constexpr double FrameMs = 1000.0 / 30;
 
     /// The level the argument ("--load<chapter>-<level>") names, entered after the start-up; the keys go on past
-    /// its opening (a conversation's phrases) until the battle starts.
-    void enter(const char* argument)
+    /// its opening (a conversation's phrases) until the battle starts; then every generator takes the seed.
+    void enter(const char* argument, uint32_t seed = 20260501)
     {
         const char* arguments[] = {"zelt", argument};
         const game::CommandLineOptions options = game::parseCommandLine(2, arguments);
@@ -3569,7 +3757,12 @@ protected:
         game->performInitialization(false);
         steps(3000);
         process->startNewGame(options.chapter, options.level);
-        const int chapter = static_cast<int>(options.chapter), level = static_cast<int>(options.level);
+        startBattle(static_cast<int>(options.chapter), static_cast<int>(options.level), seed);
+    }
+    /// Once the level is in and takes keys, the keys go on past its opening until the battle starts; then every
+    /// generator takes the seed.
+    void startBattle(int chapter, int level, uint32_t seed)
+    {
         ASSERT_TRUE(runUntil([&] { return inLevel(chapter, level) && game->isKeyboardEventsEnabled(); }, 20000));
         lives = process->getPlayerStatus()->lives;
         for (int key = 0; key < 40 && !process->isStartedLevelBattle(); ++key) {
@@ -3578,7 +3771,6 @@ protected:
         }
         ASSERT_TRUE(process->isStartedLevelBattle());
         // The loading takes frames of its own number: the draws are seeded once the battle has started.
-        const uint32_t seed = 20260501;
         std::srand(seed);
         game->reseedGenerator(seed);
         process->cards()->seed(seed);
@@ -3601,7 +3793,8 @@ protected:
         stopWalking();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::cout << what << ": " << frames << " frames, " << frames * FrameMs / 1000 << " s of play, " << seconds
-                  << " s of test, lives lost " << lives - process->getPlayerStatus()->lives << std::endl;
+                  << " s of test, lives lost "
+                  << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
         return frames;
     }
 
@@ -3618,6 +3811,197 @@ TEST_F(SecondChapterPlayTest, AScriptedPlayerClearsTheSecondChaptersCardLevel)
     ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
     EXPECT_GT(process->getPlayerStatus()->lives, 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+/// The part of the first boss that the ball should strike: the body of the form it shows (the others let the ball
+/// through), its column and its lowest edge.
+ScriptedPlayer::Targets ombraskTargets(GameplayProcess* process)
+{
+    return [process] {
+        std::vector<ScriptedPlayer::Target> targets;
+        for (game::bosses::Boss* boss : process->bossList()->bosses()) {
+            const auto* ombrask = dynamic_cast<const game::bosses::Ombrask*>(boss);
+            if (ombrask == nullptr) {
+                continue;
+            }
+            const unsigned int form = ombrask->currentForm();
+            const lyr::p2d::Body* body = form == 0   ? ombrask->ballBody()
+                                         : form == 1 ? ombrask->femaleBody()
+                                                     : ombrask->maleBody();
+            if (body == nullptr || body->currentShape() == nullptr) {
+                continue;
+            }
+            const lyr::p2d::Interval ys = body->currentShape()->project(lyr::Point2D(0, 1));
+            lyr::Point2D at = ombrask->target();
+            double bottom = std::min(ys.first, ys.second);
+            // A move's end, where the boss waits for its next action.
+            if (const auto* move = dynamic_cast<const game::bosses::OmbraskMoveAction*>(ombrask->currentAction());
+                move != nullptr && move->executing()) {
+                bottom += move->targetPoint().y() - at.y();
+                at = move->targetPoint();
+            }
+            targets.push_back({at.x(), bottom});
+        }
+        return targets;
+    };
+}
+
+/// Where the first boss's swoop comes down low enough that one of its bodies (each of them hurts, whatever the form
+/// shown) would reach the player: around its lowest point, along both halves of its path.
+ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
+{
+    return [process] {
+        std::vector<std::pair<double, double>> stretches;
+        for (game::bosses::Boss* boss : process->bossList()->bosses()) {
+            const auto* ombrask = dynamic_cast<const game::bosses::Ombrask*>(boss);
+            using Swoop = game::bosses::OmbraskBallAttackAction;
+            const auto* swoop = ombrask != nullptr ? dynamic_cast<const Swoop*>(ombrask->currentAction()) : nullptr;
+            if (swoop == nullptr) {
+                continue;
+            }
+            // The bodies' widest half and lowest reach below the middle.
+            double halfWidth = 0;
+            double below = 0;
+            for (const lyr::p2d::Body* body : {ombrask->ballBody(), ombrask->femaleBody(), ombrask->maleBody()}) {
+                if (body != nullptr && body->currentShape() != nullptr) {
+                    const lyr::p2d::Interval xs = body->currentShape()->project(lyr::Point2D(1, 0));
+                    const lyr::p2d::Interval ys = body->currentShape()->project(lyr::Point2D(0, 1));
+                    halfWidth = std::max(halfWidth, std::fabs(xs.second - xs.first) / 2);
+                    below = std::max(below, std::fabs(ys.second - ys.first) / 2);
+                }
+            }
+            const lyr::Point2D source = swoop->sourcePoint(), target = swoop->targetPoint();
+            const lyr::Point2D end = swoop->endTargetPoint();
+            // Two quarter ellipses about (target x, source y): the middle is low while it lies under this height.
+            const double low = process->playerBodyPosition().y() + game::player::Player::getHurtCollisionBodyRadius() +
+                               below + 4;
+            if (target.y() >= low) {
+                // It passes over the player's head.
+                continue;
+            }
+            const double depth = source.y() - target.y();
+            const double k = depth > 0 ? std::clamp((source.y() - low) / depth, 0.0, 1.0) : 0.0;
+            const double spread = std::sqrt(1 - k * k);
+            const double a = target.x() + (source.x() - target.x()) * spread;
+            const double b = target.x() + (end.x() - target.x()) * spread;
+            // Nothing more once the middle has risen past that height on the far side.
+            const lyr::Point2D now = ombrask->target();
+            if (now.y() > low && (now.x() - target.x()) * (end.x() - target.x()) > 0) {
+                continue;
+            }
+            stretches.push_back({std::min(a, b) - halfWidth - 12, std::max(a, b) + halfWidth + 12});
+        }
+        return stretches;
+    };
+}
+
+/// The first boss's level entered as a new game there, with the lives such a game gives; the boss's own generators
+/// (its choice of action, its moves and its scattered attacks) take the seed too.
+class FirstBossPlayTest : public SecondChapterPlayTest
+{
+protected:
+    static uint32_t seed()
+    {
+        // Another seed for a run by hand.
+        const char* chosen = std::getenv("ZELT_PLAY_SEED");
+        return chosen != nullptr ? static_cast<uint32_t>(std::strtoul(chosen, nullptr, 10)) : 20260501u;
+    }
+    /// The boss of the level, its generators seeded.
+    game::bosses::Ombrask* seededBoss() const
+    {
+        auto* boss = process->bossList()->bosses().size() == 1
+                         ? dynamic_cast<game::bosses::Ombrask*>(process->bossList()->bosses()[0])
+                         : nullptr;
+        if (boss == nullptr) {
+            return nullptr;
+        }
+        boss->random().seed(seed());
+        for (const char* name : {"b_move", "f_move", "m_move"}) {
+            if (auto* move = dynamic_cast<game::bosses::OmbraskMoveAction*>(boss->action(name))) {
+                move->random().seed(seed());
+            }
+        }
+        if (auto* field = dynamic_cast<game::bosses::OmbraskMaleAttackField*>(boss->action("m_attack_field"))) {
+            field->random().seed(seed());
+        }
+        if (auto* circled = dynamic_cast<game::bosses::OmbraskMaleAttackCircled*>(boss->action("m_attack_circled"))) {
+            circled->random().seed(seed());
+        }
+        return boss;
+    }
+    /// Level 1-3 as a new game there. The boss's generators take their seeds from the C runtime's one when the
+    /// boss is made, and its opening move draws its goal before the battle: that generator is seeded before the
+    /// level is built, and every generator again once the battle has started.
+    game::bosses::Ombrask* enterBossLevel()
+    {
+        game->performInitialization(false);
+        steps(3000);
+        std::srand(seed());
+        process->startNewGame(0, 2);
+        startBattle(0, 2, seed());
+        return ::testing::Test::HasFatalFailure() ? nullptr : seededBoss();
+    }
+};
+
+// Level 1-3 as a new game there enters it: the scripted player strikes the boss with the ball from its full life to
+// its death by keys only, meets its bullets and its swoops with punches or steps aside, and reaches the completion
+// popup with lives to spare.
+TEST_F(FirstBossPlayTest, AScriptedPlayerBeatsTheFirstBossFromItsFullLife)
+{
+    const auto started = std::chrono::steady_clock::now();
+    ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
+                          ombraskTargets(process));
+    player.keepOutOf(ombraskSwoop(process));
+    player.aimOnTheWayUp();
+    player.walkOffLowHazards();
+    player.lookAhead(0.6);
+    game::bosses::Ombrask* boss = nullptr;
+    ASSERT_NO_FATAL_FAILURE(boss = enterBossLevel());
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 24u);
+    EXPECT_EQ(lives, game->config().m_life_count) << "a new game's lives";
+    // Each of the boss's hits and the player's, for a run by hand.
+    const bool trace = std::getenv("ZELT_TRACE_PLAYER") != nullptr;
+    uint32_t bossLife = process->getPlayerStatus()->enemy_life;
+    uint32_t playerLives = lives;
+    const auto watch = [&](int frame) {
+        const game::player::Status* status = process->getPlayerStatus();
+        if (trace && (status->enemy_life != bossLife || status->lives != playerLives)) {
+            const std::string action = !process->bossList()->bosses().empty() && boss->currentAction() != nullptr
+                                           ? std::string(boss->currentAction()->name())
+                                           : std::string("-");
+            std::cout << "frame " << frame << ": boss life " << status->enemy_life << ", lives " << status->lives
+                      << ", boss action " << action << std::endl;
+        }
+        bossLife = status->enemy_life;
+        playerLives = status->lives;
+    };
+    const auto played = std::chrono::steady_clock::now();
+    int frames = 0;
+    // At most 300 s of play (the fight takes 150 to 250 s).
+    for (; frames < 30 * 300 && !process->isCompletionPopupShown() && !process->isContinueMenuShown(); ++frames) {
+        act(player.decide(FrameMs / 1000));
+        frame(FrameMs);
+        watch(frames);
+    }
+    stopWalking();
+    std::cout << "level 1-3: " << frames << " frames, " << frames * FrameMs / 1000 << " s of play, "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count()
+              << " s of test, lives lost "
+              << static_cast<int>(lives) - static_cast<int>(process->getPlayerStatus()->lives) << std::endl;
+    ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames, boss life "
+                                                   << process->getPlayerStatus()->enemy_life;
+    EXPECT_TRUE(process->bossList()->bosses().empty());
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    EXPECT_GE(process->getPlayerStatus()->lives, 2u) << "lives to spare";
+    std::cout << "first boss (seed " << seed() << "): " << process->getPlayerStatus()->lives << " lives left, "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+              << " s of test in all" << std::endl;
 }
 
 } // namespace
