@@ -603,7 +603,8 @@ public:
         if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
             std::cout << "THREAT in " << threat << " refuge " << m_refuge << " since punch " << m_since_punch
                       << " at " << hurtCentre().x() << "," << hurtCentre().y() << (m_threat_is_beam ? " beam" : "")
-                      << " walk " << int(frame.walk) << " punch " << frame.punch << std::endl;
+                      << " walk " << int(frame.walk) << " punch " << frame.punch << " punching "
+                      << m_game->player()->isPunching() << std::endl;
         }
         return frame;
     }
@@ -3884,7 +3885,7 @@ TEST_F(SecondChapterPlayTest, DISABLED_AScriptedPlayerBeatsTheSecondBossFromItsF
     };
     ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
                           [&] { return ScriptedPlayer::bossParts(fighting()); });
-    player.setTactics({0.6, true, true});
+    player.setTactics({1.2, true, true});
     ASSERT_NO_FATAL_FAILURE(enter("--load1-1"));
     ASSERT_NE(fighting(), nullptr);
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 30u);
