@@ -77,9 +77,11 @@ LEVEL_PROPERTIES = {
 # order top, left top, left bottom, right top, right bottom. The boss starts with its five eyes open and the middle
 # away: the middle is hidden and its glow shown but transparent (its first appearance fades the colour in without
 # showing it), the eyes' glows and the magic circles are hidden until the boss shows them. Each sprite is (name,
-# options, middle, visible, transparency).
+# options, middle, visible, transparency). The upper side eyes, whose three hits end the tracking and angular
+# barrages, sit within a punched ball's reach (its top turns at about y 433) and outside the columns of the lower
+# eyes, so that a ball sent up at one does not meet the other first.
 OM_MIDDLE = (400, 420)
-OM_ANCHORS = ((400, 545), (262, 470), (282, 352), (538, 470), (518, 352))
+OM_ANCHORS = ((400, 545), (232, 400), (282, 352), (568, 400), (518, 352))
 BOSS_SPRITES = {
     "2-2": ([(f"om_anchor_{i}", "oculmorth/anchor", middle, True, 0) for i, middle in enumerate(OM_ANCHORS)] +
             [("om_body_underlay", "oculmorth/body_underlay", OM_MIDDLE, True, 255),

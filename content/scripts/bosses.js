@@ -261,8 +261,9 @@ game.OculMorthLevel = {
         }
         var bodies = [];
         var bobs = [];
+        // The eyes' bodies reach a little past the drawn eye on both sides: a ball sent up at an angle still meets it.
         for (var i = 0; i < self.eyeCount; ++i) {
-            bodies.push(make_rect_body(36, 36));
+            bodies.push(make_rect_body(52, 36));
             bobs.push(self.anchorBob(anchors[i]));
         }
         game.OculMorthBossFight.pieces = {anchors: anchors, eyes: eyes, eyeUnderlays: eyeUnderlays,
@@ -309,14 +310,15 @@ game.OculMorthLevel = {
                                                self.frames("oculmorth/lightning_", 4), 200);
         ocul_morth_statics_set_all_eyes_beam_attack_bullet_properties(500, 0.8, "om_orb", 180, 5);
         ocul_morth_statics_set_all_eyes_beam_attack_period_properties(2000, 2);
-        // Barrages: 0 a tracking spread, 1 the trap, 2 the angular sweep.
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(0, 300, 5, 900, [0.5, "om_orb", 170, 3],
-                                                                      [0.9, "om_orb", 190, 5], [1, 3], 3);
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(1, 200, 8, 600, [0.3, "om_orb", 200, 3],
-                                                                      [0.6, "om_orb", 220, 5], [], 3);
+        // Barrages: 0 a tracking spread, 1 the trap, 2 the angular sweep. Their orbs fly slower than Tavri walks and
+        // stay long on the screen: single orbs between the fuller last waves leave ways between them to walk.
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(0, 400, 3, 1800, [0.5, "om_orb", 170, 1],
+                                                                      [0.9, "om_orb", 190, 3], [1, 3], 3);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(1, 200, 8, 600, [0.3, "om_orb", 200, 1],
+                                                                      [0.6, "om_orb", 220, 3], [], 3);
         ocul_morth_statics_set_trap_barrage_options(400, 120, 1200);
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 120, 10, 800, [0.2, "om_orb", 200, 2],
-                                                                      [0.4, "om_orb", 200, 4], [1, 3], 3);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 240, 5, 1600, [0.2, "om_orb", 200, 1],
+                                                                      [0.4, "om_orb", 200, 2], [1, 3], 3);
         ocul_morth_statics_set_angular_barrage_options([-0.6, 0.6], [0.6, -0.6], [-2.2, -0.9], [-0.9, -2.2]);
         ocul_morth_statics_add_star_attack_options(0, 800, 70, 3000, 2, 400, new lyr.Point2D(60, 90), "om_ring", 160);
         ocul_morth_statics_add_star_attack_options(1, 600, 80, 3600, 3, 300, new lyr.Point2D(80, 110), "om_ring",

@@ -536,6 +536,17 @@ public:
         bool punch = false;
     };
 
+    /// How the player plays beyond its first ways: how many seconds ahead it watches the hazards, whether it walks
+    /// out of a hazard it can leave in time (and out of beams always) rather than punching through it, and whether it
+    /// sends the ball up into a target's lowest edge (a boss's part) rather than down onto its column.
+    struct Tactics
+    {
+        double lookAhead = 0.3;
+        bool walkOut = false;
+        bool strikeFromBelow = false;
+    };
+    void setTactics(const Tactics& tactics) { m_tactics = tactics; }
+
     /// What the player does in this frame, dt seconds after the last one. Before the battle it only walks out of
     /// harm's way: the first melee would start the battle.
     Frame decide(double dt)
@@ -548,24 +559,40 @@ public:
         Frame frame = m_process->isStartedLevelBattle() ? follow(dt) : Frame();
         // Leaving a stretch to keep out of comes before the dodges: no punch outlasts a boss's body going by.
         const bool leaving = keepOut(frame);
+        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && m_process->getPlayerStatus()->lives != m_lives_seen) {
+            // What was near when a life went.
+            m_lives_seen = m_process->getPlayerStatus()->lives;
+            const lyr::Point2D h = hurtCentre();
+            std::cout << "HURT at " << h.x() << "," << h.y() << " ball "
+                      << (m_process->ballBody() ? m_process->ballBody()->currentShape()->center().x() : 0) << ","
+                      << (m_process->ballBody() ? m_process->ballBody()->currentShape()->center().y() : 0);
+            for (const auto& [key, hazard] : m_hazards) {
+                const double c = clearance(hazard, nullptr, h, 0, dt);
+                if (c < 60) {
+                    std::cout << " hazard " << hazard.area[0].x() << "," << hazard.area[0].y() << " r "
+                              << hazard.radius << " clear " << c;
+                }
+            }
+            std::cout << std::endl;
+        }
         m_since_punch += dt;
         const double threat = bulletThreat(dt);
-        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
-            std::cout << "THREAT in " << threat << " refuge " << m_refuge << " since punch " << m_since_punch
-                      << std::endl;
-        }
         // The game's timer may read a hair under the frames' sum: a punch a hair early is refused.
         const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
         if (frame.punch && canPunch) {
             // The ball's punch; a punching player takes no hit either.
         } else if (leaving) {
             frame.punch = false;
-        } else if (threat < 0.15 && canPunch && !(m_walk_off_low_hazards && m_punch_futile && m_refuge_clear)) {
+        } else if (threat < 0.15 && canPunch && !(m_walk_off_low_hazards && m_punch_futile && m_refuge_clear) &&
+                   !(m_tactics.walkOut && walkingOut(threat))) {
             frame.punch = true;
         } else if (std::isfinite(threat) && !m_game->player()->isPunching()) {
             const double x = hurtCentre().x();
             frame.walk = m_refuge < x - 3 ? m_left : m_refuge > x + 3 ? m_right : lyr::KeyboardKey(0);
             frame.punch = false;
+            m_escaping = m_tactics.walkOut;
+        } else if (m_tactics.walkOut && !frame.punch && !m_game->player()->isPunching()) {
+            keepClear(frame, dt);
         }
         frame.punch = frame.punch && canPunch && m_process->isStartedLevelBattle();
         if ((std::isfinite(threat) || m_walk_off_low_hazards) && !leaving && m_game->player()->isPunching()) {
@@ -577,9 +604,18 @@ public:
             frame.walk = lyr::KeyboardKey(0);
             frame.punch = false;
         }
-        if (frame.punch) {
+        if (frame.punch || (m_tactics.walkOut && m_game->player()->isPunching())) {
+            // A walking key pressed during the punch would end its window.
             frame.walk = lyr::KeyboardKey(0);
+        }
+        if (frame.punch) {
             m_since_punch = 0;
+        }
+        if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && std::isfinite(threat)) {
+            std::cout << "THREAT in " << threat << " refuge " << m_refuge << " since punch " << m_since_punch
+                      << " at " << hurtCentre().x() << "," << hurtCentre().y() << (m_threat_is_beam ? " beam" : "")
+                      << " walk " << int(frame.walk) << " punch " << frame.punch << " punching "
+                      << m_game->player()->isPunching() << std::endl;
         }
         return frame;
     }
@@ -596,7 +632,33 @@ public:
     /// during a punch, which would end it.
     void walkOffLowHazards() { m_walk_off_low_hazards = true; }
     /// How far ahead, in seconds, the hazards are seen coming (0.3 s unless set).
-    void lookAhead(double seconds) { m_look_ahead = seconds; }
+    void lookAhead(double seconds) { m_tactics.lookAhead = seconds; }
+
+    /// The boss's parts that a hit counts on now: the middle body and the eye bodies of its current (or coming)
+    /// state; none without a boss.
+    static std::vector<Target> bossParts(const game::bosses::OculMorth* boss)
+    {
+        std::vector<Target> targets;
+        const game::bosses::OculMorthStatics* statics = boss != nullptr ? boss->statics() : nullptr;
+        if (statics == nullptr) {
+            return targets;
+        }
+        const auto add = [&](const lyr::p2d::Body* body) {
+            const auto* box = dynamic_cast<const lyr::p2d::Rectangle*>(body->currentShape());
+            const lyr::Point2D c = body->currentShape()->center();
+            targets.push_back({c.x(), box != nullptr ? c.y() - box->rect().height() / 2 : c.y()});
+        };
+        if (statics->mainBody() != nullptr && boss->isStateBodyActive(game::bosses::ESI_Middle)) {
+            add(statics->mainBody());
+        }
+        const lyr::Vector<lyr::p2d::Body*>& bodies = statics->eyeBodies();
+        for (size_t k = 0; k < bodies.size() && k < boss->eyeIndexes().size(); ++k) {
+            if (bodies[k] != nullptr && boss->isStateBodyActive(boss->eyeIndexes()[k])) {
+                add(bodies[k]);
+            }
+        }
+        return targets;
+    }
 
 private:
     /// Whether the player's body at x would overlap a stretch to keep out of.
@@ -669,7 +731,20 @@ private:
         if (v.y() > 0 && m_last_v.y() < 0 && p.y() < s.y() + 3 * Reach) {
             // Just punched: the speed a punch gives.
             m_speed = std::hypot(v.x(), v.y());
+            if (m_tactics.strikeFromBelow && m_since_punch > 0.4) {
+                // A bounce off the floor or a wall, not a punch.
+                m_speed = m_punch_speed;
+            }
+            m_punch_speed = m_speed;
+            if (m_since_punch < 0.4 && std::fabs(m_struck_offset) > 3) {
+                // How much sideways speed a pixel of offset gives.
+                const double gain = (v.x() - m_last_v.x()) / m_struck_offset;
+                if (gain > 1 && gain < 30) {
+                    m_offset_gain += (gain - m_offset_gain) * 0.3;
+                }
+            }
         }
+        m_struck_offset = p.x() - s.x();
         m_last = p;
         m_last_v = v;
 
@@ -693,14 +768,28 @@ private:
         if (m_aim_on_the_way_up) {
             offset = offsetOnTheWayUp(landing, contactY).value_or(offset);
         }
-        const double goal = landing - offset;
+        if (m_tactics.strikeFromBelow) {
+            const double aimed = offsetFromBelow(landing, v.x(), contactY);
+            if (std::isfinite(aimed)) {
+                offset = aimed;
+            }
+        }
+        double goal = landing - offset;
+        if (m_tactics.walkOut) {
+            // Near a wall the bullets corner the player: a ball coming down there is let bounce.
+            goal = std::clamp(goal, 80.0, Width - 80);
+        }
         const double step = 3;
         if (s.x() < goal - step) {
             frame.walk = m_right;
         } else if (s.x() > goal + step) {
             frame.walk = m_left;
         }
-        frame.punch = v.y() < 0 && t < 0.12 && t > -0.05 && !m_game->player()->isPunching();
+        // A ball far from the striker is let fall, unless it falls onto the player: it would hurt.
+        const double hurtReach = game::player::Player::getHurtCollisionBodyRadius() + Radius + 10;
+        frame.punch = v.y() < 0 && t < 0.12 && t > -0.05 && !m_game->player()->isPunching() &&
+                      (!m_tactics.strikeFromBelow || std::fabs(p.x() - s.x()) < Reach + 2 * Radius ||
+                       std::fabs(p.x() - hurtCentre().x()) < hurtReach);
         if (std::getenv("ZELT_TRACE_PLAYER") != nullptr && (frame.punch || m_trace++ % 15 == 0)) {
             std::cout << (frame.punch ? "PUNCH" : "     ") << " ball " << p.x() << "," << p.y() << " v " << v.x()
                       << "," << v.y() << " strike " << s.x() << " t " << t << " landing " << landing << " target "
@@ -733,6 +822,61 @@ private:
             return std::nullopt;
         }
         return std::fabs(offset) < 3 ? 0 : offset;
+    }
+
+    /// The offset (ball less striker) that sends the ball, coming down at x with the sideways speed vx onto the
+    /// striker at the height contactY, up into the lowest edge of the target it reaches with the least change of its
+    /// sideways speed; infinity when it reaches none.
+    double offsetFromBelow(double x, double vx, double contactY) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        double bestSideways = best;
+        for (const Target& target : m_targets()) {
+            const double rise = target.bottom - Radius - contactY;
+            double sideways = 0;
+            bool reached = false;
+            // The sideways speed and the climb's time depend on each other: a few rounds settle them.
+            for (int round = 0; round < 4; ++round) {
+                const double up = std::sqrt(std::max(m_speed * m_speed - sideways * sideways, 0.0));
+                const double disc = up * up - 2 * m_gravity * (rise + 8);
+                reached = disc > 0;
+                if (!reached) {
+                    break;
+                }
+                const double t = (up - std::sqrt(up * up - 2 * m_gravity * rise)) / m_gravity;
+                sideways = (target.x - x) / std::max(t, 0.05);
+            }
+            if (reached && std::fabs(sideways - vx) < std::fabs(bestSideways - vx)) {
+                bestSideways = sideways;
+                best = std::clamp((sideways - vx) / m_offset_gain, -Reach * 0.5, Reach * 0.5);
+            }
+        }
+        return best;
+    }
+
+    /// With no threat now: the refuge chosen is walked to the end, and no walk goes into a hazard's reach.
+    void keepClear(Frame& frame, double dt)
+    {
+        const double x = hurtCentre().x();
+        if (m_escaping && std::fabs(m_refuge - x) > 3) {
+            frame.walk = m_refuge < x ? m_left : m_right;
+            return;
+        }
+        m_escaping = false;
+        if (frame.walk != lyr::KeyboardKey(0)) {
+            const double ahead = x + (frame.walk == m_left ? -16 : 16);
+            const double near = game::player::Player::getHurtCollisionBodyRadius() + 8;
+            if (safety(lyr::Point2D(ahead, hurtCentre().y()), m_tactics.lookAhead, dt) < near + 4) {
+                frame.walk = lyr::KeyboardKey(0);
+            }
+        }
+    }
+
+    /// Whether the refuge is reached before the threat comes (a beam's threat always is left).
+    bool walkingOut(double threat) const
+    {
+        const double way = std::fabs(m_refuge - hurtCentre().x());
+        return way > 3 && (m_threat_is_beam || way / m_walk_speed < threat);
     }
 
     /// x folded into the side walls.
@@ -829,12 +973,20 @@ private:
             }
         }
         lyr::p2d::World* world = m_process->world();
-        // The ball hurts as well once it has come down past the striking body (a punch missed it).
         lyr::p2d::Body* ball = m_process->ballBody();
         const lyr::Vector<lyr::p2d::Body*> strikers =
             world != nullptr ? world->allBodiesInGroup("player_gohei") : lyr::Vector<lyr::p2d::Body*>();
-        if (ball != nullptr && !strikers.empty() &&
-            ball->currentShape()->center().y() < strikers[0]->currentShape()->center().y()) {
+        if (m_tactics.walkOut && ball != nullptr) {
+            // A ball that has fallen past the punch's height hurts the player it meets on its bounce.
+            const lyr::Point2D c = ball->currentShape()->center();
+            const double punchHeight =
+                hurtCentre().y() + game::player::Player::getHurtCollisionBodyRadius() + 2 * Radius;
+            if (c.y() < punchHeight) {
+                circle({ball, 0}, c, Radius);
+            }
+        } else if (ball != nullptr && !strikers.empty() &&
+                   ball->currentShape()->center().y() < strikers[0]->currentShape()->center().y()) {
+            // The ball hurts as well once it has come down past the striking body (a punch missed it).
             circle({ball, 0}, ball->currentShape()->center(), Radius);
         }
         // A boss's bodies hurt on touch, each of them whatever the form shown: circles, else their bounding boxes.
@@ -879,10 +1031,18 @@ private:
     double clearance(const Hazard& now, const Hazard* before, const lyr::Point2D& p, double ahead, double dt) const
     {
         lyr::Rect2D area = now.area;
+        if (m_tactics.walkOut && now.radius == 0) {
+            // A beam turns and widens rather than flying straight: it is followed a short while only.
+            ahead = std::min(ahead, 0.15);
+        }
         if (before != nullptr) {
             for (int i = 0; i < 4; ++i) {
                 area[i] = now.area[i] + (now.area[i] - before->area[i]) * (ahead / dt);
             }
+        }
+        if (m_tactics.walkOut && now.radius > 0 && area[0].y() < -now.radius) {
+            // Gone through the floor.
+            return std::numeric_limits<double>::infinity();
         }
         if (now.radius > 0) {
             return std::hypot(area[0].x() - p.x(), area[0].y() - p.y()) - now.radius;
@@ -919,7 +1079,7 @@ private:
                     continue;
                 }
                 double least = std::numeric_limits<double>::infinity();
-                for (double t = 0; t <= m_look_ahead + 0.2 && least > bestClearance; t += dt) {
+                for (double t = 0; t <= m_tactics.lookAhead + 0.2 && least > bestClearance; t += dt) {
                     const lyr::Point2D at(h.x() + side * std::min(d, std::max(0.0, t - 0.1) * speed), h.y());
                     for (const auto& [key, hazard] : m_hazards) {
                         const auto before = m_last_hazards.find(key);
@@ -945,6 +1105,7 @@ private:
     /// within the look-ahead); m_refuge is then the nearest x along the floor that stays clear meanwhile.
     double bulletThreat(double dt)
     {
+        m_threat_is_beam = false;
         m_last_hazards = std::move(m_hazards);
         m_hazards = hazards();
         const lyr::Point2D h = hurtCentre();
@@ -953,9 +1114,10 @@ private:
         for (const auto& [key, hazard] : m_hazards) {
             const auto before = m_last_hazards.find(key);
             const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
-            for (double t = 0; t <= m_look_ahead && t < soonest; t += dt / 2) {
+            for (double t = 0; t <= m_tactics.lookAhead && t < soonest; t += dt / 2) {
                 if (clearance(hazard, last, h, t, dt) < near) {
                     soonest = t;
+                    m_threat_is_beam = hazard.radius == 0;
                 }
             }
         }
@@ -973,13 +1135,15 @@ private:
         }
         if (std::isfinite(soonest) && m_walk_off_low_hazards) {
             m_refuge = walkableRefuge(h, near, dt);
+        } else if (std::isfinite(soonest) && m_tactics.walkOut) {
+            m_refuge = walkedRefuge(h, near + 4, dt);
         } else if (std::isfinite(soonest)) {
             m_refuge = h.x();
             for (double d = 8; d < Width; d += 8) {
                 const double sides[] = {h.x() - d, h.x() + d};
                 const auto clear = [&](double x) {
                     return x > 20 && x < Width - 20 && !keptOut(x) &&
-                           safety(lyr::Point2D(x, h.y()), m_look_ahead, dt) > near + 8;
+                           safety(lyr::Point2D(x, h.y()), m_tactics.lookAhead, dt) > near + 8;
                 };
                 if (clear(sides[0]) || clear(sides[1])) {
                     m_refuge = clear(sides[0]) ? sides[0] : sides[1];
@@ -988,6 +1152,57 @@ private:
             }
         }
         return soonest;
+    }
+
+    /// The nearest x along the floor that the player walks to, at the speed seen, keeping the clearance on the way
+    /// and for the look ahead after it (a hazard already near is left at the walk's pace); without one, the x whose
+    /// way keeps the most of it.
+    double walkedRefuge(const lyr::Point2D& h, double clearanceWanted, double dt) const
+    {
+        const double step = 2 * dt;
+        std::map<HazardKey, double> already;
+        for (const auto& [key, hazard] : m_hazards) {
+            already[key] = clearance(hazard, nullptr, h, 0, dt);
+        }
+        // The least margin over the clearance wanted along the way to x.
+        const auto margin = [&](double to) {
+            const double d = std::fabs(to - h.x());
+            const double arrival = d / m_walk_speed;
+            double least = std::numeric_limits<double>::infinity();
+            for (double t = 0; t <= arrival + m_tactics.lookAhead; t += step) {
+                const double x = h.x() + (to > h.x() ? 1 : -1) * std::min(t * m_walk_speed, d);
+                for (const auto& [key, hazard] : m_hazards) {
+                    const auto before = m_last_hazards.find(key);
+                    const Hazard* last = before != m_last_hazards.end() ? &before->second : nullptr;
+                    // A hazard the player stands in reads 0 however deep: its way out is given some slack.
+                    const double wanted = already[key] < clearanceWanted
+                                              ? std::min(clearanceWanted, already[key] + m_walk_speed * t - 24)
+                                              : clearanceWanted;
+                    least = std::min(least, clearance(hazard, last, lyr::Point2D(x, h.y()), t, dt) - wanted);
+                }
+            }
+            return least;
+        };
+        // Towards the middle first: a wall corners the player.
+        const double towards = h.x() < Width / 2 ? 1 : -1;
+        double best = h.x();
+        double bestMargin = margin(h.x());
+        for (double d = 10; d < 300; d += 10) {
+            for (const double x : {h.x() + towards * d, h.x() - towards * d}) {
+                if (x <= 40 || x >= Width - 40) {
+                    continue;
+                }
+                const double m = margin(x);
+                if (m >= 0) {
+                    return x;
+                }
+                if (m > bestMargin + 1) {
+                    best = x;
+                    bestMargin = m;
+                }
+            }
+        }
+        return best;
     }
 
     GameplayProcess* m_process;
@@ -1007,12 +1222,19 @@ private:
     int m_trace = 0;
     Stretches m_keep_out;
     bool m_aim_on_the_way_up = false;
-    double m_look_ahead = 0.3;
     bool m_walk_off_low_hazards = false;
     bool m_punch_futile = false;
     bool m_refuge_clear = false;
+    /// The walking speed as seen, units per second of the player's frames.
     double m_walk_speed = 120;
     double m_last_x = 0;
+    Tactics m_tactics;
+    bool m_threat_is_beam = false;
+    bool m_escaping = false;
+    double m_struck_offset = 0;
+    double m_offset_gain = 6;
+    double m_punch_speed = 270;
+    unsigned int m_lives_seen = 0;
 };
 
 class FirstChapterTest : public StagedGameplayTest
@@ -3785,10 +4007,28 @@ protected:
     {
         const auto started = std::chrono::steady_clock::now();
         int frames = 0;
+        const bool trace = std::getenv("ZELT_TRACE_PLAYER") != nullptr;
+        unsigned int livesSeen = process->getPlayerStatus()->lives;
+        std::string stepSeen;
         for (; frames < maxFrames && !process->isCompletionPopupShown() && !process->isContinueMenuShown();
              ++frames) {
             act(player.decide(FrameMs / 1000));
             frame(FrameMs);
+            if (trace) {
+                // The lives and the second boss's steps as they change.
+                const auto& bosses = process->bossList()->bosses();
+                const auto* boss =
+                    bosses.empty() ? nullptr : dynamic_cast<const game::bosses::OculMorth*>(bosses[0]);
+                const std::string step =
+                    boss && boss->currentAction() ? std::string(boss->currentAction()->name()) : std::string();
+                const unsigned int now = process->getPlayerStatus()->lives;
+                if (now != livesSeen || step != stepSeen) {
+                    std::cout << "FRAME " << frames << " lives " << now << " step " << step << " enemy life "
+                              << process->getPlayerStatus()->enemy_life << std::endl;
+                }
+                livesSeen = now;
+                stepSeen = step;
+            }
         }
         stopWalking();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -3811,6 +4051,30 @@ TEST_F(SecondChapterPlayTest, AScriptedPlayerClearsTheSecondChaptersCardLevel)
     ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames";
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
     EXPECT_GT(process->getPlayerStatus()->lives, 0u);
+}
+
+// Level 2-2 from the boss's full life with the lives a new game brings there: the scripted player punches the ball at
+// the boss's active parts, dodges or punches its bullets, beams and star, and beats it with lives to spare.
+// Disabled until the player wins: it outlives the opening laser, but loses its lives to the barrages' orbs while it
+// walks to the ball (6 to 12 of the 30 hits, in 6500 to 8300 frames).
+TEST_F(SecondChapterPlayTest, DISABLED_AScriptedPlayerBeatsTheSecondBossFromItsFullLife)
+{
+    const auto fighting = [this]() -> game::bosses::OculMorth* {
+        const auto& bosses = process->bossList()->bosses();
+        return bosses.empty() ? nullptr : dynamic_cast<game::bosses::OculMorth*>(bosses[0]);
+    };
+    ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
+                          [&] { return ScriptedPlayer::bossParts(fighting()); });
+    player.setTactics({1.2, true, true});
+    ASSERT_NO_FATAL_FAILURE(enter("--load1-1"));
+    ASSERT_NE(fighting(), nullptr);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 30u);
+    const int frames = play(player, 30 * 600, "level 2-2");
+    ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames, enemy life "
+                                                   << process->getPlayerStatus()->enemy_life;
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
+    EXPECT_EQ(fighting(), nullptr);
+    EXPECT_GE(process->getPlayerStatus()->lives, 2u);
 }
 
 } // namespace
