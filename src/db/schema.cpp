@@ -4,9 +4,33 @@
 #include "db/jsonreaders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <numeric>
 
 namespace lyr::db::schema
 {
+
+namespace
+{
+// Grows whenever a schema of the process gains, loses or is given properties, so that every load
+// plan built before is built again.
+std::atomic<uint64_t> schemaGeneration{1};
+
+void schemasChanged()
+{
+    schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The order of std::string::compare, with the first character tried inline.
+int compareKeys(const std::string& a, const std::string& b)
+{
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    }
+    return a.compare(b);
+}
+} // namespace
 
 Schema::Schema(Schema* parent)
 {
@@ -15,12 +39,16 @@ Schema::Schema(Schema* parent)
     }
 }
 
-Schema::~Schema() = default;
+Schema::~Schema()
+{
+    schemasChanged();
+}
 
 void Schema::addParent(Schema* parent)
 {
     lyr::ScopedLock guard(&m_lock);
     m_parents.push_back(parent);
+    schemasChanged();
 }
 
 bool Schema::add(const lyr::String& name, Property* property)
@@ -32,6 +60,7 @@ bool Schema::add(const lyr::String& name, Property* property)
     }
     m_own_properties.insert(name, property);
     m_order.push_back({name, property});
+    schemasChanged();
     return true;
 }
 
@@ -42,6 +71,7 @@ void Schema::remove(const lyr::String& name)
         m_order.erase(entry);
     }
     m_own_properties.erase(name);
+    schemasChanged();
 }
 
 Property* Schema::getProperty(const lyr::String& name) const
@@ -83,20 +113,70 @@ bool Schema::check(const picojson::value& json) const
     return true;
 }
 
+void Schema::appendChain(lyr::Vector<lyr::Pair<lyr::String, Property*>>& steps) const
+{
+    lyr::ScopedLock guard(&m_lock);
+    for (Schema* parent : m_parents) {
+        parent->appendChain(steps);
+    }
+    for (const auto& [name, property] : m_order) {
+        steps.push_back({name, property});
+    }
+}
+
+const Schema::LoadPlan& Schema::loadPlan() const
+{
+    // Read before the chain is walked: a change during the walk leaves the plan out of date.
+    const uint64_t generation = schemaGeneration.load(std::memory_order_acquire);
+    if (m_plan.built && m_plan.generation == generation) {
+        return m_plan;
+    }
+    m_plan.steps.clear();
+    appendChain(m_plan.steps);
+    m_plan.byName.resize(m_plan.steps.size());
+    std::iota(m_plan.byName.begin(), m_plan.byName.end(), size_t{0});
+    std::stable_sort(m_plan.byName.begin(), m_plan.byName.end(), [this](size_t a, size_t b) {
+        return compareKeys(m_plan.steps[a].first, m_plan.steps[b].first) < 0;
+    });
+    m_plan.generation = generation;
+    m_plan.built = true;
+    return m_plan;
+}
+
 bool Schema::load(lyr::db::Object* object, const picojson::value& json) const
 {
     lyr::ScopedLock guard(&m_lock);
     if (!object || !json.is<picojson::object>()) {
         return false;
     }
-    for (Schema* parent : m_parents) {
-        if (!parent->load(object, json)) {
-            return false;
-        }
+    const LoadPlan& plan = loadPlan();
+    const size_t count = plan.steps.size();
+
+    // The members of every property, found in one walk over the object's members (sorted by name).
+    constexpr size_t InlineCount = 32;
+    const picojson::value* inlineFound[InlineCount];
+    std::unique_ptr<const picojson::value*[]> spilled;
+    const picojson::value** found = inlineFound;
+    if (count > InlineCount) {
+        spilled.reset(new const picojson::value*[count]);
+        found = spilled.get();
     }
-    for (const auto& [name, property] : m_order) {
-        if (const picojson::value* member = picojson::get_property(json, name)) {
-            if (!property->loadMember(object, *member)) {
+    const picojson::object& members = json.get<picojson::object>();
+    auto member = members.begin();
+    for (size_t index : plan.byName) {
+        const lyr::String& name = plan.steps[index].first;
+        int order = -1;
+        while (member != members.end() && (order = compareKeys(member->first, name)) < 0) {
+            ++member;
+        }
+        found[index] = member != members.end() && order == 0 ? &member->second : nullptr;
+    }
+
+    // Parents' properties first, each schema's in the order they were added.
+    for (size_t i = 0; i < count; ++i) {
+        Property* property = plan.steps[i].second;
+        if (found[i]) {
+            if (!property->loadMember(object, *found[i])) {
                 return false;
             }
         } else if (Variant* fallback = property->defaultValue()) {

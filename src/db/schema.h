@@ -12,6 +12,7 @@
 #include "db/json.h"
 #include "threads/mutex.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace lyr::db::schema
@@ -20,7 +21,8 @@ namespace lyr::db::schema
 /// The properties of one class of database object: its own named properties plus the schemas of
 /// its base classes as parents, which lookups, checks, loads and saves visit first.
 /// add, addParent, getProperty, check, load and save hold the schema's re-entrant mutex; parents
-/// are locked after their child. remove and getPropertyNames take no lock.
+/// are locked after their child (by load only while it builds its plan of the whole chain, again
+/// after any schema changed). remove and getPropertyNames take no lock.
 class Schema : public lyr::db::Object
 {
 public:
@@ -56,11 +58,25 @@ public:
     using lyr::db::Object::save;
 
 private:
+    /// Every property of the chain in loading order (parents first), and their positions ordered by
+    /// name, so that one walk over a JSON object's sorted members finds them all.
+    struct LoadPlan
+    {
+        lyr::Vector<lyr::Pair<lyr::String, Property*>> steps;
+        lyr::Vector<size_t> byName;
+        uint64_t generation = 0;
+        bool built = false;
+    };
+    void appendChain(lyr::Vector<lyr::Pair<lyr::String, Property*>>& steps) const;
+    const LoadPlan& loadPlan() const;
+
     lyr::Vector<Schema*> m_parents;
     lyr::PtrHash<lyr::String, Property> m_own_properties;
     // Visiting order of the own properties: the order they were added in, with each property beside
     // its name so that loads and saves need no lookup.
     lyr::Vector<lyr::Pair<lyr::String, Property*>> m_order;
+    // Built on the first load and again after any schema of the process changed.
+    mutable LoadPlan m_plan;
     mutable lyr::Mutex m_lock;
 };
 
