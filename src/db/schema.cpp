@@ -113,31 +113,16 @@ bool Schema::check(const picojson::value& json) const
     return true;
 }
 
-void Schema::appendChain(lyr::Vector<lyr::Pair<lyr::String, Property*>>& steps) const
-{
-    lyr::ScopedLock guard(&m_lock);
-    for (Schema* parent : m_parents) {
-        parent->appendChain(steps);
-    }
-    for (const auto& [name, property] : m_order) {
-        steps.push_back({name, property});
-    }
-}
-
 const Schema::LoadPlan& Schema::loadPlan() const
 {
-    // Read before the chain is walked: a change during the walk leaves the plan out of date.
     const uint64_t generation = schemaGeneration.load(std::memory_order_acquire);
     if (m_plan.built && m_plan.generation == generation) {
         return m_plan;
     }
-    m_plan.steps.clear();
-    appendChain(m_plan.steps);
-    m_plan.byName.resize(m_plan.steps.size());
+    m_plan.byName.resize(m_order.size());
     std::iota(m_plan.byName.begin(), m_plan.byName.end(), size_t{0});
-    std::stable_sort(m_plan.byName.begin(), m_plan.byName.end(), [this](size_t a, size_t b) {
-        return compareKeys(m_plan.steps[a].first, m_plan.steps[b].first) < 0;
-    });
+    std::stable_sort(m_plan.byName.begin(), m_plan.byName.end(),
+                     [this](size_t a, size_t b) { return compareKeys(m_order[a].first, m_order[b].first) < 0; });
     m_plan.generation = generation;
     m_plan.built = true;
     return m_plan;
@@ -149,34 +134,46 @@ bool Schema::load(lyr::db::Object* object, const picojson::value& json) const
     if (!object || !json.is<picojson::object>()) {
         return false;
     }
+    for (Schema* parent : m_parents) {
+        if (!parent->load(object, json)) {
+            return false;
+        }
+    }
+    // The own properties as they are now: a parent's setter may have given this schema more.
     const LoadPlan& plan = loadPlan();
-    const size_t count = plan.steps.size();
+    const size_t count = plan.byName.size();
 
-    // The members of every property, found in one walk over the object's members (sorted by name).
+    // Each property beside its member, found in one walk over the object's members (sorted by name). Kept
+    // apart from the schema, which a setter may change.
+    struct Step
+    {
+        Property* property;
+        const picojson::value* member;
+    };
     constexpr size_t InlineCount = 32;
-    const picojson::value* inlineFound[InlineCount];
-    std::unique_ptr<const picojson::value*[]> spilled;
-    const picojson::value** found = inlineFound;
+    Step inlineSteps[InlineCount];
+    std::unique_ptr<Step[]> spilled;
+    Step* steps = inlineSteps;
     if (count > InlineCount) {
-        spilled.reset(new const picojson::value*[count]);
-        found = spilled.get();
+        spilled.reset(new Step[count]);
+        steps = spilled.get();
     }
     const picojson::object& members = json.get<picojson::object>();
     auto member = members.begin();
     for (size_t index : plan.byName) {
-        const lyr::String& name = plan.steps[index].first;
+        const lyr::String& name = m_order[index].first;
         int order = -1;
         while (member != members.end() && (order = compareKeys(member->first, name)) < 0) {
             ++member;
         }
-        found[index] = member != members.end() && order == 0 ? &member->second : nullptr;
+        steps[index] = {m_order[index].second, member != members.end() && order == 0 ? &member->second : nullptr};
     }
 
-    // Parents' properties first, each schema's in the order they were added.
+    // In the order the properties were added.
     for (size_t i = 0; i < count; ++i) {
-        Property* property = plan.steps[i].second;
-        if (found[i]) {
-            if (!property->loadMember(object, *found[i])) {
+        Property* property = steps[i].property;
+        if (steps[i].member) {
+            if (!property->loadMember(object, *steps[i].member)) {
                 return false;
             }
         } else if (Variant* fallback = property->defaultValue()) {

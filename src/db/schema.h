@@ -21,8 +21,7 @@ namespace lyr::db::schema
 /// The properties of one class of database object: its own named properties plus the schemas of
 /// its base classes as parents, which lookups, checks, loads and saves visit first.
 /// add, addParent, getProperty, check, load and save hold the schema's re-entrant mutex; parents
-/// are locked after their child (by load only while it builds its plan of the whole chain, again
-/// after any schema changed). remove and getPropertyNames take no lock.
+/// are locked after their child. remove and getPropertyNames take no lock.
 class Schema : public lyr::db::Object
 {
 public:
@@ -58,16 +57,14 @@ public:
     using lyr::db::Object::save;
 
 private:
-    /// Every property of the chain in loading order (parents first), and their positions ordered by
-    /// name, so that one walk over a JSON object's sorted members finds them all.
+    /// The positions of the own properties ordered by name, so that one walk over a JSON object's sorted
+    /// members finds them all.
     struct LoadPlan
     {
-        lyr::Vector<lyr::Pair<lyr::String, Property*>> steps;
         lyr::Vector<size_t> byName;
         uint64_t generation = 0;
         bool built = false;
     };
-    void appendChain(lyr::Vector<lyr::Pair<lyr::String, Property*>>& steps) const;
     const LoadPlan& loadPlan() const;
 
     lyr::Vector<Schema*> m_parents;
