@@ -221,6 +221,9 @@ void wholeFrameAgainstBareSprites(benchmark::State& state)
             }
             lyr::Ref<lyr::Sprite2D> copy(
                 new lyr::Sprite2D(sprite->texture(), sprite->textureCoordinates(), sprite->area(), true));
+            // Named as the bullet's sprite is: joining a scene lets go of a texture held by the object alone, and
+            // an unnamed copy would then draw untextured, which is cheaper than the bullets' textured quads.
+            copy->setTexureName(sprite->textureName());
             copy->setColor(sprite->color());
             copy->setAngle(sprite->angle());
             bare->addNode(copy.get());

@@ -206,7 +206,11 @@ void Bullet::process()
     if (m_behaviour) {
         m_behaviour->process(v, this);
     }
-    m_body->setCurrentTangentialVelocity(v);
+    // The body's collision samples are built again at the start of every step: a bullet whose speed stays (most
+    // do) does not rebuild them a frame ahead for nothing.
+    if (!(v == m_body->tangentialVelocity())) {
+        m_body->setCurrentTangentialVelocity(v);
+    }
     const lyr::Point2D position = m_body->position();
     if (m_parent) {
         m_graze.process(m_parent, position, m_parent->playerBodyPosition());
@@ -218,10 +222,15 @@ void Bullet::process()
     const lyr::Point2D u = lyr::p2d::unit(v);
     const double theta = lyr::findAngle(u.x(), -u.y()).valueOr(0.0);
     placeParts(position, theta);
-    m_top->setAngle(theta);
-    m_bottom->setAngle(theta);
-    m_main->setAngle(theta);
-    m_body->setCurrentAngle(theta);
+    // A bullet flying straight keeps its angle: its parts are not turned again, nor its body.
+    if (theta != m_main->angle() || theta != m_top->angle() || theta != m_bottom->angle()) {
+        m_top->setAngle(theta);
+        m_bottom->setAngle(theta);
+        m_main->setAngle(theta);
+    }
+    if (theta != m_body->angle()) {
+        m_body->setCurrentAngle(theta);
+    }
 }
 
 void Bullet::pause()

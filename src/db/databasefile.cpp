@@ -44,13 +44,11 @@ bool readWholeFile(const std::string& path, std::string& text)
 
 bool Database::load(const lyr::String& text)
 {
-    lyr::String trimmed = text;
-    trimmed.trim();
-    if (trimmed.empty()) {
+    if (text.consistsOfWhitespaceCharacters()) {
         return false;
     }
     std::string error;
-    picojson::value root = picojson::parse_string(trimmed, &error);
+    picojson::value root = picojson::parse_string(text, &error);
     if (!error.empty() || !root.is<picojson::object>()) {
         return false;
     }
@@ -118,6 +116,7 @@ bool Database::loadPropertiesAndTables(const picojson::object& properties, const
     // exactly as they were.
     lyr::Renderer* target = renderer();
     lyr::Vector<lyr::Pair<lyr::String, lyr::Vector<lyr::db::Object*>>> staged;
+    staged.reserve(tables.size());
     if (ok) {
         for (const auto& [name, entries] : tables) {
             lyr::Vector<lyr::db::Object*> created;
@@ -139,11 +138,18 @@ bool Database::loadPropertiesAndTables(const picojson::object& properties, const
         return false;
     }
 
+    size_t total = 0;
+    for (const auto& table : staged) {
+        total += table.second.size();
+    }
+    m_major_ids.reserve(m_major_ids.size() + total);
     lyr::Vector<lyr::Pair<lyr::String, Table*>> fresh;
+    fresh.reserve(staged.size());
     for (auto& [name, objects] : staged) {
         Table* table = new Table();
         table->addRef();
         table->setDatabase(this);
+        table->reserve(objects.size());
         for (lyr::db::Object* object : objects) {
             table->add(object);
         }

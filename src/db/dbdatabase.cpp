@@ -248,7 +248,7 @@ lyr::db::Object* Database::objectByName(const lyr::String& name) const
 unsigned long long Database::uniqueMajorId(Table* table)
 {
     const unsigned long long id = m_next_major_id++;
-    m_major_ids.insert(id, table);
+    m_major_ids.insert_or_assign(id, table);
     return id;
 }
 
@@ -257,7 +257,7 @@ void Database::trySetMaxMajorId(unsigned long long majorId, Table* table)
     if (majorId >= m_next_major_id) {
         m_next_major_id = majorId + 1;
     }
-    m_major_ids.insert(majorId, table);
+    m_major_ids.insert_or_assign(majorId, table);
 }
 
 void Database::removeMajorId(unsigned long long majorId)

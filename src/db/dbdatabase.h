@@ -15,7 +15,9 @@
 #include "db/dbvariant.h"
 #include "db/json.h"
 
+#include <memory_resource>
 #include <type_traits>
+#include <unordered_map>
 
 namespace lyr
 {
@@ -156,7 +158,9 @@ private:
 
     lyr::String m_default_tree_name;
     unsigned long long m_next_major_id = 1;
-    lyr::Hash<unsigned long long, Table*> m_major_ids;
+    // The registry's entries come from the database's own pool.
+    internal::NodePool m_pool;
+    std::pmr::unordered_map<unsigned long long, Table*> m_major_ids{&m_pool};
     lyr::Hash<lyr::String, Table*> m_tables;
     ObjectFactory* m_factory = nullptr;
     StoredPropertyFactory* m_stored_property_factory = nullptr;

@@ -64,16 +64,37 @@ lyr::db::Object* ObjectFactory::create(const lyr::String& className)
 
 lyr::db::Object* ObjectFactory::createFromEntry(const picojson::value& entry)
 {
-    lyr::ScopedLock guard(&m_lock);
     if (!entry.is<picojson::object>()) {
         return nullptr;
     }
+    // Members are sorted by name and "type" sorts after most: looked for from the end.
     const picojson::object& members = entry.get<picojson::object>();
-    auto type = members.find("type");
-    if (type == members.end() || !type->second.is<std::string>()) {
+    const picojson::value* type = nullptr;
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+        const std::string& name = member->first;
+        if (!name.empty() && static_cast<unsigned char>(name[0]) < static_cast<unsigned char>('t')) {
+            break;
+        }
+        if (name == "type") {
+            type = &member->second;
+            break;
+        }
+    }
+    if (!type || !type->is<std::string>()) {
         return nullptr;
     }
-    return create(lyr::String(type->second.get<std::string>()));
+    const std::string& className = type->get<std::string>();
+    lyr::ScopedLock guard(&m_lock);
+    // A table's entries are mostly of one class: the last one found is tried first.
+    if (!m_last_entry || m_last_class_name != className) {
+        Entry* found = m_entries[lyr::String(className)];
+        if (!found) {
+            return nullptr;
+        }
+        m_last_class_name = className;
+        m_last_entry = found;
+    }
+    return m_last_entry->creator()->create();
 }
 
 bool ObjectFactory::contains(const lyr::String& className)

@@ -97,6 +97,9 @@ public:
 
 private:
     lyr::PtrHash<lyr::String, Entry> m_entries;
+    // The class createFromEntry found last; entries stay until the factory goes.
+    std::string m_last_class_name;
+    Entry* m_last_entry = nullptr;
     lyr::Mutex m_lock;
 };
 

@@ -8,8 +8,39 @@
 #include "db/json.h"
 #include "db/jsonreaders.h"
 
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
 namespace lyr::db
 {
+
+namespace internal
+{
+/// Types whose load reads the whole value from JSON with their reader, whatever the value held before.
+template <typename T, typename... Types>
+constexpr bool IsOneOf = (std::is_same_v<T, Types> || ...);
+template <typename T>
+constexpr bool LoadsWhole =
+    IsOneOf<T, bool, char, signed char, unsigned char, short, unsigned short, int, unsigned int, long, unsigned long,
+            long long, unsigned long long, float, double, lyr::String, std::string>;
+
+/// The object as an Obj, or null. An object of exactly that class is converted without a search.
+template <typename Obj>
+Obj* objectAs(const lyr::db::Object* object)
+{
+    if constexpr (std::is_same_v<Obj, lyr::db::Object>) {
+        return const_cast<Obj*>(object);
+    } else {
+        if constexpr (requires(const lyr::db::Object* o) { static_cast<const Obj*>(o); }) {
+            if (object && &typeid(*object) == &typeid(Obj)) {
+                return const_cast<Obj*>(static_cast<const Obj*>(object));
+            }
+        }
+        return const_cast<Obj*>(dynamic_cast<const Obj*>(object));
+    }
+}
+} // namespace internal
 
 /// One typed value of an object as a schema sees it under a name. A property with a default
 /// value is optional when objects are loaded. The schema holds the name, not the property.
@@ -136,18 +167,28 @@ public:
         if (!target) {
             return false;
         }
-        T value = target->*m_member;
-        if (!Load<T>::perform(&value, member)) {
-            return false;
+        if constexpr (internal::LoadsWhole<T>) {
+            // What Load<T> does, without copying the value held.
+            lyr::Maybe<T> read = picojson::ValueToType<T>::get(member);
+            if (!read.exists()) {
+                return false;
+            }
+            target->*m_member = std::move(read.value());
+            return true;
+        } else {
+            T value = target->*m_member;
+            if (!Load<T>::perform(&value, member)) {
+                return false;
+            }
+            target->*m_member = std::move(value);
+            return true;
         }
-        target->*m_member = std::move(value);
-        return true;
     }
 
 private:
     static Obj* cast(const lyr::db::Object* object)
     {
-        return const_cast<Obj*>(dynamic_cast<const Obj*>(object));
+        return internal::objectAs<Obj>(object);
     }
 
     T Obj::*m_member;
@@ -247,18 +288,28 @@ public:
         if (!target) {
             return false;
         }
-        T value = m_getter->get(target);
-        if (!Load<T>::perform(&value, member)) {
-            return false;
+        if constexpr (internal::LoadsWhole<T>) {
+            // What Load<T> does, without reading the value held first.
+            lyr::Maybe<T> read = picojson::ValueToType<T>::get(member);
+            if (!read.exists()) {
+                return false;
+            }
+            m_setter->set(target, read.value());
+            return true;
+        } else {
+            T value = m_getter->get(target);
+            if (!Load<T>::perform(&value, member)) {
+                return false;
+            }
+            m_setter->set(target, value);
+            return true;
         }
-        m_setter->set(target, value);
-        return true;
     }
 
 private:
     static Obj* cast(const lyr::db::Object* object)
     {
-        return const_cast<Obj*>(dynamic_cast<const Obj*>(object));
+        return internal::objectAs<Obj>(object);
     }
 
     util::getter::Proxy<Obj, T>* m_getter;

@@ -98,29 +98,70 @@ void Table::add(lyr::db::Object* object)
 
     const lyr::String& name = object->objectName();
     if (!name.empty()) {
-        lyr::Vector<lyr::db::Object*>& list = nameList(name);
-        if (std::find(list.begin(), list.end(), object) == list.end()) {
-            list.push_back(object);
-        }
+        m_by_name.try_emplace(name).first->second.add(object);
     }
 
-    auto clash = m_by_minor_id.find(object->minorId());
-    if (clash != m_by_minor_id.end() && clash->second != object) {
-        remove(clash->second);
+    const unsigned long long minorId = object->minorId();
+    if (m_by_minor_id.empty() || m_by_minor_id.rbegin()->first < minorId) {
+        // Above every id held (as ids handed out here are): appended without a search.
+        m_by_minor_id.emplace_hint(m_by_minor_id.end(), minorId, object);
+    } else {
+        auto clash = m_by_minor_id.find(minorId);
+        if (clash != m_by_minor_id.end() && clash->second != object) {
+            remove(clash->second);
+        }
+        m_by_minor_id[minorId] = object;
     }
-    m_by_minor_id[object->minorId()] = object;
-    m_by_major_id.insert(object->majorId(), object);
+    m_by_major_id.insert_or_assign(object->majorId(), object);
     object->setTable(this);
 }
 
-lyr::Vector<lyr::db::Object*>& Table::nameList(const lyr::String& name)
+bool Table::NameList::contains(lyr::db::Object* object) const
 {
-    auto it = m_by_name.find(name);
-    if (it == m_by_name.end()) {
-        m_by_name.insert(name, lyr::Vector<lyr::db::Object*>());
-        it = m_by_name.find(name);
+    return m_first == object || std::find(m_more.begin(), m_more.end(), object) != m_more.end();
+}
+
+void Table::NameList::add(lyr::db::Object* object)
+{
+    if (!m_first) {
+        m_first = object;
+    } else if (!contains(object)) {
+        m_more.push_back(object);
     }
-    return it->second;
+}
+
+void Table::NameList::erase(lyr::db::Object* object)
+{
+    if (m_first == object) {
+        if (m_more.empty()) {
+            m_first = nullptr;
+        } else {
+            m_first = m_more.front();
+            m_more.erase(m_more.begin());
+        }
+        return;
+    }
+    auto it = std::find(m_more.begin(), m_more.end(), object);
+    if (it != m_more.end()) {
+        m_more.erase(it);
+    }
+}
+
+lyr::Vector<lyr::db::Object*> Table::NameList::list() const
+{
+    lyr::Vector<lyr::db::Object*> result;
+    if (m_first) {
+        result.reserve(1 + m_more.size());
+        result.push_back(m_first);
+        result.insert(result.end(), m_more.begin(), m_more.end());
+    }
+    return result;
+}
+
+void Table::reserve(size_t count)
+{
+    m_by_name.reserve(m_by_name.size() + count);
+    m_by_major_id.reserve(m_by_major_id.size() + count);
 }
 
 void Table::remove(lyr::db::Object* object)
@@ -132,10 +173,7 @@ void Table::remove(lyr::db::Object* object)
     if (!name.empty()) {
         auto list = m_by_name.find(name);
         if (list != m_by_name.end()) {
-            auto it = std::find(list->second.begin(), list->second.end(), object);
-            if (it != list->second.end()) {
-                list->second.erase(it);
-            }
+            list->second.erase(object);
         }
     }
     auto major = m_by_major_id.find(object->majorId());
@@ -176,13 +214,13 @@ lyr::db::Object* Table::queryByMajorId(unsigned long long majorId) const
 lyr::Vector<lyr::db::Object*> Table::queryByName(const lyr::String& name) const
 {
     auto it = m_by_name.find(name);
-    return it == m_by_name.end() ? lyr::Vector<lyr::db::Object*>() : it->second;
+    return it == m_by_name.end() ? lyr::Vector<lyr::db::Object*>() : it->second.list();
 }
 
 lyr::db::Object* Table::objectByName(const lyr::String& name) const
 {
     auto it = m_by_name.find(name);
-    return it == m_by_name.end() || it->second.empty() ? nullptr : it->second.front();
+    return it == m_by_name.end() ? nullptr : it->second.front();
 }
 
 void Table::changeObjectName(lyr::db::Object* object, const lyr::String& oldName, const lyr::String& newName)
@@ -193,14 +231,11 @@ void Table::changeObjectName(lyr::db::Object* object, const lyr::String& oldName
     if (!oldName.empty()) {
         auto list = m_by_name.find(oldName);
         if (list != m_by_name.end()) {
-            std::erase(list->second, object);
+            list->second.erase(object);
         }
     }
     if (!newName.empty()) {
-        lyr::Vector<lyr::db::Object*>& list = nameList(newName);
-        if (std::find(list.begin(), list.end(), object) == list.end()) {
-            list.push_back(object);
-        }
+        m_by_name.try_emplace(newName).first->second.add(object);
     }
 }
 
@@ -233,7 +268,7 @@ lyr::Vector<lyr::db::Object*> Table::objectListOfType(const lyr::String& typeNam
 void Table::clear()
 {
     // Take the indexes first: releasing an object may run code that looks at this table.
-    std::map<unsigned long long, lyr::db::Object*> objects;
+    std::pmr::map<unsigned long long, lyr::db::Object*> objects(&m_pool);
     objects.swap(m_by_minor_id);
     m_by_major_id.clear();
     m_by_name.clear();
@@ -266,9 +301,11 @@ bool Table::createObjects(const picojson::value& entries, ObjectFactory* factory
     if (!entries.is<picojson::array>() || !factory) {
         return false;
     }
+    const picojson::array& list = entries.get<picojson::array>();
     lyr::Vector<lyr::db::Object*> made;
+    made.reserve(list.size());
     try {
-        for (const picojson::value& entry : entries.get<picojson::array>()) {
+        for (const picojson::value& entry : list) {
             lyr::db::Object* object = factory->createFromEntry(entry);
             if (!object) {
                 destroyUnowned(made);
@@ -291,7 +328,11 @@ bool Table::createObjects(const picojson::value& entries, ObjectFactory* factory
         destroyUnowned(made);
         throw;
     }
-    created.insert(created.end(), made.begin(), made.end());
+    if (created.empty()) {
+        created.swap(made);
+    } else {
+        created.insert(created.end(), made.begin(), made.end());
+    }
     return true;
 }
 

@@ -6,9 +6,13 @@
 #include "core/vector.h"
 #include "db/dbtypename.h"
 #include "db/json.h"
+#include "db/nodepool.h"
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
+#include <string>
+#include <unordered_map>
 
 namespace lyr
 {
@@ -73,6 +77,8 @@ public:
     bool empty() const;
     size_t size() const { return m_by_minor_id.size(); }
     unsigned long long nextMinorId() const { return m_next_minor_id; }
+    /// Makes room in the indexes for that many more objects.
+    void reserve(size_t count);
 
     /// Loaded major and minor ids must stay below this (2^63).
     static constexpr unsigned long long MaxLoadedId = 1ull << 63;
@@ -87,14 +93,32 @@ public:
     static void destroyUnowned(lyr::Vector<lyr::db::Object*>& objects);
 
 private:
-    lyr::Vector<lyr::db::Object*>& nameList(const lyr::String& name);
+    /// The objects of one name in the order they were entered, each once; the first is held inline, as most
+    /// names have one object.
+    class NameList
+    {
+    public:
+        bool contains(lyr::db::Object* object) const;
+        /// Appends the object unless it is there.
+        void add(lyr::db::Object* object);
+        void erase(lyr::db::Object* object);
+        lyr::db::Object* front() const { return m_first; }
+        lyr::Vector<lyr::db::Object*> list() const;
+
+    private:
+        lyr::db::Object* m_first = nullptr;
+        lyr::Vector<lyr::db::Object*> m_more;
+    };
 
     unsigned long long m_next_minor_id = 1;
     Database* m_database = nullptr;
-    lyr::Hash<lyr::String, lyr::Vector<lyr::db::Object*>> m_by_name;
+    // The indexes' entries come from the table's own pool, not from an allocation each.
+    internal::NodePool m_pool;
+    // Keyed by std::string, whose hash the map keeps beside each entry.
+    std::pmr::unordered_map<std::string, NameList> m_by_name{&m_pool};
     // Ordered, so that saves and walks are repeatable.
-    std::map<unsigned long long, lyr::db::Object*> m_by_minor_id;
-    lyr::Hash<unsigned long long, lyr::db::Object*> m_by_major_id;
+    std::pmr::map<unsigned long long, lyr::db::Object*> m_by_minor_id{&m_pool};
+    std::pmr::unordered_map<unsigned long long, lyr::db::Object*> m_by_major_id{&m_pool};
     // Major ids handed out while the table has no database.
     unsigned long long m_next_local_major_id = 1;
 };

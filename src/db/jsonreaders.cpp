@@ -584,16 +584,23 @@ value parse_string(const std::string& text, std::string* error)
     if (text.empty()) {
         return result;
     }
-    lyr::String trimmed(text);
-    trimmed.trim();
+    // Blanks around the document are skipped in place rather than trimmed off a copy.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::string::const_iterator begin = text.cbegin();
+    std::string::const_iterator end = text.cend();
+    while (begin != end && blank(*begin)) {
+        ++begin;
+    }
+    while (end != begin && blank(*(end - 1))) {
+        --end;
+    }
 
     std::string err;
-    std::string::const_iterator end = trimmed.cend();
-    std::string::const_iterator stop = trimmed.cbegin();
+    std::string::const_iterator stop = begin;
     {
         CNumericLocale cLocale;
         try {
-            stop = picojson::parse(result, trimmed.cbegin(), end, &err);
+            stop = picojson::parse(result, begin, end, &err);
         } catch (const std::exception&) {
             // picojson refuses numbers past the double range by throwing.
             err = "syntax error: number out of range";

@@ -4,9 +4,33 @@
 #include "db/jsonreaders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <numeric>
 
 namespace lyr::db::schema
 {
+
+namespace
+{
+// Grows whenever a schema of the process gains, loses or is given properties, so that every load
+// plan built before is built again.
+std::atomic<uint64_t> schemaGeneration{1};
+
+void schemasChanged()
+{
+    schemaGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The order of std::string::compare, with the first character tried inline.
+int compareKeys(const std::string& a, const std::string& b)
+{
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    }
+    return a.compare(b);
+}
+} // namespace
 
 Schema::Schema(Schema* parent)
 {
@@ -15,12 +39,16 @@ Schema::Schema(Schema* parent)
     }
 }
 
-Schema::~Schema() = default;
+Schema::~Schema()
+{
+    schemasChanged();
+}
 
 void Schema::addParent(Schema* parent)
 {
     lyr::ScopedLock guard(&m_lock);
     m_parents.push_back(parent);
+    schemasChanged();
 }
 
 bool Schema::add(const lyr::String& name, Property* property)
@@ -32,6 +60,7 @@ bool Schema::add(const lyr::String& name, Property* property)
     }
     m_own_properties.insert(name, property);
     m_order.push_back({name, property});
+    schemasChanged();
     return true;
 }
 
@@ -42,6 +71,7 @@ void Schema::remove(const lyr::String& name)
         m_order.erase(entry);
     }
     m_own_properties.erase(name);
+    schemasChanged();
 }
 
 Property* Schema::getProperty(const lyr::String& name) const
@@ -83,6 +113,21 @@ bool Schema::check(const picojson::value& json) const
     return true;
 }
 
+const Schema::LoadPlan& Schema::loadPlan() const
+{
+    const uint64_t generation = schemaGeneration.load(std::memory_order_acquire);
+    if (m_plan.built && m_plan.generation == generation) {
+        return m_plan;
+    }
+    m_plan.byName.resize(m_order.size());
+    std::iota(m_plan.byName.begin(), m_plan.byName.end(), size_t{0});
+    std::stable_sort(m_plan.byName.begin(), m_plan.byName.end(),
+                     [this](size_t a, size_t b) { return compareKeys(m_order[a].first, m_order[b].first) < 0; });
+    m_plan.generation = generation;
+    m_plan.built = true;
+    return m_plan;
+}
+
 bool Schema::load(lyr::db::Object* object, const picojson::value& json) const
 {
     lyr::ScopedLock guard(&m_lock);
@@ -94,9 +139,41 @@ bool Schema::load(lyr::db::Object* object, const picojson::value& json) const
             return false;
         }
     }
-    for (const auto& [name, property] : m_order) {
-        if (const picojson::value* member = picojson::get_property(json, name)) {
-            if (!property->loadMember(object, *member)) {
+    // The own properties as they are now: a parent's setter may have given this schema more.
+    const LoadPlan& plan = loadPlan();
+    const size_t count = plan.byName.size();
+
+    // Each property beside its member, found in one walk over the object's members (sorted by name). Kept
+    // apart from the schema, which a setter may change.
+    struct Step
+    {
+        Property* property;
+        const picojson::value* member;
+    };
+    constexpr size_t InlineCount = 32;
+    Step inlineSteps[InlineCount];
+    std::unique_ptr<Step[]> spilled;
+    Step* steps = inlineSteps;
+    if (count > InlineCount) {
+        spilled.reset(new Step[count]);
+        steps = spilled.get();
+    }
+    const picojson::object& members = json.get<picojson::object>();
+    auto member = members.begin();
+    for (size_t index : plan.byName) {
+        const lyr::String& name = m_order[index].first;
+        int order = -1;
+        while (member != members.end() && (order = compareKeys(member->first, name)) < 0) {
+            ++member;
+        }
+        steps[index] = {m_order[index].second, member != members.end() && order == 0 ? &member->second : nullptr};
+    }
+
+    // In the order the properties were added.
+    for (size_t i = 0; i < count; ++i) {
+        Property* property = steps[i].property;
+        if (steps[i].member) {
+            if (!property->loadMember(object, *steps[i].member)) {
                 return false;
             }
         } else if (Variant* fallback = property->defaultValue()) {

@@ -12,6 +12,7 @@
 #include "db/json.h"
 #include "threads/mutex.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace lyr::db::schema
@@ -56,11 +57,23 @@ public:
     using lyr::db::Object::save;
 
 private:
+    /// The positions of the own properties ordered by name, so that one walk over a JSON object's sorted
+    /// members finds them all.
+    struct LoadPlan
+    {
+        lyr::Vector<size_t> byName;
+        uint64_t generation = 0;
+        bool built = false;
+    };
+    const LoadPlan& loadPlan() const;
+
     lyr::Vector<Schema*> m_parents;
     lyr::PtrHash<lyr::String, Property> m_own_properties;
     // Visiting order of the own properties: the order they were added in, with each property beside
     // its name so that loads and saves need no lookup.
     lyr::Vector<lyr::Pair<lyr::String, Property*>> m_order;
+    // Built on the first load and again after any schema of the process changed.
+    mutable LoadPlan m_plan;
     mutable lyr::Mutex m_lock;
 };
 

@@ -283,6 +283,66 @@ TEST(Schema, AddLookupNamesAndCheck)
     EXPECT_FALSE(own.load(nullptr, json("{}")));
 }
 
+TEST(Schema, LoadsFindMembersByNameAndFollowLaterChangesToTheChain)
+{
+    Schema parent(nullptr);
+    Schema child(&parent);
+    // Names that share first letters or are prefixes of each other, added out of order.
+    const char* names[] = {"xy", "x", "aa", "b"};
+    std::vector<lyr::db::StoredProperty<int>*> own;
+    for (const char* name : names) {
+        own.push_back(new lyr::db::StoredProperty<int>());
+        ASSERT_TRUE(child.add(name, own.back()));
+    }
+    lyr::db::Object object;
+    ASSERT_TRUE(child.load(&object, json("{\"a\": 1, \"aa\": 2, \"b\": 3, \"x\": 4, \"xy\": 5, \"z\": 6}")));
+    EXPECT_EQ(5, own[0]->value());
+    EXPECT_EQ(4, own[1]->value());
+    EXPECT_EQ(2, own[2]->value());
+    EXPECT_EQ(3, own[3]->value());
+    EXPECT_FALSE(child.load(&object, json("{\"aa\": 2, \"b\": 3, \"xy\": 5}")));
+
+    // A property the parent gains after a load is read, and required, by the next loads; one removed is not.
+    auto* later = new lyr::db::StoredProperty<int>();
+    ASSERT_TRUE(parent.add("m", later));
+    EXPECT_FALSE(child.load(&object, json("{\"aa\": 2, \"b\": 3, \"x\": 4, \"xy\": 5}")));
+    ASSERT_TRUE(child.load(&object, json("{\"aa\": 2, \"b\": 3, \"m\": 7, \"x\": 4, \"xy\": 5}")));
+    EXPECT_EQ(7, later->value());
+    parent.remove("m");
+    EXPECT_TRUE(child.load(&object, json("{\"aa\": 8, \"b\": 3, \"x\": 4, \"xy\": 5}")));
+    EXPECT_EQ(8, own[2]->value());
+}
+
+TEST(Schema, APropertyAParentsSetterAddsDuringALoadIsReadByThatLoad)
+{
+    // As a custom object's schema name gives its schema the fields that follow.
+    struct Adding : lyr::db::StoredProperty<int>
+    {
+        Schema* target = nullptr;
+        lyr::db::Property* late = nullptr;
+        bool set(lyr::db::Object* object, const Variant& value) override
+        {
+            const bool ok = lyr::db::StoredProperty<int>::set(object, value);
+            if (late) {
+                target->add("late", late);
+                late = nullptr;
+            }
+            return ok;
+        }
+    };
+    Schema parent(nullptr);
+    Schema child(&parent);
+    auto* adding = new Adding();
+    auto* late = new lyr::db::StoredProperty<int>();
+    adding->target = &child;
+    adding->late = late;
+    ASSERT_TRUE(parent.add("trigger", adding));
+    lyr::db::Object object;
+    ASSERT_TRUE(child.load(&object, json("{\"late\": 9, \"trigger\": 1}")));
+    EXPECT_EQ(1, adding->value());
+    EXPECT_EQ(9, late->value());
+}
+
 TEST(PropertiesByName, ReadAndWriteThroughThreeLevels)
 {
     dbtest::Label label;
