@@ -1467,8 +1467,8 @@ void oculMorthDeserializeInATrap(benchmark::State& state)
     statics->setMainBody(body(lyr::Point2D(400, 420), 100));
     statics->setMiddleSpritePosition(lyr::Point2D(400, 420));
     statics->setExecutionDelay(1000);
-    for (const lyr::Point2D& at : {lyr::Point2D(400, 545), lyr::Point2D(232, 400), lyr::Point2D(282, 352),
-                                   lyr::Point2D(568, 400), lyr::Point2D(518, 352)}) {
+    for (const lyr::Point2D& at : {lyr::Point2D(400, 545), lyr::Point2D(232, 360), lyr::Point2D(290, 305),
+                                   lyr::Point2D(568, 360), lyr::Point2D(510, 305)}) {
         statics->mutableEyes().push_back(sprite(at, 48));
         statics->mutableEyeUnderlays().push_back(sprite(at, 48));
         statics->mutableMagicCircles().push_back(sprite(at, 80));

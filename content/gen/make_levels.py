@@ -69,7 +69,7 @@ LEVEL_PROPERTIES = {
     "1-3": {"theme": ("lyr::String", "sounds/themes/boss1"), "is_boss_level": ("bool", True),
             "boss_hps": ("lyr::String", "24"), "completion_bonus": ("int", 3000)},
     "2-2": {"theme": ("lyr::String", "sounds/themes/boss2"), "is_boss_level": ("bool", True),
-            "boss_hps": ("lyr::String", "30"), "completion_bonus": ("int", 5000)},
+            "boss_hps": ("lyr::String", "16"), "completion_bonus": ("int", 5000)},
 }
 
 # The second boss's level is made of the boss's own sprites only (the level's script hands them to the boss): the
@@ -77,11 +77,11 @@ LEVEL_PROPERTIES = {
 # order top, left top, left bottom, right top, right bottom. The boss starts with its five eyes open and the middle
 # away: the middle is hidden and its glow shown but transparent (its first appearance fades the colour in without
 # showing it), the eyes' glows and the magic circles are hidden until the boss shows them. Each sprite is (name,
-# options, middle, visible, transparency). The upper side eyes, whose three hits end the tracking and angular
-# barrages, sit within a punched ball's reach (its top turns at about y 433) and outside the columns of the lower
-# eyes, so that a ball sent up at one does not meet the other first.
+# options, middle, visible, transparency). The side eyes, whose three hits end the barrages, sit well within a
+# punched ball's reach (its top turns at about y 433 on a straight punch, lower on a slanted one) and the upper ones
+# outside the columns of the lower eyes, so that a ball sent up at one does not meet the other first.
 OM_MIDDLE = (400, 420)
-OM_ANCHORS = ((400, 545), (232, 400), (282, 352), (568, 400), (518, 352))
+OM_ANCHORS = ((400, 545), (232, 360), (290, 305), (568, 360), (510, 305))
 BOSS_SPRITES = {
     "2-2": ([(f"om_anchor_{i}", "oculmorth/anchor", middle, True, 0) for i, middle in enumerate(OM_ANCHORS)] +
             [("om_body_underlay", "oculmorth/body_underlay", OM_MIDDLE, True, 255),

@@ -80,7 +80,7 @@ game.OmbraskLevel = {
 // state is one colour change, so calling it again (a battle start or a restore evaluates it once more) only starts
 // the same change again.
 game.OculMorthBossFight = {
-    maxLife: 30,
+    maxLife: 16,
     invincibilityTime: 800,
     invincibilityTransitions: 8,
     playerDamageScoreBonus: 120,
@@ -261,9 +261,10 @@ game.OculMorthLevel = {
         }
         var bodies = [];
         var bobs = [];
-        // The eyes' bodies reach a little past the drawn eye on both sides: a ball sent up at an angle still meets it.
+        // The eyes' bodies are as wide as their magic circles and reach below the drawn eye: a ball sent up at an
+        // angle, or a little short, still meets it.
         for (var i = 0; i < self.eyeCount; ++i) {
-            bodies.push(make_rect_body(52, 36));
+            bodies.push(make_rect_body(80, 64));
             bobs.push(self.anchorBob(anchors[i]));
         }
         game.OculMorthBossFight.pieces = {anchors: anchors, eyes: eyes, eyeUnderlays: eyeUnderlays,
@@ -312,18 +313,18 @@ game.OculMorthLevel = {
         ocul_morth_statics_set_all_eyes_beam_attack_period_properties(2000, 2);
         // Barrages: 0 a tracking spread, 1 the trap, 2 the angular sweep. Their orbs fly slower than Tavri walks and
         // stay long on the screen: single orbs between the fuller last waves leave ways between them to walk.
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(0, 400, 3, 1800, [0.5, "om_orb", 170, 1],
-                                                                      [0.9, "om_orb", 190, 3], [1, 3], 3);
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(1, 200, 8, 600, [0.3, "om_orb", 200, 1],
-                                                                      [0.6, "om_orb", 220, 3], [], 3);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(0, 400, 3, 2400, [0.5, "om_orb", 170, 1],
+                                                                      [0.9, "om_orb", 190, 2], [1, 3], 3);
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(1, 200, 5, 1200, [0.3, "om_orb", 200, 1],
+                                                                      [0.6, "om_orb", 220, 2], [], 3);
         ocul_morth_statics_set_trap_barrage_options(400, 120, 1200);
-        ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 240, 5, 1600, [0.2, "om_orb", 200, 1],
+        ocul_morth_statics_add_tracking_spread_barrage_attack_options(2, 240, 3, 2400, [0.2, "om_orb", 200, 1],
                                                                       [0.4, "om_orb", 200, 2], [1, 3], 3);
         ocul_morth_statics_set_angular_barrage_options([-0.6, 0.6], [0.6, -0.6], [-2.2, -0.9], [-0.9, -2.2]);
-        ocul_morth_statics_add_star_attack_options(0, 800, 70, 3000, 2, 400, new lyr.Point2D(60, 90), "om_ring", 160);
-        ocul_morth_statics_add_star_attack_options(1, 600, 80, 3600, 3, 300, new lyr.Point2D(80, 110), "om_ring",
+        ocul_morth_statics_add_star_attack_options(0, 800, 70, 3000, 2, 400, new lyr.Point2D(30, 90), "om_ring", 160);
+        ocul_morth_statics_add_star_attack_options(1, 600, 80, 3600, 3, 300, new lyr.Point2D(40, 110), "om_ring",
                                                    180);
-        ocul_morth_statics_set_single_eye_laser_options(2000, 100);
+        ocul_morth_statics_set_single_eye_laser_options(1200, 240);
         ocul_morth_statics_set_magic_circle_rotation_properties(self.frames("oculmorth/circle_", 8), 60, 300);
     },
 

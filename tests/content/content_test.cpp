@@ -887,7 +887,7 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
                     }
                 }
                 EXPECT_EQ(objectsOf(db, "scenenodes").size(), names.size());
-                const lyr::Point2D anchors[] = {{400, 545}, {232, 400}, {282, 352}, {568, 400}, {518, 352}};
+                const lyr::Point2D anchors[] = {{400, 545}, {232, 360}, {290, 305}, {568, 360}, {510, 305}};
                 for (int i = 0; i < 5; ++i)
                     EXPECT_EQ(byName<lyr::Sprite2D>(db, "om_anchor_" + std::to_string(i))->middle(), anchors[i]) << i;
                 EXPECT_EQ(byName<lyr::Sprite2D>(db, "om_body")->middle(), lyr::Point2D(400, 420));

@@ -30,6 +30,7 @@
 #include "game/bosses/bosslist.h"
 #include "game/bosses/oculmorth.h"
 #include "game/bosses/oculmorthbeam.h"
+#include "game/bosses/oculmorthsingleeyelaser.h"
 #include "game/bosses/oculmorthstar.h"
 #include "game/bosses/oculmorthstarattack.h"
 #include "sfx/vesk2bossbknode.h"
@@ -544,6 +545,8 @@ public:
         double lookAhead = 0.3;
         bool walkOut = false;
         bool strikeFromBelow = false;
+        /// Whether a bullet about to reach the player on its way out of a stretch is met with a punch.
+        bool punchWhileLeaving = false;
     };
     void setTactics(const Tactics& tactics) { m_tactics = tactics; }
 
@@ -579,10 +582,21 @@ public:
         const double threat = bulletThreat(dt);
         // The game's timer may read a hair under the frames' sum: a punch a hair early is refused.
         const bool canPunch = m_since_punch >= PunchCycle + 0.01 && !m_game->player()->isPunching();
-        if (frame.punch && canPunch) {
+        // A sweeping beam crosses the player within a punch's window: the punch is kept for it, begun as it arrives
+        // and from a stand (a punch asked for while walking comes a frame late).
+        const double arrival = m_sweeping && m_sweeping() ? beamArrival(dt) : std::numeric_limits<double>::infinity();
+        if (arrival < PunchCycle + 0.25) {
+            if (arrival < 0.2) {
+                frame.walk = lyr::KeyboardKey(0);
+            }
+            frame.punch = arrival <= 0.02 && canPunch;
+        } else if (frame.punch && canPunch) {
             // The ball's punch; a punching player takes no hit either.
         } else if (leaving) {
-            frame.punch = false;
+            frame.punch = m_tactics.punchWhileLeaving && threat < 0.12 && !m_threat_is_beam && canPunch;
+            if (frame.punch) {
+                frame.walk = lyr::KeyboardKey(0);
+            }
         } else if (threat < 0.15 && canPunch && !(m_walk_off_low_hazards && m_punch_futile && m_refuge_clear) &&
                    !(m_tactics.walkOut && walkingOut(threat))) {
             frame.punch = true;
@@ -633,6 +647,9 @@ public:
     void walkOffLowHazards() { m_walk_off_low_hazards = true; }
     /// How far ahead, in seconds, the hazards are seen coming (0.3 s unless set).
     void lookAhead(double seconds) { m_tactics.lookAhead = seconds; }
+    /// While this holds, a beam sweeps once across the whole floor: no refuge lies beyond it, so the player stands
+    /// and meets it with a punch (a punching player takes no hit) rather than walking out.
+    void punchThroughSweeps(std::function<bool()> sweeping) { m_sweeping = std::move(sweeping); }
 
     /// The boss's parts that a hit counts on now: the middle body and the eye bodies of its current (or coming)
     /// state; none without a boss.
@@ -854,6 +871,45 @@ private:
         return best;
     }
 
+    /// The seconds until the axis of a beam, turning on as it turned since the last frame, comes within reach of the
+    /// player's body at its height (0 when it is there); infinity when none comes.
+    double beamArrival(double dt) const
+    {
+        const lyr::Point2D h = hurtCentre();
+        const auto axisX = [&](const lyr::Rect2D& area) -> std::optional<double> {
+            // The beam's axis joins the middles of its short sides.
+            const lyr::Point2D m01 = (area[0] + area[1]) * 0.5, m23 = (area[2] + area[3]) * 0.5;
+            const lyr::Point2D m12 = (area[1] + area[2]) * 0.5, m30 = (area[3] + area[0]) * 0.5;
+            const bool first = std::hypot(m01.x() - m23.x(), m01.y() - m23.y()) >
+                               std::hypot(m12.x() - m30.x(), m12.y() - m30.y());
+            const lyr::Point2D a = first ? m01 : m12, b = first ? m23 : m30;
+            if (std::fabs(b.y() - a.y()) < 1e-6) {
+                return std::nullopt;
+            }
+            return a.x() + (b.x() - a.x()) * (h.y() - a.y()) / (b.y() - a.y());
+        };
+        const double reach = game::player::Player::getHurtCollisionBodyRadius() + 14;
+        double soonest = std::numeric_limits<double>::infinity();
+        for (const auto& [key, hazard] : m_hazards) {
+            const auto before = m_last_hazards.find(key);
+            if (hazard.radius != 0 || before == m_last_hazards.end()) {
+                continue;
+            }
+            const std::optional<double> now = axisX(hazard.area), was = axisX(before->second.area);
+            if (!now || !was) {
+                continue;
+            }
+            const double gap = h.x() - *now;
+            const double v = (*now - *was) / dt;
+            if (std::fabs(gap) < reach) {
+                soonest = 0;
+            } else if (v * gap > 0) {
+                soonest = std::min(soonest, (std::fabs(gap) - reach) / std::fabs(v));
+            }
+        }
+        return soonest;
+    }
+
     /// With no threat now: the refuge chosen is walked to the end, and no walk goes into a hazard's reach.
     void keepClear(Frame& frame, double dt)
     {
@@ -876,7 +932,8 @@ private:
     bool walkingOut(double threat) const
     {
         const double way = std::fabs(m_refuge - hurtCentre().x());
-        return way > 3 && (m_threat_is_beam || way / m_walk_speed < threat);
+        const bool sweep = m_threat_is_beam && m_sweeping && m_sweeping();
+        return way > 3 && ((m_threat_is_beam && !sweep) || way / m_walk_speed < threat);
     }
 
     /// x folded into the side walls.
@@ -1230,6 +1287,7 @@ private:
     double m_last_x = 0;
     Tactics m_tactics;
     bool m_threat_is_beam = false;
+    std::function<bool()> m_sweeping;
     bool m_escaping = false;
     double m_struck_offset = 0;
     double m_offset_gain = 6;
@@ -2860,7 +2918,7 @@ TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFol
         }
     };
     ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
-    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 30u);
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 16u);
     // Enough lives that the lasers, barrages and star cannot end the run.
     game->evalInContext("increment_life(60);");
     game::bosses::OculMorth* fighting = boss();
@@ -3969,9 +4027,16 @@ class SecondChapterPlayTest : public FirstChapterTest
 protected:
     static constexpr double FrameMs = 1000.0 / 30;
 
+    static uint32_t seed()
+    {
+        // Another seed for a run by hand.
+        const char* chosen = std::getenv("ZELT_PLAY_SEED");
+        return chosen != nullptr ? static_cast<uint32_t>(std::strtoul(chosen, nullptr, 10)) : 20260501u;
+    }
+
     /// The level the argument ("--load<chapter>-<level>") names, entered after the start-up; the keys go on past
     /// its opening (a conversation's phrases) until the battle starts; then every generator takes the seed.
-    void enter(const char* argument, uint32_t seed = 20260501)
+    void enter(const char* argument, uint32_t seed = SecondChapterPlayTest::seed())
     {
         const char* arguments[] = {"zelt", argument};
         const game::CommandLineOptions options = game::parseCommandLine(2, arguments);
@@ -4054,10 +4119,9 @@ TEST_F(SecondChapterPlayTest, AScriptedPlayerClearsTheSecondChaptersCardLevel)
 }
 
 // Level 2-2 from the boss's full life with the lives a new game brings there: the scripted player punches the ball at
-// the boss's active parts, dodges or punches its bullets, beams and star, and beats it with lives to spare.
-// Disabled until the player wins: it outlives the opening laser, but loses its lives to the barrages' orbs while it
-// walks to the ball (6 to 12 of the 30 hits, in 6500 to 8300 frames).
-TEST_F(SecondChapterPlayTest, DISABLED_AScriptedPlayerBeatsTheSecondBossFromItsFullLife)
+// the boss's active parts, dodges or punches its bullets, meets the single lasers with a punch or stands where they
+// end, keeps out of the all-eyes beams' floor and the falling star's column, and beats it with lives to spare.
+TEST_F(SecondChapterPlayTest, AScriptedPlayerBeatsTheSecondBossFromItsFullLife)
 {
     const auto fighting = [this]() -> game::bosses::OculMorth* {
         const auto& bosses = process->bossList()->bosses();
@@ -4065,11 +4129,73 @@ TEST_F(SecondChapterPlayTest, DISABLED_AScriptedPlayerBeatsTheSecondBossFromItsF
     };
     ScriptedPlayer player(process, game.get(), bound(game::KMCE_Left), bound(game::KMCE_Right),
                           [&] { return ScriptedPlayer::bossParts(fighting()); });
-    player.setTactics({1.2, true, true});
+    player.setTactics({1.2, true, true, true});
+    player.punchThroughSweeps([&] {
+        const game::bosses::OculMorth* boss = fighting();
+        return boss != nullptr &&
+               dynamic_cast<const game::bosses::OculMorthSingleEyeLaser*>(boss->currentAction()) != nullptr;
+    });
+    // Where the attacks leave no room: the falling star's column (with room for its drift after the player), the
+    // floor the all-eyes beams sweep, and the floor a single laser sweeps on its way to its end.
+    player.keepOutOf([this, fighting] {
+        std::vector<std::pair<double, double>> stretches;
+        for (lyr::SceneBase* base : game->renderer()->scenes()) {
+            auto* scene = dynamic_cast<lyr::Scene*>(base);
+            for (lyr::SceneNode* node : scene != nullptr ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+                const auto* star = dynamic_cast<const game::bosses::OculMorthStar*>(node);
+                if (star != nullptr && node->visible() && star->pivotPoint().y() < 330) {
+                    const double reach = star->radius() + star->pivotBallRadius() + 40;
+                    stretches.push_back({star->pivotPoint().x() - reach, star->pivotPoint().x() + reach});
+                }
+            }
+        }
+        const game::bosses::OculMorth* boss = fighting();
+        const game::bosses::OculMorthAction* action = boss != nullptr ? boss->currentAction() : nullptr;
+        if (action == nullptr || boss->statics() == nullptr || boss->statics()->eyes().size() < 5) {
+            return stretches;
+        }
+        const double width = game->renderer()->settings()->width();
+        // Half a beam's width and a little more.
+        const double half = 11;
+        const auto& eyes = boss->statics()->eyes();
+        const auto x = [&](size_t i) { return eyes[i]->middle().x(); };
+        const std::string name(action->name());
+        if (name == "all_eyes_laser_attack") {
+            // Each beam turns between its eye's column and its two ends.
+            const std::array<std::array<double, 3>, 5> sweeps = {{{x(0), x(0), x(0)},
+                                                                  {x(1), 0, (x(1) + x(2)) / 2},
+                                                                  {x(2), x(1), (x(1) + x(2)) / 2},
+                                                                  {x(3), width, (x(3) + x(4)) / 2},
+                                                                  {x(4), x(3), (x(3) + x(4)) / 2}}};
+            for (const auto& sweep : sweeps) {
+                stretches.push_back({*std::min_element(sweep.begin(), sweep.end()) - half,
+                                     *std::max_element(sweep.begin(), sweep.end()) + half});
+            }
+        } else if (name == "laser_1" || name == "laser_2" || name == "laser_3") {
+            // The lasers' margin as the level's script sets it.
+            const double margin = 240;
+            if (name == "laser_1") {
+                stretches.push_back({0, width - margin + half});
+            } else if (name == "laser_2") {
+                stretches.push_back({margin - half, width});
+            } else {
+                stretches.push_back({0, (width - margin) / 2 + half});
+                stretches.push_back({(width + margin) / 2 - half, width});
+            }
+        }
+        return stretches;
+    });
     ASSERT_NO_FATAL_FAILURE(enter("--load1-1"));
     ASSERT_NE(fighting(), nullptr);
-    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 30u);
-    const int frames = play(player, 30 * 600, "level 2-2");
+    EXPECT_EQ(process->getPlayerStatus()->enemy_life, 16u);
+    if (const char* nudge = std::getenv("ZELT_PLAY_NUDGE")) {
+        // Another start for a run by hand: a few frames' walk to the left first.
+        for (int k = std::atoi(nudge); k > 0; --k) {
+            act({bound(game::KMCE_Left), false});
+            frame(FrameMs);
+        }
+    }
+    const int frames = play(player, 30 * 360, "level 2-2");
     ASSERT_TRUE(process->isCompletionPopupShown()) << "after " << frames << " frames, enemy life "
                                                    << process->getPlayerStatus()->enemy_life;
     EXPECT_EQ(process->getPlayerStatus()->enemy_life, 0u);
@@ -4169,12 +4295,6 @@ ScriptedPlayer::Stretches ombraskSwoop(GameplayProcess* process)
 class FirstBossPlayTest : public SecondChapterPlayTest
 {
 protected:
-    static uint32_t seed()
-    {
-        // Another seed for a run by hand.
-        const char* chosen = std::getenv("ZELT_PLAY_SEED");
-        return chosen != nullptr ? static_cast<uint32_t>(std::strtoul(chosen, nullptr, 10)) : 20260501u;
-    }
     /// The boss of the level, its generators seeded.
     game::bosses::Ombrask* seededBoss() const
     {
