@@ -868,7 +868,7 @@ TEST_F(ContentTest, TheBookLoadsAndEveryNameItAndItsLevelsGiveResolves)
             if (bossLevel && level.find("2-2") != std::string::npos)
             {
                 EXPECT_EQ(cards, 0);
-                EXPECT_EQ(db.getProperty<lyr::String>("boss_hps").valueOr(""), "30");
+                EXPECT_EQ(db.getProperty<lyr::String>("boss_hps").valueOr(""), "16");
                 EXPECT_EQ(db.getProperty<int>("completion_bonus").valueOr(0), 5000);
                 EXPECT_EQ(theme.value(), "sounds/themes/boss2");
                 lyr::resource::Tree& own = *loadedTree(*treeCase("oculmorth")).tree;
@@ -1738,7 +1738,7 @@ TEST_F(StartUpScripts, TheSecondBossLevelScriptConfiguresTheWholeBossWithNamesTh
     value("game.continuingForTest = false; game.OculMorthLevel.populated();");
     EXPECT_EQ(value("calls.add_ocul_morth_sync_eyes.length + ',' + calls.spawn_boss.join() + ',' +"
                     " calls.set_boss_life[0].join() + ',' + calls.init_boss_from_sprites[0].join('|')"),
-              "2,OculMorth,0,30,0|");
+              "2,OculMorth,0,16,0|");
     value("game.OculMorthLevel.clear(); game.OculMorthBossFightManager.clear();");
     EXPECT_EQ(value("game.BossLevel === null && game.OculMorthBossFight.pieces === null"), "true");
 }
