@@ -4172,8 +4172,7 @@ TEST_F(SecondChapterPlayTest, AScriptedPlayerBeatsTheSecondBossFromItsFullLife)
                                      *std::max_element(sweep.begin(), sweep.end()) + half});
             }
         } else if (name == "laser_1" || name == "laser_2" || name == "laser_3") {
-            // The lasers' margin as the level's script sets it.
-            const double margin = 240;
+            const double margin = boss->statics()->singleEyeLaserOptions()->horizontalMargin;
             if (name == "laser_1") {
                 stretches.push_back({0, width - margin + half});
             } else if (name == "laser_2") {
