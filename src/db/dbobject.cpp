@@ -16,9 +16,9 @@ namespace
 std::atomic<TableRenameHook> tableRenameHook{nullptr};
 }
 
-void setTableRenameHook(TableRenameHook hook)
+TableRenameHook setTableRenameHook(TableRenameHook hook)
 {
-    tableRenameHook.store(hook, std::memory_order_release);
+    return tableRenameHook.exchange(hook, std::memory_order_acq_rel);
 }
 } // namespace internal
 

@@ -30,8 +30,9 @@ namespace internal
 /// Called before an object in a table is renamed, so that the table can move it in its name
 /// index: (table, object, old name, new name).
 using TableRenameHook = void (*)(Table*, Object*, const lyr::String&, const lyr::String&);
-/// Installs the rename hook; the table unit installs it before any object joins a table.
-void setTableRenameHook(TableRenameHook hook);
+/// Installs the rename hook and returns the one it replaces; the table unit installs it before any object joins a
+/// table.
+TableRenameHook setTableRenameHook(TableRenameHook hook);
 } // namespace internal
 
 /// Base of every object that can be stored in a database table and saved to JSON. It carries the

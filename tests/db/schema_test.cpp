@@ -416,10 +416,10 @@ Renamed lastRename;
 
 TEST(ObjectJson, RenameTellsTheTableFirst)
 {
-    lyr::db::internal::setTableRenameHook([](lyr::db::Table* table, lyr::db::Object* object,
-                                             const lyr::String& oldName, const lyr::String& newName) {
-        lastRename = {table, oldName, newName, object->objectName(), object};
-    });
+    const auto tablesHook = lyr::db::internal::setTableRenameHook(
+        [](lyr::db::Table* table, lyr::db::Object* object, const lyr::String& oldName, const lyr::String& newName) {
+            lastRename = {table, oldName, newName, object->objectName(), object};
+        });
     lyr::db::Object object;
     object.setObjectName("before");
     EXPECT_EQ(nullptr, lastRename.object);
@@ -431,7 +431,8 @@ TEST(ObjectJson, RenameTellsTheTableFirst)
     EXPECT_EQ("before", lastRename.oldName);
     EXPECT_EQ("after", lastRename.newName);
     EXPECT_EQ("before", lastRename.nameDuringCall);
-    lyr::db::internal::setTableRenameHook(nullptr);
+    // The tables' own hook back for the tests after this one.
+    lyr::db::internal::setTableRenameHook(tablesHook);
 }
 
 } // namespace

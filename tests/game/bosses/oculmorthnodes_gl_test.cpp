@@ -91,6 +91,8 @@ protected:
         scene->delRef();
         renderer->removeTree("");
         renderer->deinitRendererAfterLoop();
+        // A fresh renderer, its default tree back, for the next test of the program.
+        renderer->reset();
     }
     void readProbes()
     {

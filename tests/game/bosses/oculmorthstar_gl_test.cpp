@@ -155,7 +155,10 @@ protected:
         game->player()->init(nullptr, false);
         game.reset();
         renderer->deinitRendererAfterLoop();
+        // The renderer's new frame counter reads the default clock, not this test's, which ends with the test.
+        const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
         renderer->reset();
+        lyr::os::Clock::setCurrent(mine);
     }
 
     void readBack()
