@@ -213,6 +213,8 @@ function(lyr_test_paths target)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
   file(GENERATE OUTPUT ${source} CONTENT "${content}")
   target_sources(${target} PRIVATE ${source})
+  # A few constants: loading the program's precompiled header would take a hundred times longer than the file.
+  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # lyr_add_benchmark(name SOURCES ... LIBS ... [GL]): built with the project; scripts/bench.sh runs every one
