@@ -156,9 +156,8 @@ protected:
         game.reset();
         renderer->deinitRendererAfterLoop();
         // The renderer's new frame counter reads the default clock, not this test's, which ends with the test.
-        const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
+        lyr::os::ScopedClock defaultClock(nullptr);
         renderer->reset();
-        lyr::os::Clock::setCurrent(mine);
     }
 
     void readBack()
