@@ -423,6 +423,11 @@ void GameplayProcess::createWalls()
     m_walls = walls;
 }
 
+lyr::String GameplayProcess::getCurrentLevelName() const
+{
+    return levelName(this);
+}
+
 void GameplayProcess::loadCards(lyr::Scene* scene)
 {
     m_world->addGroup("cards");

@@ -404,6 +404,8 @@ public:
     void setCurrentLevel(int level) { m_level = level; }
     int getCurrentChapter() const { return m_chapter; }
     int getCurrentLevel() const { return m_level; }
+    /// The name of the current level's database in the book; empty when the book has no such level.
+    lyr::String getCurrentLevelName() const;
     /// A copy of the sprite name of the current chapter.
     lyr::String getCurrentChapterSprite() const;
     sfx::MovingTransparentBalls* getMovingBallsFromBackground() const { return m_background_balls; }

@@ -5,6 +5,7 @@
 #include "game/firstnamed.h"
 #include "game/game.h"
 #include "game/gamehelpers.h"
+#include "game/gameplayprocess.h"
 #include "game/progressstatus.h"
 #include "game/randomdraws.h"
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace game::cards
 {
@@ -68,6 +70,25 @@ lyr::Point2D anchoredCentre(const lyr::Point2D& middle, lyr::Way* way, const Car
     const lyr::Point2D q = findNearestWayPoint(middle, way);
     const lyr::Point2D mapped = options.mapToScreenSize(q);
     return lyr::Point2D(mapped.x() + (middle.x() - q.x()), mapped.y() + (middle.y() - q.y()));
+}
+
+// The object's life when it lies from 1 to the bound; otherwise, with a WARNING naming the level, the card and the
+// value, the default of 1.
+unsigned int cardLife(const lyr::db::custom::Object* object, const Game* game)
+{
+    const lyr::Maybe<unsigned int> life = object->getProperty<unsigned int>("life");
+    if (!life.exists()) {
+        return 1;
+    }
+    if (life.value() >= 1 && life.value() <= Cards::MaxCardLife) {
+        return life.value();
+    }
+    const GameplayProcess* process = game ? game->gameplayProcess() : nullptr;
+    const lyr::String level = process ? process->getCurrentLevelName() : lyr::String();
+    lyr::log::Log::ref()->warning(fmt::format("Level {0}, card {1}: a life of {2} is outside 1 to {3}: refused",
+                                              level.c_str(), object->objectName().c_str(), life.value(),
+                                              Cards::MaxCardLife));
+    return 1;
 }
 
 } // namespace
@@ -172,7 +193,7 @@ void Cards::init(lyr::db::Database* database, const CardSettings& settings, game
         const lyr::Rect2D area = object->area();
         const lyr::Point2D middle((area[0].x() + area[2].x()) / 2.0, (area[0].y() + area[2].y()) / 2.0);
         perCard.name(name).options(object->options()).center(anchoredCentre(middle, way, *options));
-        perCard.maxLife(object->getProperty<unsigned int>("life").valueOr(1));
+        perCard.maxLife(cardLife(object, settings.game()));
         perCard.damageTaken(status ? status->m_cards[name].damage_taken : 0);
         perCard.bulletBurstTemplate(object->getProperty<lyr::String>("burst_template").valueOr(lyr::String()));
         perCard.emitLightningOnDeath(object->getProperty<bool>("emit_lightning_strike").valueOr(false));
@@ -256,13 +277,14 @@ void Cards::renderDebugShapes()
 
 unsigned int Cards::getActiveCardsTotalLife() const
 {
-    unsigned int total = 0;
+    constexpr unsigned long long most = std::numeric_limits<unsigned int>::max();
+    unsigned long long total = 0;
     for (const Card* card : m_cards) {
         if (!card->isDead()) {
-            total += card->lives();
+            total = std::min(total + card->lives(), most);
         }
     }
-    return total;
+    return static_cast<unsigned int>(total);
 }
 
 lyr::Point2D Cards::getNearestCardCenterToPoint(const lyr::Point2D& point) const

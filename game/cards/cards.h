@@ -59,6 +59,10 @@ public:
         unsigned int soundIndex = 0;
     };
 
+    /// The largest life a card object of a level may give: ten times the largest the game's levels use. A life
+    /// outside 1 to it is refused with a WARNING and the card keeps the default life of 1.
+    static constexpr unsigned int MaxCardLife = 30;
+
     /// Seeds the generator once from the game's random device.
     Cards();
     Cards(const Cards&) = delete;
@@ -91,6 +95,7 @@ public:
 
     Card* cardByBody(lyr::p2d::Body* body) const { return m_by_body[body]; }
     Card* cardByName(const lyr::String& name) const { return m_by_name[name]; }
+    /// The lives of the cards not dead, added up; at most the largest unsigned int.
     unsigned int getActiveCardsTotalLife() const;
     /// The middle of the nearest live card's sprite; the point itself without one.
     lyr::Point2D getNearestCardCenterToPoint(const lyr::Point2D& point) const;

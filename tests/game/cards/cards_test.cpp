@@ -541,6 +541,61 @@ TEST_F(CardsTest, CustomCardObjectsReadTheirPropertiesOrKeepTheDefaults)
     tree->root()->removeResource("card", true);
 }
 
+// A level file's life outside 1 to the bound is refused with a WARNING naming the level, the card and the value,
+// and the card keeps the default life: lives near the top of the unsigned range would otherwise wrap the enemy life
+// that the HUD shows and that clears the level.
+TEST_F(CardsTest, ALifeOutsideItsBoundKeepsTheDefaultAndTheTotalDoesNotWrap)
+{
+    lyr::resource::Tree* tree = renderer->tree("");
+    ASSERT_NO_FATAL_FAILURE(addCardSchema());
+    game->book().m_chapters.resize(1);
+    game->book().m_chapters[0].m_levels = {"2-1"};
+    process->setCurrentLevel(0);
+
+    struct Case
+    {
+        unsigned int life;
+        unsigned int kept;
+    };
+    const Case cases[] = {{4294967295u, 1}, {2147483648u, 1}, {2147483648u, 1}, {0, 1}, {Cards::MaxCardLife + 1, 1},
+                          {Cards::MaxCardLife, Cards::MaxCardLife}, {3, 3}};
+    unsigned int layer = 20;
+    for (const Case& c : cases) {
+        auto* object = new lyr::db::custom::Object();
+        object->setObjectName("card_life_" + lyr::String::number(layer));
+        object->setCachedSceneId(main->majorId());
+        object->setCachedLayer(layer++);
+        object->setSchemaName("card");
+        ASSERT_TRUE(object->setProperty<unsigned int>("life", c.life));
+        object->setOptions("kind/three");
+        object->setArea(lyr::Rect2D(600, 100, 640, 156));
+        nodes->add(object);
+    }
+    gametesting::LogCapture log;
+    cards->init(database.get(), settings, nullptr);
+    std::vector<std::string> warnings;
+    for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    std::vector<std::string> expected;
+    unsigned int total = 6;  // the fixture's six sprite cards
+    layer = 20;
+    for (const Case& c : cases) {
+        const std::string name = "card_life_" + std::to_string(layer++);
+        SCOPED_TRACE(name);
+        ASSERT_NE(cards->cardByName(name.c_str()), nullptr);
+        EXPECT_EQ(cards->cardByName(name.c_str())->maxLife(), c.kept);
+        total += c.kept;
+        if (c.kept != c.life) {
+            expected.push_back("Level 2-1, card " + name + ": a life of " + std::to_string(c.life) +
+                               " is outside 1 to 30: refused");
+        }
+    }
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(cards->getActiveCardsTotalLife(), total);
+    tree->root()->removeResource("card", true);
+}
+
 TEST_F(CardsTest, ContinuedLevelsAndSavedTables)
 {
     // Two objects of one name: both placed, the later looked up and saved.
