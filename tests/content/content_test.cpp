@@ -1267,6 +1267,8 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.OptionsMenu.setLayoutProperties", "_options_menu_set_layout_properties", 2},
         {"game.OptionsMenu.setCellWidthInPercents", "_options_menu_set_cell_width_in_percents", 3},
         {"game.OptionsMenu.setCellPaddingLeft", "_options_menu_set_cell_padding_left", 3},
+        {"game.OptionsMenu.setCellPaddingTop", "_options_menu_set_cell_padding_top", 3},
+        {"game.OptionsMenu.setCellPaddingBottom", "_options_menu_set_cell_padding_bottom", 3},
         {"game.OptionsMenu.setFontProperties", "_options_menu_set_font_properties", 3},
         {"game.OptionsMenu.setUnderlayProperties", "_options_menu_set_underlay_color", 1},
         {"game.OptionsMenu.setLanguageNames", "_options_menu_set_language_names", 1},
