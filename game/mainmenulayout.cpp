@@ -123,7 +123,8 @@ void MainMenu::populate()
         const double logoLeft = left(m_logo_sprite->area());
         const double logoRight = right(m_logo_sprite->area());
         const double gateTop = top(m_gate_top->area());
-        const double subtitleY = m_subtitle->point().y() - m_logo_spacing / 3;
+        // Below the subtitle's lowest line: a star over the text would cross its letters.
+        const double subtitleY = bottom(m_subtitle->area()) - m_logo_spacing / 3;
         const double highest = std::max({top(m_action_table->area()), bottom(m_up_label->area()), gateTop});
         tryFillStars(lyr::Rect2D(logoLeft, top(m_logo_text_sprite->area()), width * 0.5, height));
         tryFillStars(lyr::Rect2D(width * 0.5, gateTop, logoRight, subtitleY));

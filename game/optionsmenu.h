@@ -128,6 +128,7 @@ public:
     void setCellPaddingLeft(unsigned int row, unsigned int column, double padding);
     void setCellPaddingRight(unsigned int row, unsigned int column, double padding);
     void setCellPaddingBottom(unsigned int row, unsigned int column, double padding);
+    void setCellPaddingTop(unsigned int row, unsigned int column, double padding);
     /// The font, its size scaled to the window's height and the colour of the labels made from now on; nothing
     /// when the font is not loaded.
     void setFontProperties(const lyr::String& name, unsigned int size, const lyr::AColor& color);

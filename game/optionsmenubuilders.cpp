@@ -114,6 +114,13 @@ void OptionsMenu::setCellPaddingBottom(unsigned int row, unsigned int column, do
     }
 }
 
+void OptionsMenu::setCellPaddingTop(unsigned int row, unsigned int column, double padding)
+{
+    if (Cell* cell = m_grid->cell(row, column)) {
+        cell->setPaddingTop(padding, true);
+    }
+}
+
 void OptionsMenu::setFontProperties(const lyr::String& name, unsigned int size, const lyr::AColor& color)
 {
     lyr::Font* font = natives::findResource<lyr::Font>(m_database->renderer(), name);

@@ -41,6 +41,7 @@ const char* const Members[][2] = {
     {"setCellPaddingLeft", "_options_menu_set_cell_padding_left"},
     {"setCellPaddingRight", "_options_menu_set_cell_padding_right"},
     {"setCellPaddingBottom", "_options_menu_set_cell_padding_bottom"},
+    {"setCellPaddingTop", "_options_menu_set_cell_padding_top"},
     {"addFullscreenSwitch", "_options_menu_add_fullscreen_switch"},
     {"addLanguageSetting", "_options_menu_add_language_setting"},
     {"addResolutionSetting", "_options_menu_add_resolution_setting"},
@@ -112,6 +113,7 @@ bool OptionsMenu::tryInitContext(lyr::jsglue::Context& context, std::string& err
         padding(&OptionsMenu::setCellPaddingLeft),
         padding(&OptionsMenu::setCellPaddingRight),
         padding(&OptionsMenu::setCellPaddingBottom),
+        padding(&OptionsMenu::setCellPaddingTop),
         makeFunction<Texts, lyr::Vector<Texts>, unsigned int, unsigned int>(
             [this](Texts texts, lyr::Vector<Texts> values, unsigned int r, unsigned int c) {
                 addFullscreenSwitch(texts, values, r, c);

@@ -291,14 +291,14 @@ def _hud_look_entries():
         Entry("hud/vesk_inner", 382, 2, 40, 40),
         Entry("hud/vesk_strip_top", 426, 2, 16, 12),
         Entry("hud/vesk_strip_low", 426, 18, 16, 6),
-        Entry("hud/portal_strip_low", 446, 2, 32, 8),
+        Entry("hud/portal_strip_low", 446, 2, 32, 3),
     )
     row2 = tuple(Entry(f"hud/eyes_left_{i + 1}", 2 + 104 * i, 50, 100, 44) for i in range(3)) + tuple(
         Entry(f"hud/eyes_right_{i + 1}", 314 + 100 * i, 50, 96, 44) for i in range(2))
     row3 = (
         Entry("hud/portal_left", 2, 98, 100, 44),
         Entry("hud/portal_right", 106, 98, 96, 44),
-    ) + tuple(Entry(f"hud/portal_strip_{i + 1}", 206 + 36 * i, 98, 32, 14) for i in range(4)) + tuple(
+    ) + tuple(Entry(f"hud/portal_strip_{i + 1}", 206 + 36 * i, 98, 32, 44) for i in range(4)) + tuple(
         Entry(f"hud/vesk_left_{i + 1}", 2 + 64 * i, 146, 60, 44) for i in range(3)) + tuple(
         Entry(f"hud/vesk_right_{i + 1}", 194 + 100 * i, 146, 96, 44) for i in range(3))
     return row1 + row2 + row3

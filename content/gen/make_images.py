@@ -1435,10 +1435,11 @@ def paint_title_logo(w, h):
     over(big, glow(big.size, w / 2 * SS, h / 2 * SS, w / 2 * SS, h / 2 * SS, (255, 214, 150), 120))
     d = ImageDraw.Draw(big)
     r = h / 2 - 8
+    # The star shines from behind the medallion, its points out past the rim: the title screen sets its ribbon, the
+    # title and the subtitle across the medallion's middle, which stays a plain field.
+    d.polygon(scaled(star_points(w / 2, h / 2, h / 2 - 1, r - 12, 8), SS), fill=(255, 222, 140, 255))
     ellipse(d, w / 2, h / 2, r, r, (60, 28, 84, 255), SS, outline_colour=rgba(TITLE_GOLD), width=5)
-    ellipse(d, w / 2, h / 2, r - 14, r - 14, None, SS, outline_colour=(255, 236, 190, 160), width=2)
-    d.polygon(scaled(star_points(w / 2, h / 2, r - 24, (r - 24) * 0.42, 8), SS), fill=(255, 222, 140, 255))
-    ellipse(d, w / 2, h / 2, 14, 14, (120, 50, 130, 255), SS, outline_colour=(255, 244, 214, 255), width=2)
+    ellipse(d, w / 2, h / 2, r - 10, r - 10, None, SS, outline_colour=(255, 236, 190, 160), width=2)
     for side in (-1, 1):
         wing = [(w / 2 + side * (r + 4), h / 2 - 10), (w / 2 + side * (w / 2 - 6), h / 2 - 28),
                 (w / 2 + side * (w / 2 - 20), h / 2), (w / 2 + side * (w / 2 - 6), h / 2 + 28),
@@ -1726,16 +1727,19 @@ def wood_grain(w, h, palette, phase=0.0):
     return pixels(w, h, shade)
 
 
-def band_end(w, h, palette, niche, grain):
-    """A band end: the look's surface, a dark lower rim and, on the left part, a niche for the portrait."""
+def band_end(w, h, palette, niche, grain, niche_light=None):
+    """A band end: the look's surface, a dark rim and, on the left part, a niche for the portrait. The left part's
+    rim stays open on its right: the HUD's rows stand right of the niche and run on over the middle tiles to the
+    second column, so the surface they stand on must not close where the part ends."""
     image = grain(w, h, palette)
     big = layer((w * SS, h * SS))
     d = ImageDraw.Draw(big)
     light, mid, dark = palette
-    d.rounded_rectangle([SS, SS, (w - 1) * SS - 1, (h - 1) * SS - 1], radius=6 * SS, outline=rgba(dark), width=SS)
+    right = (w + 8) * SS if niche else (w - 1) * SS - 1
+    d.rounded_rectangle([SS, SS, right, (h - 1) * SS - 1], radius=6 * SS, outline=rgba(dark), width=SS)
     if niche:
         d.rounded_rectangle([3 * SS, 3 * SS, 49 * SS, (h - 1) * SS], radius=6 * SS, fill=rgba(dark),
-                            outline=rgba(light), width=SS)
+                            outline=rgba(niche_light or light), width=SS)
     over(image, shrink(big, w, h))
     return image
 
@@ -1747,13 +1751,6 @@ def wood(w, h, palette):
 def redwood_left(w, h):
     # Plain right of the niche: the HUD's rows stand there.
     return band_end(w, h, HUD_REDWOOD, True, wood)
-
-
-def faint(image, share):
-    """image with its alpha scaled by share, for marks the HUD's rows are drawn over."""
-    faded = image.copy()
-    faded.putalpha(image.getchannel("A").point(lambda v: int(v * share)))
-    return faded
 
 
 def redwood_right(w, h):
@@ -1814,12 +1811,14 @@ def eye(draw, cx, cy, rx, open_share, look, s):
 
 def eyes_end(side, open_share):
     def paint(w, h):
-        image = band_end(w, h, HUD_EYES, side == "left", violet)
+        if side == "left":
+            # Nothing under the HUD's rows: the left part's frames light the niche's rim as the right eye opens.
+            light, mid, dark = HUD_EYES
+            return band_end(w, h, HUD_EYES, True, violet, mix(mid, (220, 200, 255), open_share))
+        image = band_end(w, h, HUD_EYES, False, violet)
         big = layer((w * SS, h * SS))
-        # The left eye sits under the HUD's rows: smaller and faint.
-        cx, rx, share = (86, 10, 0.6) if side == "left" else (48, 14, 1.0)
-        eye(ImageDraw.Draw(big), cx, h / 2, rx, open_share, (0, 0), SS)
-        over(image, faint(shrink(big, w, h), share))
+        eye(ImageDraw.Draw(big), 48, h / 2, 14, open_share, (0, 0), SS)
+        over(image, shrink(big, w, h))
         return image
     return paint
 
@@ -1849,38 +1848,48 @@ def stone(w, h, palette):
     return pixels(w, h, shade)
 
 
+def portal_surface(w, h, palette):
+    """The portal band's surface: plain from left to right, so that the rows and the time read on it wherever the
+    strips scroll, darkening downwards."""
+    light, mid, dark = palette
+    return pixels(w, h, lambda x, y: rgba(mix(mid, dark, min(1.0, y / max(1, h - 1)) * 0.8)))
+
+
 def portal_end(side):
     def paint(w, h):
-        image = band_end(w, h, HUD_PORTAL, side == "left", stone)
+        image = band_end(w, h, HUD_PORTAL, side == "left", portal_surface)
+        if side == "left":
+            return image
         big = layer((w * SS, h * SS))
-        cx, r, share = (88, 7, 0.5) if side == "left" else (30, 9, 1.0)
-        over(big, glow(big.size, cx * SS, h / 2 * SS, (r + 5) * SS, (r + 5) * SS, (120, 200, 255), 200))
-        ellipse(ImageDraw.Draw(big), cx, h / 2, r, r, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
-        over(image, faint(shrink(big, w, h), share))
+        over(big, glow(big.size, 30 * SS, h / 2 * SS, 14 * SS, 14 * SS, (120, 200, 255), 200))
+        ellipse(ImageDraw.Draw(big), 30, h / 2, 9, 9, None, SS, outline_colour=(200, 240, 255, 255), width=1.5)
+        over(image, shrink(big, w, h))
         return image
     return paint
 
 
+PORTAL_RIM = 3
+
+
 def portal_strip(index):
+    """The band's surface under the rows, as high as the band, with the runes' glow only in its top rim above the
+    rows' text: a bead and a dash a tile, brighter from frame to frame."""
     def paint(w, h):
         glow_share = (index + 1) / 4
-        image = stone(w, h, HUD_PORTAL)
+        image = portal_surface(w, h, HUD_PORTAL)
         big = layer((w * SS, h * SS))
         d = ImageDraw.Draw(big)
         colour = mix((60, 110, 170), (190, 240, 255), glow_share) + (255,)
-        for k, x in enumerate((5, 16, 27)):
-            if k % 2 == 0:
-                d.line(scaled([(x - 3, 3), (x, h - 3), (x + 3, 3)], SS), fill=colour, width=SS)
-            else:
-                ellipse(d, x, h / 2, 3, 3, None, SS, outline_colour=colour, width=1)
+        d.rectangle([0, 0, w * SS, PORTAL_RIM * SS - 1], fill=rgba(HUD_PORTAL[2]))
+        ellipse(d, 8, PORTAL_RIM / 2, 1.2, 1.2, colour, SS)
+        d.line(scaled([(18, PORTAL_RIM / 2), (28, PORTAL_RIM / 2)], SS), fill=colour, width=SS)
         over(image, shrink(big, w, h))
         return image
     return paint
 
 
 def portal_strip_low(w, h):
-    return pixels(w, h, lambda x, y: rgba(mix(HUD_PORTAL[2], HUD_PORTAL[0], 0.5 + 0.5 * math.sin(x * 2 * math.pi / 16)))
-                  if y < h - 1 else rgba((10, 14, 30)))
+    return pixels(w, h, lambda x, y: rgba((10, 14, 30)) if y == h - 1 else rgba(HUD_PORTAL[2]))
 
 
 def crystal(w, h, palette):

@@ -97,7 +97,8 @@ game.ChangeResolutionConfirmMenu.setStyle("portal");
 _gameplay_process_set_max_continues(2);
 
 // The options screen: 16 rows of four columns over the window. Every row holds an item, so that the rows share the
-// window's height: an empty row would take all of the height the others leave.
+// window's height: an empty row would take all of the height the others leave. The title's row is padded above and
+// the buttons' row below, so that neither touches the window's edge.
 game.OptionsMenu.setBackgroundProperties(new lyr.AColor(30, 16, 54, 40));
 game.OptionsMenu.setLayoutProperties(16, 4);
 for (var row = 0; row < 16; ++row) {
@@ -105,6 +106,10 @@ for (var row = 0; row < 16; ++row) {
         game.OptionsMenu.setCellWidthInPercents(row, column, 25);
         game.OptionsMenu.setCellPaddingLeft(row, column, 12);
     }
+}
+for (var column = 0; column < 4; ++column) {
+    game.OptionsMenu.setCellPaddingTop(0, column, 24);
+    game.OptionsMenu.setCellPaddingBottom(15, column, 24);
 }
 game.OptionsMenu.setFontProperties("DejaVu Sans", 18, new lyr.AColor(255, 255, 255, 0));
 game.OptionsMenu.setUnderlayProperties(new lyr.AColor(214, 172, 84, 60));

@@ -23,6 +23,8 @@ namespace
 {
 
 const char* const DatabaseName = "disclaimer";
+/// The title's and the signature's distance from the window's edges, as a share of its height.
+const double EdgeMargin = 0.03;
 
 void bind(lyr::db::Link& link, lyr::db::Database* database, const char* table, const char* name)
 {
@@ -106,6 +108,7 @@ void DisclaimerScreen::start()
     storyScreen()->insertMainMenuBackground();
     const double W = r->settings()->width();
     const double H = r->settings()->height();
+    const double margin = std::floor(H * EdgeMargin);
 
     if (lyr::db::Database* database = r->database(DatabaseName)) {
         for (lyr::db::Object* object : database->queryByName("Background2")) {
@@ -122,13 +125,13 @@ void DisclaimerScreen::start()
         title->setString(inLanguage(m_header_texts));
         const lyr::Rect2D area = title->area();
         const double x = std::max(0.0, std::floor(W / 2 - area.width() / 2));
-        title->setPoint(x, H - 2);
-        titleBottom = H - 2 - area.height();
+        title->setPoint(x, H - margin);
+        titleBottom = H - margin - area.height();
     }
     if (lyr::Label* sign = m_sign_label.value()) {
         sign->setString(inLanguage(m_sign_texts));
         const lyr::Rect2D area = sign->area();
-        sign->setPoint(std::floor(W - area.width() - 2), std::floor(area.height() + 2));
+        sign->setPoint(std::floor(W - area.width() - margin), std::floor(area.height() + margin));
     }
     if (lyr::Label* text = m_text_label.value()) {
         const double defaultHeight = ScreenResolution::defaultResolution().second;

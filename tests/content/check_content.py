@@ -13,6 +13,10 @@
    (0, 0) corners sample it.
 5. Each staged font differs from its Debian file only in its head table's bounding box and checksum, and the box is
    as wide as tall and holds, from top to bottom, the glyphs the game draws.
+6. The pictures that captions are drawn over leave them readable: right of the portrait's niche, where the HUD's
+   rows stand, each look's left band part holds nothing but its surface (no mark, no rim closing it: the rows run on
+   over the middle to the second column); the portal look's strips are its band's whole height and plain from left
+   to right below their top rim; the title logo's medallion is a plain field where the title screen sets its texts.
 """
 
 import argparse
@@ -172,6 +176,81 @@ def check_white_origin(runtime, failures):
         failures.append(f"the texel at (0, 0) of the interface atlas is {origin}, not opaque white")
 
 
+# Where the HUD's rows stand in a band's left part: right of the portrait's niche (x 52 on), below and above the
+# band's rims.
+HUD_ROWS_LEFT = 52
+HUD_RIM = 3
+# (left part, the look's surface: the picture and the first of its rows that shows it).
+HUD_ROW_SURFACES = (
+    ("hud/redwood_left", "hud/redwood_middle", HUD_RIM),
+    ("hud/eyes_left_1", "hud/eyes_middle", HUD_RIM),
+    ("hud/eyes_left_2", "hud/eyes_middle", HUD_RIM),
+    ("hud/eyes_left_3", "hud/eyes_middle", HUD_RIM),
+    ("hud/portal_left", "hud/portal_strip_1", HUD_RIM),
+)
+HUD_BAND_HEIGHT = 44
+# A surface's own light and shade, and how far a pixel under the rows may stray from them.
+SURFACE_TOLERANCE = 12
+# The middle of the title logo (360 x 200) that its ribbon, the title and the subtitle cover: the field inside the
+# medallion's inner ring.
+LOGO_TEXT_FIELD = (120, 60, 240, 140)
+
+
+def luminance(pixel):
+    r, g, b, a = pixel
+    return (299 * r + 587 * g + 114 * b) * a / 255 / 1000
+
+
+def check_looks(gen, runtime, failures):
+    sys.path.insert(0, str(gen))
+    try:
+        import layout
+    finally:
+        sys.path.pop(0)
+    pictures = {}
+    for atlas in layout.ATLASES:
+        for entry in atlas.entries:
+            pictures[entry.name] = (atlas, entry)
+    opened = {}
+
+    def crop(name):
+        atlas, entry = pictures[name]
+        if atlas.name not in opened:
+            with Image.open(runtime / "bin/resources" / atlas.image_file) as image:
+                opened[atlas.name] = image.convert("RGBA")
+        return opened[atlas.name].crop((entry.x, entry.y, entry.x + entry.width, entry.y + entry.height))
+
+    def lit(image, box):
+        x0, y0, x1, y1 = box
+        return [luminance(image.getpixel((x, y))) for y in range(y0, y1) for x in range(x0, x1)]
+
+    for left, surface, first in HUD_ROW_SURFACES:
+        part, plain = crop(left), crop(surface)
+        shades = lit(plain, (0, first, plain.width, plain.height - HUD_RIM))
+        low, high = min(shades) - SURFACE_TOLERANCE, max(shades) + SURFACE_TOLERANCE
+        for y in range(HUD_RIM, part.height - HUD_RIM):
+            strays = [x for x in range(HUD_ROWS_LEFT, part.width) if not low <= lit(part, (x, y, x + 1, y + 1))[0] <= high]
+            if strays:
+                failures.append(f"{left}: under the HUD's rows, row {y} strays from the surface of {surface} at x "
+                                f"{strays[0]} to {strays[-1]}")
+                break
+    for i in range(1, 5):
+        name = f"hud/portal_strip_{i}"
+        strip = crop(name)
+        if strip.height != HUD_BAND_HEIGHT:
+            failures.append(f"{name} is {strip.height} high: the rows would stand over the field below it")
+        for y in range(HUD_RIM, strip.height):
+            shades = lit(strip, (0, y, strip.width, y + 1))
+            if max(shades) - min(shades) > 2:
+                failures.append(f"{name}: row {y} under the rim is not plain from left to right")
+                break
+    logo = crop("title/logo")
+    field = lit(logo, LOGO_TEXT_FIELD)
+    if max(field) - min(field) > 2:
+        failures.append(f"title/logo: the field under the title's texts {LOGO_TEXT_FIELD} is not plain (luminance "
+                        f"{min(field):.0f} to {max(field):.0f})")
+
+
 def tables(data):
     """{tag: table bytes} of a font file."""
     (count,) = struct.unpack_from(">H", data, 4)
@@ -241,6 +320,7 @@ def main():
         check_sounds(generated, failures)
         check_staged(args.content, args.runtime, generated, args.fonts, failures)
         check_white_origin(args.runtime, failures)
+        check_looks(args.content / "gen", args.runtime, failures)
         check_fonts(args.runtime, args.fonts, failures)
     for failure in failures:
         print("FAILED:", failure)

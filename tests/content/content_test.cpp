@@ -199,7 +199,7 @@ std::vector<Name> hudLookPictures()
     names = join(names, numbered("hud/eyes_left_", 3, Kind::Options, 100, 44));
     names = join(names, numbered("hud/eyes_right_", 2, Kind::Options, 96, 44));
     names = join(names, numbered("hud/eyes_overlay_", 4, Kind::Options, 14, 14));
-    names = join(names, numbered("hud/portal_strip_", 4, Kind::Options, 32, 14));
+    names = join(names, numbered("hud/portal_strip_", 4, Kind::Options, 32, 44));
     names = join(names, numbered("dialogue/band_", 3, Kind::Options, 32, 110));
     names = join(names, {{"dialogue/corner_ul", Kind::Options, 24, 24},
                          {"dialogue/corner_ur", Kind::Options, 24, 24},
@@ -241,7 +241,7 @@ std::vector<TreeCase> treeCases()
                     {"hud/eyes_column", Kind::Options, 4, 44},
                     {"hud/portal_left", Kind::Options, 100, 44},
                     {"hud/portal_right", Kind::Options, 96, 44},
-                    {"hud/portal_strip_low", Kind::Options, 32, 8},
+                    {"hud/portal_strip_low", Kind::Options, 32, 3},
                     {"hud/portal_column", Kind::Options, 4, 44},
                     {"hud/vesk_inner", Kind::Options, 40, 40},
                     {"hud/vesk_strip_top", Kind::Options, 16, 12},
@@ -1267,6 +1267,8 @@ std::vector<GameplayNative> gameplayNatives()
         {"game.OptionsMenu.setLayoutProperties", "_options_menu_set_layout_properties", 2},
         {"game.OptionsMenu.setCellWidthInPercents", "_options_menu_set_cell_width_in_percents", 3},
         {"game.OptionsMenu.setCellPaddingLeft", "_options_menu_set_cell_padding_left", 3},
+        {"game.OptionsMenu.setCellPaddingTop", "_options_menu_set_cell_padding_top", 3},
+        {"game.OptionsMenu.setCellPaddingBottom", "_options_menu_set_cell_padding_bottom", 3},
         {"game.OptionsMenu.setFontProperties", "_options_menu_set_font_properties", 3},
         {"game.OptionsMenu.setUnderlayProperties", "_options_menu_set_underlay_color", 1},
         {"game.OptionsMenu.setLanguageNames", "_options_menu_set_language_names", 1},

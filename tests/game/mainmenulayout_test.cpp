@@ -255,6 +255,28 @@ TEST_F(MainMenuLayout, LanguageSwitchesEveryTextKeyNameAndIconAtOnce)
     EXPECT_DOUBLE_EQ(menu->actionIcon(4)->area().width(), 32);
 }
 
+// The stars fill the space around the logo's texts but never cross the logo text, the title or the subtitle.
+TEST_F(MainMenuLayout, NoStarCrossesTheLogosTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());
+    menu->populate();
+    ASSERT_FALSE(menu->stars().empty());
+    const std::pair<const char*, lyr::Rect2D> texts[] = {{"logo text", menu->logoTextSprite()->area()},
+                                                         {"title", menu->titleLabel()->area()},
+                                                         {"subtitle", menu->subtitleLabel()->area()}};
+    size_t belowTheTexts = 0;
+    for (const lyr::Sprite2D* star : menu->stars()) {
+        const lyr::Rect2D area = star->area();
+        for (const auto& [name, text] : texts) {
+            const bool apart = highX(area) <= lowX(text) || lowX(area) >= highX(text) ||
+                               highY(area) <= lowY(text) || lowY(area) >= highY(text);
+            EXPECT_TRUE(apart) << "a star at (" << lowX(area) << ", " << lowY(area) << ") crosses the " << name;
+        }
+        belowTheTexts += highY(area) <= lowY(menu->subtitleLabel()->area()) && lowX(area) < 600 ? 1 : 0;
+    }
+    EXPECT_GT(belowTheTexts, 0u) << "stars still fill the logo's lower right";
+}
+
 TEST_F(MainMenuLayout, LaterVisitsMakeNothingRestartTheStarsAndReaddTheScenes)
 {
     ASSERT_NO_FATAL_FAILURE(giveTheTitleItsLook());

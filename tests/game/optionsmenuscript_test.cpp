@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -52,6 +54,7 @@ const char* const Members[][2] = {
     {"setCellPaddingLeft", "_options_menu_set_cell_padding_left"},
     {"setCellPaddingRight", "_options_menu_set_cell_padding_right"},
     {"setCellPaddingBottom", "_options_menu_set_cell_padding_bottom"},
+    {"setCellPaddingTop", "_options_menu_set_cell_padding_top"},
     {"addFullscreenSwitch", "_options_menu_add_fullscreen_switch"},
     {"addLanguageSetting", "_options_menu_add_language_setting"},
     {"addResolutionSetting", "_options_menu_add_resolution_setting"},
@@ -113,7 +116,7 @@ protected:
     lyr::Pair<double, double> savedActual;
 };
 
-TEST_F(OptionsMenuScript, TheSnippetBindsTheTwentyTwoNativesInTheTablesOrder)
+TEST_F(OptionsMenuScript, TheSnippetBindsTheTwentyThreeNativesInTheTablesOrder)
 {
     std::string expected = "game.OptionsMenu = {};\n";
     std::string keys;
@@ -125,7 +128,7 @@ TEST_F(OptionsMenuScript, TheSnippetBindsTheTwentyTwoNativesInTheTablesOrder)
             << member[0];
     }
     EXPECT_EQ(std::string(game::OptionsMenu::bindingSnippet()), expected);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 23);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 24);
     EXPECT_EQ(std::string(game->evalAndGet<lyr::String>("Object.keys(game.OptionsMenu).join()").valueOr("")), keys);
     EXPECT_TRUE(truth("game.OptionsMenu.setUnderlayProperties === _options_menu_set_underlay_color"));
 
@@ -141,11 +144,13 @@ TEST_F(OptionsMenuScript, TheNativesReachTheBuilders)
         "game.OptionsMenu.setCellPaddingLeft(1, 0, 5);"
         "game.OptionsMenu.setCellPaddingRight(1, 0, 12);"
         "game.OptionsMenu.setCellPaddingBottom(9, 9, 3);"
+        "game.OptionsMenu.setCellPaddingTop(1, 0, 7);"
         "game.OptionsMenu.setUnderlayProperties(new lyr.AColor(214, 172, 84, 60));");
     EXPECT_EQ(options->grid()->rows(), 4u);
     EXPECT_EQ(options->grid()->columns(), 4u);
     EXPECT_DOUBLE_EQ(options->grid()->cell(1, 0)->paddingRight(), 12);
     EXPECT_DOUBLE_EQ(options->grid()->cell(1, 0)->paddingLeft(), 5) << "left padding unchanged";
+    EXPECT_DOUBLE_EQ(options->grid()->cell(1, 0)->paddingTop(), 7);
 
     // The font size follows the window's height against the default one; a default of 0 gives the factor 1.
     lyr::Font* font = nullptr;
@@ -232,6 +237,72 @@ TEST_F(OptionsMenuScript, TheNativesReachTheBuilders)
         }
     }
 }
+
+// The options screen as the game's own script builds it (its part of the staged menus.js), at each window size the
+// game offers: every label and picture stays inside the window with a margin; the title does not touch the top nor
+// the buttons the bottom.
+class OptionsScreenContent : public OptionsMenuScript, public ::testing::WithParamInterface<std::pair<unsigned, unsigned>>
+{
+protected:
+    void TearDown() override
+    {
+        renderer->settings()->setScreenWidth(Width);
+        renderer->settings()->setScreenHeight(Height);
+        OptionsMenuScript::TearDown();
+    }
+};
+
+TEST_P(OptionsScreenContent, KeepsEveryRowInsideTheWindowWithAMargin)
+{
+    std::ifstream file("../scripts/menus.js");
+    ASSERT_TRUE(file) << "the staged menus.js";
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string menus = text.str();
+    const size_t from = menus.find("// The options screen");
+    ASSERT_NE(from, std::string::npos);
+    // Up to the blank line before the next part.
+    const size_t to = menus.find("\n\n", from);
+    ASSERT_NE(to, std::string::npos);
+
+    const auto [width, height] = GetParam();
+    ScreenResolution::setDefaultResolution(800, 600);
+    ScreenResolution::setActualResolution(width, height);
+    renderer->settings()->setScreenWidth(width);
+    renderer->settings()->setScreenHeight(height);
+    run(menus.substr(from, to - from));
+    options->show(renderer);
+    frame();
+
+    const double side = 8;
+    const double edge = std::floor(height * 0.03);
+    size_t checked = 0;
+    for (lyr::db::Object* object : options->database()->table("scenenodes")->objectList()) {
+        auto* label = dynamic_cast<lyr::Label*>(object);
+        auto* sprite = dynamic_cast<lyr::Sprite2D*>(object);
+        if (sprite == options->background() || (label && label->string().empty()) || (!label && !sprite)) {
+            continue;
+        }
+        const lyr::Rect2D area = label ? label->area() : sprite->area();
+        double low = area[0].y(), high = area[0].y(), left = area[0].x(), right = area[0].x();
+        for (int i = 1; i < 4; ++i) {
+            low = std::min(low, area[i].y());
+            high = std::max(high, area[i].y());
+            left = std::min(left, area[i].x());
+            right = std::max(right, area[i].x());
+        }
+        const std::string name(object->objectName());
+        EXPECT_GE(left, side) << name;
+        EXPECT_LE(right, width - side) << name;
+        EXPECT_GE(low, edge) << name << " is " << low << " from the bottom";
+        EXPECT_LE(high, height - edge) << name << " is " << height - high << " from the top";
+        checked += high > low ? 1 : 0;
+    }
+    EXPECT_GT(checked, 40u) << "the rows' labels, values and pictures, measured";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, OptionsScreenContent,
+                         ::testing::Values(std::make_pair(800u, 600u), std::make_pair(1024u, 768u)));
 
 TEST_F(OptionsMenuScript, TheGridIsDrawnInOpaqueRedOnceToggled)
 {

@@ -584,11 +584,14 @@ TEST_F(StoryScreenTest, TheDisclaimerIsLaidOutForTheWindowAndTheLanguage)
         EXPECT_EQ(std::string(text->string()), c.body) << "the body is shown as read";
         EXPECT_EQ(text->size(), c.bodySize);
 
-        EXPECT_EQ(title->point().y(), H - 2);
+        // The title and the signature keep a margin of 3 % of the window's height from its edges.
+        const double margin = std::floor(H * 0.03);
+        ASSERT_GE(margin, 16.0);
+        EXPECT_EQ(title->point().y(), H - margin);
         EXPECT_DOUBLE_EQ(title->point().x(), std::floor(W / 2 - title->area().width() / 2));
         const lyr::Rect2D signArea = sign->area();
-        EXPECT_NEAR(sign->point().x() + signArea.width(), W - 2, 1.0) << "2 pixels from the right edge";
-        EXPECT_DOUBLE_EQ(sign->point().y(), std::floor(signArea.height() + 2)) << "2 pixels above the bottom";
+        EXPECT_NEAR(sign->point().x() + signArea.width(), W - margin, 1.0) << "the margin from the right edge";
+        EXPECT_DOUBLE_EQ(sign->point().y(), std::floor(signArea.height() + margin)) << "the margin above the bottom";
         EXPECT_DOUBLE_EQ(text->point().y(), std::floor(H / 2 + text->area().height() / 2));
 
         lyr::Sprite2D* veil = query<lyr::Sprite2D>("disclaimer", "Background2", renderer);
@@ -610,7 +613,7 @@ TEST_F(StoryScreenTest, TheDisclaimerIsLaidOutForTheWindowAndTheLanguage)
     ASSERT_NO_FATAL_FAILURE(showDisclaimer());
     lyr::Label* title = label("DisclaimerTitle");
     EXPECT_EQ(title->point().x(), 0.0);
-    EXPECT_EQ(label("DisclaimerText")->point().y(), H - 2 - title->area().height());
+    EXPECT_EQ(label("DisclaimerText")->point().y(), H - std::floor(H * 0.03) - title->area().height());
 
     // A language without a text shows the empty text.
     game->config().m_language = 1;
