@@ -20,6 +20,7 @@
 #include "game/menu/changeresolutionconfirmmenu.h"
 #include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
+#include "game/console/debugconsole.h"
 #include "game/menu/pausemenu.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonusdefinition.h"
@@ -3538,6 +3539,61 @@ TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBa
     ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
     EXPECT_FALSE(game->optionsMenu()->isShown());
     EXPECT_LT(renderer->layer(background), 0);
+    EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+// In play the console key opens and closes the console; after the pause menu's Options left with "Save and return"
+// and Resume, the same key opens it again (and the level goes on once it is closed).
+TEST_F(OptionsPlayTest, TheConsoleKeyStillOpensTheConsoleAfterTheOptionsFromThePauseMenu)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    lyr::os::set_executable_folder(ownBin.string());
+    gametesting::requestLevel(*game, 0, 0);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 3000));
+
+    // Opened and closed once before the options, as a player tries it.
+    const auto toggleConsole = [&](bool open) {
+        press(lyr::Tilde);
+        return runUntil(
+            [&] {
+                return game->isDisplayingDebugConsole() == open && !game->debugConsole()->isOpening() &&
+                       !game->debugConsole()->isClosing();
+            },
+            3000);
+    };
+    ASSERT_TRUE(toggleConsole(true));
+    ASSERT_TRUE(toggleConsole(false));
+    EXPECT_FALSE(game->isPaused());
+
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    EXPECT_FALSE(game->debugConsole()->canBeDisplayed()) << "shut while the options are shown";
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    ASSERT_TRUE(process->pauseMenu()->isShown());
+    press(game::KMCE_Up);
+    ASSERT_EQ(process->pauseMenu()->selectedIndex(), 0u) << "Resume";
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return !process->pauseMenu()->isShown() && !game->isPaused(); }, 3000));
+
+    ASSERT_TRUE(toggleConsole(true)) << "the console key opens the console again";
+    EXPECT_TRUE(game->isPaused()) << "the level holds while the console is open";
+    screenshotOfNextFrame("console_after_options_from_pause");
+    steps(100);
+    ASSERT_TRUE(toggleConsole(false));
+    EXPECT_FALSE(game->isPaused());
     EXPECT_TRUE(inLevel(0, 0));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
