@@ -73,6 +73,8 @@
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
+#include "widgets/hudrowparts.h"
+#include "widgets/hudscorewidget.h"
 #include "font/font.h"
 #include "widgets/hudbombwidget.h"
 #include "widgets/hudtimewidget.h"
@@ -3998,6 +4000,86 @@ TEST_F(RoadTest, InPlayABombStrikesTheCardsAndAnArtifactLoopingForEverIsEndedWit
     EXPECT_TRUE(inLevel(0, 0));
     press(lyr::Home);
     EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+}
+
+// Every life lost in 1-1 and the continue taken: the score starts again from 0, 1-1 is cleared and 1-2 is played to
+// its clear, on the staged levels, the ball thrown at each card in turn. On every frame from the continue on, the HUD
+// shows the score the game holds, and the score never falls.
+TEST_F(RoadTest, AfterAContinueInTheFirstLevelTheHUDShowsTheScoreHeldThroughTheSecondLevel)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(pressUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_score(13376);");
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(loseTheLastLife());
+    ASSERT_EQ(process->continueMenu()->selectedIndex(), 0u) << "Continue";
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isShown() && !game->isPaused(); }, 3000));
+    EXPECT_EQ(process->getPlayerStatus()->score, 0u);
+    game->evalInContext("increment_life(40);");
+
+    uint32_t highest = 0;
+    std::vector<std::string> faults;
+    std::string where;
+    const auto watchedSteps = [&](double ms) {
+        for (double t = 0; t < ms; t += 50) {
+            step();
+            if (!process->isRunning()) {
+                continue;
+            }
+            const uint32_t held = process->getPlayerStatus()->score;
+            const std::string shown(process->hud()->scoreWidget()->valueLabel()->string());
+            if (shown != std::string(widgets::hudDecimal(static_cast<uint64_t>(held)))) {
+                faults.push_back(where + ": HUD " + shown + ", held " + std::to_string(held));
+            }
+            if (held < highest) {
+                faults.push_back(where + ": fell from " + std::to_string(highest) + " to " + std::to_string(held));
+            }
+            highest = std::max(highest, held);
+        }
+    };
+    // The ball dropped onto each live card in turn until the completion popup ends.
+    const auto clearTheCards = [&] {
+        for (int throwing = 0; throwing < 200 && !process->isCompletionPopupShown(); ++throwing) {
+            const auto& cards = process->cards()->cards();
+            const auto live = std::find_if(cards.begin(), cards.end(), [](const game::cards::Card* card) {
+                return !card->isDying() && !card->isDead();
+            });
+            if (live != cards.end()) {
+                lyr::p2d::Body* ball = process->ball()->body();
+                ball->setCurrentPosition((*live)->center() + lyr::Point2D(0, 70));
+                ball->setCurrentTangentialVelocity(lyr::Point2D(0, -600));
+            }
+            watchedSteps(250);
+        }
+        ASSERT_TRUE(process->isCompletionPopupShown());
+        ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    };
+
+    where = "1-1";
+    ASSERT_NO_FATAL_FAILURE(clearTheCards());
+    const uint32_t afterFirst = process->getPlayerStatus()->score;
+    EXPECT_GT(afterFirst, 0u) << "the cards and the completion bonus";
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->score, afterFirst);
+    // Ten seconds before the battle, ten seconds of it, then the cards cleared.
+    where = "1-2 before its battle";
+    watchedSteps(10000);
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    where = "1-2";
+    watchedSteps(10000);
+    ASSERT_NO_FATAL_FAILURE(clearTheCards());
+    EXPECT_GT(process->getPlayerStatus()->score, afterFirst);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
 }
 
 // The road of the report: the first boss beaten, the act-complete screen's offer taken, 2-1 won and 2-2 entered,
