@@ -216,7 +216,8 @@ public:
     void enterVictoryCutScene() const;
     /// Shows the options menu for the location (no transition); with the flag enters "options".
     void showOptionsMenu(game::ConfigChangeLocation location, bool enterOptionsState);
-    /// Hides the options menu; with the flag the previous state is entered one frame later.
+    /// Hides the options menu; with the flag the previous state is entered one frame later and the debug console
+    /// may be shown again.
     void hideOptionsMenu(bool returnToPreviousState);
     /// The screens follow the configured language; location 0 the running level too, 1 the popups.
     void onLanguageChanged(game::ConfigChangeLocation location) const;

@@ -114,11 +114,13 @@ void Game::hideOptionsMenu(bool returnToPreviousState)
     if (!returnToPreviousState) {
         return;
     }
-    // In the next pass of the pipeline: the key event that closed the menu is still being handled.
+    // In the next pass of the pipeline: the key event that closed the menu is still being handled. The console,
+    // kept shut while the menu was shown, may open again: no transition follows to allow it.
     insertRendererStep(lyr::pipeline::PIT_End,
                        new lyr::pipeline::Task(lyr::pipeline::makeFunction([this] {
                            const lyr::String previous = m_machine.previousState();
                            enterState(previous);
+                           enableDisplayDebugConsole();
                        })));
 }
 

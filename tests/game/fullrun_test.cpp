@@ -22,6 +22,7 @@
 #include "game/menu/pausemenu.h"
 #include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
+#include "game/player/player.h"
 #include "widgets/commondialoguestate.h"
 #include "widgets/dialogue.h"
 #include "widgets/dialoguewidget.h"
@@ -42,6 +43,7 @@
 #include "render/window.h"
 #include "scene/label.h"
 #include "scene/scene.h"
+#include "scene/sprite2d.h"
 #include "sound/updatestep.h"
 
 #include <GL/gl.h>
@@ -558,6 +560,12 @@ TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
     GameplayProcess* process = nullptr;
     size_t sceneCount = 0;
     double loadSeenAt = -1;
+    double tavriAtStart = -1;
+    double tavriAfterASecond = -1;
+    const auto tavriMiddle = [this] {
+        lyr::Sprite2D* sprite = current->player()->sprite();
+        return sprite ? sprite->middle().x() : -1.0;
+    };
     const Outcome run = runGame(
         {"--skip-loader"},
         {
@@ -594,9 +602,19 @@ TEST_F(FullRun, TheStoryWatchedToItsEndPlaysTheCutSceneThenTheFirstLevel)
             {"the gate fully shown", [&] { return countdown(40); }, [&] { screenshot("cutscene_gate"); }},
             {"the screen before act I", [&] { return inState("playing") && process->isScreenBeforeAct() && settled(); },
              [&] { screenshot("cutscene_before_act"); }},
-            {"the first level", [&] { return process->isRunning() && settled(); }, [&] { renderer->quit(); }},
+            {"the first level", [&] { return process->isRunning() && settled(); },
+             [&] { tavriAtStart = tavriMiddle(); }},
+            {"a second into it", [&] { return countdown(20); },
+             [&] {
+                 tavriAfterASecond = tavriMiddle();
+                 screenshot("story_first_level");
+                 renderer->quit();
+             }},
         });
-    EXPECT_EQ(run.reached.size(), 14u);
+    EXPECT_EQ(run.reached.size(), 15u);
+    // A new level stands Tavri in the window's middle, wherever the story's walk left her.
+    EXPECT_NEAR(tavriAtStart, 400.0, 1.0);
+    EXPECT_NEAR(tavriAfterASecond, 400.0, 1.0);
     EXPECT_EQ(loadSeenAt, 1);
     EXPECT_EQ(sceneCount, 0u) << "the screen goes dark while the cut scene loads";
     EXPECT_EQ(run.boxes, "");

@@ -20,6 +20,7 @@
 #include "game/menu/changeresolutionconfirmmenu.h"
 #include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
+#include "game/console/debugconsole.h"
 #include "game/menu/pausemenu.h"
 #include "game/bonus/bonus.h"
 #include "game/bonus/bonusdefinition.h"
@@ -72,6 +73,8 @@
 #include "utils/cp1251.h"
 #include "widgets/completionbonuspopup.h"
 #include "widgets/hud.h"
+#include "widgets/hudrowparts.h"
+#include "widgets/hudscorewidget.h"
 #include "font/font.h"
 #include "widgets/hudbombwidget.h"
 #include "widgets/hudtimewidget.h"
@@ -3544,6 +3547,61 @@ TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBa
     }
 }
 
+// In play the console key opens and closes the console; after the pause menu's Options left with "Save and return"
+// and Resume, the same key opens it again (and the level goes on once it is closed).
+TEST_F(OptionsPlayTest, TheConsoleKeyStillOpensTheConsoleAfterTheOptionsFromThePauseMenu)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
+    game->performInitialization(false);
+    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+    lyr::os::set_executable_folder(ownBin.string());
+    gametesting::requestLevel(*game, 0, 0);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 3000));
+
+    // Opened and closed once before the options, as a player tries it.
+    const auto toggleConsole = [&](bool open) {
+        press(lyr::Tilde);
+        return runUntil(
+            [&] {
+                return game->isDisplayingDebugConsole() == open && !game->debugConsole()->isOpening() &&
+                       !game->debugConsole()->isClosing();
+            },
+            3000);
+    };
+    ASSERT_TRUE(toggleConsole(true));
+    ASSERT_TRUE(toggleConsole(false));
+    EXPECT_FALSE(game->isPaused());
+
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    press(game::KMCE_Down);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    EXPECT_FALSE(game->debugConsole()->canBeDisplayed()) << "shut while the options are shown";
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    ASSERT_TRUE(process->pauseMenu()->isShown());
+    press(game::KMCE_Up);
+    ASSERT_EQ(process->pauseMenu()->selectedIndex(), 0u) << "Resume";
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return !process->pauseMenu()->isShown() && !game->isPaused(); }, 3000));
+
+    ASSERT_TRUE(toggleConsole(true)) << "the console key opens the console again";
+    EXPECT_TRUE(game->isPaused()) << "the level holds while the console is open";
+    screenshotOfNextFrame("console_after_options_from_pause");
+    steps(100);
+    ASSERT_TRUE(toggleConsole(false));
+    EXPECT_FALSE(game->isPaused());
+    EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
 // From the title: "shoot" rebound to Space (the row selected, the action key, Space), Reset brings Z back, rebound
 // again and saved with Space (Z presses no button any more); "config.json" holds Space, and in play Z does nothing
 // while Space starts the battle and shoots. From the pause menu a second rebinding is undone by Reset: the settings
@@ -3942,6 +4000,86 @@ TEST_F(RoadTest, InPlayABombStrikesTheCardsAndAnArtifactLoopingForEverIsEndedWit
     EXPECT_TRUE(inLevel(0, 0));
     press(lyr::Home);
     EXPECT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+}
+
+// Every life lost in 1-1 and the continue taken: the score starts again from 0, 1-1 is cleared and 1-2 is played to
+// its clear, on the staged levels, the ball thrown at each card in turn. On every frame from the continue on, the HUD
+// shows the score the game holds, and the score never falls.
+TEST_F(RoadTest, AfterAContinueInTheFirstLevelTheHUDShowsTheScoreHeldThroughTheSecondLevel)
+{
+    gametesting::LogCapture log;
+    game->performInitialization(false);
+    steps(3000);
+    game->startNewGame();
+    ASSERT_TRUE(pressUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    game->evalInContext("increment_score(13376);");
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(loseTheLastLife());
+    ASSERT_EQ(process->continueMenu()->selectedIndex(), 0u) << "Continue";
+    press(game::KMCE_Melee);
+    ASSERT_TRUE(runUntil([&] { return !process->continueMenu()->isShown() && !game->isPaused(); }, 3000));
+    EXPECT_EQ(process->getPlayerStatus()->score, 0u);
+    game->evalInContext("increment_life(40);");
+
+    uint32_t highest = 0;
+    std::vector<std::string> faults;
+    std::string where;
+    const auto watchedSteps = [&](double ms) {
+        for (double t = 0; t < ms; t += 50) {
+            step();
+            if (!process->isRunning()) {
+                continue;
+            }
+            const uint32_t held = process->getPlayerStatus()->score;
+            const std::string shown(process->hud()->scoreWidget()->valueLabel()->string());
+            if (shown != std::string(widgets::hudDecimal(static_cast<uint64_t>(held)))) {
+                faults.push_back(where + ": HUD " + shown + ", held " + std::to_string(held));
+            }
+            if (held < highest) {
+                faults.push_back(where + ": fell from " + std::to_string(highest) + " to " + std::to_string(held));
+            }
+            highest = std::max(highest, held);
+        }
+    };
+    // The ball dropped onto each live card in turn until the completion popup ends.
+    const auto clearTheCards = [&] {
+        for (int throwing = 0; throwing < 200 && !process->isCompletionPopupShown(); ++throwing) {
+            const auto& cards = process->cards()->cards();
+            const auto live = std::find_if(cards.begin(), cards.end(), [](const game::cards::Card* card) {
+                return !card->isDying() && !card->isDead();
+            });
+            if (live != cards.end()) {
+                lyr::p2d::Body* ball = process->ball()->body();
+                ball->setCurrentPosition((*live)->center() + lyr::Point2D(0, 70));
+                ball->setCurrentTangentialVelocity(lyr::Point2D(0, -600));
+            }
+            watchedSteps(250);
+        }
+        ASSERT_TRUE(process->isCompletionPopupShown());
+        ASSERT_TRUE(runUntil([&] { return process->isCompletionPopupFinished(); }, 20000));
+    };
+
+    where = "1-1";
+    ASSERT_NO_FATAL_FAILURE(clearTheCards());
+    const uint32_t afterFirst = process->getPlayerStatus()->score;
+    EXPECT_GT(afterFirst, 0u) << "the cards and the completion bonus";
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+    EXPECT_EQ(process->getPlayerStatus()->score, afterFirst);
+    // Ten seconds before the battle, ten seconds of it, then the cards cleared.
+    where = "1-2 before its battle";
+    watchedSteps(10000);
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 2000));
+    where = "1-2";
+    watchedSteps(10000);
+    ASSERT_NO_FATAL_FAILURE(clearTheCards());
+    EXPECT_GT(process->getPlayerStatus()->score, afterFirst);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
 }
 
 // The road of the report: the first boss beaten, the act-complete screen's offer taken, 2-1 won and 2-2 entered,
