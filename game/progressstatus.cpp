@@ -210,9 +210,19 @@ bool isArray(const picojson::value* value)
     return value && value->is<picojson::array>();
 }
 
+/// A null list, which older saves wrote for a level never saved, reads as empty without a note.
 picojson::value arrayOrEmpty(const picojson::value* value)
 {
+    if (value && value->is<picojson::null>()) {
+        return picojson::value(picojson::array());
+    }
     return isArray(value) ? *value : picojson::value(picojson::array());
+}
+
+/// A list held as null (nothing stored since construction) is written as an empty list, which reads back as one.
+picojson::value listOrEmpty(const picojson::value& value)
+{
+    return value.is<picojson::null>() ? picojson::value(picojson::array()) : value;
 }
 
 /// A list of the document, with the most records a level can hold.
@@ -437,7 +447,7 @@ picojson::value ProgressStatus::saveBallState(const BallState& state)
     object["speed"] = point(state.speed, where, "speed");
     object["angle"] = number(state.angle, where, "angle");
     object["angle_speed"] = number(state.angle_speed, where, "angle_speed");
-    object["active_effects"] = atMost(state.active_effects, MaxBallEffects, "ball.active_effects");
+    object["active_effects"] = atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects");
     return picojson::value(std::move(object));
 }
 
@@ -455,7 +465,7 @@ BallState ProgressStatus::loadBallState(const picojson::value* value)
     state.speed = readPoint(value, "speed");
     state.position = readPoint(value, "position");
     const picojson::value* effects = member(value, "active_effects");
-    state.active_effects = effects ? *effects : picojson::value(picojson::array());
+    state.active_effects = effects && !effects->is<picojson::null>() ? *effects : picojson::value(picojson::array());
     return state;
 }
 
@@ -658,9 +668,9 @@ picojson::value ProgressStatus::toJson() const
     object["pads"] = atMost(savePadStates(m_pads), MaxLevelObjects, "pads");
     object["portals"] = atMost(savePortalStates(m_portals), MaxLevelObjects, "portals");
     object["turrets"] = atMost(saveTurretStates(m_turrets), MaxLevelObjects, "turrets");
-    object["bosses"] = atMost(m_bosses, MaxBosses, "bosses");
-    object["artifact_rockets"] = atMost(m_artifact_rockets, MaxRockets, "artifact_rockets");
-    object["tasks"] = atMost(m_tasks, MaxTasks, "tasks");
+    object["bosses"] = atMost(listOrEmpty(m_bosses), MaxBosses, "bosses");
+    object["artifact_rockets"] = atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets");
+    object["tasks"] = atMost(listOrEmpty(m_tasks), MaxTasks, "tasks");
     return picojson::value(std::move(object));
 }
 

@@ -462,6 +462,48 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
     EXPECT_EQ(status.m_level, 0u);
 }
 
+// A status in which no level was saved writes empty lists, and it and an older file's null lists read back without
+// a word.
+TEST_F(ProgressStatusFile, ListsNeverStoredReadBackEmptyWithoutAWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a default status written",
+         [this] {
+             const game::ProgressStatus fresh;
+             ASSERT_TRUE(fresh.save(file()));
+             const std::string text = gametesting::readFile(file());
+             for (const char* list : {"\"bosses\":[]", "\"artifact_rockets\":[]", "\"tasks\":[]",
+                                      "\"active_effects\":[]"}) {
+                 EXPECT_NE(text.find(list), std::string::npos) << list << " in " << text;
+             }
+             EXPECT_EQ(text.find("null"), std::string::npos) << text;
+         }},
+        {"an older file with the four nulls",
+         [this] {
+             gametesting::writeFile(file(), R"({"level": 0, "valid": false, "bosses": null, "artifact_rockets": null,
+                 "tasks": null, "ball": {"active_effects": null, "angle": 0}})");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        LogCapture log;
+        game::ProgressStatus status = everyMemberSet();
+        ASSERT_TRUE(status.load(file(), sixLevels()));
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty()) << log.atLeast(lyr::log::WARNING).front().text;
+        for (const picojson::value* list : {&status.m_bosses, &status.m_artifact_rockets, &status.m_tasks,
+                                            &status.m_ball.active_effects}) {
+            ASSERT_TRUE(list->is<picojson::array>());
+            EXPECT_TRUE(list->get<picojson::array>().empty());
+        }
+    }
+}
+
 // A level that is not one of the book's, or a list longer than a level can hold: no saved game of this program.
 TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUntouched)
 {
