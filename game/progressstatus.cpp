@@ -695,6 +695,16 @@ lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsig
             return fmt::format("its level {0} is not in the book of {1} levels", number, bookLevelCount);
         }
     }
+    // A save to continue names its level exactly: any other would be built with the saved level's actors.
+    const picojson::value* valid = picojson::get_property(document, "valid");
+    if (bookLevelCount > 0 && valid && picojson::to_type<bool>(valid).valueOr(false)) {
+        if (!level) {
+            return "it is marked valid without a level";
+        }
+        if (level->get<double>() != std::trunc(level->get<double>())) {
+            return fmt::format("its level {0} is not a whole number", level->get<double>());
+        }
+    }
     for (const SavedList& list : SavedLists) {
         const picojson::value* records = picojson::get_property(document, list.member);
         if (records && records->is<picojson::array>() && records->get<picojson::array>().size() > list.most) {

@@ -374,7 +374,10 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
         {"score a string", R"({"score": "12"})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
         {"score 1e30", R"({"score": 1e30})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
         {"lives 1e19", R"({"life_count": 1e19})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
-        {"valid 1", R"({"valid": 1})", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_valid); }},
+        {"valid 1", R"({"valid": 1, "level": 2})", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_valid); }},
+        // Only a save to continue must name its level exactly.
+        {"a level of 1.9 not to continue", R"({"level": 1.9, "valid": false})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 1u); }},
         {"valid 0", R"({"valid": 0})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
         {"valid yes", R"({"valid": "yes"})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
         {"artifacts of mixed kinds", R"({"active_artifacts": [2, "x", -5, 3.7, 1e30]})",
@@ -521,6 +524,14 @@ TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUnt
         {"level 2^32", R"({"level": 4294967296})", "its level 4294967296 is not in the book of 6 levels"},
         {"level a string", R"({"level": "abc"})", "its level is not a number"},
         {"level null", R"({"level": null})", "its level is not a number"},
+        // A save to continue builds the level it names: it must name one exactly.
+        {"valid without a level", R"({"valid": true, "score": 5})", "it is marked valid without a level"},
+        {"valid 1 without a level", R"({"valid": 1})", "it is marked valid without a level"},
+        {"valid at level 1.9", R"({"valid": true, "level": 1.9})", "its level 1.9 is not a whole number"},
+        {"valid at level 0.5", R"({"valid": true, "level": 0.5})", "its level 0.5 is not a whole number"},
+        {"valid at level -0.0000005", R"({"valid": true, "level": -0.0000005})",
+         "its level -5e-07 is not a whole number"},
+        {"valid at level -2", R"({"valid": true, "level": -2})", "its level -2 is not in the book of 6 levels"},
     };
     // Each list one record beyond its bound, and at its bound (which reads).
     using S = game::ProgressStatus;
@@ -625,7 +636,7 @@ TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
         {"several, in reading order", R"({"score": "1", "life_count": [], "tasks": 1, "bullets": [{"angle": "a"}]})",
          "life_count, score, bullets[0].angle, tasks", [](const game::ProgressStatus&) {}},
         // What the reading rules take as they are: truncated, converted, or left out because missing.
-        {"nothing replaced", R"({"score": 12.9, "valid": 1, "level": 5.5, "life_count": -0.0000005, "ball": {}})", "",
+        {"nothing replaced", R"({"score": 12.9, "valid": 1, "level": 5, "life_count": -0.0000005, "ball": {}})", "",
          [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 12u); }},
     };
     const game::Book book = sixLevels();
