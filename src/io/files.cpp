@@ -54,9 +54,11 @@ bool writeFile(const String& target, const String& text)
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    // Keep the target's permissions, or give a new file the usual ones.
+    // Keep the target's permissions, or give a new file the usual ones (a device or a folder in its place, which
+    // the file replaces or cannot replace, lends none).
     struct stat existing;
-    ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+    const bool regular = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    ::fchmod(fd, regular ? (existing.st_mode & 07777) : 0644);
 
     bool ok = true;
     const char* data = text.data();

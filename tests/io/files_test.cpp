@@ -214,3 +214,15 @@ TEST_F(FilesTest, OnlyARegularFileIsReadAndNeverBeyondTheLimit)
         EXPECT_FALSE(lyr::slurpJson(name).exists());
     }
 }
+
+// A save over a link to a device replaces the link with a file of the usual permissions; the device is untouched.
+TEST_F(FilesTest, SpitOverALinkToADeviceWritesAFileOfTheUsualPermissions)
+{
+    fs::create_symlink("/dev/zero", root / "bin" / "zero.json");
+    ASSERT_TRUE(lyr::spit("zero.json", "{}"));
+    EXPECT_FALSE(fs::is_symlink(root / "bin" / "zero.json"));
+    EXPECT_EQ(read(root / "bin" / "zero.json"), "{}");
+    EXPECT_EQ(fs::status(root / "bin" / "zero.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+}
