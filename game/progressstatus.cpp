@@ -273,21 +273,14 @@ struct SavedFile
 SavedFile readSavedFile(const lyr::String& path)
 {
     SavedFile file;
-    // Measured before it is read: a file far larger than any saved game is not read whole.
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(static_cast<const std::string&>(path), error);
-    if (!error && size > ProgressStatus::MaxFileSize) {
-        file.found = true;
-        file.why = fmt::format("it holds {0} bytes, more than the {1} a saved game can", size,
-                               ProgressStatus::MaxFileSize);
+    // Only a regular file, and never more than a saved game can hold, is read.
+    const GameFile read = readGameFile(path, ProgressStatus::MaxFileSize, "a saved game");
+    file.found = read.found;
+    file.why = read.why;
+    if (!read.found || !read.why.empty()) {
         return file;
     }
-    const std::optional<std::string> text = readTextFile(path);
-    if (!text) {
-        return file;
-    }
-    file.found = true;
-    const lyr::Maybe<picojson::value> parsed = parseJsonText(*text);
+    const lyr::Maybe<picojson::value> parsed = parseJsonText(read.text);
     if (!parsed.exists()) {
         file.why = "it is not JSON";
         return file;
@@ -800,13 +793,7 @@ bool ProgressStatus::fromJson(const picojson::value& document, unsigned int book
 bool ProgressStatus::load(const lyr::String& path, const Book& book, lyr::String* why)
 {
     // The path from the working folder, else the same name next to the executable.
-    lyr::String found = path;
-    std::error_code error;
-    if (!lyr::util::isAbsolutePath(path) &&
-        !std::filesystem::is_regular_file(static_cast<const std::string&>(path), error)) {
-        found = lyr::util::concatPaths(lyr::os::executable_folder(), path);
-    }
-    const SavedFile file = readSavedFile(found);
+    const SavedFile file = readSavedFile(findGameFile(path));
     if (!file.found) {
         return false;
     }

@@ -126,8 +126,9 @@ public:
     static constexpr size_t MaxBosses = 8;
     static constexpr size_t MaxRockets = 1000;
     static constexpr size_t MaxTasks = 1000;
-    /// A file larger than this is not read: the bounds above make about 6 MB at most.
-    static constexpr uintmax_t MaxFileSize = 16u * 1024u * 1024u;
+    /// A file larger than this is not read: every list full, with records as large as the game writes them, makes
+    /// about 5.3 MB (6 to 7 MB with numbers of more digits).
+    static constexpr uintmax_t MaxFileSize = 8u * 1024u * 1024u;
 
     static picojson::value saveList(const lyr::Vector<uint32_t>& list);
     static lyr::Vector<uint32_t> loadList(const picojson::value* value);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -265,6 +267,34 @@ TEST_F(ProgressStatusFile, AFileLargerThanAnySavedGameIsNotRead)
     EXPECT_EQ(status.m_score, 7u);
 }
 
+// A device, a FIFO or a folder in the file's place is never read (reading /dev/zero would never end).
+TEST_F(ProgressStatusFile, WhatIsNotARegularFileIsNeverRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> place;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file());
+        c.place(file());
+        game::ProgressStatus status = everyMemberSet();
+        lyr::String why;
+        EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+        EXPECT_EQ(std::string(why), "it is not a regular file");
+        EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), 6)), "it is not a regular file");
+        EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                  std::string(game::writeCompactJson(everyMemberSet().toJson())));
+    }
+    std::filesystem::remove_all(file());
+}
+
 // The game's own saves always read back: a list beyond its bound is cut to it, with a warning.
 TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
 {
@@ -288,7 +318,7 @@ TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
     EXPECT_EQ(loaded.m_score, 123456u);
 }
 
-// Every list full, with records as large as the game writes them: the file stays far below the size refused.
+// Every list full, with records as large as the game writes them: the file stays well below the size refused.
 TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
 {
     using S = game::ProgressStatus;
@@ -327,7 +357,8 @@ TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
     ASSERT_TRUE(status.save(file()));
     const uintmax_t size = std::filesystem::file_size(file());
     RecordProperty("bytes", std::to_string(size));
-    EXPECT_LT(size, S::MaxFileSize / 2) << size;
+    // Room left for numbers of more digits.
+    EXPECT_LT(size, S::MaxFileSize * 2 / 3) << size;
     S loaded;
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
     EXPECT_EQ(loaded.m_bullets.size(), S::MaxBullets);
