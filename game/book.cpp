@@ -2,6 +2,8 @@
 
 #include "game/jsonwriter.h"
 
+#include "io/files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -141,7 +143,7 @@ unsigned int Book::levelCount() const
 
 lyr::Maybe<Book> load_book(const lyr::String& path)
 {
-    const lyr::Maybe<picojson::value> document = readJsonFile(path);
+    const lyr::Maybe<picojson::value> document = readJsonFile(path, lyr::SlurpLimit);
     if (!document.exists()) {
         return lyr::Maybe<Book>();
     }

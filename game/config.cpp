@@ -202,10 +202,18 @@ void Config::save(picojson::value& document, const lyr::Size2<unsigned int>& res
     m_key_mapping.save(document);
 }
 
-bool Config::load(const lyr::String& path, const lyr::Vector<lyr::String>& supported)
+bool Config::load(const lyr::String& path, const lyr::Vector<lyr::String>& supported, lyr::String* why)
 {
-    const lyr::Maybe<picojson::value> document = readJsonFile(path);
+    const GameFile file = readGameFile(path, MaxFileSize, "a configuration");
+    if (!file.found) {
+        return false;
+    }
+    const lyr::Maybe<picojson::value> document =
+        file.why.empty() ? parseJsonText(file.text) : lyr::Maybe<picojson::value>();
     if (!document.exists()) {
+        if (why) {
+            *why = file.why.empty() ? lyr::String("it is not JSON") : file.why;
+        }
         return false;
     }
     load(document.value(), supported);

@@ -53,12 +53,17 @@ public:
     void load(const picojson::value& document, const lyr::Vector<lyr::String>& supported);
     /// Adds the eighteen settings to a JSON object, the resolution as width "X" height; keys already there stay.
     void save(picojson::value& document, const lyr::Size2<unsigned int>& resolution) const;
-    /// Reads the file at exactly this path; false (nothing changed) when it cannot be read, is blank or is not
-    /// exactly one JSON value. True also when the value is not an object.
-    bool load(const lyr::String& path, const lyr::Vector<lyr::String>& supported);
+    /// Reads the file at exactly this path; false (nothing changed) when it is missing or cannot be read, is not a
+    /// regular file, holds more than MaxFileSize bytes, is blank or is not exactly one JSON value: why, when given,
+    /// then tells the reason of a file that is there (left as it is without a file). True also when the value is not
+    /// an object.
+    bool load(const lyr::String& path, const lyr::Vector<lyr::String>& supported, lyr::String* why = nullptr);
     /// Writes the settings on one line, members in byte order, numbers "%f"; false when the file could not be
     /// written (the old file then stays as it was).
     bool save(const lyr::String& path, const lyr::Size2<unsigned int>& resolution) const;
+
+    /// A larger file is not read: the game writes about 500 bytes.
+    static constexpr uintmax_t MaxFileSize = 1024u * 1024u;
 
     /// The copy taken by backup(), or null.
     const Config* backupCopy() const { return m_backup; }

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -165,13 +166,23 @@ public:
     /// Hands the two disclaimer texts (English, Russian) to the story screen.
     void tryReadDisclaimers() const;
 
+    /// Start-up's reading of "highscores.json" (missing or unreadable: the default table) and of
+    /// "progressstatus.json" (after the book; missing or unreadable: nothing to continue), each judged once
+    /// (judgeSavedFile) and marked read.
+    void loadHighscores();
+    void loadProgressStatus();
     // What start-up has read, so that run never overwrites a file it did not read.
     void markHighscoresRead() { m_highscores_read = true; }
     void markProgressStatusRead() { m_progress_status_read = true; }
     void markConsoleHistoryRead() { m_console_history_read = true; }
-    /// Start-up could not read the saved file (why, when known): the one next to the executable, which the game
-    /// writes over, is kept as "<name>.corrupt" at once, with a WARNING naming both.
-    void keepUnreadableSaveAside(const lyr::String& name, const lyr::String& why) const;
+    /// Start-up's one verdict on a saved file of the player's ("config.json", "highscores.json" or
+    /// "progressstatus.json"): read is the path start-up read (empty when none), why the reason it could not be read
+    /// (empty when it could). An unreadable regular file next to the executable, which the game writes over, is
+    /// kept as "<name>.corrupt" at once, with a WARNING naming both; one in the working folder, or a device, a FIFO
+    /// or a folder in its place, is only reported. A file next to the executable that was not the one read is
+    /// judged now. Saves never read the old file again: one that could not be moved is moved before the save, or
+    /// not replaced.
+    void judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why);
     bool hasReadHighscores() const { return m_highscores_read; }
     bool hasReadProgressStatus() const { return m_progress_status_read; }
     bool hasReadConsoleHistory() const { return m_console_history_read; }
@@ -381,6 +392,10 @@ public:
     void saveAndRestartFromOptionMenu() const;
 
 private:
+    /// Writes "progressstatus.json" from the saved game; a failure is a WARNING.
+    void saveProgressStatus() const;
+    /// Why the file at the path does not read as the saved file of that name; empty when it does or is missing.
+    lyr::String whyUnreadableSave(const lyr::String& name, const lyr::String& path) const;
     /// Runs the callbacks of the name on a copy of the list, in registration order.
     void runCallbacks(const DatabaseCallbacks& callbacks, const lyr::String& databaseName);
     /// Deletes every callback of the table.
@@ -459,6 +474,9 @@ private:
     bool m_shut_down = false;
     bool m_highscores_read = false;
     bool m_progress_status_read = false;
+    /// The saved files next to the executable that start-up found unreadable and could not keep aside, each with
+    /// why: no save replaces one until it is moved. Filled by start-up, later used on the main thread only.
+    mutable std::map<std::string, lyr::String> m_unreadable_saves;
     bool m_console_history_read = false;
     /// The steps put into the renderer's pipeline for the game, each with its serial (a step at a recycled address
     /// is another step). Guarded by m_renderer_steps_mutex: loading threads add steps too.

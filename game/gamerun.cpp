@@ -3,9 +3,11 @@
 #include "game/console/debugconsole.h"
 #include "game/credits.h"
 #include "game/gameplayprocess.h"
+#include "game/highscoretable.h"
 #include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
 #include "game/optionsmenu.h"
+#include "game/progressstatus.h"
 #include "game/story/story3.h"
 #include "game/storyscreen.h"
 #include "utils/resourcetransferprocess.h"
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -51,90 +54,53 @@ lyr::String besideExecutable(const lyr::String& name)
     return lyr::util::concatPaths(lyr::os::executable_folder(), name);
 }
 
-/// Why the saved file at exactly the path cannot be read as its kind; empty when it can (or is missing).
-using ReadCheck = std::function<lyr::String(const lyr::String& path)>;
-
-lyr::String whyNotJson(const lyr::String& path)
-{
-    const std::optional<std::string> text = game::readTextFile(path);
-    return text && !game::parseJsonText(*text).exists() ? lyr::String("it is not JSON") : lyr::String();
-}
-
-lyr::String whyNotHighscoreTable(const lyr::String& path)
-{
-    const std::optional<std::string> text = game::readTextFile(path);
-    if (!text) {
-        return lyr::String();
-    }
-    const lyr::Maybe<picojson::value> document = game::parseJsonText(*text);
-    if (!document.exists()) {
-        return "it is not JSON";
-    }
-    if (!document.value().is<picojson::array>()) {
-        return "it is not a JSON array";
-    }
-    const picojson::array& rows = document.value().get<picojson::array>();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        game::HighscoreTable::Entry entry;
-        if (!entry.load(rows[i])) {
-            return fmt::format("its row {0} is not a name with a score of 0 to {1}", i,
-                               game::HighscoreTable::MAXIMAL_SCORE);
-        }
-    }
-    return lyr::String();
-}
-
-ReadCheck progressStatusCheck(unsigned int bookLevelCount)
-{
-    return [bookLevelCount](const lyr::String& path) {
-        return game::ProgressStatus::whyUnreadableFile(path, bookLevelCount);
-    };
-}
-
-enum class Aside
-{
-    /// Missing or readable: left where it is.
-    Left,
-    Moved,
-    /// Unreadable and still in place.
-    Failed,
-};
-
-/// A saved file next to the executable that exists but does not read as its kind is renamed to "<name>.corrupt"
-/// (replacing an older one), with a WARNING that names both and the reason, so that nothing written later loses
-/// it. When it cannot be moved the WARNING says so (failure: its text, the name then the system's reason).
-Aside keepUnreadableFileAside(const lyr::String& name, const ReadCheck& check, const char* failure)
-{
-    namespace fs = std::filesystem;
-    const lyr::String target = besideExecutable(name);
-    const fs::path path(static_cast<const std::string&>(target));
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return Aside::Left;
-    }
-    const lyr::String why = check(target);
-    if (why.empty()) {
-        return Aside::Left;
-    }
-    fs::path aside = path;
-    aside += ".corrupt";
-    fs::rename(path, aside, error);
-    if (error) {
-        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
-        return Aside::Failed;
-    }
-    gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
-    return Aside::Moved;
-}
-
+/// The failure text of a file that start-up could not keep aside: the name, the system's reason, why it cannot be
+/// read.
+const char* const StartFailure =
+    "{0} cannot be read ({2}) and could not be kept as {0}.corrupt ({1}): it is left as it is";
 /// The failure text of a file kept aside before a save.
 const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})";
 
+/// Renames the saved file next to the executable to "<name>.corrupt" (replacing an older one), with a WARNING that
+/// names both and why it cannot be read, so that nothing written later loses it. When it cannot be moved the
+/// WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
+bool moveAside(const lyr::String& name, const lyr::String& why, const char* failure)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(static_cast<const std::string&>(besideExecutable(name)));
+    fs::path aside = path;
+    aside += ".corrupt";
+    std::error_code error;
+    fs::rename(path, aside, error);
+    if (error) {
+        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
+        return false;
+    }
+    gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    return true;
+}
+
+/// Before a save: a file that start-up found unreadable and could not move is moved now, without reading it again.
+/// False when it is still in the way (a WARNING said so): the save must not replace it.
+bool clearTheWay(const lyr::String& name, std::map<std::string, lyr::String>& unreadable)
+{
+    const auto found = unreadable.find(name);
+    if (found == unreadable.end()) {
+        return true;
+    }
+    if (!moveAside(name, found->second, SaveFailure)) {
+        return false;
+    }
+    unreadable.erase(found);
+    return true;
+}
+
 /// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
 /// one, the reason.
-void saveLogged(const lyr::String& name, const ReadCheck& check, const std::function<bool()>& write)
+void saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
+                const std::function<bool()>& write)
 {
-    if (keepUnreadableFileAside(name, check, SaveFailure) == Aside::Failed) {
+    if (!clearTheWay(name, unreadable)) {
         return;
     }
     errno = 0;
@@ -144,12 +110,6 @@ void saveLogged(const lyr::String& name, const ReadCheck& check, const std::func
     const int error = errno;
     gameLog()->warning(fmt::format("Failed to save {0}: {1}", name,
                                    error != 0 ? std::strerror(error) : "the file could not be written"));
-}
-
-void saveProgressStatus(const game::ProgressStatus& status, unsigned int bookLevelCount)
-{
-    saveLogged(ProgressStatusFileName, progressStatusCheck(bookLevelCount),
-               [&status] { return status.save(ProgressStatusFileName); });
 }
 
 /// The two texts of a kind, English then Russian; a file that cannot be read gives an empty text and a WARNING.
@@ -222,14 +182,14 @@ void Game::run()
     trySaveConfig(m_options_menu->parsedCurrentResolution());
     if (m_highscores_read) {
         log->debug("Started saving highscores.json");
-        saveLogged(HighscoresFileName, &whyNotHighscoreTable,
+        saveLogged(HighscoresFileName, m_unreadable_saves,
                    [this] { return m_highscore_table.save(HighscoresFileName); });
     } else {
         log->debug("highscores.json was never read: left as it is");
     }
     if (m_progress_status_read) {
         log->debug("Started saving progressstatus.json");
-        saveProgressStatus(m_progress_status, m_book.levelCount());
+        saveProgressStatus();
     } else {
         log->debug("progressstatus.json was never read: left as it is");
     }
@@ -298,18 +258,25 @@ lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String& fileName
 void Game::tryLoadConfig()
 {
     const lyr::Vector<lyr::String>& supported = m_options_menu->possibleResolutions();
-    if (m_config.load(lyr::String(ConfigFileName), supported) ||
-        m_config.load(besideExecutable(ConfigFileName), supported)) {
+    const lyr::String here(ConfigFileName);
+    if (m_config.load(here, supported)) {
+        judgeSavedFile(ConfigFileName, here, lyr::String());
+        return;
+    }
+    const lyr::String beside = besideExecutable(ConfigFileName);
+    lyr::String why;
+    if (m_config.load(beside, supported, &why)) {
+        judgeSavedFile(ConfigFileName, beside, lyr::String());
         return;
     }
     gameLog()->warning("Cannot load config.json");
+    judgeSavedFile(ConfigFileName, beside, why);
 }
 
 void Game::trySaveConfig(const lyr::Size2I& resolution) const
 {
     const lyr::Size2<unsigned int> size(unsignedSide(resolution.width), unsignedSide(resolution.height));
-    // Any JSON value reads (the key bindings of a text that does not parse would be lost).
-    if (keepUnreadableFileAside(ConfigFileName, &whyNotJson, SaveFailure) == Aside::Failed) {
+    if (!clearTheWay(ConfigFileName, m_unreadable_saves)) {
         return;
     }
     if (!m_config.save(besideExecutable(ConfigFileName), size)) {
@@ -317,27 +284,80 @@ void Game::trySaveConfig(const lyr::Size2I& resolution) const
     }
 }
 
+void Game::saveProgressStatus() const
+{
+    saveLogged(ProgressStatusFileName, m_unreadable_saves,
+               [this] { return m_progress_status.save(ProgressStatusFileName); });
+}
+
 void Game::save() const
 {
     m_gameplay_process->saveProgress();
-    saveProgressStatus(m_progress_status, m_book.levelCount());
+    saveProgressStatus();
 }
 
 void Game::invalidateAndSaveProgress()
 {
     m_progress_status.m_valid = false;
-    saveProgressStatus(m_progress_status, m_book.levelCount());
+    saveProgressStatus();
 }
 
-void Game::keepUnreadableSaveAside(const lyr::String& name, const lyr::String& why) const
+lyr::String Game::whyUnreadableSave(const lyr::String& name, const lyr::String& path) const
 {
-    const ReadCheck check = name == ProgressStatusFileName ? progressStatusCheck(m_book.levelCount())
-                                                           : ReadCheck(&whyNotHighscoreTable);
-    const char* const failure =
-        "{0} cannot be read ({2}) and could not be kept as {0}.corrupt ({1}): it is left as it is";
-    // The file start-up read may lie in the working folder, where nothing is written: then it is only reported.
-    if (keepUnreadableFileAside(name, check, failure) == Aside::Left && !why.empty()) {
+    if (name == ProgressStatusFileName) {
+        return game::ProgressStatus::whyUnreadableFile(path, m_book.levelCount());
+    }
+    const bool table = name == HighscoresFileName;
+    const game::GameFile file =
+        game::readGameFile(path, table ? game::HighscoreTable::MaxFileSize : game::Config::MaxFileSize,
+                           table ? "a highscore table" : "a configuration");
+    if (!file.found || !file.why.empty()) {
+        return file.why;
+    }
+    const lyr::Maybe<picojson::value> document = game::parseJsonText(file.text);
+    if (!document.exists()) {
+        return "it is not JSON";
+    }
+    // Any JSON value is a configuration (the key bindings of a text that does not parse would be lost).
+    return table ? game::HighscoreTable::whyUnreadable(document.value()) : lyr::String();
+}
+
+void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why)
+{
+    namespace fs = std::filesystem;
+    const lyr::String target = besideExecutable(name);
+    const fs::path targetPath(static_cast<const std::string&>(target));
+    std::error_code error;
+    const bool readHere =
+        !read.empty() && fs::equivalent(fs::path(static_cast<const std::string&>(read)), targetPath, error);
+    const bool regular = fs::is_regular_file(targetPath, error);
+    const auto keepAside = [this, &name](const lyr::String& reason) {
+        if (!moveAside(name, reason, StartFailure)) {
+            m_unreadable_saves[name] = reason;
+        }
+    };
+    if (readHere) {
+        if (why.empty()) {
+            return;
+        }
+        if (regular) {
+            keepAside(why);
+        } else {
+            // A device, a FIFO or a folder is never renamed.
+            gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+        }
+        return;
+    }
+    // The file read lies in the working folder, where nothing is written: it is only reported.
+    if (!why.empty()) {
         gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+    }
+    // The file that saves replace is not the one read: judged now, once.
+    if (regular) {
+        const lyr::String reason = whyUnreadableSave(name, target);
+        if (!reason.empty()) {
+            keepAside(reason);
+        }
     }
 }
 

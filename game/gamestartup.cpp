@@ -181,6 +181,22 @@ void Game::runWithArguments(int argc, char** argv)
     }
 }
 
+void Game::loadHighscores()
+{
+    lyr::String unreadable;
+    m_highscore_table.load("highscores.json", &unreadable);
+    judgeSavedFile("highscores.json", game::findGameFile("highscores.json"), unreadable);
+    markHighscoresRead();
+}
+
+void Game::loadProgressStatus()
+{
+    lyr::String unreadable;
+    m_progress_status.load("progressstatus.json", m_book, &unreadable);
+    judgeSavedFile("progressstatus.json", game::findGameFile("progressstatus.json"), unreadable);
+    markProgressStatusRead();
+}
+
 void Game::performInitialization(bool withLoader)
 {
     lyr::log::Log* log = m_renderer->log();
@@ -228,10 +244,7 @@ void Game::performInitialization(bool withLoader)
     report();
     log->debug(message);
     stepTimer.start();
-    if (!m_highscore_table.load("highscores.json")) {
-        keepUnreadableSaveAside("highscores.json", lyr::String());
-    }
-    markHighscoresRead();
+    loadHighscores();
     message = fmt::format("Loaded highscores.json in {0} ms", elapsed(stepTimer));
     log->debug(message);
     report();
@@ -369,11 +382,7 @@ void Game::performInitialization(bool withLoader)
     report();
     log->debug("Started loading progressstatus.json");
     stepTimer.start();
-    lyr::String unreadable;
-    if (!m_progress_status.load("progressstatus.json", m_book, &unreadable)) {
-        keepUnreadableSaveAside("progressstatus.json", unreadable);
-    }
-    markProgressStatusRead();
+    loadProgressStatus();
     message = fmt::format("Loaded progressstatus.json in {0} ms", elapsed(stepTimer));
     log->debug(message);
     report();

@@ -7,6 +7,8 @@
 #include "io/files.h"
 #include "scene/label.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,13 +95,39 @@ void HighscoreTable::initTable()
     }
 }
 
-bool HighscoreTable::load(const lyr::String& path)
+lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
 {
-    const lyr::Maybe<picojson::value> document = lyr::slurpJson(path);
+    if (!document.is<picojson::array>()) {
+        return "it is not a JSON array";
+    }
+    const picojson::array& rows = document.get<picojson::array>();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Entry entry;
+        if (!entry.load(rows[i])) {
+            return fmt::format("its row {0} is not a name with a score of 0 to {1}", i, MAXIMAL_SCORE);
+        }
+    }
+    return lyr::String();
+}
+
+bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
+{
+    const GameFile file = readGameFile(findGameFile(path), MaxFileSize, "a highscore table");
+    if (!file.found) {
+        return false;
+    }
+    const lyr::Maybe<picojson::value> document =
+        file.why.empty() ? parseJsonText(file.text) : lyr::Maybe<picojson::value>();
     if (!document.exists()) {
+        if (why) {
+            *why = file.why.empty() ? lyr::String("it is not JSON") : file.why;
+        }
         return false;
     }
     m_rows.clear();
+    if (why) {
+        *why = whyUnreadable(document.value());
+    }
     if (!document.value().is<picojson::array>()) {
         initTable();
         return false;

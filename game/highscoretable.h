@@ -52,6 +52,8 @@ public:
     static constexpr unsigned int STARTING_HIGHSCORE_STEP = 10;
     /// The largest score the file holds; a larger submitted score enters as this.
     static constexpr unsigned int MAXIMAL_SCORE = 99999;
+    /// A larger file is not read: the game writes ten rows of about 50 bytes.
+    static constexpr uintmax_t MaxFileSize = 1024u * 1024u;
 
     /// The default table, the measuring and bottom labels and the on-screen keyboard with its callbacks bound.
     HighscoreTable();
@@ -64,10 +66,15 @@ public:
     void setGame(Game* game);
     /// Ten rows "Unnamed" with 110, 100, ... 20.
     void initTable();
-    /// Reads the table from a JSON array of rows (the path, else the same name next to the executable). False,
-    /// rows unchanged, when no file reads as JSON; false with the default table when it is not an array or a row
-    /// is malformed; true with exactly the file's rows otherwise (none for an empty array).
-    bool load(const lyr::String& path);
+    /// Reads the table from a JSON array of rows (findGameFile: the path when a regular file is there, else the
+    /// same name next to the executable). False, rows unchanged, when there is no file, it is not a regular file,
+    /// it holds more than MaxFileSize bytes or it is not JSON; false with the default table when it is not an array
+    /// or a row is malformed; true with exactly the file's rows otherwise (none for an empty array). why, when
+    /// given, is set to the reason of a file that is there and does not read (left as it is otherwise).
+    bool load(const lyr::String& path, lyr::String* why = nullptr);
+    /// Why the document is no table: not an array, or the first row that is not a name with a valid score.
+    /// Empty when it reads.
+    static lyr::String whyUnreadable(const picojson::value& document);
     /// Writes the rows, in order, as an indented JSON array through a temporary file (a relative path goes next
     /// to the executable); false when it was not written.
     bool save(const lyr::String& path);

@@ -6,6 +6,8 @@
 #include "log/log.h"
 #include "os/executablepath.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -234,24 +236,47 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     return removed;
 }
 
-std::optional<std::string> readTextFile(const lyr::String& path)
+lyr::String findGameFile(const lyr::String& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    std::error_code error;
+    if (lyr::util::isAbsolutePath(path) ||
+        std::filesystem::is_regular_file(static_cast<const std::string&>(path), error)) {
+        return path;
+    }
+    return lyr::util::concatPaths(lyr::os::executable_folder(), path);
+}
+
+GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind)
+{
+    GameFile file;
+    lyr::FileRead read = lyr::readRegularFile(path, most);
+    switch (read.status) {
+    case lyr::FileReadStatus::Read:
+        file.found = true;
+        file.text = std::move(read.text);
+        break;
+    case lyr::FileReadStatus::NotRegular:
+        file.found = true;
+        file.why = "it is not a regular file";
+        break;
+    case lyr::FileReadStatus::TooLarge:
+        file.found = true;
+        file.why = fmt::format("it holds {0} bytes, more than the {1} {2} can", read.size, most, kind);
+        break;
+    case lyr::FileReadStatus::Missing:
+    case lyr::FileReadStatus::Failed:
+        break;
+    }
+    return file;
+}
+
+std::optional<std::string> readTextFile(const lyr::String& path, uintmax_t most)
+{
+    lyr::FileRead read = lyr::readRegularFile(path, most);
+    if (read.status != lyr::FileReadStatus::Read) {
         return std::nullopt;
     }
-    std::string text;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
-    }
-    const bool failed = std::ferror(file) != 0;  // a folder opens but cannot be read
-    std::fclose(file);
-    if (failed) {
-        return std::nullopt;
-    }
-    return text;
+    return std::move(read.text);
 }
 
 lyr::Maybe<picojson::value> parseJsonText(const std::string& text)
@@ -269,9 +294,9 @@ lyr::Maybe<picojson::value> parseJsonText(const std::string& text)
     return lyr::Maybe<picojson::value>(value);
 }
 
-lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path)
+lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path, uintmax_t most)
 {
-    const std::optional<std::string> text = readTextFile(path);
+    const std::optional<std::string> text = readTextFile(path, most);
     return text ? parseJsonText(*text) : lyr::Maybe<picojson::value>();
 }
 

@@ -4,6 +4,7 @@
 #include "core/maybe.h"
 #include "db/json.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,13 +38,32 @@ void setFileWriter(FileWriter writer);
 /// digits (a relative path is taken next to the executable). Removes them; returns how many were removed.
 int removeLeftoverTemporaryFiles(const lyr::String& path);
 
-/// The bytes of the file at exactly this path (no other folder is tried); empty for a missing or unreadable file.
-std::optional<std::string> readTextFile(const lyr::String& path);
+/// Where a file of the player's is read from: a relative path in the working folder when a regular file is there,
+/// else the same name next to the executable; an absolute path as it is.
+lyr::String findGameFile(const lyr::String& path);
+
+/// A file of the game read whole at exactly a path (no other folder is tried).
+struct GameFile
+{
+    /// Something that is not missing lies at the path (a file that cannot be opened counts as missing).
+    bool found = false;
+    /// Why it cannot be read: not a regular file (a device, a FIFO, a folder), more bytes than the limit. Empty
+    /// when text holds it.
+    lyr::String why;
+    std::string text;
+};
+/// Reads at most most + 1 bytes of a regular file; kind names what the file holds in the size's reason ("a saved
+/// game"): "it holds N bytes, more than the M <kind> can".
+GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind);
+/// The bytes of the file at exactly this path; empty for a missing or unreadable file, one that is not a regular
+/// file or one of more than most bytes.
+std::optional<std::string> readTextFile(const lyr::String& path, uintmax_t most);
 /// The text parsed as one JSON value, blanks around it allowed. Empty for blank text, a syntax error or text after
 /// the value.
 lyr::Maybe<picojson::value> parseJsonText(const std::string& text);
-/// Reads the file at exactly this path (no other folder is tried) and parses it as one JSON value, blanks
-/// around it allowed. Empty for a missing or unreadable file, blank text, a syntax error or text after the value.
-lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path);
+/// Reads the file at exactly this path (no other folder is tried, readTextFile) and parses it as one JSON value,
+/// blanks around it allowed. Empty for a file readTextFile refuses, blank text, a syntax error or text after the
+/// value.
+lyr::Maybe<picojson::value> readJsonFile(const lyr::String& path, uintmax_t most);
 
 } // namespace game

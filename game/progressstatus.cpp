@@ -210,9 +210,19 @@ bool isArray(const picojson::value* value)
     return value && value->is<picojson::array>();
 }
 
+/// A null list, which older saves wrote for a level never saved, reads as empty without a note.
 picojson::value arrayOrEmpty(const picojson::value* value)
 {
+    if (value && value->is<picojson::null>()) {
+        return picojson::value(picojson::array());
+    }
     return isArray(value) ? *value : picojson::value(picojson::array());
+}
+
+/// A list held as null (nothing stored since construction) is written as an empty list, which reads back as one.
+picojson::value listOrEmpty(const picojson::value& value)
+{
+    return value.is<picojson::null>() ? picojson::value(picojson::array()) : value;
 }
 
 /// A list of the document, with the most records a level can hold.
@@ -263,21 +273,14 @@ struct SavedFile
 SavedFile readSavedFile(const lyr::String& path)
 {
     SavedFile file;
-    // Measured before it is read: a file far larger than any saved game is not read whole.
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(static_cast<const std::string&>(path), error);
-    if (!error && size > ProgressStatus::MaxFileSize) {
-        file.found = true;
-        file.why = fmt::format("it holds {0} bytes, more than the {1} a saved game can", size,
-                               ProgressStatus::MaxFileSize);
+    // Only a regular file, and never more than a saved game can hold, is read.
+    const GameFile read = readGameFile(path, ProgressStatus::MaxFileSize, "a saved game");
+    file.found = read.found;
+    file.why = read.why;
+    if (!read.found || !read.why.empty()) {
         return file;
     }
-    const std::optional<std::string> text = readTextFile(path);
-    if (!text) {
-        return file;
-    }
-    file.found = true;
-    const lyr::Maybe<picojson::value> parsed = parseJsonText(*text);
+    const lyr::Maybe<picojson::value> parsed = parseJsonText(read.text);
     if (!parsed.exists()) {
         file.why = "it is not JSON";
         return file;
@@ -437,7 +440,7 @@ picojson::value ProgressStatus::saveBallState(const BallState& state)
     object["speed"] = point(state.speed, where, "speed");
     object["angle"] = number(state.angle, where, "angle");
     object["angle_speed"] = number(state.angle_speed, where, "angle_speed");
-    object["active_effects"] = atMost(state.active_effects, MaxBallEffects, "ball.active_effects");
+    object["active_effects"] = atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects");
     return picojson::value(std::move(object));
 }
 
@@ -455,7 +458,7 @@ BallState ProgressStatus::loadBallState(const picojson::value* value)
     state.speed = readPoint(value, "speed");
     state.position = readPoint(value, "position");
     const picojson::value* effects = member(value, "active_effects");
-    state.active_effects = effects ? *effects : picojson::value(picojson::array());
+    state.active_effects = effects && !effects->is<picojson::null>() ? *effects : picojson::value(picojson::array());
     return state;
 }
 
@@ -658,9 +661,9 @@ picojson::value ProgressStatus::toJson() const
     object["pads"] = atMost(savePadStates(m_pads), MaxLevelObjects, "pads");
     object["portals"] = atMost(savePortalStates(m_portals), MaxLevelObjects, "portals");
     object["turrets"] = atMost(saveTurretStates(m_turrets), MaxLevelObjects, "turrets");
-    object["bosses"] = atMost(m_bosses, MaxBosses, "bosses");
-    object["artifact_rockets"] = atMost(m_artifact_rockets, MaxRockets, "artifact_rockets");
-    object["tasks"] = atMost(m_tasks, MaxTasks, "tasks");
+    object["bosses"] = atMost(listOrEmpty(m_bosses), MaxBosses, "bosses");
+    object["artifact_rockets"] = atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets");
+    object["tasks"] = atMost(listOrEmpty(m_tasks), MaxTasks, "tasks");
     return picojson::value(std::move(object));
 }
 
@@ -683,6 +686,16 @@ lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsig
         const double number = level->get<double>();
         if (!(number >= -0.000001) || std::trunc(number) >= static_cast<double>(bookLevelCount)) {
             return fmt::format("its level {0} is not in the book of {1} levels", number, bookLevelCount);
+        }
+    }
+    // A save to continue names its level exactly: any other would be built with the saved level's actors.
+    const picojson::value* valid = picojson::get_property(document, "valid");
+    if (bookLevelCount > 0 && valid && picojson::to_type<bool>(valid).valueOr(false)) {
+        if (!level) {
+            return "it is marked valid without a level";
+        }
+        if (level->get<double>() != std::trunc(level->get<double>())) {
+            return fmt::format("its level {0} is not a whole number", level->get<double>());
         }
     }
     for (const SavedList& list : SavedLists) {
@@ -780,13 +793,7 @@ bool ProgressStatus::fromJson(const picojson::value& document, unsigned int book
 bool ProgressStatus::load(const lyr::String& path, const Book& book, lyr::String* why)
 {
     // The path from the working folder, else the same name next to the executable.
-    lyr::String found = path;
-    std::error_code error;
-    if (!lyr::util::isAbsolutePath(path) &&
-        !std::filesystem::is_regular_file(static_cast<const std::string&>(path), error)) {
-        found = lyr::util::concatPaths(lyr::os::executable_folder(), path);
-    }
-    const SavedFile file = readSavedFile(found);
+    const SavedFile file = readSavedFile(findGameFile(path));
     if (!file.found) {
         return false;
     }

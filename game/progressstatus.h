@@ -95,9 +95,10 @@ public:
     /// not finite is written as 0 with a WARNING naming it. False when the file could not be written; the old
     /// file then stays as it was.
     bool save(const lyr::String& path) const;
-    /// Reads the file (a relative path from the working folder, then next to the executable). False, the status
-    /// untouched, when there is no file or it is no saved game (see whyUnreadable; larger than MaxFileSize, no
-    /// JSON): why, when given, then tells the reason (left empty without a file). Otherwise every member is read on
+    /// Reads the file (a relative path from the working folder when a regular file is there, else next to the
+    /// executable). False, the status untouched, when there is no file or it is no saved game (see whyUnreadable;
+    /// not a regular file, larger than MaxFileSize, no JSON): why, when given, then tells the reason (left empty
+    /// without a file). Otherwise every member is read on
     /// its own with its default and checks, as fromJson does, and true is returned.
     bool load(const lyr::String& path, const Book& book, lyr::String* why = nullptr);
 
@@ -108,10 +109,11 @@ public:
     /// A member of the wrong kind or out of range reads as its default or limit, and one WARNING lists them.
     bool fromJson(const picojson::value& document, unsigned int bookLevelCount, lyr::String* why = nullptr);
     /// Why the document is no saved game for a book of that many levels: not an object, a "level" that is not a
-    /// level of the book (not checked against a book without levels), a list longer than its bound. Empty when it
-    /// reads.
+    /// level of the book, marked "valid" without a "level" or with one that is not a whole number (neither checked
+    /// against a book without levels), a list longer than its bound. Empty when it reads.
     static lyr::String whyUnreadable(const picojson::value& document, unsigned int bookLevelCount);
-    /// The same for the file at exactly this path, also larger than MaxFileSize or no JSON; empty without a file.
+    /// The same for the file at exactly this path, also not a regular file, larger than MaxFileSize or no JSON;
+    /// empty without a file.
     static lyr::String whyUnreadableFile(const lyr::String& path, unsigned int bookLevelCount);
 
     /// The most records each saved list holds: what a level can have at once, with a wide margin (the pools grow
@@ -126,8 +128,9 @@ public:
     static constexpr size_t MaxBosses = 8;
     static constexpr size_t MaxRockets = 1000;
     static constexpr size_t MaxTasks = 1000;
-    /// A file larger than this is not read: the bounds above make about 6 MB at most.
-    static constexpr uintmax_t MaxFileSize = 16u * 1024u * 1024u;
+    /// A file larger than this is not read: every list full, with records as large as the game writes them, makes
+    /// about 5.3 MB (6 to 7 MB with numbers of more digits).
+    static constexpr uintmax_t MaxFileSize = 8u * 1024u * 1024u;
 
     static picojson::value saveList(const lyr::Vector<uint32_t>& list);
     static lyr::Vector<uint32_t> loadList(const picojson::value* value);

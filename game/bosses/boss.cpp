@@ -144,6 +144,18 @@ void Boss::deserializeLifeStats(const picojson::value& object, int tunedMaxLife)
             }
         }
     }
+    // A boss without life could never be beaten: the hit that ends a fight is the one from life 1.
+    if (m_life < 1) {
+        const picojson::value* saved = picojson::get_property(object, "life");
+        const bool number = saved && saved->is<double>();
+        const std::string text =
+            !saved ? std::string("(none)") : number ? fmt::format("{0}", saved->get<double>()) : saved->serialize();
+        lyr::log::Log::ref()->warning(fmt::format("{0}: the saved life {1} {2} and reads as 1", std::string(name()),
+                                                  text, number && saved->get<double>() < 1.0 ? "is below 1"
+                                                                                             : "is not a life"),
+                                      BossLogSource, __LINE__);
+        m_life = 1;
+    }
     m_on_death = picojson::get_property_or_default<lyr::String>(object, "on_death", lyr::String());
     m_invincible = picojson::get_property_or_default<bool>(object, "is_invincible", false);
     m_elapsed_invincibility = picojson::get_property_or_default<double>(object, "invincibility_time", 0.0);

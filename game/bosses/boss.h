@@ -99,7 +99,9 @@ public:
     /// already keeps its value.
     void serializeLifeStats(picojson::value& object) const;
     /// Reads the five keys; a missing or mistyped one falls back to 0, "" or false. The timer is left alone. With a
-    /// tuned maximum life above 0, a saved life or maximum above it (past int too) reads as it, with a WARNING.
+    /// tuned maximum life above 0, a saved life or maximum above it (past int too) reads as it, with a WARNING. A
+    /// life below 1 after that (missing, no number, 0, negative, past int without a tuned maximum) reads as 1, with
+    /// a WARNING: no saved value makes a boss that cannot be beaten.
     void deserializeLifeStats(const picojson::value& object, int tunedMaxLife = 0);
     /// The fight's tuned maximum life, prefix + ".maxLife"; 0 when the scripts give none.
     int tunedMaxLife(const lyr::String& prefix) const;

@@ -422,13 +422,13 @@ bool OculMorth::onBossHit(lyr::p2d::Body* body)
         return false;
     }
     if (m_invincible && totalInvincibility() < m_invincibility_time) {
-        return m_life != 0;
+        return m_life > 0;
     }
     if (m_invincible) {
         m_elapsed_invincibility = 0.0;
     }
     // Read before the hit: a fatal one may release the boss.
-    const bool survives = m_life - 1 != 0;
+    const bool survives = m_life - 1 > 0;
     takeDamage(1);
     return survives;
 }
@@ -445,7 +445,8 @@ void OculMorth::takeDamage(unsigned int amount)
     if (m_life == static_cast<int>(static_cast<float>(m_max_life) * 0.5f)) {
         m_execution_delay *= 0.5;
     }
-    if (m_life != 0) {
+    // A life that was at or below 0 before the hit ends the fight too.
+    if (m_life > 0) {
         if (m_current) {
             m_current->onDamageTaken(amount);
         } else {
@@ -726,7 +727,7 @@ void OculMorth::performCurrentActionNow()
 void OculMorth::performNextAction()
 {
     Game* game = this->game();
-    if (m_life == 0 || game == nullptr || game->renderer() == nullptr) {
+    if (m_life <= 0 || game == nullptr || game->renderer() == nullptr) {
         return;
     }
     // One chain of actions: a task that waits already starts the next one.
@@ -738,7 +739,7 @@ void OculMorth::performNextAction()
 
 void OculMorth::performNextActionNow()
 {
-    if (m_life == 0) {
+    if (m_life <= 0) {
         return;
     }
     Game* game = this->game();

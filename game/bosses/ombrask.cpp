@@ -611,7 +611,8 @@ void Ombrask::takeDamage(unsigned int amount)
     if (m_life == static_cast<int>(static_cast<double>(m_max_life) / 3.0)) {
         m_execution_delay = m_execution_delay * 2.0 / 3.0;
     }
-    if (m_life != 0) {
+    // A life that was at or below 0 before the hit ends the fight too.
+    if (m_life > 0) {
         m_invincible = true;
         m_elapsed_invincibility = 0.0;
         m_invincibility_timer.start();
@@ -660,10 +661,10 @@ bool Ombrask::onBossHit(lyr::p2d::Body* body)
         return false;
     }
     if (m_invincible && totalInvincibility() < m_invincibility_time) {
-        return m_life != 0;
+        return m_life > 0;
     }
     // Read before the hit: a fatal one may destroy the boss.
-    const bool survives = m_life - 1 != 0;
+    const bool survives = m_life - 1 > 0;
     takeDamage(1);
     return survives;
 }
@@ -685,7 +686,7 @@ void Ombrask::run(OmbraskAction* action, const OmbraskAction::OnFinish& onFinish
 void Ombrask::performNextAction()
 {
     Game* game = this->game();
-    if (m_life == 0 || game == nullptr || game->renderer() == nullptr) {
+    if (m_life <= 0 || game == nullptr || game->renderer() == nullptr) {
         return;
     }
     // One chain of actions: a task that waits already chooses the next one.
@@ -698,7 +699,7 @@ void Ombrask::performNextAction()
 void Ombrask::performNextActionNow()
 {
     Game* game = this->game();
-    if (m_life == 0) {
+    if (m_life <= 0) {
         return;
     }
     if (game && game->isPaused()) {

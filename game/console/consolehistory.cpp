@@ -1,11 +1,15 @@
 #include "game/console/consolehistory.h"
 
 #include "io/files.h"
+#include "io/paths.h"
 #include "log/log.h"
+#include "os/executablepath.h"
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace game::console
 {
@@ -107,6 +111,17 @@ bool ConsoleHistory::tryLoad()
 {
     const lyr::Maybe<lyr::String> text = lyr::slurp(FileName, m_renderer);
     if (!text.exists()) {
+        // Something that is no file in its place (a device would never end) is never read, and said so.
+        for (const lyr::String& path : {lyr::String(FileName), lyr::util::concatPaths(lyr::os::executable_folder(),
+                                                                                      FileName)}) {
+            std::error_code error;
+            const std::filesystem::file_status status =
+                std::filesystem::status(static_cast<const std::string&>(path), error);
+            if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+                logOf(m_renderer)->warning("console_history.txt cannot be read (it is not a regular file)");
+                break;
+            }
+        }
         logOf(m_renderer)->debug("Unable to load console_history.txt");
         return false;
     }

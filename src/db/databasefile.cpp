@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
@@ -27,6 +28,11 @@ bool isAbsolute(const std::string& path)
 
 bool readWholeFile(const std::string& path, std::string& text)
 {
+    // Only a regular file: a device or a FIFO in a database's place would never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;

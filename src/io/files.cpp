@@ -20,18 +20,10 @@ namespace
 {
 Maybe<String> readWhole(const String& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    FileRead read = readRegularFile(path, SlurpLimit);
+    if (read.status != FileReadStatus::Read)
         return Maybe<String>();
-    std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;  // a folder opens but cannot be read
-    std::fclose(file);
-    if (failed)
-        return Maybe<String>();
+    const std::string& text = read.text;
     // Text files may come with Windows line ends.
     std::string folded;
     folded.reserve(text.size());
@@ -62,9 +54,11 @@ bool writeFile(const String& target, const String& text)
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    // Keep the target's permissions, or give a new file the usual ones.
+    // Keep the target's permissions, or give a new file the usual ones (a device or a folder in its place, which
+    // the file replaces or cannot replace, lends none).
     struct stat existing;
-    ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+    const bool regular = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    ::fchmod(fd, regular ? (existing.st_mode & 07777) : 0644);
 
     bool ok = true;
     const char* data = text.data();
@@ -94,6 +88,72 @@ bool isJsonBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+}
+
+FileRead readRegularFile(const String& path, uintmax_t limit)
+{
+    FileRead result;
+    // Measured before it is opened: opening a device or a FIFO may block or act.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        result.status = errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed;
+        return result;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        result.status = FileReadStatus::NotRegular;
+        return result;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        result.status = FileReadStatus::Failed;
+        return result;
+    }
+    // What was opened may have been replaced since the check.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        result.status = FileReadStatus::NotRegular;
+        return result;
+    }
+    if (info.st_size > 0 && static_cast<uintmax_t>(info.st_size) > limit)
+    {
+        ::close(fd);
+        result.status = FileReadStatus::TooLarge;
+        result.size = static_cast<uintmax_t>(info.st_size);
+        return result;
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    while (text.size() <= limit)
+    {
+        const uintmax_t room = limit + 1 - text.size();
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<uintmax_t>(sizeof buffer, room)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            ::close(fd);
+            result.status = FileReadStatus::Failed;
+            return result;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (text.size() > limit)
+    {
+        result.status = FileReadStatus::TooLarge;
+        result.size = text.size();
+        return result;
+    }
+    result.status = FileReadStatus::Read;
+    result.text = std::move(text);
+    return result;
 }
 
 Maybe<String> slurp(const String& fileName, Renderer*)

@@ -4,14 +4,48 @@
 #include "core/maybe.h"
 #include "db/json.h"
 
+#include <cstdint>
+#include <string>
+
 namespace lyr
 {
 
 class Renderer;
 
+/// How a bounded read of one file went.
+enum class FileReadStatus
+{
+    Read,
+    /// Nothing at the path (or a folder on the way to it is missing).
+    Missing,
+    /// A device, a FIFO, a socket or a folder is in the file's place: never read.
+    NotRegular,
+    /// The file holds more bytes than the limit.
+    TooLarge,
+    /// It could not be opened or read.
+    Failed,
+};
+
+struct FileRead
+{
+    FileReadStatus status = FileReadStatus::Missing;
+    /// The bytes read, when status is Read.
+    std::string text;
+    /// The file's size as the system gives it, when status is TooLarge.
+    uintmax_t size = 0;
+};
+
+/// Reads the file at exactly this path (no other folder is tried), bytes as they are: only a regular file, and at
+/// most limit + 1 bytes of it, so a file that grows while it is read cannot take more.
+FileRead readRegularFile(const String& path, uintmax_t limit);
+
+/// The most bytes slurp reads of a file: far above any text, script or JSON file read whole.
+constexpr uintmax_t SlurpLimit = 256u * 1024u * 1024u;
+
 /// Reads a whole file. A relative name that cannot be read from the working directory is tried in the
 /// executable's folder. Carriage-return line-feed pairs arrive as line feeds; backslashes in a relative name
-/// are read as "/". No value when neither attempt reads the file.
+/// are read as "/". No value when neither attempt reads the file: only a regular file of at most SlurpLimit bytes
+/// is read (readRegularFile).
 /// The renderer argument is accepted for its callers: the executable's folder is the same for every renderer.
 Maybe<String> slurp(const String& fileName, Renderer* renderer = nullptr);
 

@@ -1,5 +1,6 @@
 #include "resource/paths.h"
 
+#include "io/files.h"
 #include "io/paths.h"
 #include "resource/folder.h"
 
@@ -66,26 +67,14 @@ lyr::String dataPath(const lyr::String& path)
 lyr::Maybe<lyr::String> readFile(const lyr::String& rawPath)
 {
     const lyr::String path = dataPath(rawPath);
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(std::string(path), error))
+    if (path.empty())
         return lyr::Maybe<lyr::String>();
-    std::ifstream in(std::string(path), std::ios::binary);
-    if (!in.is_open())
-        return lyr::Maybe<lyr::String>();
-    std::string text;
-    // A read error throws out of the stream buffer: it is a failed read like any other.
-    try
-    {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    catch (const std::ios_base::failure&)
-    {
-        return lyr::Maybe<lyr::String>();
-    }
-    if (in.bad())
+    // Only a regular file: a device or a FIFO in a list's place would never end.
+    lyr::FileRead read = lyr::readRegularFile(path, lyr::SlurpLimit);
+    if (read.status != lyr::FileReadStatus::Read)
         return lyr::Maybe<lyr::String>();
     lyr::String result;
-    result.assign(text);
+    result.assign(std::move(read.text));
     return lyr::Maybe<lyr::String>(result);
 }
 

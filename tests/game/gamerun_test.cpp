@@ -321,6 +321,55 @@ TEST_F(GameRun, TheConfigurationIsReadFromTheWorkingFolderFirstThenNextToTheExec
     }
 }
 
+// A device or a folder in the place of a file the game reads at start is never read (reading /dev/zero would never
+// end) nor renamed: the game goes on as without the file, with a WARNING for a file of the player's.
+TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPlace)
+{
+    struct Row
+    {
+        const char* file;
+        /// Reads the file as start-up does; checks what the game then holds.
+        std::function<void(Game*)> readAndCheck;
+        std::vector<std::string> warnings;
+    };
+    const Row rows[] = {
+        {"config.json",
+         [](Game* game) {
+             game->tryLoadConfig();
+             EXPECT_DOUBLE_EQ(game->config().m_music_volume, 0.3);
+         },
+         {"Cannot load config.json", "config.json cannot be read (it is not a regular file)"}},
+        {"supported_resolutions.txt",
+         [](Game* game) {
+             const lyr::Vector<lyr::String> list = game->loadListOfResolutions("supported_resolutions.txt");
+             EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), std::vector<std::string>{"800X600"});
+         },
+         {}},
+        {"console_history.txt", [](Game* game) { EXPECT_FALSE(game->debugConsole()->tryLoad()); },
+         {"console_history.txt cannot be read (it is not a regular file)"}},
+    };
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"a folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [kind, place] : kinds) {
+            SCOPED_TRACE(std::string(row.file) + " as " + kind);
+            restartGame();
+            const fs::path file = bin() / row.file;
+            fs::remove_all(file);
+            fs::remove_all(work() / row.file);
+            place(file);
+            LogCapture log;
+            row.readAndCheck(game.get());
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), row.warnings);
+            EXPECT_TRUE(fs::is_symlink(file) || fs::is_directory(file));
+            EXPECT_FALSE(fs::exists(bin() / (std::string(row.file) + ".corrupt")));
+            fs::remove_all(file);
+        }
+    }
+}
+
 TEST_F(GameRun, CreditsAndDisclaimersAreTwoTextsEvenWhenTheirFilesAreMissing)
 {
     {
@@ -526,7 +575,9 @@ TEST_F(GameRun, AFailedSaveLeavesTheOldFileByteForByteAndIsAWarning)
     EXPECT_EQ(linesWith(again, lyr::log::WARNING, "Failed to save progressstatus.json: ").size(), 2u);
 }
 
-TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
+// Start-up judges each saved file once, as it reads it: an unreadable one is kept aside then, and the saves at exit
+// never read the old file again.
+TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwritten)
 {
     struct Row
     {
@@ -537,9 +588,18 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         bool keptAside;
         bool overwritten;
         const char* why = "it is not JSON";
+        /// Written after start-up has read the file: the exit does not read it again.
+        const char* afterStart = nullptr;
     };
+    // One byte beyond the size of a configuration.
+    const std::string largeConfig = std::string(game::Config::MaxFileSize - 1, ' ') + "{}";
+    const std::string largeWhy = "it holds " + std::to_string(game::Config::MaxFileSize + 1) +
+                                 " bytes, more than the " + std::to_string(game::Config::MaxFileSize) +
+                                 " a configuration can";
     const Row rows[] = {
         {"a malformed saved game", "progressstatus.json", R"({"level":3,)", nullptr, true, true},
+        {"a configuration beyond its size", "config.json", largeConfig.c_str(), nullptr, true, true,
+         largeWhy.c_str()},
         {"a saved game that is no object", "progressstatus.json", "[3]", nullptr, true, true, "it is not a JSON object"},
         {"an older copy aside is replaced", "progressstatus.json", "{", "older", true, true},
         {"a highscore table that is no array", "highscores.json", R"({"name":"Ayame"})", nullptr, true, true,
@@ -557,6 +617,12 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         {"a saved game with more bosses than a level holds", "progressstatus.json",
          R"({"bosses":[{},{},{},{},{},{},{},{},{}]})", nullptr, true, true,
          "its bosses hold 9 records, more than the 8 a level can hold"},
+        {"a saved game spoiled after start-up is not read again", "progressstatus.json", R"({"level":3})", nullptr,
+         false, true, "", "{"},
+        {"a highscore table spoiled after start-up is not read again", "highscores.json", "[]", nullptr, false, true,
+         "", "{"},
+        {"a configuration spoiled after start-up is not read again", "config.json", "{}", nullptr, false, true, "",
+         "{"},
     };
     // Two chapters of three levels each.
     const std::string chapter =
@@ -570,30 +636,46 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideBeforeItIsOverwritten)
         const fs::path file = bin() / row.file;
         const fs::path aside = bin() / (std::string(row.file) + ".corrupt");
         fs::remove_all(aside);
+        // Any JSON value is a configuration.
+        writeFile(bin() / "config.json", "{}");
         writeFile(file, row.before);
         if (row.corruptBefore && std::string(row.corruptBefore) == "/") {
             fs::create_directories(aside / "inside");
         } else if (row.corruptBefore) {
             writeFile(aside, row.corruptBefore);
         }
-        game->markHighscoresRead();
-        game->markProgressStatusRead();
         LogCapture log;
+        // What start-up does with the three files (the working folder holds none).
+        game->tryLoadConfig();
+        game->loadHighscores();
+        game->loadProgressStatus();
+        if (row.afterStart) {
+            writeFile(file, row.afterStart);
+        }
+        const std::string atExit = readFile(file);
         runAndClose();
 
         if (row.keptAside) {
             EXPECT_EQ(readFile(aside), row.before);
-            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""),
-                      std::vector<std::string>{std::string(row.file) + " cannot be read (" + row.why + "): kept as " +
-                                               row.file + ".corrupt"});
+            std::vector<std::string> expected;
+            if (std::string(row.file) == "config.json") {
+                expected.push_back("Cannot load config.json");
+            }
+            expected.push_back(std::string(row.file) + " cannot be read (" + row.why + "): kept as " + row.file +
+                               ".corrupt");
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), expected);
         } else if (!row.corruptBefore) {
             EXPECT_FALSE(fs::exists(aside));
             EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
         }
-        EXPECT_EQ(readFile(file) != row.before, row.overwritten);
+        EXPECT_EQ(readFile(file) != atExit, row.overwritten);
         if (!row.overwritten) {
             EXPECT_TRUE(fs::is_directory(aside));
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to save ").size(), 1u);
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, "progressstatus.json cannot be read (it is not JSON) and "
+                                                        "could not be kept as progressstatus.json.corrupt")
+                          .size(),
+                      1u);
         }
     }
 }

@@ -2,6 +2,8 @@
 #include "startuptesting.h"
 
 #include "game/gameloader.h"
+#include "game/highscoretable.h"
+#include "game/progressstatus.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "input/controls.h"
@@ -345,7 +347,22 @@ TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
         const char* warning;  // null: none
         bool keptAside;
         bool continues;
+        /// Puts something else than a file of the text in the file's place: it stays there.
+        std::function<void(const fs::path&)> place = nullptr;
     };
+    const auto linkToZero = [](const fs::path& file) { fs::create_symlink("/dev/zero", file); };
+    const auto folder = [](const fs::path& file) { fs::create_directories(file / "inside"); };
+    // One byte beyond each size.
+    const std::string beyondTable = std::string(game::HighscoreTable::MaxFileSize - 1, ' ') + "[]";
+    const std::string beyondSave = std::string(game::ProgressStatus::MaxFileSize - 1, ' ') + "{}";
+    const std::string tableSize = "highscores.json cannot be read (it holds " +
+                                  std::to_string(game::HighscoreTable::MaxFileSize + 1) + " bytes, more than the " +
+                                  std::to_string(game::HighscoreTable::MaxFileSize) +
+                                  " a highscore table can): kept as highscores.json.corrupt";
+    const std::string saveSize = "progressstatus.json cannot be read (it holds " +
+                                 std::to_string(game::ProgressStatus::MaxFileSize + 1) + " bytes, more than the " +
+                                 std::to_string(game::ProgressStatus::MaxFileSize) +
+                                 " a saved game can): kept as progressstatus.json.corrupt";
     const char* const level = "progressstatus.json cannot be read (its level 9999 is not in the book of 5 levels): "
                               "kept as progressstatus.json.corrupt";
     const Row rows[] = {
@@ -363,6 +380,32 @@ TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
         {"an unreadable saved game in the working folder is only reported", "progressstatus.json", "work", "{",
          "progressstatus.json cannot be read (it is not JSON)", false, false},
         {"a readable saved game", "progressstatus.json", "bin", R"({"level":4,"valid":true})", nullptr, false, true},
+        {"a valid save without a level", "progressstatus.json", "bin", R"({"valid":true,"score":120})",
+         "progressstatus.json cannot be read (it is marked valid without a level): kept as "
+         "progressstatus.json.corrupt",
+         true, false},
+        {"a valid save at level 1.9", "progressstatus.json", "bin", R"({"level":1.9,"valid":true})",
+         "progressstatus.json cannot be read (its level 1.9 is not a whole number): kept as "
+         "progressstatus.json.corrupt",
+         true, false},
+        {"a valid save at level -1", "progressstatus.json", "bin", R"({"level":-1,"valid":true})",
+         "progressstatus.json cannot be read (its level -1 is not in the book of 5 levels): kept as "
+         "progressstatus.json.corrupt",
+         true, false},
+        {"a save not to continue without a level reads", "progressstatus.json", "bin", R"({"score":120})", nullptr,
+         false, false},
+        {"a saved game beyond its size", "progressstatus.json", "bin", beyondSave.c_str(), saveSize.c_str(),
+         true, false},
+        {"a saved game as a link to /dev/zero", "progressstatus.json", "bin", "",
+         "progressstatus.json cannot be read (it is not a regular file)", false, false, linkToZero},
+        {"a saved game as a folder", "progressstatus.json", "bin", "",
+         "progressstatus.json cannot be read (it is not a regular file)", false, false, folder},
+        {"a highscore table beyond its size", "highscores.json", "bin", beyondTable.c_str(),
+         tableSize.c_str(), true, false},
+        {"a highscore table as a link to /dev/zero", "highscores.json", "bin", "",
+         "highscores.json cannot be read (it is not a regular file)", false, false, linkToZero},
+        {"a highscore table as a folder", "highscores.json", "bin", "",
+         "highscores.json cannot be read (it is not a regular file)", false, false, folder},
         {"an empty highscore table", "highscores.json", "bin", "",
          "highscores.json cannot be read (it is not JSON): kept as highscores.json.corrupt", true, false},
         {"a highscore row out of range", "highscores.json", "bin", R"([{"name":"Ayame","score":100000}])",
@@ -375,7 +418,11 @@ TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
         restart();
         stageSmall();
         const fs::path file = processRoot() / row.folder / row.file;
-        writeFile(file, row.text);
+        if (row.place) {
+            row.place(file);
+        } else {
+            writeFile(file, row.text);
+        }
         LogCapture log;
         EXPECT_EQ(runWithoutTheLoader(), "");
 
@@ -395,12 +442,56 @@ TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
         if (row.keptAside) {
             EXPECT_EQ(gametesting::readFile(aside), row.text);
             EXPECT_FALSE(fs::exists(file));
+        } else if (row.place) {
+            // Never renamed: the link or the folder stays.
+            EXPECT_TRUE(fs::is_symlink(file) || fs::is_directory(file));
         } else {
             EXPECT_EQ(gametesting::readFile(file), row.text);
         }
         EXPECT_EQ(game->canBeContinued(), row.continues);
+        if (std::string(row.file) == "highscores.json") {
+            EXPECT_EQ(game->highscore()->rows().size(), 10u) << "the default table";
+        }
         EXPECT_TRUE(game->hasReadProgressStatus());
         EXPECT_TRUE(game->hasReadHighscores());
+    }
+}
+
+// A device or a folder in the place of a file that start-up reads whole is never read (reading /dev/zero would never
+// end): the start ends as it does without the file.
+TEST_F(StartupTest, AFileOfTheStartThatIsNotARegularFileIsTakenAsMissing)
+{
+    struct Row
+    {
+        const char* file;
+        const char* folder;  // relative to the process's root
+        const char* caption;
+    };
+    const char* const resources = "Cannot load game resources from sounds.json and resources.json!";
+    const Row rows[] = {
+        {"chapters.json", "bin", "Cannot load chapters.json"},
+        {"sounds.json", "bin", resources},
+        {"resources_core.json", "bin", resources},
+        {"fonts.json", "bin", resources},
+        {"init.js", "scripts", "Error"},
+    };
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"a folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [kind, place] : kinds) {
+            SCOPED_TRACE(std::string(row.file) + " as " + kind);
+            restart();
+            stageSmall();
+            const fs::path file = processRoot() / row.folder / row.file;
+            fs::remove(file);
+            place(file);
+            const std::string boxes = runWithoutTheLoader();
+            EXPECT_TRUE(startsWith(boxes, std::string("[error] ") + row.caption + ": ")) << boxes;
+            EXPECT_FALSE(calls().contains("run"));
+            EXPECT_TRUE(fs::is_symlink(file) || fs::is_directory(file));
+        }
     }
 }
 

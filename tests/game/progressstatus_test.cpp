@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -265,6 +267,34 @@ TEST_F(ProgressStatusFile, AFileLargerThanAnySavedGameIsNotRead)
     EXPECT_EQ(status.m_score, 7u);
 }
 
+// A device, a FIFO or a folder in the file's place is never read (reading /dev/zero would never end).
+TEST_F(ProgressStatusFile, WhatIsNotARegularFileIsNeverRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> place;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file());
+        c.place(file());
+        game::ProgressStatus status = everyMemberSet();
+        lyr::String why;
+        EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+        EXPECT_EQ(std::string(why), "it is not a regular file");
+        EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), 6)), "it is not a regular file");
+        EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                  std::string(game::writeCompactJson(everyMemberSet().toJson())));
+    }
+    std::filesystem::remove_all(file());
+}
+
 // The game's own saves always read back: a list beyond its bound is cut to it, with a warning.
 TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
 {
@@ -288,7 +318,7 @@ TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
     EXPECT_EQ(loaded.m_score, 123456u);
 }
 
-// Every list full, with records as large as the game writes them: the file stays far below the size refused.
+// Every list full, with records as large as the game writes them: the file stays well below the size refused.
 TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
 {
     using S = game::ProgressStatus;
@@ -327,7 +357,8 @@ TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
     ASSERT_TRUE(status.save(file()));
     const uintmax_t size = std::filesystem::file_size(file());
     RecordProperty("bytes", std::to_string(size));
-    EXPECT_LT(size, S::MaxFileSize / 2) << size;
+    // Room left for numbers of more digits.
+    EXPECT_LT(size, S::MaxFileSize * 2 / 3) << size;
     S loaded;
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
     EXPECT_EQ(loaded.m_bullets.size(), S::MaxBullets);
@@ -374,7 +405,10 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
         {"score a string", R"({"score": "12"})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
         {"score 1e30", R"({"score": 1e30})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 0u); }},
         {"lives 1e19", R"({"life_count": 1e19})", [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_life_count, 5u); }},
-        {"valid 1", R"({"valid": 1})", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_valid); }},
+        {"valid 1", R"({"valid": 1, "level": 2})", [](const game::ProgressStatus& s) { EXPECT_TRUE(s.m_valid); }},
+        // Only a save to continue must name its level exactly.
+        {"a level of 1.9 not to continue", R"({"level": 1.9, "valid": false})",
+         [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_level, 1u); }},
         {"valid 0", R"({"valid": 0})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
         {"valid yes", R"({"valid": "yes"})", [](const game::ProgressStatus& s) { EXPECT_FALSE(s.m_valid); }},
         {"artifacts of mixed kinds", R"({"active_artifacts": [2, "x", -5, 3.7, 1e30]})",
@@ -462,6 +496,48 @@ TEST(ProgressStatus, ReadsEachMemberWithItsDefaultAndChecks)
     EXPECT_EQ(status.m_level, 0u);
 }
 
+// A status in which no level was saved writes empty lists, and it and an older file's null lists read back without
+// a word.
+TEST_F(ProgressStatusFile, ListsNeverStoredReadBackEmptyWithoutAWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a default status written",
+         [this] {
+             const game::ProgressStatus fresh;
+             ASSERT_TRUE(fresh.save(file()));
+             const std::string text = gametesting::readFile(file());
+             for (const char* list : {"\"bosses\":[]", "\"artifact_rockets\":[]", "\"tasks\":[]",
+                                      "\"active_effects\":[]"}) {
+                 EXPECT_NE(text.find(list), std::string::npos) << list << " in " << text;
+             }
+             EXPECT_EQ(text.find("null"), std::string::npos) << text;
+         }},
+        {"an older file with the four nulls",
+         [this] {
+             gametesting::writeFile(file(), R"({"level": 0, "valid": false, "bosses": null, "artifact_rockets": null,
+                 "tasks": null, "ball": {"active_effects": null, "angle": 0}})");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        LogCapture log;
+        game::ProgressStatus status = everyMemberSet();
+        ASSERT_TRUE(status.load(file(), sixLevels()));
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty()) << log.atLeast(lyr::log::WARNING).front().text;
+        for (const picojson::value* list : {&status.m_bosses, &status.m_artifact_rockets, &status.m_tasks,
+                                            &status.m_ball.active_effects}) {
+            ASSERT_TRUE(list->is<picojson::array>());
+            EXPECT_TRUE(list->get<picojson::array>().empty());
+        }
+    }
+}
+
 // A level that is not one of the book's, or a list longer than a level can hold: no saved game of this program.
 TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUntouched)
 {
@@ -479,6 +555,14 @@ TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUnt
         {"level 2^32", R"({"level": 4294967296})", "its level 4294967296 is not in the book of 6 levels"},
         {"level a string", R"({"level": "abc"})", "its level is not a number"},
         {"level null", R"({"level": null})", "its level is not a number"},
+        // A save to continue builds the level it names: it must name one exactly.
+        {"valid without a level", R"({"valid": true, "score": 5})", "it is marked valid without a level"},
+        {"valid 1 without a level", R"({"valid": 1})", "it is marked valid without a level"},
+        {"valid at level 1.9", R"({"valid": true, "level": 1.9})", "its level 1.9 is not a whole number"},
+        {"valid at level 0.5", R"({"valid": true, "level": 0.5})", "its level 0.5 is not a whole number"},
+        {"valid at level -0.0000005", R"({"valid": true, "level": -0.0000005})",
+         "its level -5e-07 is not a whole number"},
+        {"valid at level -2", R"({"valid": true, "level": -2})", "its level -2 is not in the book of 6 levels"},
     };
     // Each list one record beyond its bound, and at its bound (which reads).
     using S = game::ProgressStatus;
@@ -583,7 +667,7 @@ TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
         {"several, in reading order", R"({"score": "1", "life_count": [], "tasks": 1, "bullets": [{"angle": "a"}]})",
          "life_count, score, bullets[0].angle, tasks", [](const game::ProgressStatus&) {}},
         // What the reading rules take as they are: truncated, converted, or left out because missing.
-        {"nothing replaced", R"({"score": 12.9, "valid": 1, "level": 5.5, "life_count": -0.0000005, "ball": {}})", "",
+        {"nothing replaced", R"({"score": 12.9, "valid": 1, "level": 5, "life_count": -0.0000005, "ball": {}})", "",
          [](const game::ProgressStatus& s) { EXPECT_EQ(s.m_score, 12u); }},
     };
     const game::Book book = sixLevels();

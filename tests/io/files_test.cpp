@@ -172,3 +172,57 @@ TEST_F(FilesTest, SpitJsonRoundTrip)
 }
 
 }
+
+// Only a regular file is read, never more than the limit and one byte: a device or a FIFO in a file's place would
+// never end (or block), and a file whose size the system does not tell (under /proc) is cut off at the limit.
+TEST_F(FilesTest, OnlyARegularFileIsReadAndNeverBeyondTheLimit)
+{
+    write(root / "bin" / "ten.txt", "0123456789");
+    fs::create_symlink("/dev/zero", root / "bin" / "zero.json");
+    fs::create_directories(root / "bin" / "folder.json" / "inside");
+    ASSERT_EQ(::mkfifo((root / "bin" / "fifo.json").c_str(), 0600), 0);
+    struct Row
+    {
+        const char* name;
+        std::string path;
+        uintmax_t limit;
+        lyr::FileReadStatus status;
+        std::string text;
+        uintmax_t size;
+    };
+    const Row rows[] = {
+        {"within the limit", (root / "bin" / "ten.txt").string(), 10, lyr::FileReadStatus::Read, "0123456789", 0},
+        {"one byte beyond", (root / "bin" / "ten.txt").string(), 9, lyr::FileReadStatus::TooLarge, "", 10},
+        {"a link to /dev/zero", (root / "bin" / "zero.json").string(), 1024, lyr::FileReadStatus::NotRegular, "", 0},
+        {"a folder", (root / "bin" / "folder.json").string(), 1024, lyr::FileReadStatus::NotRegular, "", 0},
+        {"a FIFO without a writer", (root / "bin" / "fifo.json").string(), 1024, lyr::FileReadStatus::NotRegular, "",
+         0},
+        {"missing", (root / "bin" / "none.json").string(), 1024, lyr::FileReadStatus::Missing, "", 0},
+        {"a size the system does not tell", "/proc/self/status", 100, lyr::FileReadStatus::TooLarge, "", 101},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const lyr::FileRead read = lyr::readRegularFile(row.path, row.limit);
+        EXPECT_EQ(read.status, row.status);
+        EXPECT_EQ(read.text, row.text);
+        EXPECT_EQ(read.size, row.size);
+    }
+    // slurp and slurpJson take them as missing.
+    for (const char* name : {"zero.json", "folder.json", "fifo.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(lyr::slurp(name).exists());
+        EXPECT_FALSE(lyr::slurpJson(name).exists());
+    }
+}
+
+// A save over a link to a device replaces the link with a file of the usual permissions; the device is untouched.
+TEST_F(FilesTest, SpitOverALinkToADeviceWritesAFileOfTheUsualPermissions)
+{
+    fs::create_symlink("/dev/zero", root / "bin" / "zero.json");
+    ASSERT_TRUE(lyr::spit("zero.json", "{}"));
+    EXPECT_FALSE(fs::is_symlink(root / "bin" / "zero.json"));
+    EXPECT_EQ(read(root / "bin" / "zero.json"), "{}");
+    EXPECT_EQ(fs::status(root / "bin" / "zero.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+}

@@ -279,18 +279,18 @@ TEST_F(BossBaseTest, LifeStatsAreReadWithTheirFallbacks)
         double elapsed;
     };
     const Row rows[] = {
-        {"no key", "{}", 0, 0, "", false, 0.0},
-        {"not an object", "[1, 2]", 0, 0, "", false, 0.0},
+        {"no key", "{}", 1, 0, "", false, 0.0},
+        {"not an object", "[1, 2]", 1, 0, "", false, 0.0},
         {"every key", R"({"life": 4, "max_life": 9, "on_death": "x();", "is_invincible": true,
            "invincibility_time": 120.5})", 4, 9, "x();", true, 120.5},
-        {"invincible false", R"({"is_invincible": false})", 0, 0, "", false, 0.0},
-        {"invincible a tiny number", R"({"is_invincible": 0.0000005})", 0, 0, "", false, 0.0},
-        {"invincible -1", R"({"is_invincible": -1})", 0, 0, "", true, 0.0},
-        {"invincible a string", R"({"is_invincible": "yes"})", 0, 0, "", false, 0.0},
-        {"life a string", R"({"life": "7"})", 0, 0, "", false, 0.0},
-        {"life past int", R"({"life": 1e30, "max_life": -1e30})", 0, 0, "", false, 0.0},
-        {"time a string", R"({"invincibility_time": "5"})", 0, 0, "", false, 0.0},
-        {"script a number", R"({"on_death": 5})", 0, 0, "", false, 0.0},
+        {"invincible false", R"({"is_invincible": false})", 1, 0, "", false, 0.0},
+        {"invincible a tiny number", R"({"is_invincible": 0.0000005})", 1, 0, "", false, 0.0},
+        {"invincible -1", R"({"is_invincible": -1})", 1, 0, "", true, 0.0},
+        {"invincible a string", R"({"is_invincible": "yes"})", 1, 0, "", false, 0.0},
+        {"life a string", R"({"life": "7"})", 1, 0, "", false, 0.0},
+        {"life past int", R"({"life": 1e30, "max_life": -1e30})", 1, 0, "", false, 0.0},
+        {"time a string", R"({"invincibility_time": "5"})", 1, 0, "", false, 0.0},
+        {"script a number", R"({"on_death": 5})", 1, 0, "", false, 0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -337,8 +337,14 @@ TEST_F(BossBaseTest, ASavedLifeAboveTheTunedMaximumReadsAsIt)
         {"both above", R"({"life": 30, "max_life": 1e30})", 24, 24, 24,
          {"TestBoss: the saved life 30 is above its maximum 24 and reads as 24",
           "TestBoss: the saved max_life 1e+30 is above its maximum 24 and reads as 24"}},
-        {"a low life stays", R"({"life": -3, "max_life": 24})", 24, -3, 24, {}},
-        {"no tuned maximum", R"({"life": 1e308, "max_life": 30})", 0, 0, 30, {}},
+        {"a low life reads as 1", R"({"life": -3, "max_life": 24})", 24, 1, 24,
+         {"TestBoss: the saved life -3 is below 1 and reads as 1"}},
+        {"a life of 0.5 reads as 1", R"({"life": 0.5, "max_life": 24})", 24, 1, 24,
+         {"TestBoss: the saved life 0.5 is below 1 and reads as 1"}},
+        {"no life reads as 1", R"({"max_life": 24})", 24, 1, 24,
+         {"TestBoss: the saved life (none) is not a life and reads as 1"}},
+        {"no tuned maximum", R"({"life": 1e308, "max_life": 30})", 0, 1, 30,
+         {"TestBoss: the saved life 1e+308 is not a life and reads as 1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

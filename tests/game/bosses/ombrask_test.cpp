@@ -209,6 +209,59 @@ TEST_F(OmbraskCoreTest, DamageLowersLifeAndDelayAndEndsInDeath)
     }
 }
 
+// No life a saved game or a script gives makes a boss that cannot be beaten: a saved life below 1, or one that is no
+// number, reads as 1 with a WARNING, and a hit from a life at or below 0 ends the fight as the one from 1 does.
+TEST_F(OmbraskCoreTest, NoLifeGivenMakesABossThatCannotBeBeaten)
+{
+    struct Row
+    {
+        const char* name;
+        const char* saved;  // null: the life is set as a script sets it
+        int set;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"saved 0", R"({"life": 0, "max_life": 10})", 0, "Ombrask: the saved life 0 is below 1 and reads as 1"},
+        {"saved -5", R"({"life": -5, "max_life": 10})", 0, "Ombrask: the saved life -5 is below 1 and reads as 1"},
+        {"saved a word", R"({"life": "abc", "max_life": 10})", 0,
+         "Ombrask: the saved life \"abc\" is not a life and reads as 1"},
+        {"set to 0", nullptr, 0, nullptr},
+        {"set to -5", nullptr, -5, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ombrask* boss = makeBoss(10, 10);
+        boss->setCurrentForm(0);
+        gametesting::LogCapture log;
+        if (row.saved) {
+            boss->deserializeLifeStats(picojson::parse_string(row.saved), 10);
+            EXPECT_EQ(boss->life(), 1);
+        } else {
+            boss->setLife(row.set);
+        }
+        std::vector<std::string> warnings;
+        for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+            warnings.push_back(line.text);
+        }
+        EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
+        running() = true;
+        process->getPlayerStatus()->initial_lives = 5;
+        // Hits out of the invincibility until the fight ends (or plainly never will).
+        int hits = 0;
+        while (process->bossList()->hasActiveBosses() && hits < 20) {
+            clock.advance(1100);
+            process->bossList()->process();
+            process->bossList()->onBossHit(boss->ballBody());
+            ++hits;
+        }
+        EXPECT_EQ(hits, 1) << "the first hit ends the fight";
+        EXPECT_FALSE(process->bossList()->hasActiveBosses());
+        EXPECT_TRUE(process->isCompletionPopupShown());
+        process->bossList()->clear();
+        process->clearCompletionPopupDisplayFlags();
+    }
+}
+
 TEST_F(OmbraskCoreTest, ADeathWithAnOnDeathScriptKeepsTheBossListed)
 {
     Ombrask* boss = makeBoss(1, 3);
