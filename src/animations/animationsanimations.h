@@ -54,15 +54,17 @@ public:
     /// The per-frame step: queued changes, the walk, queued changes again.
     void _process() override;
 
-    // Queued changes: run at once, or after the walk when asked during it. The caller may release
-    // its own reference as soon as the call returns.
+    // Queued changes: run at once, or after the walk when asked during it (or when asked from another
+    // thread during another thread's turn). The caller may release its own reference as soon as the
+    // call returns.
     void add(Process* process);
     void remove(Process* process);
     void clear();
     void insertAt(unsigned int index, Process* process);
     void removeAt(unsigned int index);
 
-    // Immediate forms.
+    // Immediate forms: at once, also during the walk; queued only when asked from another thread during
+    // another thread's turn.
     void addNow(Process* process);
     void removeNow(Process* process);
     void clearNow();
