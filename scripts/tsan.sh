@@ -11,7 +11,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_TSAN=ON -DLYR_SAN
 # Each test's program is the first element of its command that is not a wrapper script (owndisplay.sh); several
 # tests may run one program (a "_gl21" rerun, a program split by test filters), which is built once. ctest leaves out
 # the command of a program not built yet: that one is read from the add_test line CMake wrote for the test.
-mapfile -t targets < <(ctest --test-dir "$build" -L threaded --show-only=json-v1 | python3 -c '
+# The list is made into a variable first: a failure of ctest or of the Python stops the script (set -e and pipefail
+# see the exit status of a command substitution, never that of a process substitution).
+listed=$(ctest --test-dir "$build" -L threaded --show-only=json-v1 | python3 -c '
 import json, os, re, shlex, sys
 written = {}
 for folder, _, files in os.walk(sys.argv[1]):
@@ -26,9 +28,10 @@ for test in json.load(sys.stdin)["tests"]:
         sys.exit("tsan.sh: no program found for the test " + test["name"])
     print(os.path.basename(programs[0]))
 ' "$build" | sort -u)
-if [ ${#targets[@]} -eq 0 ]; then
-  echo "No tests are labelled threaded."
-  exit 0
+mapfile -t targets <<<"$listed"
+if [ -z "$listed" ]; then
+  echo "tsan.sh: no test is labelled threaded" >&2
+  exit 1
 fi
 cmake --build "$build" -j"${LYR_JOBS:-$(nproc)}" --target "${targets[@]}"
 export LYR_NONINTERACTIVE=1

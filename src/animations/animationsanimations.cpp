@@ -4,6 +4,7 @@
 #include "core/refcountable.h"
 #include "render/renderer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lyr::animations
@@ -16,7 +17,10 @@ const char* const copyRefused = "lyr::animations::Animations cannot be copied";
 
 } // namespace
 
-Animations::Animations() = default;
+Animations::Animations()
+{
+    m_entering.reserve(4);
+}
 
 Animations::Animations(const Animations&) : lyr::pipeline::AbstractProcess()
 {
@@ -30,14 +34,51 @@ Animations& Animations::operator=(const Animations&)
 
 Animations::~Animations()
 {
-    clearNow();
+    clearNowInTurn();
     // Queued commands are dropped without running; destroying them releases what they hold.
     lyr::Vector<Command> queued;
+    lyr::Vector<Command> control;
     {
         lyr::ScopedLock guard(&m_command_queue_lock);
         std::swap(queued, m_command_queue);
+        std::swap(control, m_control_queue);
     }
     queued.clear();
+    control.clear();
+}
+
+// --- turns -----------------------------------------------------------------------------------
+
+Animations::Turn::Turn(Animations* animations, bool queueDuringWalk)
+    : m_animations(animations), m_alive(animations->m_alive), m_held(false)
+{
+    lyr::ScopedLock guard(&animations->m_list_lock);
+    const std::thread::id self = std::this_thread::get_id();
+    if (animations->m_turns > 0 && animations->m_turn_thread != self) {
+        return;
+    }
+    if (queueDuringWalk && animations->containerLocked()) {
+        return;
+    }
+    animations->m_turn_thread = self;
+    ++animations->m_turns;
+    m_held = true;
+}
+
+Animations::Turn::~Turn()
+{
+    // Not when the code run in the turn destroyed the animations process.
+    if (m_held && !m_alive.expired()) {
+        m_animations->endTurn();
+    }
+}
+
+void Animations::endTurn()
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    if (m_turns > 0 && --m_turns == 0) {
+        m_turn_thread = std::thread::id();
+    }
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -62,13 +103,16 @@ bool Animations::containerLocked() const
 
 void Animations::performOrQueue(Command command)
 {
-    if (containerLocked()) {
-        lyr::ScopedLock guard(&m_command_queue_lock);
-        pushCommand(std::move(command));
-        return;
+    {
+        const Turn turn(this, true);
+        if (turn) {
+            command();
+            command = nullptr;
+            return;
+        }
     }
-    command();
-    command = nullptr;
+    lyr::ScopedLock guard(&m_command_queue_lock);
+    pushCommand(std::move(command));
 }
 
 void Animations::pushCommand(Command command)
@@ -77,18 +121,33 @@ void Animations::pushCommand(Command command)
     m_command_queue.push_back(std::move(command));
 }
 
+void Animations::pushControl(Command command)
+{
+    lyr::ScopedLock guard(&m_command_queue_lock);
+    m_control_queue.push_back(std::move(command));
+}
+
 void Animations::performQueuedActions()
 {
+    // The thread whose turn it is runs them (another thread's call leaves them to it).
+    const Turn turn(this, false);
+    if (!turn) {
+        return;
+    }
+    const std::weak_ptr<const void> alive = m_alive;
     // The commands are taken out under the queue lock and run without it, as the processes they
-    // reach run their own code. Commands queued meanwhile run in this call too.
+    // reach run their own code. Commands queued meanwhile run in this call too. A queued pause or
+    // resume runs even while the commands are held.
     for (;;) {
-        if (paused()) {
-            return;
-        }
+        const bool held = paused();
         lyr::Vector<Command> batch;
         {
             lyr::ScopedLock guard(&m_command_queue_lock);
-            std::swap(batch, m_command_queue);
+            if (!m_control_queue.empty()) {
+                std::swap(batch, m_control_queue);
+            } else if (!held) {
+                std::swap(batch, m_command_queue);
+            }
         }
         if (batch.empty()) {
             return;
@@ -96,6 +155,9 @@ void Animations::performQueuedActions()
         for (Command& command : batch) {
             command();
             command = nullptr;
+            if (alive.expired()) {
+                return;
+            }
         }
     }
 }
@@ -103,7 +165,7 @@ void Animations::performQueuedActions()
 size_t Animations::queuedCount() const
 {
     lyr::ScopedLock guard(&m_command_queue_lock);
-    return m_command_queue.size();
+    return m_command_queue.size() + m_control_queue.size();
 }
 
 void Animations::add(Process* process)
@@ -112,9 +174,12 @@ void Animations::add(Process* process)
         return;
     }
     // Outside the walk at once, without a command: adding then allocates nothing.
-    if (!containerLocked()) {
-        addNow(process);
-        return;
+    {
+        const Turn turn(this, true);
+        if (turn) {
+            addNow(process);
+            return;
+        }
     }
     pushCommand([this, held = Held(process)]() { addNow(held.get()); });
 }
@@ -125,9 +190,12 @@ void Animations::remove(Process* process)
         return;
     }
     // As with add: outside the walk at once, so that a removal allocates nothing.
-    if (!containerLocked()) {
-        removeNow(process);
-        return;
+    {
+        const Turn turn(this, true);
+        if (turn) {
+            removeNow(process);
+            return;
+        }
     }
     pushCommand([this, held = Held(process)]() { removeNow(held.get()); });
 }
@@ -154,13 +222,34 @@ void Animations::removeAt(unsigned int index)
 
 void Animations::enter(Process* process, const std::function<size_t()>& where)
 {
-    if (!process || find(process) >= 0) {
+    if (!process) {
         return;
     }
-    process->addedToPipeline();
+    {
+        lyr::ScopedLock guard(&m_list_lock);
+        if (find(process) >= 0 || std::find(m_entering.begin(), m_entering.end(), process) != m_entering.end()) {
+            return;
+        }
+        m_entering.push_back(process);
+    }
+    // Told without the lock; an add of the same process meanwhile (from its own notification) does nothing.
+    struct Entering
+    {
+        Animations* animations;
+        Process* process;
+        ~Entering()
+        {
+            lyr::ScopedLock guard(&animations->m_list_lock);
+            auto& entering = animations->m_entering;
+            entering.erase(std::find(entering.begin(), entering.end(), process));
+        }
+    };
+    {
+        const Entering entering{this, process};
+        process->addedToPipeline();
+    }
     lyr::ScopedLock guard(&m_list_lock);
     if (find(process) >= 0) {
-        // Listed by another thread meanwhile.
         return;
     }
     process->addRef();
@@ -177,11 +266,25 @@ void Animations::enter(Process* process, const std::function<size_t()>& where)
 
 void Animations::addNow(Process* process)
 {
+    const Turn turn(this, false);
+    if (!turn) {
+        if (process) {
+            pushCommand([this, held = Held(process)]() { addNow(held.get()); });
+        }
+        return;
+    }
     enter(process, [] { return npos; });
 }
 
 void Animations::insertAtNow(unsigned int index, Process* process)
 {
+    const Turn turn(this, false);
+    if (!turn) {
+        if (process) {
+            pushCommand([this, index, held = Held(process)]() { insertAtNow(index, held.get()); });
+        }
+        return;
+    }
     enter(process, [index] { return static_cast<size_t>(index); });
 }
 
@@ -218,9 +321,15 @@ void Animations::leave(const std::function<size_t()>& where)
 
 void Animations::removeNow(Process* process)
 {
-    if (process) {
-        leave([this, process] { return indexOf(process); });
+    if (!process) {
+        return;
     }
+    const Turn turn(this, false);
+    if (!turn) {
+        pushCommand([this, held = Held(process)]() { removeNow(held.get()); });
+        return;
+    }
+    leave([this, process] { return indexOf(process); });
 }
 
 void Animations::notifyProcessRemoval(Process* process)
@@ -230,10 +339,25 @@ void Animations::notifyProcessRemoval(Process* process)
 
 void Animations::removeAtNow(unsigned int index)
 {
+    const Turn turn(this, false);
+    if (!turn) {
+        pushCommand([this, index]() { removeAtNow(index); });
+        return;
+    }
     leave([index] { return static_cast<size_t>(index); });
 }
 
 void Animations::clearNow()
+{
+    const Turn turn(this, false);
+    if (!turn) {
+        pushCommand([this]() { clearNow(); });
+        return;
+    }
+    clearNowInTurn();
+}
+
+void Animations::clearNowInTurn()
 {
     // Taken out first, so that cancelling cannot reach a process being cleared.
     lyr::Vector<Process*> cleared;
@@ -333,23 +457,37 @@ lyr::Vector<Process*> Animations::list() const
 void Animations::pause()
 {
     {
-        lyr::ScopedLock guard(&m_list_lock);
-        m_paused = true;
+        const Turn turn(this, false);
+        if (turn) {
+            {
+                lyr::ScopedLock guard(&m_list_lock);
+                m_paused = true;
+            }
+            for (const Held& process : heldList()) {
+                process->pause();
+            }
+            return;
+        }
     }
-    for (const Held& process : heldList()) {
-        process->pause();
-    }
+    pushControl([this]() { pause(); });
 }
 
 void Animations::resume()
 {
     {
-        lyr::ScopedLock guard(&m_list_lock);
-        m_paused = false;
+        const Turn turn(this, false);
+        if (turn) {
+            {
+                lyr::ScopedLock guard(&m_list_lock);
+                m_paused = false;
+            }
+            for (const Held& process : heldList()) {
+                process->resume();
+            }
+            return;
+        }
     }
-    for (const Held& process : heldList()) {
-        process->resume();
-    }
+    pushControl([this]() { resume(); });
 }
 
 bool Animations::paused() const
@@ -436,6 +574,11 @@ void Animations::insertBeforeFirstMatched(const Predicate& predicate, Process* p
     if (!process) {
         return;
     }
+    const Turn turn(this, false);
+    if (!turn) {
+        pushCommand([this, predicate, held = Held(process)]() { insertBeforeFirstMatched(predicate, held.get()); });
+        return;
+    }
     const Held key = firstMatch(predicate);
     enter(process, [this, &key] { return key ? indexOf(key.get()) : npos; });
 }
@@ -443,6 +586,11 @@ void Animations::insertBeforeFirstMatched(const Predicate& predicate, Process* p
 void Animations::insertAfterLastMatched(const Predicate& predicate, Process* process)
 {
     if (!process) {
+        return;
+    }
+    const Turn turn(this, false);
+    if (!turn) {
+        pushCommand([this, predicate, held = Held(process)]() { insertAfterLastMatched(predicate, held.get()); });
         return;
     }
     const Held key = lastMatch(predicate);
@@ -500,13 +648,28 @@ void Animations::_process()
 {
     {
         lyr::ScopedLock guard(&m_list_lock);
-        if (m_walking) {
-            // Called again from inside the frame (or from another thread meanwhile): that frame goes on.
+        if (m_walking || m_turns > 0) {
+            // Called again from inside the frame or a change, or from another thread meanwhile: that frame or
+            // change goes on, and this frame is skipped.
             return;
         }
         m_walking = true;
+        m_turn_thread = std::this_thread::get_id();
+        m_turns = 1;
     }
     const std::weak_ptr<const void> alive = m_alive;
+    // The frame's turn, from its first queued command to its last.
+    struct FrameTurn
+    {
+        Animations* animations;
+        const std::weak_ptr<const void>& alive;
+        ~FrameTurn()
+        {
+            if (!alive.expired()) {
+                animations->endTurn();
+            }
+        }
+    } frameTurn{this, alive};
     {
         // Ends the walk however it ends (a process may throw), unless a callback destroyed this.
         struct Walk

@@ -11,22 +11,33 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace lyr::animations
 {
 
 /// The renderer's once-a-frame runner of animation work: an ordered list of processes (instances,
 /// groups, game processes), each holding one reference, advanced in order every frame; finished
-/// ones leave. List changes requested while the list is walked (from callbacks or other threads)
-/// are queued and applied right after the walk. It owns the saved-state cache of its instances.
+/// ones leave. It owns the saved-state cache of its instances.
 ///
-/// Locks (all re-entrant): m_list_lock guards the list and the walk's position, m_command_queue_lock
-/// the queue, m_container_locked_lock the walking flag. None of them is held while a process's own
-/// code runs (its frame and callbacks, its notifications, cancelling, the look-ups' predicates):
-/// that code takes locks of its own (a scene's, a script context's, a world's), which other threads
-/// take before they reach this list. The walk holds a reference on the process it runs, and lets
-/// the list change meanwhile: a removal never skips an entry nor touches a freed process, and the
-/// walk ends at once when the animations process is destroyed from inside it.
+/// Turns: one thread at a time runs process code through the list (a process's frame and callbacks,
+/// its notifications, cancelling, pausing), the thread whose turn it is: a frame holds the turn from
+/// its first queued command to its last, and a change made at once holds it while it runs. A change
+/// asked for meanwhile from another thread (add, remove, clear, the immediate forms, pause, resume)
+/// is queued and applied by the thread whose turn it is, at the end of its frame or at the next
+/// frame; a frame asked for meanwhile from another thread is skipped. So the saved-state cache and
+/// the processes are reached by one thread at a time. Changes asked for on the frame's own thread
+/// during the walk are queued too; outside the walk they are applied at once. Look-ups read the
+/// list under its lock from any thread; those that call processes (a predicate on their objects or
+/// animations) belong to the thread that runs the frames.
+///
+/// Locks (all re-entrant): m_list_lock guards the list, the walk's position and the turn,
+/// m_command_queue_lock the queues, m_container_locked_lock the walking flag. None of them is held
+/// while a process's own code runs: that code takes locks of its own (a scene's, a script
+/// context's, a world's), which other threads take before they reach this list. The walk holds a
+/// reference on the process it runs, and lets the list change meanwhile: a removal never skips an
+/// entry nor touches a freed process, and the walk ends at once when the animations process is
+/// destroyed from inside it.
 class Animations : public lyr::pipeline::AbstractProcess
 {
 public:
@@ -43,15 +54,17 @@ public:
     /// The per-frame step: queued changes, the walk, queued changes again.
     void _process() override;
 
-    // Queued changes: run at once, or after the walk when asked during it. The caller may release
-    // its own reference as soon as the call returns.
+    // Queued changes: run at once, or after the walk when asked during it (or when asked from another
+    // thread during another thread's turn). The caller may release its own reference as soon as the
+    // call returns.
     void add(Process* process);
     void remove(Process* process);
     void clear();
     void insertAt(unsigned int index, Process* process);
     void removeAt(unsigned int index);
 
-    // Immediate forms.
+    // Immediate forms: at once, also during the walk; queued only when asked from another thread during
+    // another thread's turn.
     void addNow(Process* process);
     void removeNow(Process* process);
     void clearNow();
@@ -70,7 +83,8 @@ public:
     lyr::Vector<Process*> list() const;
     SavedObjectStateCache* cache() { return &m_cache; }
 
-    /// Pauses every process and holds the queued commands until resume.
+    /// Pauses every process and holds the queued commands until resume. From another thread while it is
+    /// not this thread's turn, queued (and performed even while the commands are held).
     void pause();
     void resume();
     bool paused() const;
@@ -79,12 +93,13 @@ public:
     /// the list lock themselves. The command is moved, never copied.
     void performOrQueue(Command command);
     void pushCommand(Command command);
-    /// Runs the queued commands in order (also those queued meanwhile); nothing while paused.
+    /// Runs the queued commands in order (also those queued meanwhile); nothing while paused (a queued pause
+    /// or resume still runs), nothing when it is another thread's turn.
     void performQueuedActions();
     void lockChanges();
     void unlockChanges();
     bool containerLocked() const;
-    /// Number of queued commands.
+    /// Number of queued commands (a queued pause or resume included).
     size_t queuedCount() const;
 
     /// The list lock, for look-ups built on the primitives here.
@@ -372,6 +387,27 @@ public:
 private:
     using Held = lyr::Ref<Process>;
     static constexpr size_t npos = static_cast<size_t>(-1);
+    /// The calling thread's turn for as long as it lives, when it can have it (see the class comment):
+    /// false when another thread's turn runs, or, with queueDuringWalk, while the list is walked.
+    class Turn
+    {
+    public:
+        Turn(Animations* animations, bool queueDuringWalk);
+        ~Turn();
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        explicit operator bool() const { return m_held; }
+
+    private:
+        Animations* m_animations;
+        std::weak_ptr<const void> m_alive;
+        bool m_held;
+    };
+    /// Gives one level of the calling thread's turn back.
+    void endTurn();
+    /// Appends a pause or resume for the thread whose turn it is.
+    void pushControl(Command command);
+    void clearNowInTurn();
     /// Lists the process (unless it is listed) at the index where() gives under the list lock,
     /// appended when that is past the end; addedToPipeline runs first, without the lock.
     void enter(Process* process, const std::function<size_t()>& where);
@@ -407,6 +443,13 @@ private:
     bool m_container_locked = false;
     mutable lyr::Mutex m_container_locked_lock;
     bool m_paused = false;  // guarded by m_list_lock
+    // Pauses and resumes queued from another thread: performed even while the commands are held.
+    lyr::Vector<Command> m_control_queue;  // guarded by m_command_queue_lock
+    // The thread whose turn it is and how many times it holds it (0: nobody's). Guarded by m_list_lock.
+    std::thread::id m_turn_thread;
+    unsigned int m_turns = 0;
+    // Processes being told addedToPipeline before they are listed: another add of one meanwhile does nothing.
+    lyr::Vector<Process*> m_entering;  // guarded by m_list_lock
 
     // The walk's position; immediate removals during the walk adjust it so no entry is skipped.
     // Guarded by m_list_lock; m_walking is set for the whole frame step.

@@ -463,15 +463,17 @@ void Instance::saveStates(Animations* animations, lyr::db::Object* target, size_
     }
     for (size_t i = 0; i < count; ++i) {
         const lyr::String& name = nameAt(i);
-        if (cache->lookup(target, name)) {
-            cache->increment(target, name);
+        if (cache->increment(target, name)) {
             continue;
         }
         SavedObjectState* state = make(i);
         if (m_body) {
             state->storeBodyState(m_body);
         }
-        cache->saveState(target, name, state);
+        if (!cache->saveState(target, name, state)) {
+            // Saved meanwhile by another user, who counts this one in.
+            delete state;
+        }
     }
     target->addRef();
     if (m_saved_object) {

@@ -328,6 +328,7 @@ SavedObjectStateCache::~SavedObjectStateCache()
 
 SavedObjectState* SavedObjectStateCache::state(lyr::db::Object* object, const lyr::String& name) const
 {
+    lyr::ScopedLock guard(&m_lock);
     const auto entry = m_states.find(object);
     if (entry == m_states.end()) {
         return nullptr;
@@ -341,11 +342,26 @@ bool SavedObjectStateCache::lookup(lyr::db::Object* object, const lyr::String& n
     return state(object, name) != nullptr;
 }
 
-void SavedObjectStateCache::increment(lyr::db::Object* object, const lyr::String& name) const
+bool SavedObjectStateCache::increment(lyr::db::Object* object, const lyr::String& name) const
 {
-    if (SavedObjectState* saved = state(object, name)) {
+    lyr::ScopedLock guard(&m_lock);
+    SavedObjectState* saved = state(object, name);
+    if (saved) {
         saved->increment();
     }
+    return saved != nullptr;
+}
+
+size_t SavedObjectStateCache::objectCount() const
+{
+    lyr::ScopedLock guard(&m_lock);
+    return m_states.size();
+}
+
+uint64_t SavedObjectStateCache::epoch() const
+{
+    lyr::ScopedLock guard(&m_lock);
+    return m_epoch;
 }
 
 bool SavedObjectStateCache::saveState(lyr::db::Object* object, const lyr::String& name, SavedObjectState* state)
@@ -353,6 +369,7 @@ bool SavedObjectStateCache::saveState(lyr::db::Object* object, const lyr::String
     if (!state) {
         return false;
     }
+    lyr::ScopedLock guard(&m_lock);
     if (SavedObjectState* saved = this->state(object, name)) {
         saved->increment();
         return false;
@@ -386,24 +403,29 @@ bool SavedObjectStateCache::saveState(lyr::db::Object* object, const lyr::String
 
 void SavedObjectStateCache::restore(lyr::db::Object* object, const lyr::String& name)
 {
-    auto entry = m_states.find(object);
-    if (entry == m_states.end()) {
-        return;
-    }
-    auto found = entry->second.find(name);
-    if (found == entry->second.end()) {
-        return;
-    }
-    SavedObjectState* saved = found->second;
-    if (saved->decrement() > 0) {
-        return;
-    }
-    // Out of the cache before restoring: restoring may run code that asks the cache again. The entries are kept
-    // for later saves.
-    m_spare_names.push_back(entry->second.extract(found));
-    const bool last = entry->second.empty();
-    if (last) {
-        m_spare_objects.push_back(m_states.extract(entry));
+    SavedObjectState* saved = nullptr;
+    bool last = false;
+    {
+        lyr::ScopedLock guard(&m_lock);
+        auto entry = m_states.find(object);
+        if (entry == m_states.end()) {
+            return;
+        }
+        auto found = entry->second.find(name);
+        if (found == entry->second.end()) {
+            return;
+        }
+        saved = found->second;
+        if (saved->decrement() > 0) {
+            return;
+        }
+        // Out of the cache before restoring: restoring may run code that asks the cache again. The entries are
+        // kept for later saves.
+        m_spare_names.push_back(entry->second.extract(found));
+        last = entry->second.empty();
+        if (last) {
+            m_spare_objects.push_back(m_states.extract(entry));
+        }
     }
     saved->restore();
     delete saved;
@@ -414,9 +436,12 @@ void SavedObjectStateCache::restore(lyr::db::Object* object, const lyr::String& 
 
 void SavedObjectStateCache::clear()
 {
-    m_epoch = nextEpoch();
     lyr::Hash<lyr::db::Object*, States> states;
-    std::swap(states, m_states);
+    {
+        lyr::ScopedLock guard(&m_lock);
+        m_epoch = nextEpoch();
+        std::swap(states, m_states);
+    }
     for (auto& [object, named] : states) {
         for (auto& [name, saved] : named) {
             (void)name;

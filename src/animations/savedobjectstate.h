@@ -5,6 +5,7 @@
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "db/dbobject.h"
+#include "threads/mutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -204,7 +205,8 @@ public:
 
 /// Saved states by object and creator name, counted by the instances that use them. It holds a
 /// reference on every object it keys, so an object at a reused address never meets another's
-/// state; an object leaves the cache with its last state.
+/// state; an object leaves the cache with its last state. Its operations may be called from any
+/// thread: each takes the cache's own lock.
 class SavedObjectStateCache
 {
 public:
@@ -217,8 +219,8 @@ public:
 
     /// Whether a state is saved for the pair.
     bool lookup(lyr::db::Object* object, const lyr::String& name) const;
-    /// One more user of the pair's state; nothing without one.
-    void increment(lyr::db::Object* object, const lyr::String& name) const;
+    /// One more user of the pair's state; nothing without one (false then).
+    bool increment(lyr::db::Object* object, const lyr::String& name) const;
     /// Takes ownership of the state for the pair. When the pair has a state already, that one
     /// gains a user and the given state stays the caller's; false then.
     bool saveState(lyr::db::Object* object, const lyr::String& name, SavedObjectState* state);
@@ -230,14 +232,17 @@ public:
     /// The pair's state, or null.
     SavedObjectState* state(lyr::db::Object* object, const lyr::String& name) const;
     /// Number of objects with at least one state.
-    size_t objectCount() const { return m_states.size(); }
+    size_t objectCount() const;
     /// Changes whenever the cache is cleared, and differs between caches: a user that counted a state under
     /// another epoch has nothing left here to give back.
-    uint64_t epoch() const { return m_epoch; }
+    uint64_t epoch() const;
 
 private:
     using States = lyr::Hash<lyr::String, SavedObjectState*>;
     using Objects = lyr::Hash<lyr::db::Object*, States>;
+    // Guards the fields below; never held while a state restores its object or is deleted, so that code run
+    // there may use the cache again.
+    mutable lyr::Mutex m_lock;
     Objects m_states;
     // Entries taken out when their last state went, with their storage (an object's emptied table keeps its
     // buckets, a name its characters): the next saves reuse them instead of allocating.

@@ -1034,6 +1034,14 @@ void World::stepNow(double dt)
         return;
     }
     const QueuedCommand step = command(WQCT_Step, nullptr, nullptr, lyr::String(), lyr::String(), dt);
+    if (m_world_lock.heldByCurrentThread()) {
+        // Asked for by code the world runs under its lock (a released handler's or body's destructor, in the
+        // middle of a change): it waits for the next step, as the handlers run without the world lock and the
+        // lock's holder has not finished.
+        retainCommand(step);
+        addCommand(step);
+        return;
+    }
     {
         lyr::ScopedLock lock(&m_world_lock);
         if (deferredDuringStep(step)) {

@@ -1,4 +1,5 @@
 #include "animations/animationsanimations.h"
+#include "animations/animationsgroup.h"
 #include "animations/animationsinstance.h"
 #include "os/clock.h"
 #include "probe.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -510,6 +512,275 @@ TEST(Animations, AddFromOtherThreads)
     animations.process();
     EXPECT_EQ(3 * perThread, created.load());
     EXPECT_EQ(0u, animations.count());
+}
+
+void onAnotherThread(const std::function<void()>& work)
+{
+    std::thread other(work);
+    other.join();
+}
+
+struct OtherThreadChangeRow
+{
+    const char* name;
+    // On another thread, while the frame runs; w is listed, o is not.
+    std::function<void(Animations&, Probe* w, Probe* o)> change;
+    Log applied;  // what the change does, after the frame's own calls
+};
+
+// A change asked for from another thread while a frame runs, in its walk or in its queued commands, never runs
+// then: the processes' code and the saved-state cache belong to the frame's thread until the frame ends. It is
+// applied by that thread before the frame ends.
+TEST(Animations, ChangesFromAnotherThreadDuringAFrameWaitForTheFramesThread)
+{
+    using Row = OtherThreadChangeRow;
+    const Row rows[] = {
+        {"add", [](Animations& a, Probe*, Probe* o) { a.add(o); }, {"o added"}},
+        {"add at once", [](Animations& a, Probe*, Probe* o) { a.addNow(o); }, {"o added"}},
+        {"insert at once", [](Animations& a, Probe*, Probe* o) { a.insertAtNow(0, o); }, {"o added"}},
+        {"insert before at once", [](Animations& a, Probe* w, Probe* o) { a.insertBeforeNow(w, o); }, {"o added"}},
+        {"remove", [](Animations& a, Probe* w, Probe*) { a.remove(w); }, {"w cancel", "w removed"}},
+        {"remove at once", [](Animations& a, Probe* w, Probe*) { a.removeNow(w); }, {"w cancel", "w removed"}},
+        {"stopped", [](Animations& a, Probe* w, Probe*) { a.notifyProcessRemoval(w); }, {"w cancel", "w removed"}},
+        {"remove by index at once", [](Animations& a, Probe*, Probe*) { a.removeAtNow(0); },
+         {"w cancel", "w removed"}},
+        {"clear", [](Animations& a, Probe*, Probe*) { a.clear(); }, {"w cancel", "w removed"}},
+        {"clear at once", [](Animations& a, Probe*, Probe*) { a.clearNow(); }, {"w cancel", "w removed"}},
+        {"pause", [](Animations& a, Probe*, Probe*) { a.pause(); }, {"w pause"}},
+        {"pause and resume",
+         [](Animations& a, Probe*, Probe*) {
+             a.pause();
+             a.resume();
+         },
+         {"w pause", "w resume"}},
+    };
+    for (const bool inTheWalk : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (inTheWalk ? " during the walk" : " during the queued commands"));
+            Log log;
+            Animations animations;
+            auto w = probe("w", &log);
+            auto o = probe("o", &log);
+            animations.add(w.get());
+            Log duringTheCall{"unset"};
+            auto fromAnotherThread = [&] {
+                const Log before = log;
+                onAnotherThread([&] { row.change(animations, w.get(), o.get()); });
+                duringTheCall = log == before ? Log{} : log;
+                EXPECT_EQ(0, animations.find(w.get()));
+                EXPECT_EQ(-1, animations.find(o.get()));
+            };
+            bool asked = false;
+            w->onProcess = [&](Animations* owner) {
+                if (std::exchange(asked, true)) {
+                    return;
+                }
+                if (inTheWalk) {
+                    fromAnotherThread();
+                } else {
+                    owner->performOrQueue(fromAnotherThread);  // runs in the frame's last queued commands
+                }
+            };
+            log.clear();
+            animations.process();
+            EXPECT_EQ(Log{}, duringTheCall);
+            Log expected{"w process"};
+            expected.insert(expected.end(), row.applied.begin(), row.applied.end());
+            EXPECT_EQ(expected, log);
+            EXPECT_EQ(0u, animations.queuedCount());
+            animations.resume();
+        }
+    }
+}
+
+/// A probe that runs a hook when it is told it entered the list.
+class EnteringProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    void addedToPipeline() override
+    {
+        Probe::addedToPipeline();
+        if (onAdded) {
+            auto hook = std::move(onAdded);
+            onAdded = nullptr;
+            hook();
+        }
+    }
+    std::function<void()> onAdded;
+};
+
+// A process is told once that it entered the list, however often it is added while it is being told.
+TEST(Animations, AProcessAddedAgainWhileItIsToldIsToldOnce)
+{
+    const std::pair<const char*, bool> rows[] = {{"from its own notification", false}, {"from another thread", true}};
+    for (const auto& [name, otherThread] : rows) {
+        SCOPED_TRACE(name);
+        Log log;
+        Animations animations;
+        auto p = lyr::makeRef<EnteringProbe>("p", &log);
+        p->onAdded = [&, otherThread = otherThread] {
+            if (otherThread) {
+                onAnotherThread([&] { animations.add(p.get()); });
+            } else {
+                animations.add(p.get());
+            }
+        };
+        animations.add(p.get());
+        animations.process();
+        EXPECT_EQ((Log{"p added", "p process"}), log);
+        EXPECT_EQ(1u, animations.count());
+        EXPECT_EQ(2, p->refsCount());
+    }
+}
+
+/// What a second thread plays: a process of one kind with its own end counters.
+struct ThreadPlayed
+{
+    lyr::Ref<Process> process;
+    std::shared_ptr<std::atomic<int>> ends = std::make_shared<std::atomic<int>>(0);
+    bool removed = false;
+};
+
+struct ThreadStressRow
+{
+    const char* name;
+    bool instances;
+    bool groups;
+    bool processes;
+    bool pauses;
+};
+
+// A second thread adds, removes, pauses and resumes instances, groups and game processes while the main thread
+// runs frames whose end callbacks add and remove too. Run under ThreadSanitizer: no report; every end callback
+// that can run (its instance or group was never removed) runs exactly once, and none runs twice.
+TEST(Animations, AnotherThreadChangesTheListWhileFramesRun)
+{
+    const ThreadStressRow rows[] = {
+        {"instances", true, false, false, false},
+        {"groups", false, true, false, false},
+        {"game processes", false, false, true, false},
+        {"all of them, paused and resumed", true, true, true, true},
+    };
+    for (const ThreadStressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Animations animations;
+        // Few objects, so that instances share their saved states in the cache.
+        std::vector<lyr::Ref<animtest::Node>> nodes;
+        for (int i = 0; i < 3; ++i) {
+            nodes.push_back(lyr::makeRef<animtest::Node>());
+        }
+        auto move = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(10, 0), 2);
+        // Made by the end callbacks on the frames' thread, removed there too.
+        std::vector<ThreadPlayed> followers;
+        auto followerEnds = std::make_shared<std::atomic<int>>(0);
+        std::atomic<int> followersMade{0};
+        auto makeInstance = [&](lyr::db::Object* node, const std::shared_ptr<std::atomic<int>>& ends, bool follow) {
+            auto instance = lyr::makeRef<lyr::animations::Instance>();
+            instance->setObject(node);
+            instance->setAnimation(move.get());
+            instance->addCallbackOnEnd(lyr::animations::makeFunctionCall([&, ends, node, follow] {
+                ++*ends;
+                if (!follow) {
+                    return;
+                }
+                // On the frames' thread: a follower added, the one before it removed.
+                auto next = lyr::makeRef<lyr::animations::Instance>();
+                next->setObject(node);
+                next->setAnimation(move.get());
+                next->addCallbackOnEnd(lyr::animations::makeFunctionCall([followerEnds] { ++*followerEnds; }));
+                animations.add(next.get());
+                ++followersMade;
+                if (!followers.empty() && followers.size() % 2 == 0) {
+                    animations.remove(followers.back().process.get());
+                    followers.back().removed = true;
+                }
+                followers.push_back(ThreadPlayed{next, followerEnds});
+            }));
+            return instance;
+        };
+
+        constexpr int rounds = 150;
+        std::vector<ThreadPlayed> played;
+        std::atomic<bool> done{false};
+        std::thread second([&] {
+            for (int i = 0; i < rounds; ++i) {
+                ThreadPlayed p;
+                const int kind = i % 3;
+                lyr::db::Object* node = nodes[static_cast<size_t>(i) % nodes.size()].get();
+                if (kind == 0 && row.instances) {
+                    p.process = makeInstance(node, p.ends, i % 2 == 0);
+                } else if (kind == 1 && row.groups) {
+                    auto group = lyr::makeRef<lyr::animations::Group>();
+                    group->toggleIsSequential(i % 2 == 0);
+                    group->add(makeInstance(node, std::make_shared<std::atomic<int>>(0), false).get());
+                    group->add(makeInstance(nodes[0].get(), std::make_shared<std::atomic<int>>(0), false).get());
+                    group->addCallbackOnEnd(lyr::animations::makeFunctionCall([ends = p.ends] { ++*ends; }));
+                    p.process = group;
+                } else if (kind == 2 && row.processes) {
+                    auto probe = lyr::makeRef<Probe>("p", nullptr);
+                    Probe* raw = probe.get();
+                    probe->onProcess = [raw, frames = 0, ends = p.ends](Animations*) mutable {
+                        if (++frames == 3) {
+                            raw->finish();
+                            ++*ends;
+                        }
+                    };
+                    p.process = probe;
+                } else {
+                    continue;
+                }
+                if (i % 4 == 0) {
+                    animations.insertAt(0, p.process.get());
+                } else {
+                    animations.add(p.process.get());
+                }
+                if (played.size() >= 2 && i % 5 == 0) {
+                    ThreadPlayed& earlier = played[played.size() - 2];
+                    earlier.removed = true;
+                    animations.remove(earlier.process.get());
+                }
+                if (row.pauses && i % 7 == 0) {
+                    animations.pause();
+                    std::this_thread::yield();
+                    animations.resume();
+                }
+                played.push_back(std::move(p));
+                std::this_thread::yield();
+            }
+            done = true;
+        });
+        while (!done) {
+            animations.process();
+            std::this_thread::yield();
+        }
+        second.join();
+        // Everything left runs to its end (the animations last a few milliseconds).
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((animations.count() > 0 || animations.queuedCount() > 0) && std::chrono::steady_clock::now() < limit) {
+            animations.process();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(0u, animations.count());
+        EXPECT_FALSE(animations.paused());
+        EXPECT_FALSE(played.empty());
+        for (const ThreadPlayed& p : played) {
+            EXPECT_LE(p.ends->load(), 1);
+            if (!p.removed) {
+                EXPECT_EQ(1, p.ends->load());
+            }
+        }
+        int removedFollowers = 0;
+        for (const ThreadPlayed& f : followers) {
+            removedFollowers += f.removed ? 1 : 0;
+        }
+        EXPECT_LE(followersMade.load() - removedFollowers, followerEnds->load());
+        EXPECT_GE(followersMade.load(), followerEnds->load());
+        for (const lyr::Ref<animtest::Node>& node : nodes) {
+            EXPECT_NEAR(5.0, node->center().x(), 1e-9) << "every saved position given back";
+        }
+        EXPECT_EQ(0u, animations.cache()->objectCount());
+    }
 }
 
 TEST(Animations, RenderersOwnOneAndRunItAfterTheScenes)

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -97,6 +99,45 @@ TEST(World, AnotherThreadIsServedWhileTheHandlersRun)
         EXPECT_EQ(calls.load(), row.handlerCalls);
         EXPECT_FALSE(world->isLockedForChanges());
     }
+}
+
+/// Steps the world at once when it is destroyed.
+struct StepsWhenGone
+{
+    World* world;
+    ~StepsWhenGone() { world->stepNow(0.1); }
+};
+
+// Code the world runs under its lock (here a removed handler's destructor) may ask for a step at once: that step
+// waits for the next one, so that its handlers never run with the world lock held, however deep.
+TEST(World, AStepAskedForUnderTheWorldLockWaitsForTheNextStep)
+{
+    lyr::Ref<World> world(new World());
+    auto a = circleBody(0, 0);
+    auto b = circleBody(1, 0);
+    world->addBodyToGroupNow("g", a.get());
+    world->addBodyToGroupNow("g", b.get());
+    std::atomic<int> calls{0};
+    bool answered = true;
+    std::vector<std::future<unsigned int>> others;
+    world->addHandlerNow("g", "g", new lyr::p2d::UntypedCollisionHandler([&](const BasicCollisionEvent&) {
+        ++calls;
+        // A bounded wait: a world lock held here fails the test; the thread is waited for once it is let go.
+        others.push_back(std::async(std::launch::async, [&] { return world->totalBodyCount(); }));
+        answered = answered && others.back().wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    }));
+    std::shared_ptr<StepsWhenGone> stepper(new StepsWhenGone{world.get()});
+    auto* handler = world->addHandler("x", "x", [stepper](const BasicCollisionEvent&) {});
+    stepper.reset();
+    world->removeHandlerNow(handler);  // the world lets its last reference go under its lock
+    EXPECT_EQ(calls.load(), 0);
+    world->stepNow(0.1);
+    for (std::future<unsigned int>& other : others) {
+        EXPECT_EQ(other.get(), 2u);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(calls.load(), 2);  // the step asked for, then this one
+    EXPECT_FALSE(world->isLockedForChanges());
 }
 
 TEST(World, StepsOnOneThreadWhileAnotherQueuesChanges)
