@@ -205,18 +205,13 @@ void Config::save(picojson::value& document, const lyr::Size2<unsigned int>& res
 bool Config::load(const lyr::String& path, const lyr::Vector<lyr::String>& supported, lyr::String* why)
 {
     const GameFile file = readGameFile(path, MaxFileSize, "a configuration");
-    if (!file.found) {
-        return false;
-    }
-    const lyr::Maybe<picojson::value> document =
-        file.why.empty() ? parseJsonText(file.text) : lyr::Maybe<picojson::value>();
-    if (!document.exists()) {
-        if (why) {
-            *why = file.why.empty() ? lyr::String("it is not JSON") : file.why;
+    if (!file.found || !file.why.empty()) {
+        if (why && file.found) {
+            *why = file.why;
         }
         return false;
     }
-    load(document.value(), supported);
+    load(file.document, supported);
     return true;
 }
 

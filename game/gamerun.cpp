@@ -314,12 +314,8 @@ lyr::String Game::whyUnreadableSave(const lyr::String& name, const lyr::String& 
     if (!file.found || !file.why.empty()) {
         return file.why;
     }
-    const lyr::Maybe<picojson::value> document = game::parseJsonText(file.text);
-    if (!document.exists()) {
-        return "it is not JSON";
-    }
     // Any JSON value is a configuration (the key bindings of a text that does not parse would be lost).
-    return table ? game::HighscoreTable::whyUnreadable(document.value()) : lyr::String();
+    return table ? game::HighscoreTable::whyUnreadable(file.document) : lyr::String();
 }
 
 void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why)

@@ -113,27 +113,23 @@ lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
 bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
 {
     const GameFile file = readGameFile(findGameFile(path), MaxFileSize, "a highscore table");
-    if (!file.found) {
-        return false;
-    }
-    const lyr::Maybe<picojson::value> document =
-        file.why.empty() ? parseJsonText(file.text) : lyr::Maybe<picojson::value>();
-    if (!document.exists()) {
-        if (why) {
-            *why = file.why.empty() ? lyr::String("it is not JSON") : file.why;
+    if (!file.found || !file.why.empty()) {
+        if (why && file.found) {
+            *why = file.why;
         }
         return false;
     }
+    const picojson::value& document = file.document;
     m_rows.clear();
     if (why) {
-        *why = whyUnreadable(document.value());
+        *why = whyUnreadable(document);
     }
-    if (!document.value().is<picojson::array>()) {
+    if (!document.is<picojson::array>()) {
         initTable();
         return false;
     }
     bool failed = false;
-    for (const picojson::value& element : document.value().get<picojson::array>()) {
+    for (const picojson::value& element : document.get<picojson::array>()) {
         Entry entry;
         // Elements after the first failure are not read.
         if (!failed && !entry.load(element)) {

@@ -251,10 +251,16 @@ GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind)
     GameFile file;
     lyr::FileRead read = lyr::readRegularFile(path, most);
     switch (read.status) {
-    case lyr::FileReadStatus::Read:
+    case lyr::FileReadStatus::Read: {
         file.found = true;
-        file.text = std::move(read.text);
+        const lyr::Maybe<picojson::value> document = parseJsonText(read.text);
+        if (document.exists()) {
+            file.document = document.value();
+        } else {
+            file.why = "it is not JSON";
+        }
         break;
+    }
     case lyr::FileReadStatus::NotRegular:
         file.found = true;
         file.why = "it is not a regular file";

@@ -262,31 +262,10 @@ picojson::value atMost(picojson::value value, size_t most, const char* list)
     return value;
 }
 
-/// A saved game's file at exactly a path: found or not, and read as JSON or why not.
-struct SavedFile
+/// A saved game's file at exactly a path: only a regular file, and never more than a saved game can hold, is read.
+GameFile readSavedFile(const lyr::String& path)
 {
-    bool found = false;
-    lyr::String why;
-    picojson::value document;
-};
-
-SavedFile readSavedFile(const lyr::String& path)
-{
-    SavedFile file;
-    // Only a regular file, and never more than a saved game can hold, is read.
-    const GameFile read = readGameFile(path, ProgressStatus::MaxFileSize, "a saved game");
-    file.found = read.found;
-    file.why = read.why;
-    if (!read.found || !read.why.empty()) {
-        return file;
-    }
-    const lyr::Maybe<picojson::value> parsed = parseJsonText(read.text);
-    if (!parsed.exists()) {
-        file.why = "it is not JSON";
-        return file;
-    }
-    file.document = parsed.value();
-    return file;
+    return readGameFile(path, ProgressStatus::MaxFileSize, "a saved game");
 }
 
 // Tables are written in name order, so that a file does not change with the table's hashing.
@@ -715,7 +694,7 @@ lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsig
 
 lyr::String ProgressStatus::whyUnreadableFile(const lyr::String& path, unsigned int bookLevelCount)
 {
-    const SavedFile file = readSavedFile(path);
+    const GameFile file = readSavedFile(path);
     if (!file.found || !file.why.empty()) {
         return file.why;
     }
@@ -793,7 +772,7 @@ bool ProgressStatus::fromJson(const picojson::value& document, unsigned int book
 bool ProgressStatus::load(const lyr::String& path, const Book& book, lyr::String* why)
 {
     // The path from the working folder, else the same name next to the executable.
-    const SavedFile file = readSavedFile(findGameFile(path));
+    const GameFile file = readSavedFile(findGameFile(path));
     if (!file.found) {
         return false;
     }

@@ -456,38 +456,34 @@ lyr::Vector<Process*> Animations::list() const
 
 void Animations::pause()
 {
-    {
-        const Turn turn(this, false);
-        if (turn) {
-            {
-                lyr::ScopedLock guard(&m_list_lock);
-                m_paused = true;
-            }
-            for (const Held& process : heldList()) {
-                process->pause();
-            }
-            return;
-        }
-    }
-    pushControl([this]() { pause(); });
+    setPaused(true);
 }
 
 void Animations::resume()
+{
+    setPaused(false);
+}
+
+void Animations::setPaused(bool paused)
 {
     {
         const Turn turn(this, false);
         if (turn) {
             {
                 lyr::ScopedLock guard(&m_list_lock);
-                m_paused = false;
+                m_paused = paused;
             }
             for (const Held& process : heldList()) {
-                process->resume();
+                if (paused) {
+                    process->pause();
+                } else {
+                    process->resume();
+                }
             }
             return;
         }
     }
-    pushControl([this]() { resume(); });
+    pushControl([this, paused]() { setPaused(paused); });
 }
 
 bool Animations::paused() const

@@ -407,6 +407,8 @@ private:
     void endTurn();
     /// Appends a pause or resume for the thread whose turn it is.
     void pushControl(Command command);
+    /// pause() or resume(): at once in this thread's turn, else queued for the thread whose turn it is.
+    void setPaused(bool paused);
     void clearNowInTurn();
     /// Lists the process (unless it is listed) at the index where() gives under the list lock,
     /// appended when that is past the end; addedToPipeline runs first, without the lock.

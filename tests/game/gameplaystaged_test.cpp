@@ -3435,6 +3435,17 @@ protected:
         FirstChapterTest::TearDown();
         std::filesystem::remove_all(ownBin);
     }
+    /// Starts the game in a level of one card in place of 1-1 ("--load0-0": the title never shown), its files
+    /// written in the fixture's own folder; returns once the level takes keys.
+    void startInOneCardLevel()
+    {
+        ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
+        game->performInitialization(false);
+        game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
+        lyr::os::set_executable_folder(ownBin.string());
+        gametesting::requestLevel(*game, 0, 0);
+        ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    }
     /// Keys go to the options screen, shown in the state "options".
     bool optionsTakeKeys() const
     {
@@ -3481,12 +3492,7 @@ constexpr unsigned int ResetRow = 19;
 TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBackground)
 {
     gametesting::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
-    game->performInitialization(false);
-    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
-    lyr::os::set_executable_folder(ownBin.string());
-    gametesting::requestLevel(*game, 0, 0);
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startInOneCardLevel());
     EXPECT_FALSE(game->mainMenu()->isReady()) << "the title was never shown";
 
     // The title's background is built for the options, but not drawn in play.
@@ -3552,12 +3558,7 @@ TEST_F(OptionsPlayTest, StartedInALevelTheOptionsFromThePauseMenuShowTheTitlesBa
 TEST_F(OptionsPlayTest, TheConsoleKeyStillOpensTheConsoleAfterTheOptionsFromThePauseMenu)
 {
     gametesting::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(writeOneCardLevel("../levels/1-1.json", folder / "1-1.json"));
-    game->performInitialization(false);
-    game->book().m_chapters[0].m_levels = {(folder / "1-1.json").string()};
-    lyr::os::set_executable_folder(ownBin.string());
-    gametesting::requestLevel(*game, 0, 0);
-    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startInOneCardLevel());
     press(lyr::X);
     ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 3000));
 
