@@ -234,8 +234,11 @@ TEST(SavedObjectStates, CameraStatesPutTheEarlierValuesBack)
 
 TEST(SavedObjectStates, RenderingStringLimitIsClearedThroughTheRegisteredClass)
 {
-    static int cleared = 0;
-    static double ratio = -1;
+    // The registered operations are plain functions, so they count in statics: set them for this run.
+    static int cleared;
+    static double ratio;
+    cleared = 0;
+    ratio = -1;
     textlimit::registerClass(
         "animtest::Node", [](lyr::db::Object*, double r) { ratio = r; }, [](lyr::db::Object*) { ++cleared; });
     auto node = lyr::makeRef<animtest::Node>();
