@@ -34,17 +34,18 @@ Animations& Animations::operator=(const Animations&)
 
 Animations::~Animations()
 {
-    clearNowInTurn();
+    {
+        // A change a cancelled process asks for meanwhile acts at once, as in any turn, and does not run the queue.
+        const Turn turn(this, false);
+        clearNowInTurn();
+    }
     // Queued commands are dropped without running; destroying them releases what they hold.
-    lyr::Vector<Command> queued;
-    lyr::Vector<Command> control;
+    std::deque<Queued> queued;
     {
         lyr::ScopedLock guard(&m_command_queue_lock);
         std::swap(queued, m_command_queue);
-        std::swap(control, m_control_queue);
     }
     queued.clear();
-    control.clear();
 }
 
 // --- turns -----------------------------------------------------------------------------------
@@ -60,6 +61,7 @@ Animations::Turn::Turn(Animations* animations, bool queueDuringWalk)
     if (queueDuringWalk && animations->containerLocked()) {
         return;
     }
+    m_fresh = animations->m_turns == 0;
     animations->m_turn_thread = self;
     ++animations->m_turns;
     m_held = true;
@@ -101,30 +103,125 @@ bool Animations::containerLocked() const
     return m_container_locked;
 }
 
-void Animations::performOrQueue(Command command)
+template <class Change>
+void Animations::ask(Asked kind, Change change)
 {
-    {
-        const Turn turn(this, true);
-        if (turn) {
-            command();
-            command = nullptr;
+    const Turn turn(this, kind == Asked::Queued);
+    if (!turn) {
+        push(Command(std::move(change)), kind == Asked::Control);
+        return;
+    }
+    if (!turn.fresh()) {
+        // The thread whose turn it is asks again, from a process's code: the immediate forms and pausing act at once;
+        // a queued form joins the run going on, after what was asked before it.
+        if (kind == Asked::Queued && pushIntoOwnRun(change)) {
             return;
         }
+        change();
+        return;
     }
+    // A fresh turn: what was queued before this change first, then the change, then what came of it.
+    const Run run(this);
+    if (!runQueued()) {
+        return;
+    }
+    change();
+    if (!run.alive()) {
+        return;
+    }
+    extendRun();
+    runQueued();
+}
+
+template <class Change>
+bool Animations::pushIntoOwnRun(Change& change)
+{
     lyr::ScopedLock guard(&m_command_queue_lock);
-    pushCommand(std::move(command));
+    if (m_run_thread != std::this_thread::get_id()) {
+        return false;
+    }
+    push(Command(std::move(change)), false);
+    return true;
+}
+
+void Animations::performOrQueue(Command command)
+{
+    ask(Asked::Queued, std::move(command));
 }
 
 void Animations::pushCommand(Command command)
 {
-    lyr::ScopedLock guard(&m_command_queue_lock);
-    m_command_queue.push_back(std::move(command));
+    push(std::move(command), false);
 }
 
-void Animations::pushControl(Command command)
+void Animations::push(Command command, bool control)
 {
     lyr::ScopedLock guard(&m_command_queue_lock);
-    m_control_queue.push_back(std::move(command));
+    const std::thread::id self = std::this_thread::get_id();
+    const bool ownRun = self == m_run_thread;
+    const unsigned long long ticket = m_next_ticket++;
+    if (ownRun) {
+        // Asked from the run going on: it runs in that run, after what was queued before it.
+        m_run_limit = std::max(m_run_limit, ticket + 1);
+    }
+    m_command_queue.push_back(Queued{ticket, std::move(command), self, control, ownRun});
+}
+
+Animations::Run::Run(Animations* animations) : m_animations(animations), m_alive(animations->m_alive)
+{
+    lyr::ScopedLock guard(&animations->m_command_queue_lock);
+    m_outer_thread = animations->m_run_thread;
+    m_outer_limit = animations->m_run_limit;
+    animations->m_run_thread = std::this_thread::get_id();
+    animations->m_run_limit = animations->m_next_ticket;
+}
+
+Animations::Run::~Run()
+{
+    if (!alive()) {
+        return;
+    }
+    lyr::ScopedLock guard(&m_animations->m_command_queue_lock);
+    m_animations->m_run_thread = m_outer_thread;
+    m_animations->m_run_limit = m_outer_limit;
+}
+
+void Animations::extendRun()
+{
+    lyr::ScopedLock guard(&m_command_queue_lock);
+    m_run_limit = m_next_ticket;
+}
+
+bool Animations::runQueued()
+{
+    const std::weak_ptr<const void> alive = m_alive;
+    const std::thread::id self = std::this_thread::get_id();
+    for (;;) {
+        // While paused, only pauses, resumes and what the run itself asked for at once go on.
+        const bool held = paused();
+        Queued next;
+        {
+            lyr::ScopedLock guard(&m_command_queue_lock);
+            const auto found = std::find_if(m_command_queue.begin(), m_command_queue.end(), [&](const Queued& q) {
+                return q.ticket >= m_run_limit || !held || q.control || q.atOnce;
+            });
+            if (found == m_command_queue.end() || found->ticket >= m_run_limit) {
+                return true;
+            }
+            next = std::move(*found);
+            m_command_queue.erase(found);
+        }
+        // Without the queue lock: the processes it reaches run their own code.
+        next.command();
+        next.command = nullptr;
+        if (alive.expired()) {
+            return false;
+        }
+        if (next.by == self) {
+            // The thread's own change: what was queued while it ran (another thread it waited for) follows it.
+            extendRun();
+        }
+    }
 }
 
 void Animations::performQueuedActions()
@@ -134,38 +231,14 @@ void Animations::performQueuedActions()
     if (!turn) {
         return;
     }
-    const std::weak_ptr<const void> alive = m_alive;
-    // The commands are taken out under the queue lock and run without it, as the processes they
-    // reach run their own code. Commands queued meanwhile run in this call too. A queued pause or
-    // resume runs even while the commands are held.
-    for (;;) {
-        const bool held = paused();
-        lyr::Vector<Command> batch;
-        {
-            lyr::ScopedLock guard(&m_command_queue_lock);
-            if (!m_control_queue.empty()) {
-                std::swap(batch, m_control_queue);
-            } else if (!held) {
-                std::swap(batch, m_command_queue);
-            }
-        }
-        if (batch.empty()) {
-            return;
-        }
-        for (Command& command : batch) {
-            command();
-            command = nullptr;
-            if (alive.expired()) {
-                return;
-            }
-        }
-    }
+    const Run run(this);
+    runQueued();
 }
 
 size_t Animations::queuedCount() const
 {
     lyr::ScopedLock guard(&m_command_queue_lock);
-    return m_command_queue.size() + m_control_queue.size();
+    return m_command_queue.size();
 }
 
 void Animations::add(Process* process)
@@ -173,15 +246,8 @@ void Animations::add(Process* process)
     if (!process) {
         return;
     }
-    // Outside the walk at once, without a command: adding then allocates nothing.
-    {
-        const Turn turn(this, true);
-        if (turn) {
-            addNow(process);
-            return;
-        }
-    }
-    pushCommand([this, held = Held(process)]() { addNow(held.get()); });
+    // At once, a command is made only when it has to wait: adding then allocates nothing.
+    ask(Asked::Queued, [this, held = Held(process)]() { addNow(held.get()); });
 }
 
 void Animations::remove(Process* process)
@@ -189,15 +255,7 @@ void Animations::remove(Process* process)
     if (!process) {
         return;
     }
-    // As with add: outside the walk at once, so that a removal allocates nothing.
-    {
-        const Turn turn(this, true);
-        if (turn) {
-            removeNow(process);
-            return;
-        }
-    }
-    pushCommand([this, held = Held(process)]() { removeNow(held.get()); });
+    ask(Asked::Queued, [this, held = Held(process)]() { removeNow(held.get()); });
 }
 
 void Animations::clear()
@@ -266,26 +324,20 @@ void Animations::enter(Process* process, const std::function<size_t()>& where)
 
 void Animations::addNow(Process* process)
 {
-    const Turn turn(this, false);
-    if (!turn) {
-        if (process) {
-            pushCommand([this, held = Held(process)]() { addNow(held.get()); });
-        }
+    if (!process) {
         return;
     }
-    enter(process, [] { return npos; });
+    ask(Asked::AtOnce, [this, held = Held(process)]() { enter(held.get(), [] { return npos; }); });
 }
 
 void Animations::insertAtNow(unsigned int index, Process* process)
 {
-    const Turn turn(this, false);
-    if (!turn) {
-        if (process) {
-            pushCommand([this, index, held = Held(process)]() { insertAtNow(index, held.get()); });
-        }
+    if (!process) {
         return;
     }
-    enter(process, [index] { return static_cast<size_t>(index); });
+    ask(Asked::AtOnce, [this, index, held = Held(process)]() {
+        enter(held.get(), [index] { return static_cast<size_t>(index); });
+    });
 }
 
 void Animations::eraseAt(size_t index)
@@ -324,12 +376,10 @@ void Animations::removeNow(Process* process)
     if (!process) {
         return;
     }
-    const Turn turn(this, false);
-    if (!turn) {
-        pushCommand([this, held = Held(process)]() { removeNow(held.get()); });
-        return;
-    }
-    leave([this, process] { return indexOf(process); });
+    ask(Asked::AtOnce, [this, held = Held(process)]() {
+        Process* process = held.get();
+        leave([this, process] { return indexOf(process); });
+    });
 }
 
 void Animations::notifyProcessRemoval(Process* process)
@@ -339,22 +389,12 @@ void Animations::notifyProcessRemoval(Process* process)
 
 void Animations::removeAtNow(unsigned int index)
 {
-    const Turn turn(this, false);
-    if (!turn) {
-        pushCommand([this, index]() { removeAtNow(index); });
-        return;
-    }
-    leave([index] { return static_cast<size_t>(index); });
+    ask(Asked::AtOnce, [this, index]() { leave([index] { return static_cast<size_t>(index); }); });
 }
 
 void Animations::clearNow()
 {
-    const Turn turn(this, false);
-    if (!turn) {
-        pushCommand([this]() { clearNow(); });
-        return;
-    }
-    clearNowInTurn();
+    ask(Asked::AtOnce, [this]() { clearNowInTurn(); });
 }
 
 void Animations::clearNowInTurn()
@@ -466,24 +506,19 @@ void Animations::resume()
 
 void Animations::setPaused(bool paused)
 {
-    {
-        const Turn turn(this, false);
-        if (turn) {
-            {
-                lyr::ScopedLock guard(&m_list_lock);
-                m_paused = paused;
-            }
-            for (const Held& process : heldList()) {
-                if (paused) {
-                    process->pause();
-                } else {
-                    process->resume();
-                }
-            }
-            return;
+    ask(Asked::Control, [this, paused]() {
+        {
+            lyr::ScopedLock guard(&m_list_lock);
+            m_paused = paused;
         }
-    }
-    pushControl([this, paused]() { setPaused(paused); });
+        for (const Held& process : heldList()) {
+            if (paused) {
+                process->pause();
+            } else {
+                process->resume();
+            }
+        }
+    });
 }
 
 bool Animations::paused() const
@@ -570,13 +605,10 @@ void Animations::insertBeforeFirstMatched(const Predicate& predicate, Process* p
     if (!process) {
         return;
     }
-    const Turn turn(this, false);
-    if (!turn) {
-        pushCommand([this, predicate, held = Held(process)]() { insertBeforeFirstMatched(predicate, held.get()); });
-        return;
-    }
-    const Held key = firstMatch(predicate);
-    enter(process, [this, &key] { return key ? indexOf(key.get()) : npos; });
+    ask(Asked::AtOnce, [this, predicate, held = Held(process)]() {
+        const Held key = firstMatch(predicate);
+        enter(held.get(), [this, &key] { return key ? indexOf(key.get()) : npos; });
+    });
 }
 
 void Animations::insertAfterLastMatched(const Predicate& predicate, Process* process)
@@ -584,15 +616,12 @@ void Animations::insertAfterLastMatched(const Predicate& predicate, Process* pro
     if (!process) {
         return;
     }
-    const Turn turn(this, false);
-    if (!turn) {
-        pushCommand([this, predicate, held = Held(process)]() { insertAfterLastMatched(predicate, held.get()); });
-        return;
-    }
-    const Held key = lastMatch(predicate);
-    enter(process, [this, &key] {
-        const size_t index = key ? indexOf(key.get()) : npos;
-        return index == npos ? npos : index + 1;
+    ask(Asked::AtOnce, [this, predicate, held = Held(process)]() {
+        const Held key = lastMatch(predicate);
+        enter(held.get(), [this, &key] {
+            const size_t index = key ? indexOf(key.get()) : npos;
+            return index == npos ? npos : index + 1;
+        });
     });
 }
 
@@ -685,7 +714,12 @@ void Animations::_process()
             }
         } walk{this, alive};
 
-        performQueuedActions();
+        {
+            const Run run(this);
+            if (!runQueued()) {
+                return;
+            }
+        }
         lockChanges();
         {
             lyr::ScopedLock guard(&m_list_lock);
@@ -726,7 +760,8 @@ void Animations::_process()
             }
         }
     }
-    performQueuedActions();
+    const Run run(this);
+    runQueued();
 }
 
 // --- renderer wiring -------------------------------------------------------------------------

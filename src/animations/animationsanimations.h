@@ -9,6 +9,7 @@
 #include "pipeline/step.h"
 #include "threads/mutex.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -24,12 +25,22 @@ namespace lyr::animations
 /// its notifications, cancelling, pausing), the thread whose turn it is: a frame holds the turn from
 /// its first queued command to its last, and a change made at once holds it while it runs. A change
 /// asked for meanwhile from another thread (add, remove, clear, the immediate forms, pause, resume)
-/// is queued and applied by the thread whose turn it is, at the end of its frame or at the next
-/// frame; a frame asked for meanwhile from another thread is skipped. So the saved-state cache and
-/// the processes are reached by one thread at a time. Changes asked for on the frame's own thread
-/// during the walk are queued too; outside the walk they are applied at once. Look-ups read the
-/// list under its lock from any thread; those that call processes (a predicate on their objects or
-/// animations) belong to the thread that runs the frames.
+/// is queued and applied by the thread whose turn it is; a frame asked for meanwhile from another
+/// thread is skipped. So the saved-state cache and the processes are reached by one thread at a time.
+/// Changes asked for on the frame's own thread during the walk are queued too; outside the walk they
+/// are applied at once.
+///
+/// Order: every change takes effect in the order it was asked for, whichever thread asked. The queue
+/// holds changes, pauses and resumes alike, numbered as asked. A thread that takes a free turn applies
+/// what was queued before its change, then its change, then what its change queued. While the turn's
+/// thread runs queued changes (or a change at once), a queued form it asks for again from a process's
+/// code waits in that run behind what was asked before it; the immediate forms and pausing act at
+/// once. A run takes only what was queued when it began, what it asks for itself, and what is queued
+/// while one of its own thread's changes runs (another thread that change waits for); what other
+/// threads queue meanwhile waits for the next run, so they cannot hold a frame. While paused, queued
+/// changes stay queued (pauses and resumes still run) and a change asked for at once outside the walk
+/// goes before them. Look-ups read the list under its lock from any thread; those that call processes
+/// (a predicate on their objects or animations) belong to the thread that runs the frames.
 ///
 /// Locks (all re-entrant): m_list_lock guards the list, the walk's position and the turn,
 /// m_command_queue_lock the queues, m_container_locked_lock the walking flag. None of them is held
@@ -55,8 +66,8 @@ public:
     void _process() override;
 
     // Queued changes: run at once, or after the walk when asked during it (or when asked from another
-    // thread during another thread's turn). The caller may release its own reference as soon as the
-    // call returns.
+    // thread during another thread's turn, or by the turn's thread while it runs queued changes). The
+    // caller may release its own reference as soon as the call returns.
     void add(Process* process);
     void remove(Process* process);
     void clear();
@@ -84,17 +95,17 @@ public:
     SavedObjectStateCache* cache() { return &m_cache; }
 
     /// Pauses every process and holds the queued commands until resume. From another thread while it is
-    /// not this thread's turn, queued (and performed even while the commands are held).
+    /// not this thread's turn, queued in order with the changes (and performed even while they are held).
     void pause();
     void resume();
     bool paused() const;
 
-    /// Runs the command now or queues it while the list is walked; the immediate forms it calls take
-    /// the list lock themselves. The command is moved, never copied.
+    /// Runs the command now or queues it as add does; the immediate forms it calls take the list lock
+    /// themselves. The command is moved, never copied.
     void performOrQueue(Command command);
     void pushCommand(Command command);
-    /// Runs the queued commands in order (also those queued meanwhile); nothing while paused (a queued pause
-    /// or resume still runs), nothing when it is another thread's turn.
+    /// Runs the queued commands in order, as a run (see the class comment); nothing while paused (a queued
+    /// pause or resume still runs), nothing when it is another thread's turn.
     void performQueuedActions();
     void lockChanges();
     void unlockChanges();
@@ -397,16 +408,66 @@ private:
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
         explicit operator bool() const { return m_held; }
+        /// Held, and not held by this thread before.
+        bool fresh() const { return m_held && m_fresh; }
 
     private:
         Animations* m_animations;
         std::weak_ptr<const void> m_alive;
         bool m_held;
+        bool m_fresh = false;
     };
     /// Gives one level of the calling thread's turn back.
     void endTurn();
-    /// Appends a pause or resume for the thread whose turn it is.
-    void pushControl(Command command);
+    /// A change as it was asked for: a queued form, an immediate form, or a pause or resume.
+    enum class Asked
+    {
+        Queued,
+        AtOnce,
+        Control,
+    };
+    /// A change waiting in the queue, numbered in the order it was asked for.
+    struct Queued
+    {
+        unsigned long long ticket = 0;
+        Command command;
+        std::thread::id by;
+        // A pause or resume: not held while the list is paused.
+        bool control = false;
+        // Asked for by the thread whose run was going on, outside the walk: not held while paused either.
+        bool atOnce = false;
+    };
+    /// A run of queued changes on the calling thread for as long as it lives, which takes what was queued when it
+    /// began, what it asks for itself, and what is queued while one of its own thread's changes runs; the rest waits
+    /// for a later run. A run inside another puts the outer one back when it ends.
+    class Run
+    {
+    public:
+        explicit Run(Animations* animations);
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        bool alive() const { return !m_alive.expired(); }
+
+    private:
+        Animations* m_animations;
+        std::weak_ptr<const void> m_alive;
+        std::thread::id m_outer_thread;
+        unsigned long long m_outer_limit = 0;
+    };
+    /// Applies the change in the order asked: queued when another thread's turn runs (or, for a queued form, during
+    /// the walk); in the run going on when the turn's own thread asks a queued form again; otherwise at once, in a
+    /// fresh turn after what was queued before it and followed by what it queued.
+    template <class Change>
+    void ask(Asked kind, Change change);
+    /// Queues the change for the run going on on this thread; false when there is none.
+    template <class Change>
+    bool pushIntoOwnRun(Change& change);
+    void push(Command command, bool control);
+    /// What is queued now joins the run going on.
+    void extendRun();
+    /// Runs the changes of the run going on, in ticket order; false when one destroyed the animations process.
+    bool runQueued();
     /// pause() or resume(): at once in this thread's turn, else queued for the thread whose turn it is.
     void setPaused(bool paused);
     void clearNowInTurn();
@@ -440,13 +501,16 @@ private:
     lyr::Vector<Process*> m_list;
     SavedObjectStateCache m_cache;
     mutable lyr::Mutex m_list_lock;
-    lyr::Vector<Command> m_command_queue;
+    // Every change that waits, pauses and resumes included, in the order asked for.
+    std::deque<Queued> m_command_queue;
     mutable lyr::Mutex m_command_queue_lock;
+    // Guarded by m_command_queue_lock; the run going on belongs to the thread whose turn it is.
+    unsigned long long m_next_ticket = 0;
+    std::thread::id m_run_thread;
+    unsigned long long m_run_limit = 0;
     bool m_container_locked = false;
     mutable lyr::Mutex m_container_locked_lock;
     bool m_paused = false;  // guarded by m_list_lock
-    // Pauses and resumes queued from another thread: performed even while the commands are held.
-    lyr::Vector<Command> m_control_queue;  // guarded by m_command_queue_lock
     // The thread whose turn it is and how many times it holds it (0: nobody's). Guarded by m_list_lock.
     std::thread::id m_turn_thread;
     unsigned int m_turns = 0;

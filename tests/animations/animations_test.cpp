@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <latch>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -781,6 +783,361 @@ TEST(Animations, AnotherThreadChangesTheListWhileFramesRun)
         }
         EXPECT_EQ(0u, animations.cache()->objectCount());
     }
+}
+
+/// An instance on a node of its own, noting whether it was played and how often its end callbacks ran.
+struct Watched
+{
+    Watched()
+    {
+        instance->setObject(node.get());
+        instance->setAnimation(move.get());
+        instance->addCallbackOnEnd(lyr::animations::makeFunctionCall([this] { ++ends; }));
+    }
+    lyr::Ref<animtest::Node> node = lyr::makeRef<animtest::Node>();
+    lyr::Ref<animtest::Move> move = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(10, 0), 20);
+    lyr::Ref<lyr::animations::Instance> instance = lyr::makeRef<lyr::animations::Instance>();
+    int ends = 0;
+};
+
+/// One thread holds the turn while a holder process is told it entered the list; the other thread asks for a change
+/// meanwhile, which is queued. After that, with the turn free, asked runs a later change at once: on the thread that
+/// asked the first change when secondHolds, else on the second thread.
+void whileTheOtherThreadHoldsTheTurn(Animations& animations, bool secondHolds, const std::function<void()>& meanwhile,
+                                     const std::function<void()>& after)
+{
+    auto holder = lyr::makeRef<EnteringProbe>("holder", nullptr);
+    std::latch asked(1);
+    if (secondHolds) {
+        std::latch holding(1);
+        holder->onAdded = [&] {
+            holding.count_down();
+            asked.wait();
+        };
+        std::thread second([&] { animations.add(holder.get()); });
+        holding.wait();
+        meanwhile();
+        asked.count_down();
+        second.join();
+        after();
+        return;
+    }
+    std::latch free(1);
+    std::thread second;
+    holder->onAdded = [&] {
+        second = std::thread([&] {
+            meanwhile();
+            asked.count_down();
+            free.wait();
+            after();
+        });
+        asked.wait();
+    };
+    animations.add(holder.get());
+    free.count_down();
+    second.join();
+}
+
+struct AddRemoveRow
+{
+    const char* name;
+    std::function<void(Animations&, Process*)> add;
+    std::function<void(Animations&, Process*)> remove;
+};
+
+// A change queued while another thread holds the turn is applied before any change asked for after it, whichever
+// thread asks and whether that one runs at once: a process added and then removed stays out of the list.
+TEST(Animations, AddThenRemoveAcrossThreadsLeavesTheProcessOut)
+{
+    const AddRemoveRow rows[] = {
+        {"add, remove", [](Animations& a, Process* p) { a.add(p); }, [](Animations& a, Process* p) { a.remove(p); }},
+        {"add at once, remove at once", [](Animations& a, Process* p) { a.addNow(p); },
+         [](Animations& a, Process* p) { a.removeNow(p); }},
+        {"insert, stopped", [](Animations& a, Process* p) { a.insertAt(0, p); },
+         [](Animations& a, Process* p) { a.notifyProcessRemoval(p); }},
+        {"insert at once, clear", [](Animations& a, Process* p) { a.insertAtNow(0, p); },
+         [](Animations& a, Process*) { a.clear(); }},
+    };
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    for (const bool secondHolds : {true, false}) {
+        for (const AddRemoveRow& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (secondHolds ? ", second thread holds the turn" : ", main thread holds it"));
+            Animations animations;
+            Watched p;
+            whileTheOtherThreadHoldsTheTurn(
+                animations, secondHolds, [&] { row.add(animations, p.instance.get()); },
+                [&] { row.remove(animations, p.instance.get()); });
+            for (int frame = 0; frame < 3; ++frame) {
+                clock.advance(50);
+                animations.process();
+            }
+            EXPECT_EQ(-1, animations.find(p.instance.get()));
+            EXPECT_TRUE(p.move->times.empty()) << "played";
+            EXPECT_EQ(0, p.ends);
+            EXPECT_EQ(0u, animations.queuedCount());
+        }
+    }
+}
+
+// A pause asked for while another thread holds the turn is queued; a resume asked for after it, once the turn is
+// free, comes after it: the list ends resumed, each process told pause and then resume.
+TEST(Animations, PauseThenResumeAcrossThreadsEndsResumed)
+{
+    for (const bool secondHolds : {true, false}) {
+        for (const bool resumeElsewhere : {false, true}) {
+            SCOPED_TRACE(std::string(resumeElsewhere ? "resumed on a third thread" : "resumed by the thread that paused") +
+                         (secondHolds ? ", second thread holds the turn" : ", main thread holds it"));
+            Log log;
+            Animations animations;
+            auto w = probe("w", &log);
+            animations.add(w.get());
+            whileTheOtherThreadHoldsTheTurn(
+                animations, secondHolds, [&] { animations.pause(); },
+                [&] {
+                    if (resumeElsewhere) {
+                        onAnotherThread([&] { animations.resume(); });
+                    } else {
+                        animations.resume();
+                    }
+                });
+            animations.process();
+            EXPECT_FALSE(animations.paused());
+            EXPECT_EQ((Log{"w added", "w pause", "w resume", "w process"}), log);
+            EXPECT_EQ(0u, animations.queuedCount());
+        }
+    }
+}
+
+// A second thread that asks for a change each time one of its changes is applied (a stream) cannot hold a frame: a
+// run of queued changes takes only what was queued when it began, the rest waits for the next run.
+TEST(Animations, ARunOfQueuedChangesTakesOnlyWhatWasQueuedWhenItBegan)
+{
+    constexpr int chain = 8;
+    Animations animations;
+    std::vector<lyr::Ref<EnteringProbe>> links;
+    std::vector<std::unique_ptr<std::latch>> go;
+    std::vector<std::unique_ptr<std::latch>> queued;
+    std::vector<bool> asked(chain, false);
+    std::vector<int> runOf(chain, -1);
+    int run = 0;
+    bool givenUp = false;
+    for (int i = 0; i < chain; ++i) {
+        links.push_back(lyr::makeRef<EnteringProbe>("link", nullptr));
+        go.push_back(std::make_unique<std::latch>(1));
+        queued.push_back(std::make_unique<std::latch>(1));
+    }
+    // On the frames' thread: the second thread asks for link i meanwhile.
+    auto askFor = [&](int i) {
+        asked[static_cast<size_t>(i)] = true;
+        go[static_cast<size_t>(i)]->count_down();
+        queued[static_cast<size_t>(i)]->wait();
+    };
+    for (int i = 0; i < chain; ++i) {
+        links[static_cast<size_t>(i)]->onAdded = [&, i] {
+            if (givenUp) {
+                return;
+            }
+            runOf[static_cast<size_t>(i)] = run;
+            if (i + 1 < chain) {
+                askFor(i + 1);
+            }
+        };
+    }
+    std::thread second([&] {
+        for (int i = 0; i < chain; ++i) {
+            go[static_cast<size_t>(i)]->wait();
+            animations.add(links[static_cast<size_t>(i)].get());
+            queued[static_cast<size_t>(i)]->count_down();
+        }
+    });
+    // The walk parts a frame's two runs; in the first frame's walk the second thread asks for the first link.
+    auto walk = probe("walk", nullptr);
+    walk->onProcess = [&](Animations*) {
+        ++run;
+        if (!asked[0]) {
+            askFor(0);
+        }
+    };
+    animations.add(walk.get());
+    for (int frame = 0; frame < 2 * chain && runOf.back() < 0; ++frame) {
+        ++run;
+        animations.process();
+    }
+    givenUp = true;
+    for (int i = 0; i < chain; ++i) {
+        if (!asked[static_cast<size_t>(i)]) {
+            go[static_cast<size_t>(i)]->count_down();
+        }
+    }
+    second.join();
+    for (int i = 1; i < chain; ++i) {
+        EXPECT_LT(runOf[static_cast<size_t>(i) - 1], runOf[static_cast<size_t>(i)])
+            << "link " << i << " was asked for while link " << i - 1 << " was applied";
+    }
+    EXPECT_EQ(static_cast<unsigned int>(chain) + 1, animations.count());
+}
+
+/// Counts the changes a second thread asks for and checks, on the frames' thread, that no run of queued changes
+/// applies one asked for after the run began.
+struct RunWatch
+{
+    void applying(int number)
+    {
+        if (number < 0 || std::this_thread::get_id() != frames) {
+            return;
+        }
+        // Read at the run's first change: at least what was asked for when the run began.
+        if (boundRun != run) {
+            boundRun = run;
+            bound = asked.load();
+        }
+        if (number >= bound) {
+            ++late;
+        }
+    }
+
+    const std::thread::id frames = std::this_thread::get_id();
+    std::atomic<int> asked{0};
+    int run = 0;
+    int boundRun = -1;
+    int bound = 0;
+    int late = 0;
+};
+
+/// A process of the kind Base that tells the watch the number of the change that adds or removes it.
+template <class Base>
+class Numbered : public Base
+{
+public:
+    using Base::Base;
+    void addedToPipeline() override
+    {
+        Base::addedToPipeline();
+        watch->applying(addedBy);
+    }
+    void cancel(Animations* animations) override
+    {
+        Base::cancel(animations);
+        watch->applying(removedBy);
+    }
+
+    RunWatch* watch = nullptr;
+    int addedBy = -1;
+    int removedBy = -1;
+};
+
+struct Asked
+{
+    lyr::Ref<Process> process;
+    std::function<void(int)> numberRemoval;
+    std::shared_ptr<std::atomic<int>> ends = std::make_shared<std::atomic<int>>(0);
+    bool removed = false;
+};
+
+// A second thread adds and removes instances, groups and game processes while frames run; nothing they play ends
+// while it asks (the clock stands still). At the end exactly the processes it did not remove are listed, each end
+// callback of those runs once and none of the removed ones, and no run of queued changes applied a change asked for
+// after it began.
+TEST(Animations, AnotherThreadAddsAndRemovesWhileFramesRunAndEveryChangeKeepsItsOrder)
+{
+    lyr::os::ManualClock clock;
+    lyr::os::ScopedClock scoped(&clock);
+    RunWatch watch;
+    Animations animations;
+    auto walk = probe("walk", nullptr);
+    walk->onProcess = [&](Animations*) { ++watch.run; };
+    animations.add(walk.get());
+    std::vector<lyr::Ref<animtest::Node>> nodes;
+    for (int i = 0; i < 3; ++i) {
+        nodes.push_back(lyr::makeRef<animtest::Node>());
+    }
+    auto move = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(10, 0), 20);
+    auto instanceOn = [&](lyr::db::Object* node, auto made) {
+        made->setObject(node);
+        made->setAnimation(move.get());
+        return made;
+    };
+    auto numbered = [&](auto made, Asked& played) {
+        made->watch = &watch;
+        made->addedBy = watch.asked++;
+        auto* raw = made.get();
+        played.numberRemoval = [raw](int number) { raw->removedBy = number; };
+        played.process = made;
+    };
+
+    constexpr int rounds = 300;
+    std::vector<Asked> played;
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        for (int i = 0; i < rounds; ++i) {
+            Asked p;
+            lyr::db::Object* node = nodes[static_cast<size_t>(i) % nodes.size()].get();
+            if (i % 3 == 0) {
+                auto instance = instanceOn(node, lyr::makeRef<Numbered<lyr::animations::Instance>>());
+                instance->addCallbackOnEnd(lyr::animations::makeFunctionCall([ends = p.ends] { ++*ends; }));
+                numbered(instance, p);
+            } else if (i % 3 == 1) {
+                auto group = lyr::makeRef<Numbered<lyr::animations::Group>>();
+                group->toggleIsSequential(i % 2 == 0);
+                group->add(instanceOn(node, lyr::makeRef<lyr::animations::Instance>()).get());
+                group->add(instanceOn(nodes[0].get(), lyr::makeRef<lyr::animations::Instance>()).get());
+                group->addCallbackOnEnd(lyr::animations::makeFunctionCall([ends = p.ends] { ++*ends; }));
+                numbered(group, p);
+            } else {
+                auto game = lyr::makeRef<Numbered<Probe>>("p", nullptr);
+                Probe* raw = game.get();
+                game->onProcess = [raw, ends = p.ends, &clock](Animations*) {
+                    if (clock.counter() > 0 && !raw->finished()) {
+                        raw->finish();
+                        ++*ends;
+                    }
+                };
+                numbered(game, p);
+            }
+            animations.add(p.process.get());
+            played.push_back(std::move(p));
+            // Now and then the one just added, or an earlier one, is removed again.
+            Asked* removed = i % 4 == 1 ? &played.back() : i % 4 == 3 ? &played[played.size() - 3] : nullptr;
+            if (removed && !removed->removed) {
+                removed->removed = true;
+                removed->numberRemoval(watch.asked++);
+                animations.remove(removed->process.get());
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        ++watch.run;
+        animations.process();
+    }
+    second.join();
+    for (int frame = 0; frame < 4 && animations.queuedCount() > 0; ++frame) {
+        ++watch.run;
+        animations.process();
+    }
+    EXPECT_EQ(0u, animations.queuedCount());
+    int listedButRemoved = 0;
+    int missing = 0;
+    for (const Asked& p : played) {
+        const bool listed = animations.find(p.process.get()) >= 0;
+        listedButRemoved += listed && p.removed ? 1 : 0;
+        missing += !listed && !p.removed ? 1 : 0;
+    }
+    EXPECT_EQ(0, listedButRemoved);
+    EXPECT_EQ(0, missing);
+    EXPECT_EQ(0, watch.late) << "changes applied by a run that began before they were asked for";
+
+    // Everything listed plays to its end.
+    for (int frame = 0; frame < 10 && animations.count() > 1; ++frame) {
+        clock.advance(1000);
+        animations.process();
+    }
+    EXPECT_EQ(1u, animations.count());
+    for (const Asked& p : played) {
+        EXPECT_EQ(p.removed ? 0 : 1, p.ends->load());
+    }
+    EXPECT_EQ(0u, animations.cache()->objectCount());
 }
 
 TEST(Animations, RenderersOwnOneAndRunItAfterTheScenes)
