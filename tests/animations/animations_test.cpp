@@ -636,6 +636,43 @@ TEST(Animations, AProcessAddedAgainWhileItIsToldIsToldOnce)
     }
 }
 
+struct ReentryRow
+{
+    const char* name;
+    bool addedInTheWalk;  // otherwise added at once, outside a frame
+    std::function<void(Animations&, Process*)> add;
+};
+
+// A process told that it entered the list removes itself from there (a handler that stops at once): the removal comes
+// after the add, so the process ends out of the list, however it was added.
+TEST(Animations, AProcessThatRemovesItselfWhenItEntersEndsOutOfTheList)
+{
+    const ReentryRow rows[] = {
+        {"added at once", false, [](Animations& a, Process* p) { a.add(p); }},
+        {"inserted at once", false, [](Animations& a, Process* p) { a.insertAtNow(0, p); }},
+        {"added in the walk", true, [](Animations& a, Process* p) { a.add(p); }},
+        {"inserted in the walk", true, [](Animations& a, Process* p) { a.insertAt(0, p); }},
+    };
+    for (const ReentryRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log log;
+        Animations animations;
+        auto walker = probe("w", nullptr);
+        animations.add(walker.get());
+        auto p = lyr::makeRef<EnteringProbe>("p", &log);
+        p->onAdded = [&] { animations.remove(p.get()); };
+        if (row.addedInTheWalk) {
+            walker->onProcess = [&](Animations* owner) { row.add(*owner, p.get()); };
+        } else {
+            row.add(animations, p.get());
+        }
+        animations.process();
+        EXPECT_EQ(-1, animations.find(p.get()));
+        EXPECT_EQ((Log{"p added", "p cancel", "p removed"}), log);
+        EXPECT_EQ(1, p->refsCount());
+    }
+}
+
 /// What a second thread plays: a process of one kind with its own end counters.
 struct ThreadPlayed
 {
@@ -1104,12 +1141,14 @@ TEST(Animations, AnotherThreadAddsAndRemovesWhileFramesRunAndEveryChangeKeepsIts
                 removed->numberRemoval(watch.asked++);
                 animations.remove(removed->process.get());
             }
+            std::this_thread::yield();
         }
         done = true;
     });
     while (!done) {
         ++watch.run;
         animations.process();
+        std::this_thread::yield();
     }
     second.join();
     for (int frame = 0; frame < 4 && animations.queuedCount() > 0; ++frame) {
