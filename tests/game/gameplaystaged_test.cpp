@@ -76,7 +76,9 @@
 #include "widgets/hudrowparts.h"
 #include "widgets/hudscorewidget.h"
 #include "font/font.h"
+#include "widgets/hudappearance.h"
 #include "widgets/hudbombwidget.h"
+#include "widgets/hudlifewidget.h"
 #include "widgets/hudtimewidget.h"
 #include "widgets/hudartifactwidget.h"
 #include "widgets/hudstyleregistry.h"
@@ -219,9 +221,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(game->hudStyleRegistry()->styleName(), "redwood");
     ASSERT_NE(hud->layoutSettings().font, nullptr);
     EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
-    EXPECT_EQ(hud->layoutSettings().font_size, 11u);
+    EXPECT_EQ(hud->layoutSettings().font_size, 9u);
     EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
-    EXPECT_EQ(hud->topOffset(), 2);
+    EXPECT_EQ(hud->topOffset(), 3);
     EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
     for (const char* kind : {"cards/red", "cards/blue", "cards/gold"}) {
         EXPECT_TRUE(process->cardGlobalOptions()->containsCardInfo(kind)) << kind;
@@ -2150,6 +2152,82 @@ TEST_F(FirstChapterTest, TheArtifactSlotsStayInsideTheHUDsBandAtEveryResolution)
     process->getPlayerStatus()->artifact_states.clear();
     process->hud()->run(renderer, widgets::HUD::PlayerInfo{3, 2, 0, 1, 60000});
     process->artifactManager()->initHUD();
+}
+
+// The HUD's four rows (caption, pips or count, score) stand inside the band's inner area, between the rims of 3 that
+// the content's bands have at top and bottom, in every look and at both window sizes, with pips and with counts too
+// large for pips; no row reaches into the band's right part.
+TEST_F(FirstChapterTest, TheHUDsFourRowsStandInsideTheBandsInnerAreaInEveryLook)
+{
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
+    constexpr double Rim = 3;
+    const struct
+    {
+        const char* style;
+        const char* leftPart;
+    } looks[] = {{"redwood", "hud/redwood_left"},
+                 {"portal", "hud/portal_left"},
+                 {"vesk", "hud/vesk_left_1"},
+                 {"eyes", "hud/eyes_left_1"}};
+    const widgets::HUD::PlayerInfo players[] = {{3, 2, 1234, 5, 60000}, {40, 30, 4000000, 120, 60000}};
+    widgets::HUD* hud = process->hud();
+    lyr::Settings* settings = renderer->settings();
+    const uint32_t width = settings->width();
+    const uint32_t height = settings->height();
+    for (const auto& look : looks) {
+        const auto* left = game::natives::findResource<lyr::Sprite2D::Options>(renderer, look.leftPart);
+        ASSERT_NE(left, nullptr) << look.leftPart;
+        const double band = left->Rectangle.height();
+        hud->setStyle(look.style);
+        for (const std::array<uint32_t, 2>& size : {std::array<uint32_t, 2>{800, 600}, {1024, 768}}) {
+            for (const widgets::HUD::PlayerInfo& player : players) {
+                settings->setScreenWidth(size[0]);
+                settings->setScreenHeight(size[1]);
+                hud->run(renderer, player);
+                const double H = size[1];
+                const double right = size[0] - hud->appearance()->rightWidth();
+                const auto inside = [&](const std::string& what, const lyr::Rect2D& area) {
+                    SCOPED_TRACE(testing::Message() << look.style << ", " << size[0] << " x " << size[1] << ", "
+                                                    << player.life << " lives: " << what);
+                    double low = area[0].y(), high = low, leftmost = area[0].x(), rightmost = leftmost;
+                    for (int i = 1; i < 4; ++i) {
+                        low = std::min(low, area[i].y());
+                        high = std::max(high, area[i].y());
+                        leftmost = std::min(leftmost, area[i].x());
+                        rightmost = std::max(rightmost, area[i].x());
+                    }
+                    EXPECT_LE(high, H - Rim);
+                    EXPECT_GE(low, H - band + Rim);
+                    EXPECT_GE(leftmost, 0.0);
+                    EXPECT_LE(rightmost, right);
+                };
+                const auto countRow = [&](const std::string& name, const widgets::HUDCountRow* row,
+                                          const lyr::Sprite2D* icon) {
+                    inside(name + " caption", row->captionLabel()->area());
+                    if (row->countLabel()->active()) {
+                        inside(name + " count", row->countLabel()->area());
+                    }
+                    // The pips stand one after another from the first one's place, or one icon beside the count.
+                    const lyr::Rect2D first = icon->area();
+                    const uint32_t pips = row->count() <= row->iconLimit() ? row->count() : 1;
+                    const double last = pips == 0 ? 0.0 : (pips - 1) * (first.width() + hud->layoutSettings().gap);
+                    inside(name + " pips", lyr::Rect2D(first[0].x(), first[0].y(), first[2].x() + last, first[2].y()));
+                };
+                countRow("lives", hud->lifeWidget(), hud->lifeWidget()->icon());
+                countRow("bombs", hud->bombWidget(), hud->bombWidget()->bombIcon());
+                inside("bomb mark", hud->bombWidget()->overlayIcon()->area());
+                inside("score caption", hud->scoreWidget()->captionLabel()->area());
+                inside("score", hud->scoreWidget()->valueLabel()->area());
+                countRow("enemy life", hud->enemyLifeWidget(), hud->enemyLifeWidget()->icon());
+            }
+        }
+    }
+    settings->setScreenWidth(width);
+    settings->setScreenHeight(height);
+    hud->setStyle("redwood");
+    hud->run(renderer, widgets::HUD::PlayerInfo{3, 2, 0, 1, 60000});
 }
 
 // Level 2-1's night sky: the star layer drifts left at half the window's excess over one tile per 40 s, and the
