@@ -18,6 +18,7 @@
 #include "game/menu/buttonmenunode.h"
 #include "game/menu/buttonmenuunderlay.h"
 #include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/languagesetting.h"
 #include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
 #include "game/console/debugconsole.h"
@@ -3676,6 +3677,110 @@ TEST_F(OptionsPlayTest, TheConsoleKeyStillOpensTheConsoleAfterTheOptionsFromTheP
     ASSERT_TRUE(toggleConsole(false));
     EXPECT_FALSE(game->isPaused());
     EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+/// The action hint shown in the level's scenes, if any.
+sfx::WavingActionHint* shownActionHint(lyr::Renderer* renderer)
+{
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            if (auto* hint = dynamic_cast<sfx::WavingActionHint*>(node)) {
+                return hint;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Paused while "Press X to start!" still shows, the hint is not drawn under the pause menu, neither before nor after the
+// options from it switch the language to Russian; on Resume it shows again, in Russian at once.
+TEST_F(OptionsPlayTest, TheActionHintIsNotDrawnWhilePausedAndComesBackInTheLanguageChosenMeanwhile)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startInOneCardLevel());
+    sfx::WavingActionHint* hint = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (hint = shownActionHint(renderer)) != nullptr; }, 5000));
+    // Whether the next frames show the hint: a grid over its strips read back with and without it.
+    const auto drawn = [&] {
+        double x0 = Width, x1 = 0, y0 = Height, y1 = 0;
+        for (const lyr::Sprite2D* strip : hint->strips()) {
+            const lyr::Rect2D area = strip->area();
+            x0 = std::min({x0, area[0].x(), area[2].x()});
+            x1 = std::max({x1, area[0].x(), area[2].x()});
+            y0 = std::min({y0, area[0].y(), area[2].y()});
+            y1 = std::max({y1, area[0].y(), area[2].y()});
+        }
+        std::vector<std::array<int, 2>> points;
+        for (double x = std::max(x0, 0.0); x < std::min(x1, double(Width)); x += 4) {
+            for (double y = std::max(y0, 0.0); y < std::min(y1, double(Height)); y += 4) {
+                points.push_back({int(x), int(y)});
+            }
+        }
+        const auto read = [&](bool visible) {
+            hint->setVisible(visible);
+            probes = points;
+            frame(0);
+            hint->setVisible(true);
+            return seen;
+        };
+        // Read twice each way, until the rest of the picture holds still between the readings.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::vector<gametesting::RGB> with = read(true), without = read(false);
+            if (with == read(true) && without == read(false)) {
+                return !points.empty() && with != without;
+            }
+            step();
+        }
+        ADD_FAILURE() << "the picture never held still";
+        return false;
+    };
+    EXPECT_TRUE(drawn()) << "before the battle";
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint) << "the hint stays until it fades";
+    EXPECT_TRUE(drawn()) << "in play";
+
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint);
+    EXPECT_FALSE(drawn()) << "under the pause menu";
+    screenshotOfNextFrame("pause_menu_over_the_action_hint");
+
+    press(game::KMCE_Down);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    game::OptionsMenu* options = game->optionsMenu();
+    unsigned int languageRow = options->itemCount();
+    for (unsigned int i = 0; i < options->itemCount(); ++i) {
+        languageRow = dynamic_cast<game::menu::LanguageSetting*>(options->item(i)) ? i : languageRow;
+    }
+    ASSERT_LT(languageRow, options->itemCount());
+    walkTo(languageRow);
+    press(game::KMCE_Shoot);
+    press(game::KMCE_Right);
+    press(game::KMCE_Shoot);
+    step();
+    ASSERT_EQ(game->currentLanguage(), 1u);
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    ASSERT_TRUE(process->pauseMenu()->isShown());
+    ASSERT_EQ(shownActionHint(renderer), hint);
+    EXPECT_FALSE(drawn()) << "under the pause menu in Russian";
+    screenshotOfNextFrame("russian_pause_menu_over_the_action_hint");
+
+    press(game::KMCE_Up);
+    ASSERT_EQ(process->pauseMenu()->selectedIndex(), 0u) << "Resume";
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return !process->pauseMenu()->isShown() && !game->isPaused(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint) << "its lifetime stood still while paused";
+    EXPECT_TRUE(drawn()) << "in play again";
+    const lyr::Rect2D& russian = hint->pictures().at(1)->TextureRectangle;
+    EXPECT_EQ(hint->strips()[0]->textureCoordinates()[0].y(), russian[0].y()) << "the Russian picture";
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
