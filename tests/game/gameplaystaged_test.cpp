@@ -3786,6 +3786,47 @@ TEST_F(OptionsPlayTest, TheActionHintIsNotDrawnWhilePausedAndComesBackInTheLangu
     }
 }
 
+// On the title, Options left with "Save and return": the title fades in over the last second of the transition, which
+// takes no key until it ends (2.7 s after the button), so a console key pressed while the title fades in is dropped
+// as every other key is, and leaves nothing half open; the first press once the title takes keys opens the console.
+TEST_F(OptionsPlayTest, OnTheTitleAfterTheOptionsTheFirstConsoleKeyTheTitleTakesOpensTheConsole)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    lyr::os::set_executable_folder(ownBin.string());
+    ASSERT_TRUE(runUntil([&] { return game->mainMenu()->isReady() && game->isKeyboardEventsEnabled(); }, 20000));
+    game->enterOptionsScreen();
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    const auto settled = [&] {
+        return !game->debugConsole()->isOpening() && !game->debugConsole()->isClosing();
+    };
+
+    // The options leave at 1.4 s, the screen is black at 1.5 s, and the title fades in until 2.7 s.
+    ASSERT_TRUE(runUntil([&] { return !game->optionsMenu()->isShown(); }, 3000));
+    steps(500);
+    ASSERT_EQ(game->machine()->currentState(), "options") << "still in the transition";
+    ASSERT_FALSE(game->isKeyboardEventsEnabled());
+    screenshotOfNextFrame("title_fading_in_after_the_options");
+    press(lyr::Tilde);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "titlescreen"; }, 3000));
+    ASSERT_TRUE(game->isKeyboardEventsEnabled());
+    steps(500);
+    EXPECT_FALSE(game->isDisplayingDebugConsole()) << "the key of the fade-in was dropped";
+    EXPECT_TRUE(settled());
+
+    press(lyr::Tilde);
+    step();
+    EXPECT_TRUE(game->isDisplayingDebugConsole()) << "the first key the title takes";
+    ASSERT_TRUE(runUntil(settled, 3000));
+    press(lyr::Tilde);
+    ASSERT_TRUE(runUntil([&] { return !game->isDisplayingDebugConsole() && settled(); }, 3000));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
 // From the title: "shoot" rebound to Space (the row selected, the action key, Space), Reset brings Z back, rebound
 // again and saved with Space (Z presses no button any more); "config.json" holds Space, and in play Z does nothing
 // while Space starts the battle and shoots. From the pause menu a second rebinding is undone by Reset: the settings
