@@ -283,6 +283,11 @@ void WavingActionHint::render()
         }
         rebuildSprites();
     }
+    // Its action cannot be taken while paused, and the pause menu stands over the field: not drawn until the game
+    // goes on, then laid out again in the language chosen meanwhile.
+    if (m_game && m_game->isPaused()) {
+        return;
+    }
     for (lyr::Sprite2D* strip : m_strips) {
         if (strip->visible()) {
             strip->render();

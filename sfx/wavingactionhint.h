@@ -20,8 +20,8 @@ namespace sfx
 
 /// The action hint picture of the current language, cut into narrow vertical strips shifted along y by a sine so
 /// that it ripples like a flag. It wanders between random places, fades out over the second half of its lifetime
-/// and then removes itself from its scene. While the game is paused it stands still. The strips are not in the
-/// scene's list: the hint hands them its scene and draws them.
+/// and then removes itself from its scene. While the game is paused it stands still and is not drawn. The strips
+/// are not in the scene's list: the hint hands them its scene and draws them.
 class WavingActionHint : public lyr::SceneNode
 {
 public:

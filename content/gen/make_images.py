@@ -403,15 +403,16 @@ def paint_small_card(w, h):
     d = ImageDraw.Draw(big)
     d.rounded_rectangle([0.5 * SS, 0.5 * SS, (w - 0.5) * SS, (h - 0.5) * SS], radius=1.5 * SS, fill=(96, 156, 255, 255),
                         outline=(236, 244, 255, 255), width=SS)
-    ellipse(d, w / 2, h / 2, 1.6, 1.6, (255, 255, 255, 255), SS)
+    ellipse(d, w / 2, h / 2, 0.16 * h, 0.16 * h, (255, 255, 255, 255), SS)
     return shrink(big, w, h)
 
 
 def paint_bomb_mark(w, h):
     """A white ring the HUD tints per bomb, laid over the small bomb."""
     big = layer((w * SS, h * SS))
-    ellipse(ImageDraw.Draw(big), w / 2 - 0.5, h / 2 + 0.5, 3.6, 3.6, None, SS, outline_colour=(255, 255, 255, 255),
-            width=1)
+    radius = 0.36 * min(w, h)
+    ellipse(ImageDraw.Draw(big), w / 2 - 0.5, h / 2 + 0.5, radius, radius, None, SS,
+            outline_colour=(255, 255, 255, 255), width=1)
     return shrink(big, w, h)
 
 
@@ -1704,7 +1705,7 @@ def eyes(part):
 
 
 # The HUD looks: bands, columns and their animated pieces. Bands are 44 high with a 40-high middle tile that repeats
-# without a seam; the portrait stands in the left part's niche at x 4 to 48.
+# without a seam; the portrait stands in the left part's niche at x 7 to 45, y 4 to 42.
 
 HUD_REDWOOD = ((150, 84, 50), (96, 50, 30), (62, 30, 18))
 HUD_EYES = ((92, 64, 140), (52, 34, 92), (28, 18, 54))
@@ -1925,8 +1926,18 @@ def vesk_inner(w, h):
     return image
 
 
-def vesk_strip(w, h):
-    return crystal(w, h, HUD_VESK)
+def vesk_strip_top(w, h):
+    """The surface between the inner left part and the right part, stretched over the width: plain below a light
+    top rim, so that the rows read on it whatever its length; it reaches down to the lower strip."""
+    light, mid, dark = HUD_VESK
+    surface = mix(dark, mid, 0.6)
+    return pixels(w, h, lambda x, y: rgba(mix(surface, (200, 255, 220), 0.35) if y < 2 else surface))
+
+
+def vesk_strip_low(w, h):
+    """The band's lower rim under the strip above it."""
+    light, mid, dark = HUD_VESK
+    return pixels(w, h, lambda x, y: rgba((6, 20, 16)) if y == h - 1 else rgba(dark))
 
 
 HUD_LOOK_PAINTERS = {
@@ -1941,8 +1952,8 @@ HUD_LOOK_PAINTERS = {
     "hud/portal_strip_low": portal_strip_low,
     "hud/portal_column": plain_column(HUD_PORTAL),
     "hud/vesk_inner": vesk_inner,
-    "hud/vesk_strip_top": vesk_strip,
-    "hud/vesk_strip_low": vesk_strip,
+    "hud/vesk_strip_top": vesk_strip_top,
+    "hud/vesk_strip_low": vesk_strip_low,
 }
 HUD_LOOK_PAINTERS.update({f"hud/redwood_gem_{i + 1}": redwood_gem(i) for i in range(4)})
 HUD_LOOK_PAINTERS.update({f"hud/eyes_left_{i + 1}": eyes_end("left", (0.15, 0.55, 1.0)[i]) for i in range(3)})

@@ -41,13 +41,14 @@ style_set_portrait_colors("vesk", [{r: 14, g: 48, b: 36, a: 0}, {r: 40, g: 110, 
 style_set_portrait_colors("eyes", [{r: 36, g: 20, b: 64, a: 0}, {r: 84, g: 56, b: 130, a: 0},
                                    {r: 170, g: 140, b: 230, a: 0}]);
 game.HUD.setStyle("redwood");
-// The rows: 11-unit text, icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the values
-// start after the widest caption. Tavri's face worries below 2 lives and smiles from 4.
-game.HUD.setFontProperties(game.Looks.font, 11, 1, 1);
+// The rows: 9-unit text, 8-unit icons hanging 1 below their row's top, 3 apart, "x n" where they do not fit; the
+// values start after the widest caption. The rows stand a quarter of the portrait's 38 apart (9), the first 3 below
+// the top, so that all four fit between the band's 3-unit rims. Tavri's face worries below 2 lives and smiles from 4.
+game.HUD.setFontProperties(game.Looks.font, 9, 1, 1);
 game.HUD.setTextColorProperties(game.Looks.white, game.Looks.warning);
 game.HUD.setFirstColumnProperties("x", 3);
-game.HUD.setMetricsProperties(2, ["Lives", "Жизни"], ["Bombs ", "Бомбы "]);
-game.HUD.setPortraitProperties({x: 4, y: 48}, [2, 4, 1000], ["hud/portrait_low", "hud/portrait_mid", "hud/portrait_high"]);
+game.HUD.setMetricsProperties(3, ["Lives", "Жизни"], ["Bombs ", "Бомбы "]);
+game.HUD.setPortraitProperties({x: 7, y: 42}, [2, 4, 1000], ["hud/portrait_low", "hud/portrait_mid", "hud/portrait_high"]);
 game.Looks.lifeFlash = new lyr.animations.Color();
 game.Looks.lifeFlash.setMinColor(new lyr.AColor(255, 206, 72, 0));
 game.Looks.lifeFlash.setMaxColor(new lyr.AColor(255, 255, 255, 0));
@@ -60,8 +61,9 @@ game.HUD.setBombProperties(["Bombs", "Бомбы"], "hud/bomb_small", "hud/bomb_
                            [{r: 255, g: 120, b: 96, a: 0}, {r: 120, g: 200, b: 255, a: 0}]);
 game.HUD.setScoreProperties(["Score", "Очки"]);
 game.HUD.setTimeProperties(0.2, ["Time", "Время"]);
-// The artifact slots beside the time: two rows of 20-unit icons 1 apart, below the time's top, fill the band's 44.
-game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 1}, {r: 0, g: 0, b: 0, a: 128},
+// The artifact slots beside the time: two rows of 20-unit icons from the time's top (3 below the band's top) down,
+// inside the band's 44.
+game.HUD.setArtifactProperties("hud/artifact_frame", {x: 2, y: 2}, {x: 4, y: 0}, {r: 0, g: 0, b: 0, a: 128},
                                {r: 255, g: 200, b: 64, a: 96});
 
 // Speech boxes: the plain default look, then "portal" with gold corner ornaments and "eyes" without them.

@@ -16,7 +16,8 @@
 6. The pictures that captions are drawn over leave them readable: right of the portrait's niche, where the HUD's
    rows stand, each look's left band part holds nothing but its surface (no mark, no rim closing it: the rows run on
    over the middle to the second column); the portal look's strips are its band's whole height and plain from left
-   to right below their top rim; the title logo's medallion is a plain field where the title screen sets its texts.
+   to right below their top rim; the vesk look's two strips are its band's whole height, the upper one plain below
+   its rim; the title logo's medallion is a plain field where the title screen sets its texts.
 """
 
 import argparse
@@ -244,6 +245,16 @@ def check_looks(gen, runtime, failures):
             if max(shades) - min(shades) > 2:
                 failures.append(f"{name}: row {y} under the rim is not plain from left to right")
                 break
+    # The vesk look stretches its two strips from the inner left part to the right part, the upper one from the top
+    # edge down, the lower one up from the band's lower edge: together they are the band's whole height, so nothing
+    # of the field shows behind the rows, and the upper one is plain below its rim, whatever it is stretched to.
+    upper, lower = crop("hud/vesk_strip_top"), crop("hud/vesk_strip_low")
+    if upper.height + lower.height < HUD_BAND_HEIGHT:
+        failures.append(f"hud/vesk_strip_top and hud/vesk_strip_low are {upper.height} and {lower.height} high: the "
+                        f"band's {HUD_BAND_HEIGHT} leave a gap where the field shows behind the rows")
+    shades = lit(upper, (0, HUD_RIM, upper.width, upper.height))
+    if max(shades) - min(shades) > 2:
+        failures.append("hud/vesk_strip_top: the surface under its rim is not plain")
     logo = crop("title/logo")
     field = lit(logo, LOGO_TEXT_FIELD)
     if max(field) - min(field) > 2:

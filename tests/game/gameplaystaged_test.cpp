@@ -18,6 +18,7 @@
 #include "game/menu/buttonmenunode.h"
 #include "game/menu/buttonmenuunderlay.h"
 #include "game/menu/changeresolutionconfirmmenu.h"
+#include "game/menu/languagesetting.h"
 #include "game/menu/resolutionsetting.h"
 #include "game/optionsmenu.h"
 #include "game/console/debugconsole.h"
@@ -76,7 +77,9 @@
 #include "widgets/hudrowparts.h"
 #include "widgets/hudscorewidget.h"
 #include "font/font.h"
+#include "widgets/hudappearance.h"
 #include "widgets/hudbombwidget.h"
+#include "widgets/hudlifewidget.h"
 #include "widgets/hudtimewidget.h"
 #include "widgets/hudartifactwidget.h"
 #include "widgets/hudstyleregistry.h"
@@ -219,9 +222,9 @@ TEST_F(StagedGameplayTest, StartUpRegistersTheGameplayApiAndTheLooksReachTheirOb
     EXPECT_EQ(game->hudStyleRegistry()->styleName(), "redwood");
     ASSERT_NE(hud->layoutSettings().font, nullptr);
     EXPECT_EQ(hud->layoutSettings().font->name(), "DejaVu Sans");
-    EXPECT_EQ(hud->layoutSettings().font_size, 11u);
+    EXPECT_EQ(hud->layoutSettings().font_size, 9u);
     EXPECT_EQ(hud->layoutSettings().count_prefix, "x");
-    EXPECT_EQ(hud->topOffset(), 2);
+    EXPECT_EQ(hud->topOffset(), 3);
     EXPECT_EQ(hud->timeWidget()->captions(), (lyr::Vector<lyr::String>{"Time", utf8_to_cp1251("Время")}));
     for (const char* kind : {"cards/red", "cards/blue", "cards/gold"}) {
         EXPECT_TRUE(process->cardGlobalOptions()->containsCardInfo(kind)) << kind;
@@ -2152,6 +2155,82 @@ TEST_F(FirstChapterTest, TheArtifactSlotsStayInsideTheHUDsBandAtEveryResolution)
     process->artifactManager()->initHUD();
 }
 
+// The HUD's four rows (caption, pips or count, score) stand inside the band's inner area, between the rims of 3 that
+// the content's bands have at top and bottom, in every look and at both window sizes, with pips and with counts too
+// large for pips; no row reaches into the band's right part.
+TEST_F(FirstChapterTest, TheHUDsFourRowsStandInsideTheBandsInnerAreaInEveryLook)
+{
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    game->startNewGame();
+    ASSERT_TRUE(runUntil([&] { return inLevel(0, 0); }, 20000));
+    constexpr double Rim = 3;
+    const struct
+    {
+        const char* style;
+        const char* leftPart;
+    } looks[] = {{"redwood", "hud/redwood_left"},
+                 {"portal", "hud/portal_left"},
+                 {"vesk", "hud/vesk_left_1"},
+                 {"eyes", "hud/eyes_left_1"}};
+    const widgets::HUD::PlayerInfo players[] = {{3, 2, 1234, 5, 60000}, {40, 30, 4000000, 120, 60000}};
+    widgets::HUD* hud = process->hud();
+    lyr::Settings* settings = renderer->settings();
+    const uint32_t width = settings->width();
+    const uint32_t height = settings->height();
+    for (const auto& look : looks) {
+        const auto* left = game::natives::findResource<lyr::Sprite2D::Options>(renderer, look.leftPart);
+        ASSERT_NE(left, nullptr) << look.leftPart;
+        const double band = left->Rectangle.height();
+        hud->setStyle(look.style);
+        for (const std::array<uint32_t, 2>& size : {std::array<uint32_t, 2>{800, 600}, {1024, 768}}) {
+            for (const widgets::HUD::PlayerInfo& player : players) {
+                settings->setScreenWidth(size[0]);
+                settings->setScreenHeight(size[1]);
+                hud->run(renderer, player);
+                const double H = size[1];
+                const double right = size[0] - hud->appearance()->rightWidth();
+                const auto inside = [&](const std::string& what, const lyr::Rect2D& area) {
+                    SCOPED_TRACE(testing::Message() << look.style << ", " << size[0] << " x " << size[1] << ", "
+                                                    << player.life << " lives: " << what);
+                    double low = area[0].y(), high = low, leftmost = area[0].x(), rightmost = leftmost;
+                    for (int i = 1; i < 4; ++i) {
+                        low = std::min(low, area[i].y());
+                        high = std::max(high, area[i].y());
+                        leftmost = std::min(leftmost, area[i].x());
+                        rightmost = std::max(rightmost, area[i].x());
+                    }
+                    EXPECT_LE(high, H - Rim);
+                    EXPECT_GE(low, H - band + Rim);
+                    EXPECT_GE(leftmost, 0.0);
+                    EXPECT_LE(rightmost, right);
+                };
+                const auto countRow = [&](const std::string& name, const widgets::HUDCountRow* row,
+                                          const lyr::Sprite2D* icon) {
+                    inside(name + " caption", row->captionLabel()->area());
+                    if (row->countLabel()->active()) {
+                        inside(name + " count", row->countLabel()->area());
+                    }
+                    // The pips stand one after another from the first one's place, or one icon beside the count.
+                    const lyr::Rect2D first = icon->area();
+                    const uint32_t pips = row->count() <= row->iconLimit() ? row->count() : 1;
+                    const double last = pips == 0 ? 0.0 : (pips - 1) * (first.width() + hud->layoutSettings().gap);
+                    inside(name + " pips", lyr::Rect2D(first[0].x(), first[0].y(), first[2].x() + last, first[2].y()));
+                };
+                countRow("lives", hud->lifeWidget(), hud->lifeWidget()->icon());
+                countRow("bombs", hud->bombWidget(), hud->bombWidget()->bombIcon());
+                inside("bomb mark", hud->bombWidget()->overlayIcon()->area());
+                inside("score caption", hud->scoreWidget()->captionLabel()->area());
+                inside("score", hud->scoreWidget()->valueLabel()->area());
+                countRow("enemy life", hud->enemyLifeWidget(), hud->enemyLifeWidget()->icon());
+            }
+        }
+    }
+    settings->setScreenWidth(width);
+    settings->setScreenHeight(height);
+    hud->setStyle("redwood");
+    hud->run(renderer, widgets::HUD::PlayerInfo{3, 2, 0, 1, 60000});
+}
+
 // Level 2-1's night sky: the star layer drifts left at half the window's excess over one tile per 40 s, and the
 // symbols' field is in the background scene with its clock in the renderer's animations process.
 TEST_F(FirstChapterTest, TheSecondActsStarsDriftLeftOverTheTowerAndItsSymbolsTurn)
@@ -3598,6 +3677,151 @@ TEST_F(OptionsPlayTest, TheConsoleKeyStillOpensTheConsoleAfterTheOptionsFromTheP
     ASSERT_TRUE(toggleConsole(false));
     EXPECT_FALSE(game->isPaused());
     EXPECT_TRUE(inLevel(0, 0));
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+/// The action hint shown in the level's scenes, if any.
+sfx::WavingActionHint* shownActionHint(lyr::Renderer* renderer)
+{
+    for (lyr::SceneBase* base : renderer->scenes()) {
+        auto* scene = dynamic_cast<lyr::Scene*>(base);
+        for (lyr::SceneNode* node : scene ? scene->objects() : lyr::Vector<lyr::SceneNode*>()) {
+            if (auto* hint = dynamic_cast<sfx::WavingActionHint*>(node)) {
+                return hint;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Paused while "Press X to start!" still shows, the hint is not drawn under the pause menu, neither before nor after the
+// options from it switch the language to Russian; on Resume it shows again, in Russian at once.
+TEST_F(OptionsPlayTest, TheActionHintIsNotDrawnWhilePausedAndComesBackInTheLanguageChosenMeanwhile)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startInOneCardLevel());
+    sfx::WavingActionHint* hint = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (hint = shownActionHint(renderer)) != nullptr; }, 5000));
+    // Whether the next frames show the hint: a grid over its strips read back with and without it.
+    const auto drawn = [&] {
+        double x0 = Width, x1 = 0, y0 = Height, y1 = 0;
+        for (const lyr::Sprite2D* strip : hint->strips()) {
+            const lyr::Rect2D area = strip->area();
+            x0 = std::min({x0, area[0].x(), area[2].x()});
+            x1 = std::max({x1, area[0].x(), area[2].x()});
+            y0 = std::min({y0, area[0].y(), area[2].y()});
+            y1 = std::max({y1, area[0].y(), area[2].y()});
+        }
+        std::vector<std::array<int, 2>> points;
+        for (double x = std::max(x0, 0.0); x < std::min(x1, double(Width)); x += 4) {
+            for (double y = std::max(y0, 0.0); y < std::min(y1, double(Height)); y += 4) {
+                points.push_back({int(x), int(y)});
+            }
+        }
+        const auto read = [&](bool visible) {
+            hint->setVisible(visible);
+            probes = points;
+            frame(0);
+            hint->setVisible(true);
+            return seen;
+        };
+        // Read twice each way, until the rest of the picture holds still between the readings.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::vector<gametesting::RGB> with = read(true), without = read(false);
+            if (with == read(true) && without == read(false)) {
+                return !points.empty() && with != without;
+            }
+            step();
+        }
+        ADD_FAILURE() << "the picture never held still";
+        return false;
+    };
+    EXPECT_TRUE(drawn()) << "before the battle";
+    press(lyr::X);
+    ASSERT_TRUE(runUntil([&] { return process->isStartedLevelBattle(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint) << "the hint stays until it fades";
+    EXPECT_TRUE(drawn()) << "in play";
+
+    press(game::KMCE_Pause);
+    ASSERT_TRUE(runUntil([&] { return process->pauseMenu()->isShown() && !process->pauseMenu()->isOpening(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint);
+    EXPECT_FALSE(drawn()) << "under the pause menu";
+    screenshotOfNextFrame("pause_menu_over_the_action_hint");
+
+    press(game::KMCE_Down);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 3000));
+    game::OptionsMenu* options = game->optionsMenu();
+    unsigned int languageRow = options->itemCount();
+    for (unsigned int i = 0; i < options->itemCount(); ++i) {
+        languageRow = dynamic_cast<game::menu::LanguageSetting*>(options->item(i)) ? i : languageRow;
+    }
+    ASSERT_LT(languageRow, options->itemCount());
+    walkTo(languageRow);
+    press(game::KMCE_Shoot);
+    press(game::KMCE_Right);
+    press(game::KMCE_Shoot);
+    step();
+    ASSERT_EQ(game->currentLanguage(), 1u);
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "playing"; }, 3000));
+    ASSERT_TRUE(process->pauseMenu()->isShown());
+    ASSERT_EQ(shownActionHint(renderer), hint);
+    EXPECT_FALSE(drawn()) << "under the pause menu in Russian";
+    screenshotOfNextFrame("russian_pause_menu_over_the_action_hint");
+
+    press(game::KMCE_Up);
+    ASSERT_EQ(process->pauseMenu()->selectedIndex(), 0u) << "Resume";
+    press(game::KMCE_Shoot);
+    ASSERT_TRUE(runUntil([&] { return !process->pauseMenu()->isShown() && !game->isPaused(); }, 3000));
+    ASSERT_EQ(shownActionHint(renderer), hint) << "its lifetime stood still while paused";
+    EXPECT_TRUE(drawn()) << "in play again";
+    const lyr::Rect2D& russian = hint->pictures().at(1)->TextureRectangle;
+    EXPECT_EQ(hint->strips()[0]->textureCoordinates()[0].y(), russian[0].y()) << "the Russian picture";
+    for (const gametesting::Logged& line : log.lines()) {
+        EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+// On the title, Options left with "Save and return": the title fades in over the last second of the transition, which
+// takes no key until it ends (2.7 s after the button), so a console key pressed while the title fades in is dropped
+// as every other key is, and leaves nothing half open; the first press once the title takes keys opens the console.
+TEST_F(OptionsPlayTest, OnTheTitleAfterTheOptionsTheFirstConsoleKeyTheTitleTakesOpensTheConsole)
+{
+    gametesting::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startUpWithOneCardLevels());
+    lyr::os::set_executable_folder(ownBin.string());
+    ASSERT_TRUE(runUntil([&] { return game->mainMenu()->isReady() && game->isKeyboardEventsEnabled(); }, 20000));
+    game->enterOptionsScreen();
+    ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+    walkTo(SaveAndReturnRow);
+    press(game::KMCE_Shoot);
+    const auto settled = [&] {
+        return !game->debugConsole()->isOpening() && !game->debugConsole()->isClosing();
+    };
+
+    // The options leave at 1.4 s, the screen is black at 1.5 s, and the title fades in until 2.7 s.
+    ASSERT_TRUE(runUntil([&] { return !game->optionsMenu()->isShown(); }, 3000));
+    steps(500);
+    ASSERT_EQ(game->machine()->currentState(), "options") << "still in the transition";
+    ASSERT_FALSE(game->isKeyboardEventsEnabled());
+    screenshotOfNextFrame("title_fading_in_after_the_options");
+    press(lyr::Tilde);
+    ASSERT_TRUE(runUntil([&] { return game->machine()->currentState() == "titlescreen"; }, 3000));
+    ASSERT_TRUE(game->isKeyboardEventsEnabled());
+    steps(500);
+    EXPECT_FALSE(game->isDisplayingDebugConsole()) << "the key of the fade-in was dropped";
+    EXPECT_TRUE(settled());
+
+    press(lyr::Tilde);
+    step();
+    EXPECT_TRUE(game->isDisplayingDebugConsole()) << "the first key the title takes";
+    ASSERT_TRUE(runUntil(settled, 3000));
+    press(lyr::Tilde);
+    ASSERT_TRUE(runUntil([&] { return !game->isDisplayingDebugConsole() && settled(); }, 3000));
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
     }
