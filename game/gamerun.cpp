@@ -96,20 +96,21 @@ bool clearTheWay(const lyr::String& name, std::map<std::string, lyr::String>& un
 }
 
 /// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
-/// one, the reason.
-void saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
+/// one, the reason. False when nothing was written.
+bool saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
                 const std::function<bool()>& write)
 {
     if (!clearTheWay(name, unreadable)) {
-        return;
+        return false;
     }
     errno = 0;
     if (write()) {
-        return;
+        return true;
     }
     const int error = errno;
     gameLog()->warning(fmt::format("Failed to save {0}: {1}", name,
                                    error != 0 ? std::strerror(error) : "the file could not be written"));
+    return false;
 }
 
 /// The two texts of a kind, English then Russian; a file that cannot be read gives an empty text and a WARNING.
@@ -182,8 +183,7 @@ void Game::run()
     trySaveConfig(m_options_menu->parsedCurrentResolution());
     if (m_highscores_read) {
         log->debug("Started saving highscores.json");
-        saveLogged(HighscoresFileName, m_unreadable_saves,
-                   [this] { return m_highscore_table.save(HighscoresFileName); });
+        saveHighscores();
     } else {
         log->debug("highscores.json was never read: left as it is");
     }
@@ -288,6 +288,12 @@ void Game::saveProgressStatus() const
 {
     saveLogged(ProgressStatusFileName, m_unreadable_saves,
                [this] { return m_progress_status.save(ProgressStatusFileName); });
+}
+
+bool Game::saveHighscores() const
+{
+    return saveLogged(HighscoresFileName, m_unreadable_saves,
+                      [this] { return m_highscore_table.save(HighscoresFileName); });
 }
 
 void Game::save() const

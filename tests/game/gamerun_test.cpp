@@ -680,6 +680,60 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
     }
 }
 
+// A name entered on the highscore screen is saved by start-up's verdict on the file, as the exit's save is: a table
+// that could not be kept aside is moved before the entry's save, or left as it is when it still cannot be.
+TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
+{
+    struct Row
+    {
+        const char* name;
+        /// The folder in the place of "highscores.json.corrupt" is gone before the name is entered.
+        bool wayClearedBeforeEntry;
+    };
+    const Row rows[] = {
+        {"the place aside still taken: the table is left as it is", false},
+        {"the place aside free by then: the table is kept aside, then written", true},
+    };
+    const std::string unreadable = R"([{"name":"Ayame","score":)";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        const fs::path file = bin() / "highscores.json";
+        const fs::path aside = bin() / "highscores.json.corrupt";
+        fs::remove_all(aside);
+        writeFile(file, unreadable);
+        fs::create_directories(aside / "inside");
+        LogCapture log;
+        game->loadHighscores();
+        ASSERT_EQ(linesWith(log, lyr::log::WARNING, "is left as it is").size(), 1u);
+        if (row.wayClearedBeforeEntry) {
+            fs::remove_all(aside);
+        }
+
+        game::HighscoreTable* table = game->highscore();
+        table->setMaxEditableLength(12);
+        table->submitHighscore(500);
+        ASSERT_TRUE(table->isEditing());
+        table->tryInsertText("K");
+        table->finishEditing();
+        EXPECT_FALSE(table->isEditing());
+
+        if (row.wayClearedBeforeEntry) {
+            EXPECT_EQ(readFile(aside), unreadable);
+            EXPECT_NE(readFile(file).find(R"("name": "K")"), std::string::npos) << readFile(file);
+            EXPECT_TRUE(linesWith(log, lyr::log::WARNING, "Failed to save").empty());
+        } else {
+            EXPECT_EQ(readFile(file), unreadable);
+            EXPECT_TRUE(fs::is_directory(aside));
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING,
+                                "Failed to save highscores.json: it cannot be read and could not be kept as "
+                                "highscores.json.corrupt")
+                          .size(),
+                      1u);
+        }
+    }
+}
+
 // A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
 // next start-up removes the game's own, before any save is read, and nothing else.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)
