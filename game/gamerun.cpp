@@ -62,12 +62,15 @@ const char* const StartFailure =
 const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})";
 
 /// Renames the saved file next to the executable to "<name>.corrupt" (replacing an older one), with a WARNING that
-/// names both and why it cannot be read, so that nothing written later loses it. When it cannot be moved the
-/// WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
+/// names both and why it cannot be read, so that nothing written later loses it; a file a link there names is
+/// renamed in its own folder and the link stays, so that the next save goes where the link says. When it cannot be
+/// moved the WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
 bool moveAside(const lyr::String& name, const lyr::String& why, const char* failure)
 {
     namespace fs = std::filesystem;
-    const fs::path path(static_cast<const std::string&>(besideExecutable(name)));
+    const lyr::String beside = besideExecutable(name);
+    const lyr::String linked = lyr::writtenFile(beside);
+    const fs::path path(static_cast<const std::string&>(linked));
     fs::path aside = path;
     aside += ".corrupt";
     std::error_code error;
@@ -76,7 +79,12 @@ bool moveAside(const lyr::String& name, const lyr::String& why, const char* fail
         gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
         return false;
     }
-    gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    if (linked == beside) {
+        gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    } else {
+        gameLog()->warning(
+            fmt::format("{0} cannot be read ({1}): the file it links to is kept as {2}", name, why, aside.string()));
+    }
     return true;
 }
 

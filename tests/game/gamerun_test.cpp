@@ -734,6 +734,65 @@ TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
     }
 }
 
+// A saved file the player keeps elsewhere through a link next to the executable is written where the link leads, and
+// the link stays; an unreadable one is kept aside in its own folder, so that the exit's save goes there too.
+TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
+{
+    struct Row
+    {
+        const char* file;
+        const char* readable;
+    };
+    const Row rows[] = {
+        {"config.json", "{}"},
+        {"highscores.json", R"([{"name":"Ann","score":300}])"},
+        {"progressstatus.json", R"({"level":3})"},
+    };
+    const fs::path elsewhere = root / "elsewhere";
+    for (const Row& row : rows) {
+        for (const bool readable : {true, false}) {
+            SCOPED_TRACE(std::string(row.file) + (readable ? " readable" : " unreadable"));
+            restartGame();
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            // A relative link through a chain: the name next to the executable, then the player's own file.
+            const fs::path target = elsewhere / (std::string("mine_") + row.file);
+            const std::string before = readable ? row.readable : "{";
+            writeFile(target, before);
+            fs::create_symlink("middle.json", elsewhere / "link.json");
+            fs::create_symlink(target.filename(), elsewhere / "middle.json");
+            fs::create_symlink("../elsewhere/link.json", bin() / row.file);
+            LogCapture log;
+            game->tryLoadConfig();
+            game->loadHighscores();
+            game->loadProgressStatus();
+            runAndClose();
+
+            EXPECT_TRUE(fs::is_symlink(bin() / row.file));
+            EXPECT_TRUE(fs::is_symlink(elsewhere / "link.json"));
+            EXPECT_TRUE(fs::is_symlink(elsewhere / "middle.json"));
+            const std::string written = readFile(target);
+            EXPECT_NE(written, before);
+            EXPECT_TRUE(game::parseJsonText(written).exists()) << written;
+            if (readable && std::string(row.file) == "highscores.json") {
+                EXPECT_NE(written.find("Ann"), std::string::npos) << written;
+            }
+            const fs::path aside = elsewhere / (target.filename().string() + ".corrupt");
+            EXPECT_EQ(fs::exists(aside), !readable);
+            if (!readable) {
+                EXPECT_EQ(readFile(aside), before);
+                const std::vector<std::string> kept = linesWith(
+                    log, lyr::log::WARNING,
+                    std::string(row.file) + " cannot be read (it is not JSON): the file it links to is kept as ");
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_TRUE(fs::equivalent(kept[0].substr(kept[0].find(" kept as ") + 9), aside)) << kept[0];
+            }
+            EXPECT_FALSE(fs::exists(bin() / (std::string(row.file) + ".corrupt")));
+            EXPECT_TRUE(linesWith(log, lyr::log::WARNING, "Failed to save").empty());
+        }
+    }
+}
+
 // A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
 // next start-up removes the game's own, before any save is read, and nothing else.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)
