@@ -382,11 +382,16 @@ void measureRecord(const picojson::value& value, size_t depth, size_t most, Reco
     }
 }
 
-/// Why the record at place is larger than the game ever writes one there; empty when it is not.
-lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& place, size_t most)
+/// Why the record at place is larger than the game ever writes one there; empty when it is not. The values counted
+/// are added to total when given.
+lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& place, size_t most,
+                              size_t* total = nullptr)
 {
     RecordSize size;
     measureRecord(record, 1, most, size);
+    if (total) {
+        *total += size.values;
+    }
     if (size.values > most) {
         return fmt::format("its {0} holds more than the {1} values such a record can hold", place, most);
     }
@@ -738,14 +743,14 @@ namespace
 {
 
 /// The same for every record of a list; a list that is no array holds none.
-lyr::String whyListRecordsTooLarge(const picojson::value* list, const std::string& name, size_t most)
+lyr::String whyListRecordsTooLarge(const picojson::value* list, const std::string& name, size_t most, size_t& total)
 {
     if (!list || !list->is<picojson::array>()) {
         return lyr::String();
     }
     const picojson::array& records = list->get<picojson::array>();
     for (size_t i = 0; i < records.size(); ++i) {
-        lyr::String why = whyRecordTooLarge(records[i], element(name.c_str(), i), most);
+        lyr::String why = whyRecordTooLarge(records[i], element(name.c_str(), i), most, &total);
         if (!why.empty()) {
             return why;
         }
@@ -754,22 +759,23 @@ lyr::String whyListRecordsTooLarge(const picojson::value* list, const std::strin
 }
 
 /// The actors' own pieces, held as they came and written again as they are: each record within what the game
-/// itself stores there, so that a save never holds more than the game wrote.
+/// itself stores there, and all of them together too, so that a save never holds more than the game wrote.
 lyr::String whyRecordsTooLarge(const picojson::value& document)
 {
+    size_t total = 0;
     const std::pair<const char*, size_t> lists[] = {
         {"bosses", ProgressStatus::MaxBossValues},
         {"artifact_rockets", ProgressStatus::MaxRocketValues},
         {"tasks", ProgressStatus::MaxTaskValues},
     };
     for (const auto& [name, most] : lists) {
-        lyr::String why = whyListRecordsTooLarge(picojson::get_property(document, name), name, most);
+        lyr::String why = whyListRecordsTooLarge(picojson::get_property(document, name), name, most, total);
         if (!why.empty()) {
             return why;
         }
     }
     lyr::String why = whyListRecordsTooLarge(member(picojson::get_property(document, "ball"), "active_effects"),
-                                             "ball.active_effects", ProgressStatus::MaxBallEffectValues);
+                                             "ball.active_effects", ProgressStatus::MaxBallEffectValues, total);
     if (!why.empty()) {
         return why;
     }
@@ -779,12 +785,16 @@ lyr::String whyRecordsTooLarge(const picojson::value& document)
         for (size_t i = 0; i < records.size(); ++i) {
             if (const picojson::value* state = member(&records[i], "state")) {
                 why = whyRecordTooLarge(*state, element("bullets", i) + ".state",
-                                        ProgressStatus::MaxBulletStateValues);
+                                        ProgressStatus::MaxBulletStateValues, &total);
                 if (!why.empty()) {
                     return why;
                 }
             }
         }
+    }
+    if (total > ProgressStatus::MaxRecordValuesInAll) {
+        return fmt::format("its actors' own records hold {0} values, more than the {1} a level's records can hold",
+                           total, ProgressStatus::MaxRecordValuesInAll);
     }
     return lyr::String();
 }

@@ -772,6 +772,44 @@ TEST(ProgressStatus, ARecordOfAnActorsOwnPieceBeyondWhatTheGameWritesLeavesTheSt
     }
 }
 
+// All those records together are bounded too: 8,192 bullets whose behaviours hold 32 values each make the most
+// that reads; one value more, in a task, makes the file unreadable.
+TEST(ProgressStatus, TheActorsRecordsTogetherBeyondTheirBoundLeaveTheStatusUntouched)
+{
+    using S = game::ProgressStatus;
+    std::string state = "[0";
+    for (int i = 2; i < 32; ++i) {
+        state += ",0";
+    }
+    state += "]";
+    std::string bullets;
+    for (size_t i = 0; i < S::MaxRecordValuesInAll / 32; ++i) {
+        bullets += (i ? "," : "") + std::string(R"({"state":)") + state + "}";
+    }
+    const struct
+    {
+        const char* name;
+        std::string json;
+        std::string why;
+    } rows[] = {
+        {"at the bound", R"({"bullets":[)" + bullets + "]}", ""},
+        {"one value more", R"({"tasks":[0],"bullets":[)" + bullets + "]}",
+         "its actors' own records hold 262145 values, more than the 262144 a level's records can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const picojson::value document = parse(row.json);
+        game::ProgressStatus status = everyMemberSet();
+        lyr::String why;
+        EXPECT_EQ(status.fromJson(document, 6, &why), row.why.empty());
+        EXPECT_EQ(std::string(why), row.why);
+        if (!row.why.empty()) {
+            EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                      std::string(game::writeCompactJson(everyMemberSet().toJson())));
+        }
+    }
+}
+
 // The defaults and limits stay as documented; what they replaced is named in one warning per file read.
 TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
 {
