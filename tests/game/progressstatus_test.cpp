@@ -33,6 +33,16 @@ picojson::value parse(const std::string& text)
     return value;
 }
 
+/// The texts of the WARNING lines and above, in order.
+std::vector<std::string> warningsOf(const LogCapture& log)
+{
+    std::vector<std::string> warnings;
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    return warnings;
+}
+
 // Two chapters of three levels each.
 game::Book sixLevels()
 {
@@ -375,10 +385,7 @@ TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
     status.m_omamori.resize(game::ProgressStatus::MaxShots + 1);
     LogCapture log;
     ASSERT_TRUE(status.save(file()));
-    std::vector<std::string> warnings;
-    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
-        warnings.push_back(line.text);
-    }
+    const std::vector<std::string> warnings = warningsOf(log);
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "progressstatus.json: omamori holds 1001 records; only the first 1000 are saved",
                             "progressstatus.json: bosses holds 11 records; only the first 8 are saved"}));
@@ -401,10 +408,7 @@ TEST_F(ProgressStatusFile, ARecordBeyondItsBoundsIsSavedWithoutItWithAWarning)
     status.m_bullets[2].state = picojson::value(picojson::array(S::MaxBulletStateValues, picojson::value(1.0)));
     LogCapture log;
     ASSERT_TRUE(status.save(file()));
-    std::vector<std::string> warnings;
-    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
-        warnings.push_back(line.text);
-    }
+    const std::vector<std::string> warnings = warningsOf(log);
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "progressstatus.json: tasks[1] nests more than 8 deep: left out",
                             "progressstatus.json: bullets[2].state holds more than the 64 values such a record can "
@@ -880,10 +884,7 @@ TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
         LogCapture log;
         ASSERT_TRUE(status.fromJson(parse(c.json), book.levelCount()));
         c.check(status);
-        std::vector<std::string> warnings;
-        for (const auto& line : log.atLeast(lyr::log::WARNING)) {
-            warnings.push_back(line.text);
-        }
+        const std::vector<std::string> warnings = warningsOf(log);
         const std::string fields = c.fields;
         const size_t count = fields.empty() ? 0 : std::count(fields.begin(), fields.end(), ',') + 1;
         EXPECT_EQ(warnings, fields.empty() ? std::vector<std::string>()
