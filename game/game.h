@@ -161,6 +161,9 @@ public:
     void save() const;
     /// Clears the saved game's "valid" flag and writes "progressstatus.json".
     void invalidateAndSaveProgress();
+    /// Writes "highscores.json" from the table, by start-up's verdict on the file: one that could not be kept aside
+    /// is moved now or not replaced. False, with a WARNING, when nothing was written.
+    bool saveHighscores() const;
     /// Hands the two credits texts (English, Russian) to the credits.
     void tryReadCredits() const;
     /// Hands the two disclaimer texts (English, Russian) to the story screen.

@@ -62,12 +62,15 @@ const char* const StartFailure =
 const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})";
 
 /// Renames the saved file next to the executable to "<name>.corrupt" (replacing an older one), with a WARNING that
-/// names both and why it cannot be read, so that nothing written later loses it. When it cannot be moved the
-/// WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
+/// names both and why it cannot be read, so that nothing written later loses it; a file a link there names is
+/// renamed in its own folder and the link stays, so that the next save goes where the link says. When it cannot be
+/// moved the WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
 bool moveAside(const lyr::String& name, const lyr::String& why, const char* failure)
 {
     namespace fs = std::filesystem;
-    const fs::path path(static_cast<const std::string&>(besideExecutable(name)));
+    const lyr::String beside = besideExecutable(name);
+    const lyr::String linked = lyr::writtenFile(beside);
+    const fs::path path(static_cast<const std::string&>(linked));
     fs::path aside = path;
     aside += ".corrupt";
     std::error_code error;
@@ -76,7 +79,12 @@ bool moveAside(const lyr::String& name, const lyr::String& why, const char* fail
         gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
         return false;
     }
-    gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    if (linked == beside) {
+        gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+    } else {
+        gameLog()->warning(
+            fmt::format("{0} cannot be read ({1}): the file it links to is kept as {2}", name, why, aside.string()));
+    }
     return true;
 }
 
@@ -96,20 +104,21 @@ bool clearTheWay(const lyr::String& name, std::map<std::string, lyr::String>& un
 }
 
 /// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
-/// one, the reason.
-void saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
+/// one, the reason. False when nothing was written.
+bool saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
                 const std::function<bool()>& write)
 {
     if (!clearTheWay(name, unreadable)) {
-        return;
+        return false;
     }
     errno = 0;
     if (write()) {
-        return;
+        return true;
     }
     const int error = errno;
     gameLog()->warning(fmt::format("Failed to save {0}: {1}", name,
                                    error != 0 ? std::strerror(error) : "the file could not be written"));
+    return false;
 }
 
 /// The two texts of a kind, English then Russian; a file that cannot be read gives an empty text and a WARNING.
@@ -182,8 +191,7 @@ void Game::run()
     trySaveConfig(m_options_menu->parsedCurrentResolution());
     if (m_highscores_read) {
         log->debug("Started saving highscores.json");
-        saveLogged(HighscoresFileName, m_unreadable_saves,
-                   [this] { return m_highscore_table.save(HighscoresFileName); });
+        saveHighscores();
     } else {
         log->debug("highscores.json was never read: left as it is");
     }
@@ -288,6 +296,12 @@ void Game::saveProgressStatus() const
 {
     saveLogged(ProgressStatusFileName, m_unreadable_saves,
                [this] { return m_progress_status.save(ProgressStatusFileName); });
+}
+
+bool Game::saveHighscores() const
+{
+    return saveLogged(HighscoresFileName, m_unreadable_saves,
+                      [this] { return m_highscore_table.save(HighscoresFileName); });
 }
 
 void Game::save() const

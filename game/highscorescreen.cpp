@@ -496,7 +496,8 @@ void HighscoreTable::finishEditing()
     placeBottomLabel();
     switchAnimation("AnimateCursor", true, false);
     switchAnimation("Group", false, true);
-    if (!save(FileName)) {
+    // Through the game, which keeps start-up's verdict on the file.
+    if (!(m_game ? m_game->saveHighscores() : save(FileName))) {
         lyr::log::Log::ref()->debug("Unable to save to highscores.json");
     }
 }

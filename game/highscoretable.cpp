@@ -95,17 +95,44 @@ void HighscoreTable::initTable()
     }
 }
 
+namespace
+{
+
+/// The rows as save writes them.
+lyr::String tableText(const lyr::Vector<HighscoreTable::Entry>& entries)
+{
+    picojson::array rows;
+    rows.reserve(entries.size());
+    for (const HighscoreTable::Entry& entry : entries) {
+        picojson::value row;
+        entry.save(row);
+        rows.push_back(row);
+    }
+    return lyr::String(picojson::value(rows).serialize(true));
+}
+
+} // namespace
+
 lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
 {
     if (!document.is<picojson::array>()) {
         return "it is not a JSON array";
     }
     const picojson::array& rows = document.get<picojson::array>();
+    lyr::Vector<Entry> entries;
+    entries.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         Entry entry;
         if (!entry.load(rows[i])) {
             return fmt::format("its row {0} is not a name with a score of 0 to {1}", i, MAXIMAL_SCORE);
         }
+        entries.push_back(entry);
+    }
+    // What the game writes back it must read again: the written form is larger than the file for compact rows.
+    const size_t written = tableText(entries).size();
+    if (written > MaxFileSize) {
+        return fmt::format("its {0} rows would be written back at {1} bytes, more than the {2} a highscore table can",
+                           rows.size(), written, MaxFileSize);
     }
     return lyr::String();
 }
@@ -120,39 +147,26 @@ bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
         return false;
     }
     const picojson::value& document = file.document;
-    m_rows.clear();
+    const lyr::String problem = whyUnreadable(document);
     if (why) {
-        *why = whyUnreadable(document);
+        *why = problem;
     }
-    if (!document.is<picojson::array>()) {
+    m_rows.clear();
+    if (!problem.empty()) {
         initTable();
         return false;
     }
-    bool failed = false;
     for (const picojson::value& element : document.get<picojson::array>()) {
         Entry entry;
-        // Elements after the first failure are not read.
-        if (!failed && !entry.load(element)) {
-            failed = true;
-        }
+        entry.load(element);
         m_rows.push_back(entry);
-    }
-    if (failed) {
-        initTable();
-        return false;
     }
     return true;
 }
 
-bool HighscoreTable::save(const lyr::String& path)
+bool HighscoreTable::save(const lyr::String& path) const
 {
-    picojson::array rows;
-    for (const Entry& entry : m_rows) {
-        picojson::value row;
-        entry.save(row);
-        rows.push_back(row);
-    }
-    return saveFile(path, lyr::String(picojson::value(rows).serialize(true)));
+    return saveFile(path, tableText(m_rows));
 }
 
 void HighscoreTable::submitHighscore(unsigned int score)

@@ -68,16 +68,17 @@ public:
     void initTable();
     /// Reads the table from a JSON array of rows (findGameFile: the path when a regular file is there, else the
     /// same name next to the executable). False, rows unchanged, when there is no file, it is not a regular file,
-    /// it holds more than MaxFileSize bytes or it is not JSON; false with the default table when it is not an array
-    /// or a row is malformed; true with exactly the file's rows otherwise (none for an empty array). why, when
+    /// it holds more than MaxFileSize bytes or it is not JSON; false with the default table when it is not an array,
+    /// a row is malformed or the rows as save writes them would take more than MaxFileSize bytes (so that what the
+    /// game writes always reads back); true with exactly the file's rows otherwise (none for an empty array). why, when
     /// given, is set to the reason of a file that is there and does not read (left as it is otherwise).
     bool load(const lyr::String& path, lyr::String* why = nullptr);
-    /// Why the document is no table: not an array, or the first row that is not a name with a valid score.
-    /// Empty when it reads.
+    /// Why the document is no table: not an array, the first row that is not a name with a valid score, or rows
+    /// that save would write in more than MaxFileSize bytes. Empty when it reads.
     static lyr::String whyUnreadable(const picojson::value& document);
     /// Writes the rows, in order, as an indented JSON array through a temporary file (a relative path goes next
     /// to the executable); false when it was not written.
-    bool save(const lyr::String& path);
+    bool save(const lyr::String& path) const;
     /// Inserts an unnamed row with the score (capped at MAXIMAL_SCORE) above the first row whose score is not
     /// larger, drops the last row and makes the new row the edited one; nothing when no row is low enough.
     void submitHighscore(unsigned int score);

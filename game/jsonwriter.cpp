@@ -208,9 +208,9 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     namespace fs = std::filesystem;
     lyr::String name = path;
     std::replace(name.begin(), name.end(), '\\', '/');
-    // The place lyr::spit writes to.
-    const lyr::String target =
-        lyr::util::isAbsolutePath(name) ? name : lyr::util::concatPaths(lyr::os::executable_folder(), name);
+    // The place lyr::spit writes to, through a link in the file's own folder.
+    const lyr::String target = lyr::writtenFile(
+        lyr::util::isAbsolutePath(name) ? name : lyr::util::concatPaths(lyr::os::executable_folder(), name));
     const fs::path targetPath(static_cast<const std::string&>(target));
     const std::string prefix = targetPath.filename().string() + ".";
     if (prefix.size() == 1) {

@@ -349,6 +349,80 @@ picojson::value saveRecords(const lyr::Vector<R>& records, const char* list, Sav
     return picojson::value(std::move(array));
 }
 
+/// The size of one record of an actor's own piece, counted up to a bound.
+struct RecordSize
+{
+    size_t values = 0;
+    size_t depth = 0;
+};
+
+/// Counts the values under value (itself at depth) into size; stops once either bound is passed.
+void measureRecord(const picojson::value& value, size_t depth, size_t most, RecordSize& size)
+{
+    ++size.values;
+    size.depth = std::max(size.depth, depth);
+    if (size.values > most || depth > ProgressStatus::MaxRecordDepth) {
+        return;
+    }
+    const auto within = [&] { return size.values <= most && size.depth <= ProgressStatus::MaxRecordDepth; };
+    if (value.is<picojson::array>()) {
+        for (const picojson::value& element : value.get<picojson::array>()) {
+            measureRecord(element, depth + 1, most, size);
+            if (!within()) {
+                return;
+            }
+        }
+    } else if (value.is<picojson::object>()) {
+        for (const auto& member : value.get<picojson::object>()) {
+            measureRecord(member.second, depth + 1, most, size);
+            if (!within()) {
+                return;
+            }
+        }
+    }
+}
+
+/// Why the record at place is larger than the game ever writes one there; empty when it is not. The values counted
+/// are added to total when given.
+lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& place, size_t most,
+                              size_t* total = nullptr)
+{
+    RecordSize size;
+    measureRecord(record, 1, most, size);
+    if (total) {
+        *total += size.values;
+    }
+    if (size.values > most) {
+        return fmt::format("its {0} holds more than the {1} values such a record can hold", place, most);
+    }
+    if (size.depth > ProgressStatus::MaxRecordDepth) {
+        return fmt::format("its {0} nests more than {1} deep", place, ProgressStatus::MaxRecordDepth);
+    }
+    return lyr::String();
+}
+
+/// The list without its records beyond what the game writes there, each left out with a WARNING: a larger one
+/// would make the file unreadable.
+picojson::value withinRecordBounds(picojson::value list, const char* name, size_t most)
+{
+    if (!list.is<picojson::array>()) {
+        return list;
+    }
+    picojson::array& records = list.get<picojson::array>();
+    picojson::array kept;
+    kept.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const lyr::String why = whyRecordTooLarge(records[i], element(name, i), most);
+        if (why.empty()) {
+            kept.push_back(std::move(records[i]));
+        } else {
+            lyr::log::Log::ref()->warning(
+                fmt::format("{0}: {1}: left out", std::string(FileName), why.substr(std::string("its ").size())));
+        }
+    }
+    return picojson::value(std::move(kept));
+}
+
 } // namespace
 
 ProgressStatus::ProgressStatus() = default;
@@ -419,7 +493,9 @@ picojson::value ProgressStatus::saveBallState(const BallState& state)
     object["speed"] = point(state.speed, where, "speed");
     object["angle"] = number(state.angle, where, "angle");
     object["angle_speed"] = number(state.angle_speed, where, "angle_speed");
-    object["active_effects"] = atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects");
+    object["active_effects"] =
+        withinRecordBounds(atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects"),
+                           "ball.active_effects", MaxBallEffectValues);
     return picojson::value(std::move(object));
 }
 
@@ -640,9 +716,21 @@ picojson::value ProgressStatus::toJson() const
     object["pads"] = atMost(savePadStates(m_pads), MaxLevelObjects, "pads");
     object["portals"] = atMost(savePortalStates(m_portals), MaxLevelObjects, "portals");
     object["turrets"] = atMost(saveTurretStates(m_turrets), MaxLevelObjects, "turrets");
-    object["bosses"] = atMost(listOrEmpty(m_bosses), MaxBosses, "bosses");
-    object["artifact_rockets"] = atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets");
-    object["tasks"] = atMost(listOrEmpty(m_tasks), MaxTasks, "tasks");
+    object["bosses"] = withinRecordBounds(atMost(listOrEmpty(m_bosses), MaxBosses, "bosses"), "bosses", MaxBossValues);
+    object["artifact_rockets"] = withinRecordBounds(
+        atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets"), "artifact_rockets", MaxRocketValues);
+    object["tasks"] = withinRecordBounds(atMost(listOrEmpty(m_tasks), MaxTasks, "tasks"), "tasks", MaxTaskValues);
+    // A bullet keeps its place without a behaviour's piece larger than the game writes.
+    picojson::array& bullets = object["bullets"].get<picojson::array>();
+    for (size_t i = 0; i < bullets.size(); ++i) {
+        picojson::value& state = bullets[i].get<picojson::object>()["state"];
+        const lyr::String why = whyRecordTooLarge(state, element("bullets", i) + ".state", MaxBulletStateValues);
+        if (!why.empty()) {
+            lyr::log::Log::ref()->warning(
+                fmt::format("{0}: {1}: saved as null", std::string(FileName), why.substr(std::string("its ").size())));
+            state = picojson::value();
+        }
+    }
     return picojson::value(std::move(object));
 }
 
@@ -651,7 +739,68 @@ bool ProgressStatus::save(const lyr::String& path) const
     return saveFile(path, writeCompactJson(toJson(), path));
 }
 
-lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsigned int bookLevelCount)
+namespace
+{
+
+/// The same for every record of a list; a list that is no array holds none.
+lyr::String whyListRecordsTooLarge(const picojson::value* list, const std::string& name, size_t most, size_t& total)
+{
+    if (!list || !list->is<picojson::array>()) {
+        return lyr::String();
+    }
+    const picojson::array& records = list->get<picojson::array>();
+    for (size_t i = 0; i < records.size(); ++i) {
+        lyr::String why = whyRecordTooLarge(records[i], element(name.c_str(), i), most, &total);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    return lyr::String();
+}
+
+/// The actors' own pieces, held as they came and written again as they are: each record within what the game
+/// itself stores there, and all of them together too, so that a save never holds more than the game wrote.
+lyr::String whyRecordsTooLarge(const picojson::value& document)
+{
+    size_t total = 0;
+    const std::pair<const char*, size_t> lists[] = {
+        {"bosses", ProgressStatus::MaxBossValues},
+        {"artifact_rockets", ProgressStatus::MaxRocketValues},
+        {"tasks", ProgressStatus::MaxTaskValues},
+    };
+    for (const auto& [name, most] : lists) {
+        lyr::String why = whyListRecordsTooLarge(picojson::get_property(document, name), name, most, total);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    lyr::String why = whyListRecordsTooLarge(member(picojson::get_property(document, "ball"), "active_effects"),
+                                             "ball.active_effects", ProgressStatus::MaxBallEffectValues, total);
+    if (!why.empty()) {
+        return why;
+    }
+    const picojson::value* bullets = picojson::get_property(document, "bullets");
+    if (bullets && bullets->is<picojson::array>()) {
+        const picojson::array& records = bullets->get<picojson::array>();
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (const picojson::value* state = member(&records[i], "state")) {
+                why = whyRecordTooLarge(*state, element("bullets", i) + ".state",
+                                        ProgressStatus::MaxBulletStateValues, &total);
+                if (!why.empty()) {
+                    return why;
+                }
+            }
+        }
+    }
+    if (total > ProgressStatus::MaxRecordValuesInAll) {
+        return fmt::format("its actors' own records hold {0} values, more than the {1} a level's records can hold",
+                           total, ProgressStatus::MaxRecordValuesInAll);
+    }
+    return lyr::String();
+}
+
+/// Why the document is no saved game, before its members are read.
+lyr::String whyMalformed(const picojson::value& document, unsigned int bookLevelCount)
 {
     if (!document.is<picojson::object>()) {
         return "it is not a JSON object";
@@ -685,11 +834,92 @@ lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsig
         }
     }
     const picojson::value* effects = member(picojson::get_property(document, "ball"), "active_effects");
-    if (effects && effects->is<picojson::array>() && effects->get<picojson::array>().size() > MaxBallEffects) {
+    if (effects && effects->is<picojson::array>() &&
+        effects->get<picojson::array>().size() > ProgressStatus::MaxBallEffects) {
         return fmt::format("its ball.active_effects hold {0} records, more than the {1} a ball can hold",
-                           effects->get<picojson::array>().size(), MaxBallEffects);
+                           effects->get<picojson::array>().size(), ProgressStatus::MaxBallEffects);
+    }
+    return whyRecordsTooLarge(document);
+}
+
+/// Reads every member of a document whyMalformed accepts into the status; what was replaced is returned.
+Replacements readInto(ProgressStatus& status, const picojson::value& document, unsigned int bookLevelCount)
+{
+    Replacements replaced;
+    {
+        Recording recording(&replaced);
+        const auto get = [&document](const char* key) { return picojson::get_property(document, key); };
+        const picojson::value* top = &document;
+
+        // Checked above: a level outside the book never reaches here.
+        status.m_level = bookLevelCount > 0 ? readUnsigned(get("level"), 0) : 0;
+        status.m_life_count = readCountUpTo(top, "life_count", 5, 1000, 1000);
+        status.m_has_repel_ball_field = readFlag(top, "has_repel_ball_field", false);
+        status.m_initial_life_count = readCountUpTo(top, "initial_life_count", 5, 99, 5);
+        status.m_bomb_count = readCountUpTo(top, "bomb_count", 3, 1000, 1000);
+        status.m_combo_count = readCount(top, "combo_count", 0);
+        status.m_current_artifact = readCount(top, "current_artifact", 0);
+        status.m_score = readCount(top, "score", 0);
+        status.m_valid = readFlag(top, "valid", false);
+        status.m_has_played_story = readFlag(top, "has_played_story", false);
+        status.m_continues = readCount(top, "continues", 0);
+        const auto inPlace = [](const char* name, auto read) {
+            const Place place(name);
+            return read();
+        };
+        status.m_active_artifacts =
+            inPlace("active_artifacts", [&] { return ProgressStatus::loadList(get("active_artifacts")); });
+        status.m_passive_artifacts =
+            inPlace("passive_artifacts", [&] { return ProgressStatus::loadList(get("passive_artifacts")); });
+        status.m_artifact_states = inPlace("artifact_states", [&] {
+            return ProgressStatus::loadArtifactSerializedStates(get("artifact_states"));
+        });
+        if (get("artifact_states") && status.m_artifact_states.size() != status.m_active_artifacts.size()) {
+            noteReplaced("artifact_states");
+        }
+        status.m_artifact_states.resize(status.m_active_artifacts.size());
+        status.m_save_resolution = readAs<lyr::Size2D>(top, "save_resolution", lyr::Size2D());
+        status.m_player_position = readPoint(top, "player_position");
+        status.m_snow = readAs<lyr::Pair<bool, double>>(top, "snow", lyr::Pair<bool, double>{false, 0.0});
+        status.m_ball = inPlace("ball", [&] { return ProgressStatus::loadBallState(get("ball")); });
+        status.m_omamori = inPlace("omamori", [&] { return ProgressStatus::loadOmamoriStates(get("omamori")); });
+        status.m_bullets = inPlace("bullets", [&] { return ProgressStatus::loadBulletStates(get("bullets")); });
+        status.m_bonuses = inPlace("bonuses", [&] { return ProgressStatus::loadBonusStates(get("bonuses")); });
+        status.m_cards = inPlace("cards", [&] { return ProgressStatus::loadCardStates(get("cards")); });
+        status.m_pads = inPlace("pads", [&] { return ProgressStatus::loadPadStates(get("pads")); });
+        status.m_portals = inPlace("portals", [&] { return ProgressStatus::loadPortalStates(get("portals")); });
+        status.m_turrets = inPlace("turrets", [&] { return ProgressStatus::loadTurretStates(get("turrets")); });
+        status.m_bosses = inPlace("bosses", [&] { return arrayOrEmpty(get("bosses")); });
+        status.m_artifact_rockets =
+            inPlace("artifact_rockets", [&] { return arrayOrEmpty(get("artifact_rockets")); });
+        status.m_tasks = inPlace("tasks", [&] { return arrayOrEmpty(get("tasks")); });
+    }
+    return replaced;
+}
+
+/// Why the status, as save would write it, is larger than a saved game that is read: what the game accepts, it
+/// must read again after writing it (numbers take six decimals, a text's control characters six bytes each).
+lyr::String whyWrittenTooLarge(const ProgressStatus& status)
+{
+    const size_t written = writeCompactJson(status.toJson(), FileName).size();
+    if (written > ProgressStatus::MaxFileSize) {
+        return fmt::format("it would be written back at {0} bytes, more than the {1} a saved game can", written,
+                           ProgressStatus::MaxFileSize);
     }
     return lyr::String();
+}
+
+} // namespace
+
+lyr::String ProgressStatus::whyUnreadable(const picojson::value& document, unsigned int bookLevelCount)
+{
+    const lyr::String problem = whyMalformed(document, bookLevelCount);
+    if (!problem.empty()) {
+        return problem;
+    }
+    ProgressStatus trial;
+    readInto(trial, document, bookLevelCount);
+    return whyWrittenTooLarge(trial);
 }
 
 lyr::String ProgressStatus::whyUnreadableFile(const lyr::String& path, unsigned int bookLevelCount)
@@ -703,57 +933,19 @@ lyr::String ProgressStatus::whyUnreadableFile(const lyr::String& path, unsigned 
 
 bool ProgressStatus::fromJson(const picojson::value& document, unsigned int bookLevelCount, lyr::String* why)
 {
-    const lyr::String problem = whyUnreadable(document, bookLevelCount);
+    lyr::String problem = whyMalformed(document, bookLevelCount);
+    ProgressStatus read;
+    Replacements replaced;
+    if (problem.empty()) {
+        replaced = readInto(read, document, bookLevelCount);
+        problem = whyWrittenTooLarge(read);
+    }
     if (!problem.empty()) {
         if (why) {
             *why = problem;
         }
         return false;
     }
-    Replacements replaced;
-    Recording recording(&replaced);
-    const auto get = [&document](const char* key) { return picojson::get_property(document, key); };
-    const picojson::value* top = &document;
-
-    // Checked above: a level outside the book never reaches here.
-    m_level = bookLevelCount > 0 ? readUnsigned(get("level"), 0) : 0;
-    m_life_count = readCountUpTo(top, "life_count", 5, 1000, 1000);
-    m_has_repel_ball_field = readFlag(top, "has_repel_ball_field", false);
-    m_initial_life_count = readCountUpTo(top, "initial_life_count", 5, 99, 5);
-    m_bomb_count = readCountUpTo(top, "bomb_count", 3, 1000, 1000);
-    m_combo_count = readCount(top, "combo_count", 0);
-    m_current_artifact = readCount(top, "current_artifact", 0);
-    m_score = readCount(top, "score", 0);
-    m_valid = readFlag(top, "valid", false);
-    m_has_played_story = readFlag(top, "has_played_story", false);
-    m_continues = readCount(top, "continues", 0);
-    const auto inPlace = [](const char* name, auto read) {
-        const Place place(name);
-        return read();
-    };
-    m_active_artifacts = inPlace("active_artifacts", [&] { return loadList(get("active_artifacts")); });
-    m_passive_artifacts = inPlace("passive_artifacts", [&] { return loadList(get("passive_artifacts")); });
-    m_artifact_states =
-        inPlace("artifact_states", [&] { return loadArtifactSerializedStates(get("artifact_states")); });
-    if (get("artifact_states") && m_artifact_states.size() != m_active_artifacts.size()) {
-        noteReplaced("artifact_states");
-    }
-    m_artifact_states.resize(m_active_artifacts.size());
-    m_save_resolution = readAs<lyr::Size2D>(top, "save_resolution", lyr::Size2D());
-    m_player_position = readPoint(top, "player_position");
-    m_snow = readAs<lyr::Pair<bool, double>>(top, "snow", lyr::Pair<bool, double>{false, 0.0});
-    m_ball = inPlace("ball", [&] { return loadBallState(get("ball")); });
-    m_omamori = inPlace("omamori", [&] { return loadOmamoriStates(get("omamori")); });
-    m_bullets = inPlace("bullets", [&] { return loadBulletStates(get("bullets")); });
-    m_bonuses = inPlace("bonuses", [&] { return loadBonusStates(get("bonuses")); });
-    m_cards = inPlace("cards", [&] { return loadCardStates(get("cards")); });
-    m_pads = inPlace("pads", [&] { return loadPadStates(get("pads")); });
-    m_portals = inPlace("portals", [&] { return loadPortalStates(get("portals")); });
-    m_turrets = inPlace("turrets", [&] { return loadTurretStates(get("turrets")); });
-    m_bosses = inPlace("bosses", [&] { return arrayOrEmpty(get("bosses")); });
-    m_artifact_rockets = inPlace("artifact_rockets", [&] { return arrayOrEmpty(get("artifact_rockets")); });
-    m_tasks = inPlace("tasks", [&] { return arrayOrEmpty(get("tasks")); });
-
     if (replaced.count > 0) {
         std::string fields;
         for (const std::string& field : replaced.fields) {
@@ -766,6 +958,7 @@ bool ProgressStatus::fromJson(const picojson::value& document, unsigned int book
             "{0}: {1} field(s) of the wrong kind or out of range read as their defaults or limits: {2}",
             std::string(FileName), replaced.count, fields));
     }
+    *this = std::move(read);
     return true;
 }
 

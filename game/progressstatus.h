@@ -110,7 +110,9 @@ public:
     bool fromJson(const picojson::value& document, unsigned int bookLevelCount, lyr::String* why = nullptr);
     /// Why the document is no saved game for a book of that many levels: not an object, a "level" that is not a
     /// level of the book, marked "valid" without a "level" or with one that is not a whole number (neither checked
-    /// against a book without levels), a list longer than its bound. Empty when it reads.
+    /// against a book without levels), a list longer than its bound, a record of an actor's own piece beyond its
+    /// bounds, or a status that save would write in more than MaxFileSize bytes (what is read must read again
+    /// once written). Empty when it reads.
     static lyr::String whyUnreadable(const picojson::value& document, unsigned int bookLevelCount);
     /// The same for the file at exactly this path, also not a regular file, larger than MaxFileSize or no JSON;
     /// empty without a file.
@@ -128,8 +130,20 @@ public:
     static constexpr size_t MaxBosses = 8;
     static constexpr size_t MaxRockets = 1000;
     static constexpr size_t MaxTasks = 1000;
+    /// The most values (numbers, texts, flags, nulls, lists and objects alike) one record of an actor's own piece
+    /// holds, by list, and how deep one nests (the record itself is 1): what the game writes there, with a wide
+    /// margin. A larger record makes the file unreadable.
+    static constexpr size_t MaxBossValues = 4096;
+    static constexpr size_t MaxRocketValues = 64;
+    static constexpr size_t MaxTaskValues = 256;
+    static constexpr size_t MaxBulletStateValues = 64;
+    static constexpr size_t MaxBallEffectValues = 4096;
+    static constexpr size_t MaxRecordDepth = 8;
+    /// The most values all those records hold together: every list full with the records the game writes holds
+    /// about 115,000 (a bullet's behaviour holds up to 10, and 10,000 bullets make most of them).
+    static constexpr size_t MaxRecordValuesInAll = 262144;
     /// A file larger than this is not read: every list full, with records as large as the game writes them, makes
-    /// about 5.3 MB (6 to 7 MB with numbers of more digits).
+    /// about 5.3 MB (6 to 7 MB with numbers of more digits). Nor is one that save would write larger than this.
     static constexpr uintmax_t MaxFileSize = 8u * 1024u * 1024u;
 
     static picojson::value saveList(const lyr::Vector<uint32_t>& list);

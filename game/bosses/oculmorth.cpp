@@ -428,7 +428,7 @@ bool OculMorth::onBossHit(lyr::p2d::Body* body)
         m_elapsed_invincibility = 0.0;
     }
     // Read before the hit: a fatal one may release the boss.
-    const bool survives = m_life - 1 > 0;
+    const bool survives = m_life > 1;
     takeDamage(1);
     return survives;
 }
@@ -437,7 +437,10 @@ void OculMorth::takeDamage(unsigned int amount)
 {
     Game* game = this->game();
     playSound(game, "sounds/death1", false);
-    m_life -= 1;
+    // The lowest life a script can set stays where it is: it is a death all the same.
+    if (m_life > std::numeric_limits<int>::min()) {
+        m_life -= 1;
+    }
     if (m_process) {
         m_process->decrementEnemyLife(amount, false);
         m_process->incrementScore(static_cast<unsigned int>(m_player_damage_score_bonus));

@@ -33,6 +33,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace game::bosses
 {
@@ -603,7 +604,10 @@ void Ombrask::takeDamage(unsigned int amount)
 {
     Game* game = this->game();
     playSound(game, "sounds/death1", false);
-    m_life -= 1;
+    // The lowest life a script can set stays where it is: it is a death all the same.
+    if (m_life > std::numeric_limits<int>::min()) {
+        m_life -= 1;
+    }
     if (m_process) {
         m_process->decrementEnemyLife(amount, false);
         m_process->incrementScore(static_cast<unsigned int>(m_player_damage_score_bonus));
@@ -664,7 +668,7 @@ bool Ombrask::onBossHit(lyr::p2d::Body* body)
         return m_life > 0;
     }
     // Read before the hit: a fatal one may destroy the boss.
-    const bool survives = m_life - 1 > 0;
+    const bool survives = m_life > 1;
     takeDamage(1);
     return survives;
 }

@@ -186,13 +186,40 @@ Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer)
     return Maybe<picojson::value>(value);
 }
 
+String writtenFile(const String& path)
+{
+    // As many links as the system follows in one path.
+    constexpr int MostLinks = 40;
+    std::string current = path;
+    for (int followed = 0; followed <= MostLinks; ++followed)
+    {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0)
+            return errno == ENOENT && followed > 0 ? String(current) : path;
+        if (!S_ISLNK(info.st_mode))
+            return followed > 0 && S_ISREG(info.st_mode) ? String(current) : path;
+        std::string named(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 256, '\0');
+        const ssize_t length = ::readlink(current.c_str(), named.data(), named.size());
+        if (length <= 0 || static_cast<size_t>(length) >= named.size())
+            return path;
+        named.resize(static_cast<size_t>(length));
+        if (named.front() != '/')
+        {
+            const size_t slash = current.rfind('/');
+            named = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + named;
+        }
+        current = std::move(named);
+    }
+    return path;
+}
+
 bool spit(const String& fileName, const String& text, Renderer*)
 {
     const String target =
         util::isAbsolutePath(fileName) ? fileName : util::concatPaths(executableFolder(), relativeData(fileName));
     if (target.empty())
         return false;
-    return writeFile(target, text);
+    return writeFile(writtenFile(target), text);
 }
 
 bool spitJson(const String& fileName, const picojson::value& value, Renderer* renderer)

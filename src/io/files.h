@@ -53,9 +53,15 @@ Maybe<String> slurp(const String& fileName, Renderer* renderer = nullptr);
 /// No value for a missing file, blank text, a syntax error or text after the value.
 Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer = nullptr);
 
+/// The file that a write of path replaces: through a link, or a chain of links, to a regular file or to nothing
+/// (a dangling link), the path the last link names, taken from that link's folder; otherwise (no link, a link to a
+/// device, a FIFO, a socket or a folder, a loop) the path itself.
+String writtenFile(const String& path);
+
 /// Writes text to a file; a relative name always goes into the executable's folder. The text goes to a
-/// temporary file beside the target, which then replaces the target, so a failed write never leaves a
-/// half-written file. False when the file cannot be written.
+/// temporary file beside the file written (writtenFile: the file a link names, in its own folder), which then
+/// replaces it, so a failed write never leaves a half-written file and a link stays. False when the file cannot be
+/// written.
 bool spit(const String& fileName, const String& text, Renderer* renderer = nullptr);
 
 /// Writes a JSON value in picojson's indented form with spit.

@@ -680,6 +680,119 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
     }
 }
 
+// A name entered on the highscore screen is saved by start-up's verdict on the file, as the exit's save is: a table
+// that could not be kept aside is moved before the entry's save, or left as it is when it still cannot be.
+TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
+{
+    struct Row
+    {
+        const char* name;
+        /// The folder in the place of "highscores.json.corrupt" is gone before the name is entered.
+        bool wayClearedBeforeEntry;
+    };
+    const Row rows[] = {
+        {"the place aside still taken: the table is left as it is", false},
+        {"the place aside free by then: the table is kept aside, then written", true},
+    };
+    const std::string unreadable = R"([{"name":"Ayame","score":)";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        const fs::path file = bin() / "highscores.json";
+        const fs::path aside = bin() / "highscores.json.corrupt";
+        fs::remove_all(aside);
+        writeFile(file, unreadable);
+        fs::create_directories(aside / "inside");
+        LogCapture log;
+        game->loadHighscores();
+        ASSERT_EQ(linesWith(log, lyr::log::WARNING, "is left as it is").size(), 1u);
+        if (row.wayClearedBeforeEntry) {
+            fs::remove_all(aside);
+        }
+
+        game::HighscoreTable* table = game->highscore();
+        table->setMaxEditableLength(12);
+        table->submitHighscore(500);
+        ASSERT_TRUE(table->isEditing());
+        table->tryInsertText("K");
+        table->finishEditing();
+        EXPECT_FALSE(table->isEditing());
+
+        if (row.wayClearedBeforeEntry) {
+            EXPECT_EQ(readFile(aside), unreadable);
+            EXPECT_NE(readFile(file).find(R"("name": "K")"), std::string::npos) << readFile(file);
+            EXPECT_TRUE(linesWith(log, lyr::log::WARNING, "Failed to save").empty());
+        } else {
+            EXPECT_EQ(readFile(file), unreadable);
+            EXPECT_TRUE(fs::is_directory(aside));
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING,
+                                "Failed to save highscores.json: it cannot be read and could not be kept as "
+                                "highscores.json.corrupt")
+                          .size(),
+                      1u);
+        }
+    }
+}
+
+// A saved file the player keeps elsewhere through a link next to the executable is written where the link leads, and
+// the link stays; an unreadable one is kept aside in its own folder, so that the exit's save goes there too.
+TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
+{
+    struct Row
+    {
+        const char* file;
+        const char* readable;
+    };
+    const Row rows[] = {
+        {"config.json", "{}"},
+        {"highscores.json", R"([{"name":"Ann","score":300}])"},
+        {"progressstatus.json", R"({"level":3})"},
+    };
+    const fs::path elsewhere = root / "elsewhere";
+    for (const Row& row : rows) {
+        for (const bool readable : {true, false}) {
+            SCOPED_TRACE(std::string(row.file) + (readable ? " readable" : " unreadable"));
+            restartGame();
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            // A relative link through a chain: the name next to the executable, then the player's own file.
+            const fs::path target = elsewhere / (std::string("mine_") + row.file);
+            const std::string before = readable ? row.readable : "{";
+            writeFile(target, before);
+            fs::create_symlink("middle.json", elsewhere / "link.json");
+            fs::create_symlink(target.filename(), elsewhere / "middle.json");
+            fs::create_symlink("../elsewhere/link.json", bin() / row.file);
+            LogCapture log;
+            game->tryLoadConfig();
+            game->loadHighscores();
+            game->loadProgressStatus();
+            runAndClose();
+
+            EXPECT_TRUE(fs::is_symlink(bin() / row.file));
+            EXPECT_TRUE(fs::is_symlink(elsewhere / "link.json"));
+            EXPECT_TRUE(fs::is_symlink(elsewhere / "middle.json"));
+            const std::string written = readFile(target);
+            EXPECT_NE(written, before);
+            EXPECT_TRUE(game::parseJsonText(written).exists()) << written;
+            if (readable && std::string(row.file) == "highscores.json") {
+                EXPECT_NE(written.find("Ann"), std::string::npos) << written;
+            }
+            const fs::path aside = elsewhere / (target.filename().string() + ".corrupt");
+            EXPECT_EQ(fs::exists(aside), !readable);
+            if (!readable) {
+                EXPECT_EQ(readFile(aside), before);
+                const std::vector<std::string> kept = linesWith(
+                    log, lyr::log::WARNING,
+                    std::string(row.file) + " cannot be read (it is not JSON): the file it links to is kept as ");
+                ASSERT_EQ(kept.size(), 1u);
+                EXPECT_TRUE(fs::equivalent(kept[0].substr(kept[0].find(" kept as ") + 9), aside)) << kept[0];
+            }
+            EXPECT_FALSE(fs::exists(bin() / (std::string(row.file) + ".corrupt")));
+            EXPECT_TRUE(linesWith(log, lyr::log::WARNING, "Failed to save").empty());
+        }
+    }
+}
+
 // A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
 // next start-up removes the game's own, before any save is read, and nothing else.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)

@@ -44,6 +44,14 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << row.name << ":" << row.score;
 }
 
+picojson::value parseJson(const std::string& text)
+{
+    std::string error;
+    picojson::value value = picojson::parse_string(text, &error);
+    EXPECT_TRUE(error.empty()) << error;
+    return value;
+}
+
 std::vector<Row> defaultRows()
 {
     std::vector<Row> rows;
@@ -162,6 +170,64 @@ TEST_F(HighscoreFile, ASavedTableLoadsBackTheSameRows)
     ASSERT_TRUE(HighscoreTable().save("highscores.json"));
     ASSERT_TRUE(loaded.load("highscores.json"));
     EXPECT_EQ(rowsOf(loaded), defaultRows());
+}
+
+// What the game reads at start it reads again once written: compact rows that the indented form would write beyond
+// the size read make the file unreadable (the default rows), and the largest table read (here ten rows, the first
+// with a long name) is written at that size at most and reads back the same.
+TEST_F(HighscoreFile, WhatIsReadIsWrittenBackWithinTheSizeThatIsRead)
+{
+    const size_t most = HighscoreTable::MaxFileSize;
+    // n rows, the first named by pad letters.
+    const auto compact = [](size_t n, size_t pad) {
+        std::string text = "[";
+        for (size_t i = 0; i < n; ++i) {
+            text += (i ? "," : "") + std::string(R"({"name":")") + std::string(i == 0 ? pad : 0, 'a') +
+                    R"(","score":0})";
+        }
+        return text + "]";
+    };
+    // The written size of ten unnamed rows: one letter more is one byte more.
+    const size_t rows = 10;
+    const size_t plain = [&] {
+        writeTable(compact(rows, 0));
+        HighscoreTable table;
+        EXPECT_TRUE(table.load("highscores.json"));
+        EXPECT_TRUE(table.save("highscores.json"));
+        return static_cast<size_t>(std::filesystem::file_size(bin() / "highscores.json"));
+    }();
+    ASSERT_LT(plain, most);
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string why;  // empty: it reads
+    } cases[] = {
+        {"32,400 compact rows", compact(32'400, 0), "its 32400 rows would be written back at "},
+        {"the largest that reads", compact(rows, most - plain), ""},
+        {"one byte more", compact(rows, most - plain + 1),
+         "its 10 rows would be written back at " + std::to_string(most + 1) + " bytes, more than the " +
+             std::to_string(most) + " a highscore table can"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.text.size(), most);
+        writeTable(c.text);
+        HighscoreTable table;
+        lyr::String why;
+        EXPECT_EQ(table.load("highscores.json", &why), c.why.empty());
+        EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(std::string(HighscoreTable::whyUnreadable(parseJson(c.text))), std::string(why));
+        if (!c.why.empty()) {
+            EXPECT_EQ(rowsOf(table), defaultRows());
+            continue;
+        }
+        ASSERT_TRUE(table.save("highscores.json"));
+        EXPECT_EQ(std::filesystem::file_size(bin() / "highscores.json"), most);
+        HighscoreTable again;
+        ASSERT_TRUE(again.load("highscores.json"));
+        EXPECT_EQ(rowsOf(again), rowsOf(table));
+    }
 }
 
 TEST_F(HighscoreFile, AFailedWriteSaysSoAndKeepsTheOldFile)

@@ -33,6 +33,16 @@ picojson::value parse(const std::string& text)
     return value;
 }
 
+/// The texts of the WARNING lines and above, in order.
+std::vector<std::string> warningsOf(const LogCapture& log)
+{
+    std::vector<std::string> warnings;
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    return warnings;
+}
+
 // Two chapters of three levels each.
 game::Book sixLevels()
 {
@@ -267,6 +277,77 @@ TEST_F(ProgressStatusFile, AFileLargerThanAnySavedGameIsNotRead)
     EXPECT_EQ(status.m_score, 7u);
 }
 
+// What the game accepts at start it reads again once written: a file under the size refused whose status the game
+// would write larger than that (every number with six decimals, a DEL byte as six) is not read, and the largest one
+// read is written at the size refused at most and reads back the same.
+TEST_F(ProgressStatusFile, WhatIsReadIsWrittenBackWithinTheSizeThatIsRead)
+{
+    using S = game::ProgressStatus;
+    const size_t most = S::MaxFileSize;
+    // A bullet whose numbers are all 1e300, each written in 308 bytes.
+    const std::string large = "1e300";
+    const std::string point = R"({"x":)" + large + R"(,"y":)" + large + "}";
+    std::string bullet = R"({"position":)" + point + R"(,"constant_part":)" + point + R"(,"amplitude":)" + point +
+                         R"(,"period_part":)" + point + R"(,"initial_phase_part":)" + point + R"(,"initial_time":)" +
+                         large + R"(,"angle":)" + large + "}";
+    std::string bullets;
+    for (size_t i = 0; i < 3000; ++i) {
+        bullets += (i ? "," : "") + bullet;
+    }
+    // A task whose name is made of n bytes of a kind.
+    const auto task = [](size_t n, char byte) {
+        return R"({"tasks":[{"name":")" + std::string(n, byte) + R"("}]})";
+    };
+    // The size of the status of a task named by n plain letters, as written: one letter more is one byte more.
+    const size_t plain = [&] {
+        S status;
+        EXPECT_TRUE(status.fromJson(parse(task(0, 'a')), 6));
+        return game::writeCompactJson(status.toJson()).size();
+    }();
+    const size_t fits = most - plain;
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool reads;
+        size_t written;  // the size the reason gives; 0: not checked
+    } rows[] = {
+        {"numbers of six decimals", R"({"bullets":[)" + bullets + "]}", false, 0},
+        {"DEL bytes", task(1'500'000, '\x7f'), false, plain + 6 * 1'500'000},
+        {"the largest that reads", task(fits, 'a'), true, 0},
+        {"one byte more", task(fits + 1, 'a'), false, most + 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LE(row.text.size(), most);
+        gametesting::writeFile(file(), row.text);
+        S status = everyMemberSet();
+        lyr::String why;
+        const bool read = status.load(file(), sixLevels(), &why);
+        if (!row.reads) {
+            const std::string whyFile(game::ProgressStatus::whyUnreadableFile(file(), 6));
+            EXPECT_FALSE(read);
+            const std::string prefix = "it would be written back at ";
+            EXPECT_EQ(std::string(why).rfind(prefix, 0), 0u) << why;
+            if (row.written) {
+                EXPECT_EQ(std::string(why), prefix + std::to_string(row.written) + " bytes, more than the " +
+                                                std::to_string(most) + " a saved game can");
+            }
+            EXPECT_EQ(whyFile, std::string(why));
+            EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                      std::string(game::writeCompactJson(everyMemberSet().toJson())));
+            continue;
+        }
+        ASSERT_TRUE(read) << why;
+        ASSERT_TRUE(status.save(file()));
+        EXPECT_EQ(std::filesystem::file_size(file()), most);
+        S again;
+        ASSERT_TRUE(again.load(file(), sixLevels()));
+        EXPECT_EQ(std::string(game::writeCompactJson(again.toJson())),
+                  std::string(game::writeCompactJson(status.toJson())));
+    }
+}
+
 // A device, a FIFO or a folder in the file's place is never read (reading /dev/zero would never end).
 TEST_F(ProgressStatusFile, WhatIsNotARegularFileIsNeverRead)
 {
@@ -304,10 +385,7 @@ TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
     status.m_omamori.resize(game::ProgressStatus::MaxShots + 1);
     LogCapture log;
     ASSERT_TRUE(status.save(file()));
-    std::vector<std::string> warnings;
-    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
-        warnings.push_back(line.text);
-    }
+    const std::vector<std::string> warnings = warningsOf(log);
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "progressstatus.json: omamori holds 1001 records; only the first 1000 are saved",
                             "progressstatus.json: bosses holds 11 records; only the first 8 are saved"}));
@@ -316,6 +394,31 @@ TEST_F(ProgressStatusFile, AListBeyondItsBoundIsSavedCutToItWithAWarning)
     EXPECT_EQ(loaded.m_bosses.get<picojson::array>().size(), game::ProgressStatus::MaxBosses);
     EXPECT_EQ(loaded.m_omamori.size(), game::ProgressStatus::MaxShots);
     EXPECT_EQ(loaded.m_score, 123456u);
+}
+
+// The same for an actor's record larger than the game writes there: the save leaves it out (a bullet keeps its place
+// without its behaviour's piece), with a warning, so that the file reads back.
+TEST_F(ProgressStatusFile, ARecordBeyondItsBoundsIsSavedWithoutItWithAWarning)
+{
+    using S = game::ProgressStatus;
+    S status = everyMemberSet();
+    const picojson::value deep =
+        parse(std::string(S::MaxRecordDepth + 1, '[') + std::string(S::MaxRecordDepth + 1, ']'));
+    status.m_tasks = picojson::value(picojson::array{parse(R"({"name": "BulletBurst"})"), deep});
+    status.m_bullets[2].state = picojson::value(picojson::array(S::MaxBulletStateValues, picojson::value(1.0)));
+    LogCapture log;
+    ASSERT_TRUE(status.save(file()));
+    const std::vector<std::string> warnings = warningsOf(log);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "progressstatus.json: tasks[1] nests more than 8 deep: left out",
+                            "progressstatus.json: bullets[2].state holds more than the 64 values such a record can "
+                            "hold: saved as null"}));
+    S loaded;
+    lyr::String why;
+    ASSERT_TRUE(loaded.load(file(), sixLevels(), &why)) << why;
+    ASSERT_EQ(loaded.m_tasks.get<picojson::array>().size(), 1u);
+    EXPECT_TRUE(loaded.m_bullets[2].state.is<picojson::null>());
+    EXPECT_EQ(loaded.m_bullets.size(), status.m_bullets.size());
 }
 
 // Every list full, with records as large as the game writes them: the file stays well below the size refused.
@@ -607,6 +710,110 @@ TEST(ProgressStatus, ALevelOutsideTheBookOrAListBeyondItsBoundLeavesTheStatusUnt
     }
 }
 
+// The actors' own pieces are kept as they came and written again as they are: a record holding more values, or
+// nesting deeper, than the game ever writes there makes the file unreadable, as a list beyond its bound does.
+TEST(ProgressStatus, ARecordOfAnActorsOwnPieceBeyondWhatTheGameWritesLeavesTheStatusUntouched)
+{
+    using S = game::ProgressStatus;
+    struct Place
+    {
+        const char* name;
+        /// The document with the record in its place.
+        std::function<std::string(const std::string& record)> document;
+        size_t most;
+    };
+    const Place places[] = {
+        {"bosses[0]", [](const std::string& r) { return R"({"bosses": [)" + r + "]}"; }, S::MaxBossValues},
+        {"artifact_rockets[1]", [](const std::string& r) { return R"({"artifact_rockets": [{}, )" + r + "]}"; },
+         S::MaxRocketValues},
+        {"tasks[0]", [](const std::string& r) { return R"({"tasks": [)" + r + "]}"; }, S::MaxTaskValues},
+        {"ball.active_effects[0]",
+         [](const std::string& r) { return R"({"ball": {"active_effects": [)" + r + "]}}"; }, S::MaxBallEffectValues},
+        {"bullets[0].state", [](const std::string& r) { return R"({"bullets": [{"state": )" + r + "}]}"; },
+         S::MaxBulletStateValues},
+    };
+    // A list of values (the list itself is one), and a record nested that deep.
+    const auto values = [](size_t count, const char* value) {
+        std::string text = "[";
+        for (size_t i = 1; i < count; ++i) {
+            text += (i > 1 ? "," : "") + std::string(value);
+        }
+        return text + "]";
+    };
+    const auto nested = [](size_t depth) { return std::string(depth - 1, '[') + "0" + std::string(depth - 1, ']'); };
+    const game::Book book = sixLevels();
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const std::string tooMany =
+            "its " + std::string(place.name) + " holds more than the " + std::to_string(place.most) +
+            " values such a record can hold";
+        const std::string tooDeep = "its " + std::string(place.name) + " nests more than 8 deep";
+        const struct
+        {
+            const char* name;
+            std::string record;
+            std::string why;  // empty: it reads
+        } rows[] = {
+            {"numbers at the bound", values(place.most, "0"), ""},
+            {"one number beyond", values(place.most + 1, "0"), tooMany},
+            {"empty objects beyond", values(place.most + 1, "{}"), tooMany},
+            {"nested at the bound", nested(S::MaxRecordDepth), ""},
+            {"nested one deeper", nested(S::MaxRecordDepth + 1), tooDeep},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            const picojson::value document = parse(place.document(row.record));
+            game::ProgressStatus status = everyMemberSet();
+            lyr::String why;
+            EXPECT_EQ(status.fromJson(document, book.levelCount(), &why), row.why.empty());
+            EXPECT_EQ(std::string(why), row.why);
+            EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadable(document, book.levelCount())), row.why);
+            if (!row.why.empty()) {
+                EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                          std::string(game::writeCompactJson(everyMemberSet().toJson())));
+            }
+        }
+    }
+}
+
+// All those records together are bounded too: 8,192 bullets whose behaviours hold 32 values each make the most
+// that reads; one value more, in a task, makes the file unreadable.
+TEST(ProgressStatus, TheActorsRecordsTogetherBeyondTheirBoundLeaveTheStatusUntouched)
+{
+    using S = game::ProgressStatus;
+    std::string state = "[0";
+    for (int i = 2; i < 32; ++i) {
+        state += ",0";
+    }
+    state += "]";
+    std::string bullets;
+    for (size_t i = 0; i < S::MaxRecordValuesInAll / 32; ++i) {
+        bullets += (i ? "," : "") + std::string(R"({"state":)") + state + "}";
+    }
+    const struct
+    {
+        const char* name;
+        std::string json;
+        std::string why;
+    } rows[] = {
+        {"at the bound", R"({"bullets":[)" + bullets + "]}", ""},
+        {"one value more", R"({"tasks":[0],"bullets":[)" + bullets + "]}",
+         "its actors' own records hold 262145 values, more than the 262144 a level's records can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const picojson::value document = parse(row.json);
+        game::ProgressStatus status = everyMemberSet();
+        lyr::String why;
+        EXPECT_EQ(status.fromJson(document, 6, &why), row.why.empty());
+        EXPECT_EQ(std::string(why), row.why);
+        if (!row.why.empty()) {
+            EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
+                      std::string(game::writeCompactJson(everyMemberSet().toJson())));
+        }
+    }
+}
+
 // The defaults and limits stay as documented; what they replaced is named in one warning per file read.
 TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
 {
@@ -677,10 +884,7 @@ TEST(ProgressStatus, FieldsOfTheWrongKindOrOutOfRangeAreNamedInOneWarning)
         LogCapture log;
         ASSERT_TRUE(status.fromJson(parse(c.json), book.levelCount()));
         c.check(status);
-        std::vector<std::string> warnings;
-        for (const auto& line : log.atLeast(lyr::log::WARNING)) {
-            warnings.push_back(line.text);
-        }
+        const std::vector<std::string> warnings = warningsOf(log);
         const std::string fields = c.fields;
         const size_t count = fields.empty() ? 0 : std::count(fields.begin(), fields.end(), ',') + 1;
         EXPECT_EQ(warnings, fields.empty() ? std::vector<std::string>()

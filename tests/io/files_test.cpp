@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,4 +227,80 @@ TEST_F(FilesTest, SpitOverALinkToADeviceWritesAFileOfTheUsualPermissions)
     EXPECT_EQ(fs::status(root / "bin" / "zero.json").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+}
+
+// A save through a link to a regular file, or to none yet, replaces the file the last link names, in its own folder,
+// and every link stays; a link to anything else, or a loop, is replaced as a device's link is.
+TEST_F(FilesTest, SpitWritesThroughALinkToARegularFileInItsOwnFolder)
+{
+    const fs::path bin = root / "bin";
+    const fs::path elsewhere = root / "elsewhere";
+    struct Row
+    {
+        const char* name;
+        std::function<void()> place;  // puts what lies at bin/save.json
+        bool written;
+        /// The file that then holds the text; empty: the link itself was replaced by a file.
+        fs::path holder;
+        std::vector<fs::path> linksThatStay;
+    };
+    const Row rows[] = {
+        {"an absolute link", [&] {
+             write(elsewhere / "kept.json", "old");
+             fs::create_symlink(elsewhere / "kept.json", bin / "save.json");
+         },
+         true, elsewhere / "kept.json", {bin / "save.json"}},
+        {"a relative link", [&] {
+             write(elsewhere / "kept.json", "old");
+             fs::create_symlink("../elsewhere/kept.json", bin / "save.json");
+         },
+         true, elsewhere / "kept.json", {bin / "save.json"}},
+        {"a chain of links", [&] {
+             write(elsewhere / "kept.json", "old");
+             fs::create_symlink("../elsewhere/middle.json", bin / "save.json");
+             fs::create_symlink("kept.json", elsewhere / "middle.json");
+         },
+         true, elsewhere / "kept.json", {bin / "save.json", elsewhere / "middle.json"}},
+        {"a dangling link", [&] { fs::create_symlink(elsewhere / "new.json", bin / "save.json"); }, true,
+         elsewhere / "new.json", {bin / "save.json"}},
+        {"a dangling link into a missing folder",
+         [&] { fs::create_symlink(elsewhere / "gone" / "new.json", bin / "save.json"); }, false, fs::path(),
+         {bin / "save.json"}},
+        {"a link to a folder", [&] {
+             fs::create_directories(elsewhere / "folder.json");
+             fs::create_symlink(elsewhere / "folder.json", bin / "save.json");
+         },
+         true, fs::path(), {}},
+        {"a loop of links", [&] {
+             fs::create_symlink("other.json", bin / "save.json");
+             fs::create_symlink("save.json", bin / "other.json");
+         },
+         true, fs::path(), {bin / "other.json"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        fs::remove(bin / "save.json");
+        fs::remove(bin / "other.json");
+        row.place();
+        EXPECT_EQ(lyr::spit("save.json", "new"), row.written);
+        for (const fs::path& link : row.linksThatStay) {
+            EXPECT_TRUE(fs::is_symlink(link)) << link;
+        }
+        if (!row.written) {
+            EXPECT_FALSE(fs::exists(elsewhere / "gone"));
+        } else if (row.holder.empty()) {
+            EXPECT_FALSE(fs::is_symlink(bin / "save.json"));
+            EXPECT_EQ(read(bin / "save.json"), "new");
+        } else {
+            EXPECT_EQ(read(row.holder), "new");
+        }
+        // No temporary file is left on either side.
+        for (const fs::path& folder : {bin, elsewhere}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                EXPECT_EQ(entry.path().filename().string().find(".json."), std::string::npos) << entry.path();
+            }
+        }
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,7 +211,8 @@ TEST_F(OmbraskCoreTest, DamageLowersLifeAndDelayAndEndsInDeath)
 }
 
 // No life a saved game or a script gives makes a boss that cannot be beaten: a saved life below 1, or one that is no
-// number, reads as 1 with a WARNING, and a hit from a life at or below 0 ends the fight as the one from 1 does.
+// number, reads as 1 with a WARNING, and a hit from a life at or below 0 (the lowest int too) ends the fight as the one
+// from 1 does; the highest life takes the hit as any other.
 TEST_F(OmbraskCoreTest, NoLifeGivenMakesABossThatCannotBeBeaten)
 {
     struct Row
@@ -219,14 +221,20 @@ TEST_F(OmbraskCoreTest, NoLifeGivenMakesABossThatCannotBeBeaten)
         const char* saved;  // null: the life is set as a script sets it
         int set;
         const char* warning;
+        /// The first hit leaves the boss one life less, listed.
+        bool survives = false;
     };
     const Row rows[] = {
         {"saved 0", R"({"life": 0, "max_life": 10})", 0, "Ombrask: the saved life 0 is below 1 and reads as 1"},
         {"saved -5", R"({"life": -5, "max_life": 10})", 0, "Ombrask: the saved life -5 is below 1 and reads as 1"},
         {"saved a word", R"({"life": "abc", "max_life": 10})", 0,
          "Ombrask: the saved life \"abc\" is not a life and reads as 1"},
-        {"set to 0", nullptr, 0, nullptr},
+        {"set to the lowest int", nullptr, std::numeric_limits<int>::min(), nullptr},
         {"set to -5", nullptr, -5, nullptr},
+        {"set to -1", nullptr, -1, nullptr},
+        {"set to 0", nullptr, 0, nullptr},
+        {"set to 1", nullptr, 1, nullptr},
+        {"set to the highest int", nullptr, std::numeric_limits<int>::max(), nullptr, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -246,15 +254,26 @@ TEST_F(OmbraskCoreTest, NoLifeGivenMakesABossThatCannotBeBeaten)
         EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
         running() = true;
         process->getPlayerStatus()->initial_lives = 5;
+        if (row.survives) {
+            clock.advance(1100);
+            process->bossList()->process();
+            EXPECT_TRUE(process->bossList()->onBossHit(boss->ballBody()));
+            EXPECT_EQ(boss->life(), row.set - 1);
+            EXPECT_TRUE(process->bossList()->hasActiveBosses());
+            process->bossList()->clear();
+            continue;
+        }
         // Hits out of the invincibility until the fight ends (or plainly never will).
         int hits = 0;
+        bool survived = false;
         while (process->bossList()->hasActiveBosses() && hits < 20) {
             clock.advance(1100);
             process->bossList()->process();
-            process->bossList()->onBossHit(boss->ballBody());
+            survived = process->bossList()->onBossHit(boss->ballBody());
             ++hits;
         }
         EXPECT_EQ(hits, 1) << "the first hit ends the fight";
+        EXPECT_FALSE(survived);
         EXPECT_FALSE(process->bossList()->hasActiveBosses());
         EXPECT_TRUE(process->isCompletionPopupShown());
         process->bossList()->clear();
