@@ -33,6 +33,7 @@
 #include "threads/timer.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <climits>
@@ -195,6 +196,8 @@ void Game::loadProgressStatus()
     m_progress_status.load("progressstatus.json", m_book, &unreadable);
     judgeSavedFile("progressstatus.json", game::findGameFile("progressstatus.json"), unreadable);
     markProgressStatusRead();
+    // A large file's parse leaves hundreds of megabytes free in the heap: give them back.
+    malloc_trim(0);
 }
 
 void Game::performInitialization(bool withLoader)
