@@ -431,8 +431,9 @@ private:
     widgets::DialogueStyleRegistry* m_dialogue_style_registry = nullptr;
     lyr::hfsm::Machine m_machine;
     game::MainTheme* m_main_theme = nullptr;
-    /// Changed by the transition's threads, one task at a time; not locked.
+    /// Changed by the transition's threads and the cut-scene loader; guarded by m_prefetched_levels_mutex.
     lyr::Hash<lyr::String, bool> m_prefetched_levels;
+    std::mutex m_prefetched_levels_mutex;
     bool m_keyboard_events_enabled = true;
     game::LevelTransition m_transition;
     DatabaseCallbacks m_start_callbacks;

@@ -349,8 +349,11 @@ void Game::copyFontsToMainTree()
 
 bool Game::prefetchLevel(const lyr::String& fileName, const lyr::String& databaseName)
 {
-    if (m_prefetched_levels.contains(databaseName)) {
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_prefetched_levels_mutex);
+        if (m_prefetched_levels.contains(databaseName)) {
+            return true;
+        }
     }
 
     lyr::Ref<lyr::db::Database> database = lyr::makeRef<lyr::db::Database>();
@@ -366,16 +369,24 @@ bool Game::prefetchLevel(const lyr::String& fileName, const lyr::String& databas
     } else {
         lyr::log::Log::ref()->debug(fmt::format("Failed to load {0}({1})", fileName, databaseName));
     }
+    std::lock_guard<std::mutex> lock(m_prefetched_levels_mutex);
     m_prefetched_levels.insert(databaseName, true);
     return loaded;
 }
 
 void Game::clearPrefetchedLevel(const lyr::String& databaseName)
 {
-    if (m_renderer == nullptr || !m_prefetched_levels.contains(databaseName)) {
+    if (m_renderer == nullptr) {
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_prefetched_levels_mutex);
+        if (!m_prefetched_levels.contains(databaseName)) {
+            return;
+        }
+    }
     if (runOnMainThread([&] { m_renderer->removeDatabase(databaseName); })) {
+        std::lock_guard<std::mutex> lock(m_prefetched_levels_mutex);
         m_prefetched_levels.erase(databaseName);
     }
 }

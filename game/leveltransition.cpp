@@ -189,12 +189,94 @@ game::LevelTransition::~LevelTransition()
     delete m_after_clear_thread;
 }
 
+bool game::LevelTransition::waitWhenBusy(const lyr::String& state, const Callback& start)
+{
+    if (m_starting_waiting_request || !isBusy()) {
+        return false;
+    }
+    lyr::log::Log::ref()->debug(fmt::format(
+        "A transition to state \"{0}\" was requested while another one runs: it starts when that one has finished",
+        state));
+    WaitingRequest request;
+    request.start = start;
+    {
+        lyr::ScopedLock lock(&m_prefetch_mutex);
+        request.prefetch_tasks.swap(m_next_prefetch_tasks);
+    }
+    {
+        lyr::ScopedLock lock(&m_after_clear_mutex);
+        request.after_clear_tasks.swap(m_next_after_clear_tasks);
+    }
+    m_waiting.push_back(std::move(request));
+    return true;
+}
+
+void game::LevelTransition::startNextRequest()
+{
+    if (m_in_progress) {
+        // The ready callback has started the next transition.
+        return;
+    }
+    WaitingRequest request;
+    const bool waiting = !m_waiting.empty();
+    if (waiting) {
+        request = std::move(m_waiting.front());
+        m_waiting.pop_front();
+    }
+    // The request's own tasks first, then those queued since for whichever transition comes next.
+    {
+        lyr::ScopedLock lock(&m_prefetch_mutex);
+        for (PrefetchTask& task : request.prefetch_tasks) {
+            m_prefetch_tasks.push_back(std::move(task));
+        }
+        for (PrefetchTask& task : m_next_prefetch_tasks) {
+            m_prefetch_tasks.push_back(std::move(task));
+        }
+        m_next_prefetch_tasks.clear();
+    }
+    {
+        lyr::ScopedLock lock(&m_after_clear_mutex);
+        for (Callback& task : request.after_clear_tasks) {
+            m_after_clear_tasks.push_back(std::move(task));
+        }
+        for (Callback& task : m_next_after_clear_tasks) {
+            m_after_clear_tasks.push_back(std::move(task));
+        }
+        m_next_after_clear_tasks.clear();
+    }
+    m_busy = !m_waiting.empty();
+    if (waiting) {
+        m_starting_waiting_request = true;
+        request.start();
+        m_starting_waiting_request = false;
+    }
+}
+
+void game::LevelTransition::setInProgress(bool inProgress)
+{
+    m_in_progress = inProgress;
+    m_busy = m_in_progress || !m_waiting.empty();
+}
+
+void game::LevelTransition::startPrefetch(bool skipLevel)
+{
+    // The last run has set its flag but may still be ending, and run() does nothing until it has.
+    m_prefetch_thread->wait();
+    if (skipLevel) {
+        m_skip_level_prefetch = true;
+    }
+    {
+        lyr::ScopedLock lock(&m_prefetch_mutex);
+        m_prefetch_finished = false;
+    }
+    m_prefetch_thread->run();
+}
+
 void game::LevelTransition::startTransition(const lyr::String& file, const lyr::String& level,
                                             const lyr::String& state)
 {
-    if (m_in_progress) {
-        lyr::log::Log::ref()->warning(
-            fmt::format("A transition to state \"{0}\" was requested while another one runs", state));
+    if (waitWhenBusy(state, [this, file, level, state] { startTransition(file, level, state); })) {
+        return;
     }
     m_on_clear = Callback();
     startTransition(
@@ -203,22 +285,14 @@ void game::LevelTransition::startTransition(const lyr::String& file, const lyr::
             m_level_name = level;
             m_state_name = state;
         },
-        [this] {
-            {
-                lyr::ScopedLock lock(&m_prefetch_mutex);
-                m_prefetch_finished = false;
-            }
-            m_prefetch_thread->run();
-        },
-        [this] { populateAndPerformTransition(true); }, Callback());
+        [this] { startPrefetch(false); }, [this] { populateAndPerformTransition(true); }, Callback());
 }
 
 void game::LevelTransition::startTransition(const Callback& onClear, const Callback& onReady,
                                             const lyr::String& state, LevelTransitionType type)
 {
-    if (m_in_progress) {
-        lyr::log::Log::ref()->warning(
-            fmt::format("A transition to state \"{0}\" was requested while another one runs", state));
+    if (waitWhenBusy(state, [this, onClear, onReady, state, type] { startTransition(onClear, onReady, state, type); })) {
+        return;
     }
     m_on_clear = onClear;
     m_type = type;
@@ -227,24 +301,17 @@ void game::LevelTransition::startTransition(const Callback& onClear, const Callb
             m_level_name = state;
             m_state_name = state;
         },
-        [this] {
-            m_skip_level_prefetch = true;
-            {
-                lyr::ScopedLock lock(&m_prefetch_mutex);
-                m_prefetch_finished = false;
-            }
-            m_prefetch_thread->run();
-        },
-        [this] { populateAndPerformTransition(false); }, onReady);
+        [this] { startPrefetch(true); }, [this] { populateAndPerformTransition(false); }, onReady);
 }
 
 void game::LevelTransition::startTransition(const Callback& onClear, const Callback& onReady,
                                             const lyr::String& level, const lyr::String& state,
                                             LevelTransitionType type)
 {
-    if (m_in_progress) {
-        lyr::log::Log::ref()->warning(
-            fmt::format("A transition to state \"{0}\" was requested while another one runs", state));
+    if (waitWhenBusy(state, [this, onClear, onReady, level, state, type] {
+            startTransition(onClear, onReady, level, state, type);
+        })) {
+        return;
     }
     m_on_clear = onClear;
     m_type = type;
@@ -254,22 +321,20 @@ void game::LevelTransition::startTransition(const Callback& onClear, const Callb
             m_level_name = level;
             m_state_name = state;
         },
-        [this] {
-            {
-                lyr::ScopedLock lock(&m_prefetch_mutex);
-                m_prefetch_finished = false;
-            }
-            m_prefetch_thread->run();
-        },
-        [this] { populateAndPerformTransition(false); }, onReady);
+        [this] { startPrefetch(false); }, [this] { populateAndPerformTransition(false); }, onReady);
 }
 
 void game::LevelTransition::startTransition(const Callback& onStart, const Callback& onFadeStarted,
                                             const Callback& onFadedOut, const Callback& onReady)
 {
+    if (waitWhenBusy("", [this, onStart, onFadeStarted, onFadedOut, onReady] {
+            startTransition(onStart, onFadeStarted, onFadedOut, onReady);
+        })) {
+        return;
+    }
     m_game->disableDebugOverlay();
     m_game->disableDisplayDebugConsole();
-    m_in_progress = true;
+    setInProgress(true);
     if (onStart) {
         onStart();
     }
@@ -310,18 +375,26 @@ void game::LevelTransition::startTransition(const Callback& onStart, const Callb
     }
 }
 
+namespace
+{
+
+/// The transition whose after-clear tasks this thread runs, or null.
+thread_local const game::LevelTransition* runningAfterClearTasksOf = nullptr;
+
+} // namespace
+
 void game::LevelTransition::addTaskForPrefetchThread(const PrefetchTask& task)
 {
-    // A screen may queue its task while an earlier transition's thread still runs its own list.
     lyr::ScopedLock lock(&m_prefetch_mutex);
-    m_prefetch_tasks.push_back(task);
+    (isBusy() ? m_next_prefetch_tasks : m_prefetch_tasks).push_back(task);
 }
 
 void game::LevelTransition::addAfterClearTask(const Callback& task)
 {
+    const bool forThisRun = runningAfterClearTasksOf == this;
     lyr::ScopedLock lock(&m_after_clear_mutex);
     try {
-        m_after_clear_tasks.push_back(task);
+        (isBusy() && !forThisRun ? m_next_after_clear_tasks : m_after_clear_tasks).push_back(task);
     } catch (const std::exception&) {
         lyr::log::Log::ref()->critical("Failed to append task");
     }
@@ -424,6 +497,12 @@ void game::LevelTransition::prefetch()
 
 void game::LevelTransition::executeAfterClearTasks()
 {
+    struct Running
+    {
+        const LevelTransition* outer = runningAfterClearTasksOf;
+        explicit Running(const LevelTransition* transition) { runningAfterClearTasksOf = transition; }
+        ~Running() { runningAfterClearTasksOf = outer; }
+    } running(this);
     bool again = true;
     while (again) {
         lyr::Vector<Callback> tasks;
@@ -463,6 +542,9 @@ void game::LevelTransition::executeAfterClearTasks()
                                   m_after_clear_tasks.begin() + static_cast<std::ptrdiff_t>(tasks.size()));
         again = !m_after_clear_tasks.empty();
     }
+    if (m_after_clear_end_hook) {
+        m_after_clear_end_hook();
+    }
 }
 
 namespace
@@ -493,10 +575,12 @@ void game::LevelTransition::populateAndPerformTransition(bool preloaded)
         lyr::log::Log::ref()->critical("Loading level error: " + m_last_prefetch_result.errorMessage());
         renderer->error(m_last_prefetch_result.errorMessage(), "Loading level error");
         renderer->quit();
+        // Nothing of it is left to run; a waiting request does not start in a game that quits.
+        setInProgress(false);
         return;
     }
     if (!renderer->running()) {
-        m_in_progress = false;
+        setInProgress(false);
         return;
     }
     forgetSprite(m_fade_out_sprite);
@@ -512,7 +596,13 @@ void game::LevelTransition::tryExecutePopulateAndPerformTransition(bool preloade
 {
     lyr::Renderer* renderer = m_game->renderer();
     if (hasTasksToExecutedAfterClear()) {
-        runIn50Ms(renderer, m_alive, [this, preloaded] { tryExecutePopulateAndPerformTransition(preloaded); });
+        runIn50Ms(renderer, m_alive, [this, preloaded] {
+            // A thread that ended after its last look at the list leaves the tasks queued since to no one.
+            if (hasTasksToExecutedAfterClear() && !m_after_clear_thread->running()) {
+                m_after_clear_thread->run();
+            }
+            tryExecutePopulateAndPerformTransition(preloaded);
+        });
         return;
     }
     m_game->clearListOfTreesThatCannotBeUnloaded();
@@ -529,7 +619,8 @@ void game::LevelTransition::tryExecutePopulateAndPerformTransition(bool preloade
         m_game->enableKeyboardEvents();
         m_game->fireOnLoadEvents(m_level_name);
         m_game->enableDisplayDebugConsole();
-        m_in_progress = false;
+        setInProgress(false);
+        startNextRequest();
         return;
     }
 
@@ -575,12 +666,13 @@ void game::LevelTransition::finishTransition()
     m_game->enterState(m_state_name);
     m_game->enableKeyboardEvents();
     m_type = LTT_Fade;
-    m_in_progress = false;
+    setInProgress(false);
     // A copy: the callback may request the next transition, which replaces the member.
     const Callback onReady = m_on_ready;
     if (onReady) {
         onReady();
     }
+    startNextRequest();
 }
 
 void game::LevelTransition::performTransitionWithCallback()

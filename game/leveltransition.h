@@ -4,7 +4,9 @@
 #include "core/vector.h"
 #include "threads/mutex.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -58,6 +60,8 @@ enum LevelTransitionType : int32_t
 /// Carries out every change of screen and every level load: fades out, loads on a prefetch thread, clears the
 /// scenes, runs the after-clear tasks on a thread of their own, populates the new screen, reveals it, fires its
 /// load events, enters the target state and re-enables keyboard events.
+/// One transition runs at a time: a request made while one is in progress waits, with the tasks queued for it,
+/// and starts when every earlier request has finished, in the order asked.
 class LevelTransition
 {
 public:
@@ -87,9 +91,11 @@ public:
     void startTransition(const Callback& onStart, const Callback& onFadeStarted, const Callback& onFadedOut,
                          const Callback& onReady);
 
-    /// Queues a task for the next prefetch run (main thread, right before the request; not locked).
+    /// Queues a task for the next prefetch run (main thread, right before the request). While a transition is in
+    /// progress the task waits for the next request.
     void addTaskForPrefetchThread(const PrefetchTask& task);
-    /// Queues a task for the after-clear thread (any thread).
+    /// Queues a task for the after-clear thread (any thread). While a transition is in progress the task waits for
+    /// the next request, unless the after-clear thread itself queues it: then it runs in the same thread run.
     void addAfterClearTask(const Callback& task);
     bool hasTasksToExecutedAfterClear();
 
@@ -110,8 +116,30 @@ public:
     void performTransitionOnPreloadedLevel();
 
     LevelTransitionType type() const { return m_type; }
+    /// Whether a transition runs or a request waits for one.
+    bool isBusy() const { return m_busy; }
+
+    /// Run by the after-clear thread after its last look at the task list, right before the thread ends; lets a
+    /// test hold the thread there. Set it while the thread is not running.
+    void setAfterClearThreadEndHook(const Callback& hook) { m_after_clear_end_hook = hook; }
 
 private:
+    /// A request made while another transition was in progress, with the tasks queued for it.
+    struct WaitingRequest
+    {
+        Callback start;
+        lyr::Vector<PrefetchTask> prefetch_tasks;
+        lyr::Vector<Callback> after_clear_tasks;
+    };
+
+    /// Keeps the request for later when a transition is in progress; false when it may start now.
+    bool waitWhenBusy(const lyr::String& state, const Callback& start);
+    /// After a transition: hands the tasks queued meanwhile to the next one and starts the first waiting request.
+    void startNextRequest();
+    /// Runs the prefetch thread for the transition that starts.
+    void startPrefetch(bool skipLevel);
+    void setInProgress(bool inProgress);
+
     Game* m_game = nullptr;
     lyr::String m_file;
     lyr::String m_level_name;
@@ -138,17 +166,27 @@ private:
     Callback m_on_clear;
     /// Written by the prefetch thread, read by the main thread once it has seen m_prefetch_finished.
     PrefetchTaskResult m_last_prefetch_result;
-    /// Not locked: filled on the main thread before a request, emptied by the prefetch thread.
+    /// Guarded by m_prefetch_mutex: filled on the main thread before a request, emptied by the prefetch thread.
     lyr::Vector<PrefetchTask> m_prefetch_tasks;
     /// Guarded by m_after_clear_mutex.
     lyr::Vector<Callback> m_after_clear_tasks;
     lyr::Mutex m_after_clear_mutex;
+    /// Tasks queued while a transition is in progress, for the next request. Guarded by the mutex of their list.
+    lyr::Vector<PrefetchTask> m_next_prefetch_tasks;
+    lyr::Vector<Callback> m_next_after_clear_tasks;
+    /// Requests waiting for the transition in progress, oldest first (main thread).
+    std::deque<WaitingRequest> m_waiting;
+    /// Set while the first waiting request starts, ahead of those still waiting (main thread).
+    bool m_starting_waiting_request = false;
+    Callback m_after_clear_end_hook;
     LevelTransitionType m_type = LTT_Fade;
     /// Written by the main thread before the prefetch runs and by the prefetch thread.
     bool m_skip_level_prefetch = false;
 
     /// Set from a request until the transition finishes or ends without a reveal (main thread).
     bool m_in_progress = false;
+    /// m_in_progress or a waiting request; written on the main thread, read on any.
+    std::atomic<bool> m_busy{false};
     /// Expires with the transition: its delayed tasks and animation callbacks then do nothing.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -79,7 +79,10 @@ void Story3::start()
     m_held_keys.clear();
     m_playing = false;
     m_skipping = false;
-    m_load_finished = true;
+    {
+        lyr::ScopedLock lock(&m_mutex);
+        m_load_finished = true;
+    }
     if (Game* g = game()) {
         g->evalInContext("game.initializeStory3();");
         g->evalInContext("game.Story3.isSkippingCutscene = false;");
@@ -90,7 +93,10 @@ void Story3::init()
 {
     m_playing = false;
     m_skipping = false;
-    m_load_finished = true;
+    {
+        lyr::ScopedLock lock(&m_mutex);
+        m_load_finished = true;
+    }
     if (Game* g = game()) {
         g->evalInContext("game.Story3.isSkippingCutscene = false;");
     }

@@ -83,6 +83,7 @@ private:
     lyr::Vector<int32_t> m_held_keys;
     lyr::Vector<irrklang::ISound*> m_sounds;
     lyr::Thread* m_loader = nullptr;
+    /// Guarded by m_mutex: the loader thread writes it.
     bool m_load_finished = true;
     mutable lyr::Mutex m_mutex;
     game::PrefetchTaskResult m_load_result = game::PrefetchTaskResult::success();

@@ -501,28 +501,198 @@ TEST_F(LevelTransitionTest, BothJoinsReturnWithinASecondWhileTheirTasksWaitOnClo
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
-TEST_F(LevelTransitionTest, ASecondRequestWhileOneRunsIsLoggedAndGoesOn)
+/// A thread passing it waits there until the test opens it; once open it stays open.
+class Gate
 {
-    addColouredScene(lyr::AColor(255, 0, 0, 0));
-    gametesting::LogCapture log;
-    int firstReady = 0;
-    int secondReady = 0;
-    transition->startTransition([this] { addColouredScene(lyr::AColor(0, 0, 255, 0)); }, [&] { ++firstReady; },
-                                "options", game::LTT_Fade);
-    frame(0);
-    // During the fade-out; the prefetch has ended (no task may be queued while one runs).
-    transition->tryJoinPrefetchThread();
-    transition->startTransition([this] { addColouredScene(lyr::AColor(0, 255, 0, 0)); }, [&] { ++secondReady; },
-                                "credits", game::LTT_Fade);
-    std::vector<std::string> warnings;
-    for (const gametesting::Logged& line : log.atLeast(lyr::log::WARNING)) {
-        warnings.push_back(line.text);
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
     }
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{"A transition to state \"credits\" was requested while another one runs"});
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    /// Whether a thread has reached it; the bound only ends a test whose thread never comes.
+    bool waitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_reached; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+/// On leaving a test early as well: opens the gates and waits for the transition's threads, before what they use
+/// goes.
+struct OpenAndJoin
+{
+    std::vector<Gate*> gates;
+    LevelTransition* transition;
+    ~OpenAndJoin()
+    {
+        for (Gate* gate : gates) {
+            gate->open();
+        }
+        transition->tryJoinPrefetchThread();
+        transition->tryJoinAfterClearThread();
+    }
+};
+
+/// Where the first transition is when the second is requested.
+enum class Phase
+{
+    FadeOut,
+    Prefetch,
+    AfterClear,
+    Reveal
+};
+
+TEST_F(LevelTransitionTest, ASecondRequestWaitsForTheFirstAndBothCompleteInOrder)
+{
+    const std::pair<const char*, Phase> rows[] = {
+        {"during the fade-out", Phase::FadeOut},
+        {"while the prefetch runs after the fade-out", Phase::Prefetch},
+        {"while the after-clear tasks run", Phase::AfterClear},
+        {"during the reveal", Phase::Reveal},
+    };
+    for (const auto& [name, phase] : rows) {
+        SCOPED_TRACE(name);
+        GameCallSpy::instance().reset();
+        renderer->clearScenes();
+        game->enableKeyboardEvents();
+        addDatabase("levels/first_of_two.json", {{"first", 0}});
+        addDatabase("levels/second_of_two.json", {{"second", 0}});
+        Events events;
+        Gate prefetchGate;
+        Gate afterClearGate;
+        const OpenAndJoin atExit{{&prefetchGate, &afterClearGate}, transition};
+
+        addColouredScene(lyr::AColor(255, 0, 0, 0));
+        transition->addTaskForPrefetchThread([&events, &prefetchGate, phase] {
+            events.add("first prefetch");
+            if (phase == Phase::Prefetch) {
+                prefetchGate.pass();
+            }
+            return PrefetchTaskResult::success();
+        });
+        transition->addAfterClearTask([&events, &afterClearGate, phase] {
+            events.add("first after-clear");
+            if (phase == Phase::AfterClear) {
+                afterClearGate.pass();
+            }
+        });
+        transition->startTransition(
+            [this, &events] {
+                events.add("first clear");
+                addColouredScene(lyr::AColor(0, 0, 255, 0));
+            },
+            [&events] { events.add("first ready"); }, "levels/first_of_two.json", "playing", game::LTT_Fade);
+
+        // Frames here do not wait for the threads: a gate may hold one.
+        switch (phase) {
+        case Phase::FadeOut:
+            frame(0);
+            frame(500);
+            break;
+        case Phase::Prefetch:
+            ASSERT_TRUE(prefetchGate.waitUntilReached());
+            for (int i = 0; i < 34; ++i) {
+                frame(50);
+            }
+            EXPECT_FALSE(transition->isPrefetchFinished());
+            break;
+        case Phase::AfterClear:
+            for (int i = 0; i < 40 && !renderer->scenes().empty(); ++i) {
+                frame(50);
+            }
+            ASSERT_TRUE(renderer->scenes().empty()) << "cleared";
+            frame(60);  // starts the after-clear thread
+            ASSERT_TRUE(afterClearGate.waitUntilReached());
+            break;
+        case Phase::Reveal:
+            // The fade-out, the after-clear task 50 ms later, the populate at the next poll.
+            run(1800);
+            ASSERT_EQ(events.list(), (std::vector<std::string>{"first prefetch", "first after-clear", "first clear"}));
+            break;
+        }
+        EXPECT_FALSE(game->isKeyboardEventsEnabled()) << "the first is still in progress";
+
+        transition->addTaskForPrefetchThread([&events] {
+            events.add("second prefetch");
+            return PrefetchTaskResult::success();
+        });
+        transition->addAfterClearTask([&events] { events.add("second after-clear"); });
+        transition->startTransition(
+            [this, &events] {
+                events.add("second clear");
+                addColouredScene(lyr::AColor(0, 255, 0, 0));
+            },
+            [&events] { events.add("second ready"); }, "levels/second_of_two.json", "credits", game::LTT_Fade);
+        prefetchGate.open();
+        afterClearGate.open();
+        runToTheEnd();
+
+        EXPECT_EQ(events.list(), (std::vector<std::string>{"first prefetch", "first after-clear", "first clear",
+                                                           "first ready", "second prefetch", "second after-clear",
+                                                           "second clear", "second ready"}));
+        EXPECT_EQ(transitionCalls(),
+                  (std::vector<GameCall>{{"prefetchLevel", "levels/first_of_two.json as levels/first_of_two.json"},
+                                         {"fireOnLoadEvents", "levels/first_of_two.json"},
+                                         {"enterState", "playing"},
+                                         {"prefetchLevel", "levels/second_of_two.json as levels/second_of_two.json"},
+                                         {"fireOnLoadEvents", "levels/second_of_two.json"},
+                                         {"enterState", "credits"}}));
+        EXPECT_TRUE(game->isKeyboardEventsEnabled());
+        EXPECT_FALSE(transition->isBusy());
+        EXPECT_EQ(quits, 0);
+        for (const char* database : {"levels/first_of_two.json", "levels/second_of_two.json"}) {
+            renderer->removeDatabase(database);
+        }
+    }
+}
+
+TEST_F(LevelTransitionTest, ATaskQueuedWhileTheAfterClearThreadEndsStillRuns)
+{
+    Events events;
+    Gate ending;
+    const OpenAndJoin atExit{{&ending}, transition};
+    transition->setAfterClearThreadEndHook([&ending] { ending.pass(); });
+    addColouredScene(lyr::AColor(255, 0, 0, 0));
+    transition->addAfterClearTask([&events] { events.add("first task"); });
+    transition->startTransition([this] { addColouredScene(lyr::AColor(0, 0, 255, 0)); },
+                                [&events] { events.add("first ready"); }, "options", game::LTT_Fade);
+    // The first transition ends while its after-clear thread is held after its last look at the list.
+    for (int i = 0; i < 80 && !game->isKeyboardEventsEnabled(); ++i) {
+        frame(50);
+    }
+    ASSERT_TRUE(ending.waitUntilReached());
+    ASSERT_EQ(events.list(), (std::vector<std::string>{"first task", "first ready"}));
+
+    // The second clears and tries to start the thread while it is still ending.
+    transition->addAfterClearTask([&events] { events.add("second task"); });
+    transition->startTransition([this] { addColouredScene(lyr::AColor(0, 255, 0, 0)); },
+                                [&events] { events.add("second ready"); }, "credits", game::LTT_Fade);
+    for (int i = 0; i < 36; ++i) {
+        frame(50);
+    }
+    EXPECT_TRUE(transition->hasTasksToExecutedAfterClear());
+    ending.open();
+    transition->tryJoinAfterClearThread();
     runToTheEnd();
-    EXPECT_EQ(secondReady, 1);
+
+    EXPECT_EQ(events.list(), (std::vector<std::string>{"first task", "first ready", "second task", "second ready"}));
     EXPECT_TRUE(game->isKeyboardEventsEnabled());
+    transition->setAfterClearThreadEndHook(nullptr);
 }
 
 TEST_F(LevelTransitionTest, AGameDestroyedHalfWayLeavesNothingThatCallsIntoIt)

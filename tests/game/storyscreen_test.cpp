@@ -1203,6 +1203,25 @@ TEST_F(SlopeTest, ASkipDuringTheLoadWaitsForItsEndThenFollowsTheScriptsAnswer)
     }
 }
 
+// The slope started or set up again while its cut scene loads: both sides write the load's state under the screen's
+// lock (ThreadSanitizer reports the race otherwise).
+TEST_F(SlopeTest, StartingOrSettingUpTheSlopeDuringTheLoadKeepsTheLoadStateUnderItsLock)
+{
+    const std::pair<const char*, void (game::story::Story3::*)()> rows[] = {
+        {"start", &game::story::Story3::start},
+        {"init", &game::story::Story3::init},
+    };
+    for (const auto& [name, call] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(startHeldLoad());
+        (slope->*call)();
+        holdLoad(false);
+        slope->waitForCutsceneLoad();
+        EXPECT_TRUE(slope->isLoadFinished());
+        EXPECT_EQ(loads.exchange(0), 1);
+    }
+}
+
 TEST_F(SlopeTest, ABrokenCutSceneListShowsTheLoadingErrorAndGoesNoFurther)
 {
     ASSERT_NO_FATAL_FAILURE(startHeldLoad());
