@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program itself on a copy of the staged game, on the X display it is given: the loader screen with its worker
+# and the start-up scripts, the title, "New game" chosen with the shoot key, the first level built by the level
+# transition's threads, a few seconds of play, then SIGTERM. Fails on any sanitizer report in the program's output
+# (ThreadSanitizer's warnings above all: the build with it is where this test runs), on an exit status other than 0,
+# and when a step is not reached within its bound.
+#   road_test.sh zelt-executable staged-runtime-folder
+# Keys reach the window through the X server's test extension (xdotool). The bounds are loose for a program slowed
+# down many times by the sanitizer on a loaded machine.
+set -u
+zelt=$1
+runtime=$2
+
+command -v xdotool >/dev/null 2>&1 || { echo "FAILED: xdotool is not installed (scripts/packages.txt)" >&2; exit 1; }
+root=$(mktemp -d "${TMPDIR:-/tmp}/zelt_road.XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  [ -f "$root/out.txt" ] && tail -n 60 "$root/out.txt" >&2
+  exit 1
+}
+# Waits up to $1 seconds for the pattern $2 in the game's log, running "$3" (if any) every two seconds meanwhile.
+wait_for_log() {
+  local bound=$1 pattern=$2 step=${3:-} waited=0
+  until grep -q "$pattern" log.txt 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its log said \"$pattern\""
+    [ "$waited" -ge "$bound" ] && fail "no \"$pattern\" in the log within $bound s"
+    [ -n "$step" ] && $step
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+shoot() { xdotool key z 2>/dev/null; }
+
+# The staged folders as links (no copy of the data), the files of earlier runs left out: the game writes next to
+# its executable. The story counts as watched, so that "New game" leads straight to the first level.
+mkdir -p "$root/game"
+cp -al "$runtime/." "$root/game/" 2>/dev/null || cp -a "$runtime/." "$root/game/" || fail "cannot copy $runtime"
+bin="$root/game/bin"
+rm -f "$bin/zelt" "$bin"/log.txt "$bin"/config.json "$bin"/highscores.json "$bin"/progressstatus.json \
+  "$bin"/console_history.txt "$bin"/*.json.??????
+ln "$zelt" "$bin/zelt" 2>/dev/null || cp "$zelt" "$bin/zelt" || fail "cannot copy $zelt"
+echo '{"valid":false,"has_played_story":true}' >"$bin/progressstatus.json"
+
+cd "$bin" || fail "no folder $bin"
+./zelt >"$root/out.txt" 2>&1 &
+pid=$!
+
+wait_for_log 600 "Entering Game::run()"
+# The title takes the key once its menu is up; until then (and on the screen before the act) it changes nothing.
+wait_for_log 600 "Current level: 0" shoot
+# The level plays for a while: its transition's threads wind down and the level's own steps run.
+sleep 5
+kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
+
+kill -TERM "$pid"
+for _ in $(seq 1 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 60 s after SIGTERM"
+wait "$pid"
+status=$?
+pid=
+
+grep -q -e 'WARNING: ThreadSanitizer' -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" &&
+  fail "a sanitizer report"
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "Leaving Game::run()" log.txt || fail "the main loop was not left"
+grep -q "Started saving progressstatus.json" log.txt || fail "the game was not saved"
+echo "PASSED"
