@@ -12,20 +12,8 @@ zelt=$1
 runtime=$2
 
 command -v xdotool >/dev/null 2>&1 || { echo "FAILED: xdotool is not installed (scripts/packages.txt)" >&2; exit 1; }
-root=$(mktemp -d "${TMPDIR:-/tmp}/zelt_road.XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f "$root/out.txt" ] && tail -n 60 "$root/out.txt" >&2
-  exit 1
-}
+source "$(dirname "$0")/stagedgame.sh" road "$zelt" "$runtime"
+
 # Waits up to $1 seconds for the pattern $2 in the game's log, running "$3" (if any) every two seconds meanwhile.
 wait_for_log() {
   local bound=$1 pattern=$2 step=${3:-} waited=0
@@ -39,17 +27,9 @@ wait_for_log() {
 }
 shoot() { xdotool key z 2>/dev/null; }
 
-# The staged folders as links (no copy of the data), the files of earlier runs left out: the game writes next to
-# its executable. The story counts as watched, so that "New game" leads straight to the first level.
-mkdir -p "$root/game"
-cp -al "$runtime/." "$root/game/" 2>/dev/null || cp -a "$runtime/." "$root/game/" || fail "cannot copy $runtime"
-bin="$root/game/bin"
-rm -f "$bin/zelt" "$bin"/log.txt "$bin"/config.json "$bin"/highscores.json "$bin"/progressstatus.json \
-  "$bin"/console_history.txt "$bin"/*.json.??????
-ln "$zelt" "$bin/zelt" 2>/dev/null || cp "$zelt" "$bin/zelt" || fail "cannot copy $zelt"
+# The story counts as watched, so that "New game" leads straight to the first level.
 echo '{"valid":false,"has_played_story":true}' >"$bin/progressstatus.json"
 
-cd "$bin" || fail "no folder $bin"
 ./zelt >"$root/out.txt" 2>&1 &
 pid=$!
 
