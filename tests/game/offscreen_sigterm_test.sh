@@ -33,15 +33,7 @@ echo "resident memory ${before} MB, 10 s later ${after} MB"
   fail "resident memory grew by $((after - before)) MB in 10 s (at most $max_growth_mb)"
 
 start=$(date +%s%N)
-kill -TERM "$pid"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
-wait "$pid"
-status=$?
-pid=
+terminate_game 30
 echo "ended $(((($(date +%s%N) - start)) / 1000000)) ms after SIGTERM, status $status"
 
 grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" && fail "a sanitizer report"

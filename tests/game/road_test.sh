@@ -40,15 +40,7 @@ wait_for_log 600 "Current level: 0" shoot
 sleep 5
 kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
 
-kill -TERM "$pid"
-for _ in $(seq 1 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 60 s after SIGTERM"
-wait "$pid"
-status=$?
-pid=
+terminate_game 60
 
 grep -q -e 'WARNING: ThreadSanitizer' -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" &&
   fail "a sanitizer report"

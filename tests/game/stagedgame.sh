@@ -2,7 +2,7 @@
 #   source stagedgame.sh name zelt-executable staged-runtime-folder
 # makes a folder of its own ($root, removed at exit, the program in $pid killed if it still runs), stages the game
 # in it and enters the executable's folder ($bin). fail prints its words and the end of the program's output
-# ($root/out.txt), then exits 1.
+# ($root/out.txt), then exits 1; terminate_game ends the program.
 root=$(mktemp -d "${TMPDIR:-/tmp}/zelt_$1.XXXXXX")
 pid=
 cleanup() {
@@ -27,3 +27,16 @@ rm -f "$bin/zelt" "$bin"/log.txt "$bin"/config.json "$bin"/highscores.json "$bin
   "$bin"/console_history.txt "$bin"/*.json.??????
 ln "$2" "$bin/zelt" 2>/dev/null || cp "$2" "$bin/zelt" || fail "cannot copy $2"
 cd "$bin" || fail "no folder $bin"
+
+# Sends the program SIGTERM and waits up to $1 seconds for its end; sets status to its exit status.
+terminate_game() {
+  kill -TERM "$pid"
+  for _ in $(seq 1 $(($1 * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running $1 s after SIGTERM"
+  wait "$pid"
+  status=$?
+  pid=
+}
