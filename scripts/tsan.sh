@@ -8,26 +8,10 @@ cd "$(dirname "$0")/.."
 
 build=${LYR_TSAN_BUILD:-build/tsan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLYR_TSAN=ON -DLYR_SANITIZE=OFF -DLYR_BENCHMARKS=OFF >/dev/null
-# Each test's program is the first element of its command that is not a wrapper script (owndisplay.sh); several
-# tests may run one program (a "_gl21" rerun, a program split by test filters), which is built once. ctest leaves out
-# the command of a program not built yet: that one is read from the add_test line CMake wrote for the test.
-# The list is made into a variable first: a failure of ctest or of the Python stops the script (set -e and pipefail
-# see the exit status of a command substitution, never that of a process substitution).
-listed=$(ctest --test-dir "$build" -L threaded --show-only=json-v1 | python3 -c '
-import json, os, re, shlex, sys
-written = {}
-for folder, _, files in os.walk(sys.argv[1]):
-    if "CTestTestfile.cmake" in files:
-        with open(os.path.join(folder, "CTestTestfile.cmake")) as f:
-            for name, command in re.findall(r"^add_test\(\[=\[(.*?)\]=\] (.*)\)$", f.read(), re.M):
-                written[name] = shlex.split(command)
-for test in json.load(sys.stdin)["tests"]:
-    command = test.get("command") or written.get(test["name"], [])
-    programs = [part for part in command if not part.endswith(".sh")]
-    if not programs:
-        sys.exit("tsan.sh: no program found for the test " + test["name"])
-    print(os.path.basename(programs[0]))
-' "$build" | sort -u)
+# The programs the tests labelled threaded run (scripts/testprograms.py), each built once. The list is made into a
+# variable first: a failure of ctest or of the Python stops the script (set -e and pipefail see the exit status of a
+# command substitution, never that of a process substitution).
+listed=$(python3 scripts/testprograms.py threaded "$build")
 mapfile -t targets <<<"$listed"
 if [ -z "$listed" ]; then
   echo "tsan.sh: no test is labelled threaded" >&2

@@ -9,32 +9,9 @@ zelt=$1
 runtime=$2
 max_growth_mb=$3
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zelt_offscreen_sigterm.XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f "$root/out.txt" ] && tail -n 40 "$root/out.txt" >&2
-  exit 1
-}
+source "$(dirname "$0")/stagedgame.sh" offscreen_sigterm "$zelt" "$runtime"
 rss_mb() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$pid/status" 2>/dev/null; }
 
-# The staged folders as links (no copy of the data), the files of earlier runs left out: the game writes next to
-# its executable.
-mkdir -p "$root/game"
-cp -al "$runtime/." "$root/game/" 2>/dev/null || cp -a "$runtime/." "$root/game/" || fail "cannot copy $runtime"
-bin="$root/game/bin"
-rm -f "$bin/zelt" "$bin"/log.txt "$bin"/config.json "$bin"/highscores.json "$bin"/progressstatus.json \
-  "$bin"/console_history.txt "$bin"/*.json.??????
-ln "$zelt" "$bin/zelt" 2>/dev/null || cp "$zelt" "$bin/zelt" || fail "cannot copy $zelt"
-
-cd "$bin" || fail "no folder $bin"
 SDL_VIDEODRIVER=offscreen ./zelt --skip-loader >"$root/out.txt" 2>&1 &
 pid=$!
 
@@ -56,15 +33,7 @@ echo "resident memory ${before} MB, 10 s later ${after} MB"
   fail "resident memory grew by $((after - before)) MB in 10 s (at most $max_growth_mb)"
 
 start=$(date +%s%N)
-kill -TERM "$pid"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 30 s after SIGTERM"
-wait "$pid"
-status=$?
-pid=
+terminate_game 30
 echo "ended $(((($(date +%s%N) - start)) / 1000000)) ms after SIGTERM, status $status"
 
 grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" && fail "a sanitizer report"
