@@ -89,6 +89,8 @@ ZELT_LIST_WRAPPER void __wrap__ZN3lyr10animations10Animations6removeEPNS0_7Proce
 namespace
 {
 
+struct Case;
+
 class NativeLocks : public gametesting::TemporaryFolder
 {
 protected:
@@ -143,6 +145,9 @@ protected:
         return std::string(result);
     }
 
+    /// Makes the call as the case says and checks what reached the list.
+    void check(const Case& c);
+
     // Installed before the game: no fade of a transition ends while the test runs.
     lyr::os::ManualClock clock;
     lyr::os::ScopedClock scopedClock{&clock};
@@ -150,59 +155,79 @@ protected:
     Game* game = nullptr;
 };
 
+enum Where
+{
+    // From a script thread while no frame runs (a transition only so: its fade is shared with the frame's walk).
+    FromAThread,
+    // From a script thread, then again from it while a frame holds the list and its callback waits for the heap.
+    AlsoDuringAFrame,
+    // From the frame's own callback, on the main thread, under the list's lock.
+    FromTheFramesCallback,
+};
+
+struct Case
+{
+    const char* call;
+    Where where;
+    std::vector<std::string> reached;
+};
+
+void NativeLocks::check(const Case& c)
+{
+    SCOPED_TRACE(std::string(c.call) + " in way " + std::to_string(c.where));
+    const std::string call(c.call);
+    if (c.where == FromTheFramesCallback) {
+        ASSERT_EQ(run("later = function() { " + call + "; }; 'set'"), "set");
+    } else {
+        // The thread makes the call while the script that started it waits; armed, it waits for the frame's
+        // callback to hand the heap over and calls once more while the frame holds the list.
+        const bool armed = c.where == AlsoDuringAFrame;
+        const std::string again = armed ? "inFrame.consume(1); holding.release(1); " + call + ";" : "";
+        ASSERT_EQ(run(std::string("armed = ") + (armed ? "true" : "false") +
+                      "; t = new lyr.Thread(context, function() { " + call + "; called.release(1); " + again +
+                      " }); t.run() && called.consume(1); 'called'"),
+                  "called");
+    }
+    game->transition()->tryJoinPrefetchThread();
+    renderer.animations()->process();
+    if (c.where != FromTheFramesCallback) {
+        EXPECT_EQ(run("t.join(); t.exitCode()"), "0");
+    }
+    EXPECT_EQ(run("[armed, later].join()"), "false,") << "the frame's callback did not run";
+    EXPECT_EQ(listCalls().take(), c.reached);
+    game->transition()->tryJoinPrefetchThread();
+}
+
 TEST_F(NativeLocks, NativesThatReachTheAnimationsListGiveTheHeapUp)
 {
-    enum Where
-    {
-        // From a script thread while no frame runs (a transition only so: its fade is shared with the frame's walk).
-        FromAThread,
-        // From a script thread, then again from it while a frame holds the list and its callback waits for the heap.
-        AlsoDuringAFrame,
-        // From the frame's own callback, on the main thread, under the list's lock.
-        FromTheFramesCallback,
-    };
-    struct Case
-    {
-        const char* call;
-        Where where;
-        std::vector<std::string> reached;
-    };
     const Case cases[] = {
         {"_play_instance(fresh())", AlsoDuringAFrame, {"add", "add"}},
         {"_play_instance(fresh())", FromTheFramesCallback, {"add"}},
         {"_cancel_instance(idle)", AlsoDuringAFrame, {"remove", "remove"}},
         {"_cancel_instance(b)", FromTheFramesCallback, {"remove"}},
-        {"_game_act_transition_proceed_to_next_level()", FromAThread, {"add"}},
-        {"_gameplay_process_proceed_to_next_level()", FromAThread, {"add"}},
-        {"_game_story_screen_proceed_to_next_level()", FromAThread, {"add"}},
-        {"defeat_with_score(7)", FromAThread, {"add"}},
-        {"victory_with_score(9)", FromAThread, {"add"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + " in way " + std::to_string(c.where));
-        const std::string call(c.call);
-        if (c.where == FromTheFramesCallback) {
-            ASSERT_EQ(run("later = function() { " + call + "; }; 'set'"), "set");
-        } else {
-            // The thread makes the call while the script that started it waits; armed, it waits for the frame's
-            // callback to hand the heap over and calls once more while the frame holds the list.
-            const bool armed = c.where == AlsoDuringAFrame;
-            const std::string again = armed ? "inFrame.consume(1); holding.release(1); " + call + ";" : "";
-            ASSERT_EQ(run(std::string("armed = ") + (armed ? "true" : "false") +
-                          "; t = new lyr.Thread(context, function() { " + call + "; called.release(1); " + again +
-                          " }); t.run() && called.consume(1); 'called'"),
-                      "called");
-        }
-        game->transition()->tryJoinPrefetchThread();
-        renderer.animations()->process();
-        if (c.where != FromTheFramesCallback) {
-            EXPECT_EQ(run("t.join(); t.exitCode()"), "0");
-        }
-        EXPECT_EQ(run("[armed, later].join()"), "false,") << "the frame's callback did not run";
-        EXPECT_EQ(listCalls().take(), c.reached);
-        game->transition()->tryJoinPrefetchThread();
+        check(c);
     }
     run("anims.clear(); a.clearCallbacks(); t = null; later = null; made = null; idle = null; Duktape.gc();");
 }
+
+// A transition asked for while another is in progress waits for it, so each native that starts one is called on a
+// game of its own.
+class NativeLocksTransition : public NativeLocks, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NativeLocksTransition, NativesThatStartATransitionGiveTheHeapUp)
+{
+    check({GetParam(), FromAThread, {"add"}});
+    run("anims.clear(); a.clearCallbacks(); t = null; later = null; made = null; idle = null; Duktape.gc();");
+}
+
+INSTANTIATE_TEST_SUITE_P(Natives, NativeLocksTransition,
+                         ::testing::Values("_game_act_transition_proceed_to_next_level()",
+                                           "_gameplay_process_proceed_to_next_level()",
+                                           "_game_story_screen_proceed_to_next_level()", "defeat_with_score(7)",
+                                           "victory_with_score(9)"));
 
 } // namespace
