@@ -1023,8 +1023,17 @@ protected:
         game->evalInContext("hooks = [];");
         slope->startPlayingCutscene();
         holdLoad(true);
+        const int before = loads;
         slope->startLoadingCutscene();
         ASSERT_TRUE(slope->isLoaderRunning());
+        // Before the load the loader drops the prefetched screens through Game::runOnMainThread, which runs them on
+        // the loader itself while no loop runs (frames are driven here by hand). The game's main thread runs that
+        // drop between two frames; so no frame is driven here until the loader has reached the held load.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (loads == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GT(loads, before) << "the loader never reached the load";
     }
     int count(const std::string& hook)
     {
