@@ -211,6 +211,25 @@ bool game::LevelTransition::waitWhenBusy(const lyr::String& state, const Callbac
     return true;
 }
 
+namespace
+{
+
+/// Moves the request's tasks, then the next transition's, to the end of the list, under the list's lock.
+template <typename Task>
+void appendTasks(lyr::Mutex* mutex, lyr::Vector<Task>& list, lyr::Vector<Task>& own, lyr::Vector<Task>& next)
+{
+    lyr::ScopedLock lock(mutex);
+    for (Task& task : own) {
+        list.push_back(std::move(task));
+    }
+    for (Task& task : next) {
+        list.push_back(std::move(task));
+    }
+    next.clear();
+}
+
+} // namespace
+
 void game::LevelTransition::startNextRequest()
 {
     if (m_in_progress) {
@@ -224,26 +243,8 @@ void game::LevelTransition::startNextRequest()
         m_waiting.pop_front();
     }
     // The request's own tasks first, then those queued since for whichever transition comes next.
-    {
-        lyr::ScopedLock lock(&m_prefetch_mutex);
-        for (PrefetchTask& task : request.prefetch_tasks) {
-            m_prefetch_tasks.push_back(std::move(task));
-        }
-        for (PrefetchTask& task : m_next_prefetch_tasks) {
-            m_prefetch_tasks.push_back(std::move(task));
-        }
-        m_next_prefetch_tasks.clear();
-    }
-    {
-        lyr::ScopedLock lock(&m_after_clear_mutex);
-        for (Callback& task : request.after_clear_tasks) {
-            m_after_clear_tasks.push_back(std::move(task));
-        }
-        for (Callback& task : m_next_after_clear_tasks) {
-            m_after_clear_tasks.push_back(std::move(task));
-        }
-        m_next_after_clear_tasks.clear();
-    }
+    appendTasks(&m_prefetch_mutex, m_prefetch_tasks, request.prefetch_tasks, m_next_prefetch_tasks);
+    appendTasks(&m_after_clear_mutex, m_after_clear_tasks, request.after_clear_tasks, m_next_after_clear_tasks);
     m_busy = !m_waiting.empty();
     if (waiting) {
         m_starting_waiting_request = true;
