@@ -5,6 +5,7 @@
 #include "widgets/virtualkeyboard.h"
 
 #include "io/files.h"
+#include "log/log.h"
 #include "scene/label.h"
 
 #include <fmt/format.h>
@@ -166,7 +167,16 @@ bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
 
 bool HighscoreTable::save(const lyr::String& path) const
 {
-    return saveFile(path, tableText(m_rows));
+    const lyr::String text = tableText(m_rows);
+    // Written larger, the table would be refused at the next start: the last one stays instead.
+    if (text.size() > MaxFileSize) {
+        lyr::log::Log::ref()->warning(
+            fmt::format("highscores.json: not saved: it would take {0} bytes, more than the {1} a highscore table "
+                        "can; the file is left as it is",
+                        text.size(), MaxFileSize));
+        return false;
+    }
+    return saveFile(path, text);
 }
 
 void HighscoreTable::submitHighscore(unsigned int score)

@@ -77,7 +77,8 @@ public:
     /// that save would write in more than MaxFileSize bytes. Empty when it reads.
     static lyr::String whyUnreadable(const picojson::value& document);
     /// Writes the rows, in order, as an indented JSON array through a temporary file (a relative path goes next
-    /// to the executable); false when it was not written.
+    /// to the executable); false when it was not written, as when it would take more than MaxFileSize bytes (with a
+    /// WARNING).
     bool save(const lyr::String& path) const;
     /// Inserts an unnamed row with the score (capped at MAXIMAL_SCORE) above the first row whose score is not
     /// larger, drops the last row and makes the new row the edited one; nothing when no row is low enough.

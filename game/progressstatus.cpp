@@ -423,6 +423,58 @@ picojson::value withinRecordBounds(picojson::value list, const char* name, size_
     return picojson::value(std::move(kept));
 }
 
+/// Leaves out the records that would take the actors' own records together past what a read accepts, each with a
+/// WARNING: bosses, rockets, tasks and the ball's effects in that order, then each bullet's behaviour (saved as null,
+/// room for which is kept from the start).
+void withinRecordTotal(picojson::object& object)
+{
+    const size_t most = ProgressStatus::MaxRecordValuesInAll;
+    picojson::array& bullets = object["bullets"].get<picojson::array>();
+    // A bullet's state is counted as at least its null.
+    size_t total = bullets.size();
+    const auto fits = [&](const picojson::value& record, size_t counted) {
+        RecordSize size;
+        measureRecord(record, 1, most, size);
+        if (total - counted + size.values > most) {
+            return false;
+        }
+        total = total - counted + size.values;
+        return true;
+    };
+    const auto warn = [](const std::string& place, const char* done) {
+        lyr::log::Log::ref()->warning(fmt::format(
+            "{0}: {1} would take the actors' own records past the {2} values a saved game holds: {3}",
+            std::string(FileName), place, ProgressStatus::MaxRecordValuesInAll, done));
+    };
+    const auto keep = [&](picojson::value& list, const char* name) {
+        if (!list.is<picojson::array>()) {
+            return;
+        }
+        picojson::array& records = list.get<picojson::array>();
+        picojson::array kept;
+        kept.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (fits(records[i], 0)) {
+                kept.push_back(std::move(records[i]));
+            } else {
+                warn(element(name, i), "left out");
+            }
+        }
+        list = picojson::value(std::move(kept));
+    };
+    keep(object["bosses"], "bosses");
+    keep(object["artifact_rockets"], "artifact_rockets");
+    keep(object["tasks"], "tasks");
+    keep(object["ball"].get<picojson::object>()["active_effects"], "ball.active_effects");
+    for (size_t i = 0; i < bullets.size(); ++i) {
+        picojson::value& state = bullets[i].get<picojson::object>()["state"];
+        if (!fits(state, 1)) {
+            warn(element("bullets", i) + ".state", "saved as null");
+            state = picojson::value();
+        }
+    }
+}
+
 } // namespace
 
 ProgressStatus::ProgressStatus() = default;
@@ -731,12 +783,22 @@ picojson::value ProgressStatus::toJson() const
             state = picojson::value();
         }
     }
+    withinRecordTotal(object);
     return picojson::value(std::move(object));
 }
 
 bool ProgressStatus::save(const lyr::String& path) const
 {
-    return saveFile(path, writeCompactJson(toJson(), path));
+    const lyr::String text = writeCompactJson(toJson(), path);
+    // Written larger, the file would be refused at the next start: the last save stays instead.
+    if (text.size() > MaxFileSize) {
+        lyr::log::Log::ref()->warning(
+            fmt::format("{0}: not saved: it would take {1} bytes, more than the {2} a saved game can; the file is "
+                        "left as it is",
+                        std::string(FileName), text.size(), MaxFileSize));
+        return false;
+    }
+    return saveFile(path, text);
 }
 
 namespace

@@ -92,8 +92,8 @@ public:
     ProgressStatus();
 
     /// Writes the status as one JSON object on one line (members in byte order, numbers "%f"); a number that is
-    /// not finite is written as 0 with a WARNING naming it. False when the file could not be written; the old
-    /// file then stays as it was.
+    /// not finite is written as 0 with a WARNING naming it. False when the file could not be written, or would take
+    /// more than MaxFileSize bytes (with a WARNING); the old file then stays as it was.
     bool save(const lyr::String& path) const;
     /// Reads the file (a relative path from the working folder when a regular file is there, else next to the
     /// executable). False, the status untouched, when there is no file or it is no saved game (see whyUnreadable;

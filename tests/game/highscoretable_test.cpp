@@ -230,6 +230,50 @@ TEST_F(HighscoreFile, WhatIsReadIsWrittenBackWithinTheSizeThatIsRead)
     }
 }
 
+// The largest table that reads, with a name entered into a new row that makes it one byte larger: not written, the
+// last table stays and reads.
+TEST_F(HighscoreFile, ATableWrittenLargerThanIsReadIsNotSavedAndTheLastOneStays)
+{
+    const size_t most = HighscoreTable::MaxFileSize;
+    const auto compact = [](size_t pad) {
+        std::string text = "[";
+        for (size_t i = 0; i < 10; ++i) {
+            text += (i ? "," : "") + std::string(R"({"name":")") + std::string(i == 0 ? pad : 0, 'a') +
+                    R"(","score":0})";
+        }
+        return text + "]";
+    };
+    writeTable(compact(0));
+    HighscoreTable table;
+    ASSERT_TRUE(table.load("highscores.json"));
+    ASSERT_TRUE(table.save("highscores.json"));
+    const size_t plain = static_cast<size_t>(std::filesystem::file_size(bin() / "highscores.json"));
+    writeTable(compact(most - plain));
+    ASSERT_TRUE(table.load("highscores.json"));
+    ASSERT_TRUE(table.save("highscores.json"));
+    const std::string last = gametesting::readFile(bin() / "highscores.json");
+    ASSERT_EQ(last.size(), most);
+
+    table.setMaxEditableLength(10);
+    table.submitHighscore(5);
+    ASSERT_TRUE(table.isEditing());
+    table.tryInsertText("b");
+    ASSERT_EQ(std::string(table.rows()[0].name), "b");
+    gametesting::LogCapture log;
+    EXPECT_FALSE(table.save("highscores.json"));
+    std::vector<std::string> warnings;
+    for (const auto& line : log.atLeast(lyr::log::WARNING)) {
+        warnings.push_back(line.text);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"highscores.json: not saved: it would take " +
+                                                  std::to_string(most + 1) + " bytes, more than the " +
+                                                  std::to_string(most) +
+                                                  " a highscore table can; the file is left as it is"}));
+    EXPECT_TRUE(gametesting::readFile(bin() / "highscores.json") == last) << "the last table stays";
+    HighscoreTable again;
+    EXPECT_TRUE(again.load("highscores.json"));
+}
+
 TEST_F(HighscoreFile, AFailedWriteSaysSoAndKeepsTheOldFile)
 {
     writeTable(R"([{"name":"Ann","score":300}])");

@@ -421,6 +421,75 @@ TEST_F(ProgressStatusFile, ARecordBeyondItsBoundsIsSavedWithoutItWithAWarning)
     EXPECT_EQ(loaded.m_bullets.size(), status.m_bullets.size());
 }
 
+// Records each within its bound but together beyond what a read accepts: the save leaves out those past the total, in
+// the order a read counts them (a bullet keeps its place without its behaviour's piece), and the file reads back.
+TEST_F(ProgressStatusFile, RecordsBeyondTheTotalAreSavedWithoutThemWithAWarning)
+{
+    using S = game::ProgressStatus;
+    S status = everyMemberSet();
+    // A record of n values: an array of n - 1 numbers.
+    const auto record = [](size_t n) { return picojson::value(picojson::array(n - 1, picojson::value(1.0))); };
+    status.m_bosses = picojson::value(picojson::array(S::MaxBosses, record(S::MaxBossValues)));
+    status.m_artifact_rockets = picojson::value(picojson::array());
+    status.m_ball.active_effects = picojson::value(picojson::array());
+    for (game::BulletState& bullet : status.m_bullets) {
+        bullet.state = picojson::value();
+    }
+    // Full tasks, then one that fills the total exactly (each bullet's state counts as at least its null), then five
+    // more full ones; a bullet's state of more than its null no longer fits either.
+    const size_t bullets = status.m_bullets.size();
+    const size_t room = S::MaxRecordValuesInAll - bullets - S::MaxBosses * S::MaxBossValues;
+    const size_t full = room / S::MaxTaskValues;
+    ASSERT_GT(room % S::MaxTaskValues, 0u);
+    picojson::array tasks(full, record(S::MaxTaskValues));
+    tasks.push_back(record(room % S::MaxTaskValues));
+    tasks.insert(tasks.end(), 5, record(S::MaxTaskValues));
+    ASSERT_LE(tasks.size(), S::MaxTasks);
+    status.m_tasks = picojson::value(tasks);
+    status.m_bullets.back().state = record(2);
+
+    LogCapture log;
+    ASSERT_TRUE(status.save(file()));
+    const std::vector<std::string> warnings = warningsOf(log);
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_EQ(warnings.front(), "progressstatus.json: tasks[" + std::to_string(full + 1) +
+                                    "] would take the actors' own records past the 262144 values a saved game holds: "
+                                    "left out");
+    EXPECT_EQ(warnings.back(), "progressstatus.json: bullets[" + std::to_string(bullets - 1) +
+                                   "].state would take the actors' own records past the 262144 values a saved game "
+                                   "holds: saved as null");
+    S loaded;
+    lyr::String why;
+    ASSERT_TRUE(loaded.load(file(), sixLevels(), &why)) << why;
+    EXPECT_EQ(loaded.m_bosses.get<picojson::array>().size(), S::MaxBosses);
+    EXPECT_EQ(loaded.m_tasks.get<picojson::array>().size(), full + 1);
+    EXPECT_TRUE(loaded.m_bullets.back().state.is<picojson::null>());
+    EXPECT_EQ(loaded.m_bullets.size(), bullets);
+}
+
+// A status the game would write larger than a read accepts is not written: the last save stays, readable.
+TEST_F(ProgressStatusFile, AStatusWrittenLargerThanIsReadIsNotSavedAndTheLastSaveStays)
+{
+    using S = game::ProgressStatus;
+    S status = everyMemberSet();
+    ASSERT_TRUE(status.save(file()));
+    const std::string last = gametesting::readFile(file());
+    // Tasks of one name each, within every record bound, 9 MB together.
+    picojson::object task;
+    task["name"] = picojson::value(std::string(9000, 'a'));
+    status.m_tasks = picojson::value(picojson::array(S::MaxTasks, picojson::value(task)));
+    LogCapture log;
+    EXPECT_FALSE(status.save(file()));
+    const std::vector<std::string> warnings = warningsOf(log);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("progressstatus.json: not saved: it would take ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("more than the 8388608 a saved game can; the file is left as it is"), std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(gametesting::readFile(file()), last);
+    S loaded;
+    EXPECT_TRUE(loaded.load(file(), sixLevels()));
+}
+
 // Every list full, with records as large as the game writes them: the file stays well below the size refused.
 TEST_F(ProgressStatusFile, ASavedGameWithEveryListFullReadsBack)
 {
