@@ -1589,6 +1589,8 @@ TEST_F(FirstChapterTest, TimeRunningOutBlinksTheWarningAndBringsSnow)
     game->startNewGame();
     ASSERT_TRUE(runUntil([&] { return inLevel(0, 0) && game->isKeyboardEventsEnabled(); }, 20000));
     game::snow::Snow* snow = process->snow();
+    // Fixed draws: the delays and group sizes, otherwise random, decide how many flakes fall in a while.
+    snow->generator().seed(11);
     EXPECT_EQ(snow->timeToFinishLevel(), 3000);
     EXPECT_EQ(snow->topWallOffset(), 0.0) << "read at the battle's start";
     const game::bullets::BulletRegistry* bullets = process->bulletRegistry();
@@ -1639,13 +1641,14 @@ TEST_F(FirstChapterTest, TimeRunningOutBlinksTheWarningAndBringsSnow)
     };
     ASSERT_TRUE(runUntil([&] { return !flakes().empty(); }, 1600 + 900 + 200));
     EXPECT_FALSE(snow->isLabelShown());
-    EXPECT_LE(flakes().size(), 4u);
+    const size_t firstGroup = flakes().size();
+    EXPECT_LE(firstGroup, 4u);
     for (const game::bullets::Bullet* bullet : flakes()) {
         EXPECT_LE(bullet->position().y(), Height - 40.0 + 1e-3);
         EXPECT_GT(bullet->position().y(), Height - 40.0 - 160.0) << "just left the top";
     }
     steps(2500);
-    EXPECT_GT(flakes().size(), 4u) << "more groups came";
+    EXPECT_GT(flakes().size(), firstGroup) << "more groups came";
     if (std::getenv("ZELT_TEST_SCREENSHOTS") != nullptr) {
         screenshotOfNextFrame("snow_falling");
     }
