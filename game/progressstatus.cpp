@@ -401,52 +401,33 @@ lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& 
     return lyr::String();
 }
 
-/// The list without its records beyond what the game writes there, each left out with a WARNING: a larger one
-/// would make the file unreadable.
-picojson::value withinRecordBounds(picojson::value list, const char* name, size_t most)
-{
-    if (!list.is<picojson::array>()) {
-        return list;
-    }
-    picojson::array& records = list.get<picojson::array>();
-    picojson::array kept;
-    kept.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        const lyr::String why = whyRecordTooLarge(records[i], element(name, i), most);
-        if (why.empty()) {
-            kept.push_back(std::move(records[i]));
-        } else {
-            lyr::log::Log::ref()->warning(
-                fmt::format("{0}: {1}: left out", std::string(FileName), why.substr(std::string("its ").size())));
-        }
-    }
-    return picojson::value(std::move(kept));
-}
-
-/// Leaves out the records that would take the actors' own records together past what a read accepts, each with a
-/// WARNING: bosses, rockets, tasks and the ball's effects in that order, then each bullet's behaviour (saved as null,
-/// room for which is kept from the start).
-void withinRecordTotal(picojson::object& object)
+/// Leaves out, each with a WARNING, the actors' own records that a read would refuse: one larger than the game writes
+/// in its list, and those past the total, counted in the read's order (bosses, rockets, tasks, the ball's effects,
+/// then each bullet's behaviour, which is saved as null; room for every such null is kept from the start).
+void withinRecordBounds(picojson::object& object)
 {
     const size_t most = ProgressStatus::MaxRecordValuesInAll;
     picojson::array& bullets = object["bullets"].get<picojson::array>();
-    // A bullet's state is counted as at least its null.
     size_t total = bullets.size();
-    const auto fits = [&](const picojson::value& record, size_t counted) {
-        RecordSize size;
-        measureRecord(record, 1, most, size);
-        if (total - counted + size.values > most) {
-            return false;
+    // Why the record at place cannot be saved; empty when it fits, its values then counted in place of counted.
+    const auto whyNot = [&](const picojson::value& record, const std::string& place, size_t bound,
+                             size_t counted) -> lyr::String {
+        size_t values = 0;
+        const lyr::String why = whyRecordTooLarge(record, place, bound, &values);
+        if (!why.empty()) {
+            return why.substr(std::string("its ").size());
         }
-        total = total - counted + size.values;
-        return true;
+        if (total - counted + values > most) {
+            return lyr::String(fmt::format(
+                "{0} would take the actors' own records past the {1} values a saved game holds", place, most));
+        }
+        total = total - counted + values;
+        return lyr::String();
     };
-    const auto warn = [](const std::string& place, const char* done) {
-        lyr::log::Log::ref()->warning(fmt::format(
-            "{0}: {1} would take the actors' own records past the {2} values a saved game holds: {3}",
-            std::string(FileName), place, ProgressStatus::MaxRecordValuesInAll, done));
+    const auto warn = [](const lyr::String& why, const char* done) {
+        lyr::log::Log::ref()->warning(fmt::format("{0}: {1}: {2}", std::string(FileName), std::string(why), done));
     };
-    const auto keep = [&](picojson::value& list, const char* name) {
+    const auto keep = [&](picojson::value& list, const char* name, size_t bound) {
         if (!list.is<picojson::array>()) {
             return;
         }
@@ -454,22 +435,26 @@ void withinRecordTotal(picojson::object& object)
         picojson::array kept;
         kept.reserve(records.size());
         for (size_t i = 0; i < records.size(); ++i) {
-            if (fits(records[i], 0)) {
+            const lyr::String why = whyNot(records[i], element(name, i), bound, 0);
+            if (why.empty()) {
                 kept.push_back(std::move(records[i]));
             } else {
-                warn(element(name, i), "left out");
+                warn(why, "left out");
             }
         }
         list = picojson::value(std::move(kept));
     };
-    keep(object["bosses"], "bosses");
-    keep(object["artifact_rockets"], "artifact_rockets");
-    keep(object["tasks"], "tasks");
-    keep(object["ball"].get<picojson::object>()["active_effects"], "ball.active_effects");
+    keep(object["bosses"], "bosses", ProgressStatus::MaxBossValues);
+    keep(object["artifact_rockets"], "artifact_rockets", ProgressStatus::MaxRocketValues);
+    keep(object["tasks"], "tasks", ProgressStatus::MaxTaskValues);
+    keep(object["ball"].get<picojson::object>()["active_effects"], "ball.active_effects",
+         ProgressStatus::MaxBallEffectValues);
     for (size_t i = 0; i < bullets.size(); ++i) {
         picojson::value& state = bullets[i].get<picojson::object>()["state"];
-        if (!fits(state, 1)) {
-            warn(element("bullets", i) + ".state", "saved as null");
+        const lyr::String why =
+            whyNot(state, element("bullets", i) + ".state", ProgressStatus::MaxBulletStateValues, 1);
+        if (!why.empty()) {
+            warn(why, "saved as null");
             state = picojson::value();
         }
     }
@@ -545,9 +530,7 @@ picojson::value ProgressStatus::saveBallState(const BallState& state)
     object["speed"] = point(state.speed, where, "speed");
     object["angle"] = number(state.angle, where, "angle");
     object["angle_speed"] = number(state.angle_speed, where, "angle_speed");
-    object["active_effects"] =
-        withinRecordBounds(atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects"),
-                           "ball.active_effects", MaxBallEffectValues);
+    object["active_effects"] = atMost(listOrEmpty(state.active_effects), MaxBallEffects, "ball.active_effects");
     return picojson::value(std::move(object));
 }
 
@@ -768,22 +751,10 @@ picojson::value ProgressStatus::toJson() const
     object["pads"] = atMost(savePadStates(m_pads), MaxLevelObjects, "pads");
     object["portals"] = atMost(savePortalStates(m_portals), MaxLevelObjects, "portals");
     object["turrets"] = atMost(saveTurretStates(m_turrets), MaxLevelObjects, "turrets");
-    object["bosses"] = withinRecordBounds(atMost(listOrEmpty(m_bosses), MaxBosses, "bosses"), "bosses", MaxBossValues);
-    object["artifact_rockets"] = withinRecordBounds(
-        atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets"), "artifact_rockets", MaxRocketValues);
-    object["tasks"] = withinRecordBounds(atMost(listOrEmpty(m_tasks), MaxTasks, "tasks"), "tasks", MaxTaskValues);
-    // A bullet keeps its place without a behaviour's piece larger than the game writes.
-    picojson::array& bullets = object["bullets"].get<picojson::array>();
-    for (size_t i = 0; i < bullets.size(); ++i) {
-        picojson::value& state = bullets[i].get<picojson::object>()["state"];
-        const lyr::String why = whyRecordTooLarge(state, element("bullets", i) + ".state", MaxBulletStateValues);
-        if (!why.empty()) {
-            lyr::log::Log::ref()->warning(
-                fmt::format("{0}: {1}: saved as null", std::string(FileName), why.substr(std::string("its ").size())));
-            state = picojson::value();
-        }
-    }
-    withinRecordTotal(object);
+    object["bosses"] = atMost(listOrEmpty(m_bosses), MaxBosses, "bosses");
+    object["artifact_rockets"] = atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets");
+    object["tasks"] = atMost(listOrEmpty(m_tasks), MaxTasks, "tasks");
+    withinRecordBounds(object);
     return picojson::value(std::move(object));
 }
 
