@@ -112,30 +112,37 @@ lyr::String tableText(const lyr::Vector<HighscoreTable::Entry>& entries)
     return lyr::String(picojson::value(rows).serialize(true));
 }
 
-} // namespace
-
-lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
+/// Reads the document's rows into entries; why it is no table, empty when it reads.
+lyr::String readRows(const picojson::value& document, lyr::Vector<HighscoreTable::Entry>& entries)
 {
     if (!document.is<picojson::array>()) {
         return "it is not a JSON array";
     }
     const picojson::array& rows = document.get<picojson::array>();
-    lyr::Vector<Entry> entries;
     entries.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        Entry entry;
+        HighscoreTable::Entry entry;
         if (!entry.load(rows[i])) {
-            return fmt::format("its row {0} is not a name with a score of 0 to {1}", i, MAXIMAL_SCORE);
+            return fmt::format("its row {0} is not a name with a score of 0 to {1}", i,
+                               HighscoreTable::MAXIMAL_SCORE);
         }
         entries.push_back(entry);
     }
     // What the game writes back it must read again: the written form is larger than the file for compact rows.
     const size_t written = tableText(entries).size();
-    if (written > MaxFileSize) {
+    if (written > HighscoreTable::MaxFileSize) {
         return fmt::format("its {0} rows would be written back at {1} bytes, more than the {2} a highscore table can",
-                           rows.size(), written, MaxFileSize);
+                           rows.size(), written, HighscoreTable::MaxFileSize);
     }
     return lyr::String();
+}
+
+} // namespace
+
+lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
+{
+    lyr::Vector<Entry> entries;
+    return readRows(document, entries);
 }
 
 bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
@@ -147,21 +154,16 @@ bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
         }
         return false;
     }
-    const picojson::value& document = file.document;
-    const lyr::String problem = whyUnreadable(document);
+    lyr::Vector<Entry> entries;
+    const lyr::String problem = readRows(file.document, entries);
     if (why) {
         *why = problem;
     }
-    m_rows.clear();
     if (!problem.empty()) {
         initTable();
         return false;
     }
-    for (const picojson::value& element : document.get<picojson::array>()) {
-        Entry entry;
-        entry.load(element);
-        m_rows.push_back(entry);
-    }
+    m_rows = std::move(entries);
     return true;
 }
 
