@@ -112,17 +112,25 @@ void Animations::ask(Asked kind, Change change)
         return;
     }
     if (!turn.fresh()) {
-        // The thread whose turn it is asks again, from a process's code: the immediate forms and pausing act at once;
-        // a queued form joins the run going on, after what was asked before it.
+        // The thread whose turn it is asks again. From a process's code while its own run goes on, the change is part
+        // of the change running: a queued form joins the run, after what was asked before it; the rest acts at once.
         if (kind == Asked::Queued && pushIntoOwnRun(change)) {
             return;
+        }
+        if (walking() && !inOwnRun() && queuedCount() > 0) {
+            // During the walk: what was asked before it goes first. What the change itself queues waits for the
+            // walk's end, as any change asked during the walk.
+            const Run run(this);
+            if (!runQueued(Hold::None)) {
+                return;
+            }
         }
         change();
         return;
     }
     // A fresh turn: what was queued before this change first, then the change, then what came of it.
     const Run run(this);
-    if (!runQueued()) {
+    if (!runQueued(Hold::None)) {
         return;
     }
     change();
@@ -130,7 +138,7 @@ void Animations::ask(Asked kind, Change change)
         return;
     }
     extendRun();
-    runQueued();
+    runQueued(Hold::None);
 }
 
 template <class Change>
@@ -164,7 +172,7 @@ void Animations::push(Command command, bool control)
         // Asked from the run going on: it runs in that run, after what was queued before it.
         m_run_limit = std::max(m_run_limit, ticket + 1);
     }
-    m_command_queue.push_back(Queued{ticket, std::move(command), self, control, ownRun});
+    m_command_queue.push_back(Queued{ticket, std::move(command), self, control});
 }
 
 Animations::Run::Run(Animations* animations) : m_animations(animations), m_alive(animations->m_alive)
@@ -192,24 +200,32 @@ void Animations::extendRun()
     m_run_limit = m_next_ticket;
 }
 
-bool Animations::runQueued()
+bool Animations::inOwnRun() const
+{
+    lyr::ScopedLock guard(&m_command_queue_lock);
+    return m_run_thread == std::this_thread::get_id();
+}
+
+bool Animations::runQueued(Hold hold)
 {
     const std::weak_ptr<const void> alive = m_alive;
     const std::thread::id self = std::this_thread::get_id();
     for (;;) {
-        // While paused, only pauses, resumes and what the run itself asked for at once go on.
-        const bool held = paused();
+        // Only the thread whose turn it is pauses and resumes: this one.
+        const bool held = hold == Hold::WhilePaused && paused();
         Queued next;
         {
             lyr::ScopedLock guard(&m_command_queue_lock);
-            const auto found = std::find_if(m_command_queue.begin(), m_command_queue.end(), [&](const Queued& q) {
-                return q.ticket >= m_run_limit || !held || q.control || q.atOnce;
-            });
-            if (found == m_command_queue.end() || found->ticket >= m_run_limit) {
+            // The queue is in ticket order: the run takes its changes from the front, and none overtakes another.
+            if (m_command_queue.empty() || m_command_queue.front().ticket >= m_run_limit) {
                 return true;
             }
-            next = std::move(*found);
-            m_command_queue.erase(found);
+            if (held && !controlWithinRun()) {
+                // Held until a pause or resume asked after them, or a change asked at once, takes them along.
+                return true;
+            }
+            next = std::move(m_command_queue.front());
+            m_command_queue.pop_front();
         }
         // Without the queue lock: the processes it reaches run their own code.
         next.command();
@@ -224,6 +240,18 @@ bool Animations::runQueued()
     }
 }
 
+bool Animations::walking() const
+{
+    lyr::ScopedLock guard(&m_list_lock);
+    return m_walking;
+}
+
+bool Animations::controlWithinRun() const
+{
+    return std::any_of(m_command_queue.begin(), m_command_queue.end(),
+                       [this](const Queued& q) { return q.control && q.ticket < m_run_limit; });
+}
+
 void Animations::performQueuedActions()
 {
     // The thread whose turn it is runs them (another thread's call leaves them to it).
@@ -232,7 +260,7 @@ void Animations::performQueuedActions()
         return;
     }
     const Run run(this);
-    runQueued();
+    runQueued(Hold::WhilePaused);
 }
 
 size_t Animations::queuedCount() const
@@ -716,7 +744,7 @@ void Animations::_process()
 
         {
             const Run run(this);
-            if (!runQueued()) {
+            if (!runQueued(Hold::WhilePaused)) {
                 return;
             }
         }
@@ -761,7 +789,7 @@ void Animations::_process()
         }
     }
     const Run run(this);
-    runQueued();
+    runQueued(Hold::WhilePaused);
 }
 
 // --- renderer wiring -------------------------------------------------------------------------

@@ -30,17 +30,17 @@ namespace lyr::animations
 /// Changes asked for on the frame's own thread during the walk are queued too; outside the walk they
 /// are applied at once.
 ///
-/// Order: every change takes effect in the order it was asked for, whichever thread asked. The queue
-/// holds changes, pauses and resumes alike, numbered as asked. A thread that takes a free turn applies
-/// what was queued before its change, then its change, then what its change queued. While the turn's
-/// thread runs queued changes (or a change at once), a queued form it asks for again from a process's
-/// code waits in that run behind what was asked before it; the immediate forms and pausing act at
-/// once. A run takes only what was queued when it began, what it asks for itself, and what is queued
-/// while one of its own thread's changes runs (another thread that change waits for); what other
-/// threads queue meanwhile waits for the next run, so they cannot hold a frame. While paused, queued
-/// changes stay queued (pauses and resumes still run) and a change asked for at once outside the walk
-/// goes before them. Look-ups read the list under its lock from any thread; those that call processes
-/// (a predicate on their objects or animations) belong to the thread that runs the frames.
+/// Order: every change, pause and resume takes effect in the order it was asked for, whichever thread
+/// asked; what a change's own code asks for while it runs is part of that change. The queue holds
+/// changes, pauses and resumes alike, numbered as asked, and is always applied from its front. A
+/// change that takes effect at once (outside the walk, or an immediate form, a pause or a resume
+/// during it) first applies everything queued before it, also while paused, and is followed by what
+/// it queued (during the walk: at the walk's end). A frame's run takes only what was queued when it
+/// began and what is queued while one of its own thread's changes runs (another thread that change
+/// waits for); what other threads queue meanwhile waits for the next run, so they cannot hold a frame.
+/// While paused, a frame's run applies nothing but a pause or resume in the queue and what was queued
+/// before it. Look-ups read the list under its lock from any thread; those that call processes (a
+/// predicate on their objects or animations) belong to the thread that runs the frames.
 ///
 /// Locks (all re-entrant): m_list_lock guards the list, the walk's position and the turn,
 /// m_command_queue_lock the queues, m_container_locked_lock the walking flag. None of them is held
@@ -94,8 +94,8 @@ public:
     lyr::Vector<Process*> list() const;
     SavedObjectStateCache* cache() { return &m_cache; }
 
-    /// Pauses every process and holds the queued commands until resume. From another thread while it is
-    /// not this thread's turn, queued in order with the changes (and performed even while they are held).
+    /// Pauses every process; frames then hold the queued commands until resume. From another thread
+    /// while it is not this thread's turn, queued in order with the changes.
     void pause();
     void resume();
     bool paused() const;
@@ -104,8 +104,8 @@ public:
     /// themselves. The command is moved, never copied.
     void performOrQueue(Command command);
     void pushCommand(Command command);
-    /// Runs the queued commands in order, as a run (see the class comment); nothing while paused (a queued
-    /// pause or resume still runs), nothing when it is another thread's turn.
+    /// Runs the queued commands in order, as a frame's run (see the class comment); nothing when it is
+    /// another thread's turn.
     void performQueuedActions();
     void lockChanges();
     void unlockChanges();
@@ -432,10 +432,8 @@ private:
         unsigned long long ticket = 0;
         Command command;
         std::thread::id by;
-        // A pause or resume: not held while the list is paused.
+        // A pause or resume: a frame's run takes it, and what was asked before it, while the list is paused.
         bool control = false;
-        // Asked for by the thread whose run was going on, outside the walk: not held while paused either.
-        bool atOnce = false;
     };
     /// A run of queued changes on the calling thread for as long as it lives, which takes what was queued when it
     /// began, what it asks for itself, and what is queued while one of its own thread's changes runs; the rest waits
@@ -466,8 +464,22 @@ private:
     void push(Command command, bool control);
     /// What is queued now joins the run going on.
     void extendRun();
+    /// Whether a run holds its changes while the list is paused: a frame's run does, one that comes before or after a
+    /// change asked at once does not.
+    enum class Hold
+    {
+        None,
+        WhilePaused,
+    };
     /// Runs the changes of the run going on, in ticket order; false when one destroyed the animations process.
-    bool runQueued();
+    /// Held while paused, it stops at the first change unless a pause or resume of the run comes after it.
+    bool runQueued(Hold hold);
+    /// A pause or resume queued within the run going on; under the queue lock.
+    bool controlWithinRun() const;
+    /// Whether the run going on is this thread's.
+    bool inOwnRun() const;
+    /// Whether a frame step is going on.
+    bool walking() const;
     /// pause() or resume(): at once in this thread's turn, else queued for the thread whose turn it is.
     void setPaused(bool paused);
     void clearNowInTurn();

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <stdexcept>
@@ -349,13 +351,15 @@ TEST(Animations, PauseHoldsTheQueueAndChangesOutsideTheWalkApplyAtOnce)
     animations.process();
     EXPECT_EQ(1u, animations.count());
     EXPECT_EQ(1u, animations.queuedCount());
-    animations.add(c.get());  // outside the walk: at once, even while paused
-    EXPECT_EQ(2u, animations.count());
+    // Outside the walk: at once, even while paused, after the change asked before it.
+    animations.add(c.get());
+    EXPECT_EQ(3u, animations.count());
+    EXPECT_EQ(0u, animations.queuedCount());
+    EXPECT_EQ(1, animations.find(b.get()));
+    EXPECT_EQ(2, animations.find(c.get()));
     animations.resume();
     animations.process();
     EXPECT_EQ(3u, animations.count());
-    EXPECT_EQ(1, animations.find(c.get()));
-    EXPECT_EQ(2, animations.find(b.get()));
 }
 
 TEST(Animations, IndexOperationsAndNulls)
@@ -883,7 +887,8 @@ struct AddRemoveRow
 };
 
 // A change queued while another thread holds the turn is applied before any change asked for after it, whichever
-// thread asks and whether that one runs at once: a process added and then removed stays out of the list.
+// thread asks, whether that one runs at once and whether the list is paused meanwhile: a process added and then
+// removed stays out of the list.
 TEST(Animations, AddThenRemoveAcrossThreadsLeavesTheProcessOut)
 {
     const AddRemoveRow rows[] = {
@@ -897,22 +902,34 @@ TEST(Animations, AddThenRemoveAcrossThreadsLeavesTheProcessOut)
     };
     lyr::os::ManualClock clock;
     lyr::os::ScopedClock scoped(&clock);
-    for (const bool secondHolds : {true, false}) {
-        for (const AddRemoveRow& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + (secondHolds ? ", second thread holds the turn" : ", main thread holds it"));
-            Animations animations;
-            Watched p;
-            whileTheOtherThreadHoldsTheTurn(
-                animations, secondHolds, [&] { row.add(animations, p.instance.get()); },
-                [&] { row.remove(animations, p.instance.get()); });
-            for (int frame = 0; frame < 3; ++frame) {
-                clock.advance(50);
-                animations.process();
+    for (const bool paused : {false, true}) {
+        for (const bool secondHolds : {true, false}) {
+            for (const AddRemoveRow& row : rows) {
+                SCOPED_TRACE(std::string(row.name) + (secondHolds ? ", second thread holds the turn" : ", main thread holds it") +
+                             (paused ? ", paused until after the removal" : ""));
+                Animations animations;
+                Watched p;
+                if (paused) {
+                    animations.pause();
+                }
+                whileTheOtherThreadHoldsTheTurn(
+                    animations, secondHolds, [&] { row.add(animations, p.instance.get()); },
+                    [&] {
+                        row.remove(animations, p.instance.get());
+                        if (paused) {
+                            animations.resume();
+                        }
+                    });
+                for (int frame = 0; frame < 3; ++frame) {
+                    clock.advance(50);
+                    animations.process();
+                }
+                EXPECT_EQ(-1, animations.find(p.instance.get()));
+                EXPECT_TRUE(p.move->times.empty()) << "played";
+                EXPECT_EQ(0, p.ends);
+                EXPECT_EQ(0u, animations.queuedCount());
+                EXPECT_FALSE(animations.paused());
             }
-            EXPECT_EQ(-1, animations.find(p.instance.get()));
-            EXPECT_TRUE(p.move->times.empty()) << "played";
-            EXPECT_EQ(0, p.ends);
-            EXPECT_EQ(0u, animations.queuedCount());
         }
     }
 }
@@ -943,6 +960,50 @@ TEST(Animations, PauseThenResumeAcrossThreadsEndsResumed)
             EXPECT_EQ((Log{"w added", "w pause", "w resume", "w process"}), log);
             EXPECT_EQ(0u, animations.queuedCount());
         }
+    }
+}
+
+// During the walk another thread pauses (or resumes) and the frame's own thread then resumes (or pauses): the second
+// call acts at once, after the queued one, so the list ends as the frame's thread left it.
+TEST(Animations, APauseOrResumeAskedDuringTheWalkComesAfterOneQueuedBeforeIt)
+{
+    struct Row
+    {
+        const char* name;
+        bool startPaused;
+        std::function<void(Animations&)> elsewhere;
+        std::function<void(Animations&)> own;
+        Log told;
+    };
+    const Row rows[] = {
+        {"paused elsewhere, resumed by the frame", false, [](Animations& a) { a.pause(); },
+         [](Animations& a) { a.resume(); }, {"w pause", "w resume"}},
+        {"resumed elsewhere, paused by the frame", true, [](Animations& a) { a.resume(); },
+         [](Animations& a) { a.pause(); }, {"w resume", "w pause"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log log;
+        Animations animations;
+        auto w = probe("w", &log);
+        animations.add(w.get());
+        if (row.startPaused) {
+            animations.pause();
+        }
+        log.clear();
+        w->onProcess = [&](Animations* owner) {
+            w->onProcess = nullptr;
+            onAnotherThread([&] { row.elsewhere(*owner); });
+            EXPECT_EQ(1u, owner->queuedCount()) << "the other thread's call waits for the frame's thread";
+            row.own(*owner);
+        };
+        animations.process();
+        animations.process();
+        EXPECT_EQ(row.startPaused, animations.paused()) << "as the frame's thread left it";
+        Log told;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(told), [](const std::string& e) { return e != "w process"; });
+        EXPECT_EQ(row.told, told);
+        EXPECT_EQ(0u, animations.queuedCount());
     }
 }
 
