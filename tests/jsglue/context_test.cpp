@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -126,13 +125,13 @@ TEST(JsglueContext, EvalFileReadsFoldsAndReportsMissingFiles)
 
 TEST(JsglueContext, EndlessLoopIsCutByTheTimeLimit)
 {
-    jsglue::Context context;
+    // A clock that steps at every reading: the limit is reached after a known number of checks, however loaded the
+    // machine is, and the next evaluation takes far fewer.
+    SteppingClock clock;
+    jsglue::Context context(&clock);
     context.setMaximumExecutionTime(100);
     lyr::String error;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(context.eval("for (;;) {}", true, &error));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 0.5);
     EXPECT_EQ(firstLine(error), "RangeError: execution timeout");
     EXPECT_EQ(context.getTop(), 0);
     // The limit ends with the evaluation: the next one runs normally.
