@@ -155,8 +155,15 @@ function(lyr_add_test name)
   if(LYR_UNITY_TESTS)
     lyr_unity_sources(sources ${name} 0 ${T_SOURCES})
   endif()
+  if(NOT TARGET lyr_threadwatch)
+    # Compiled once, linked into every test program (see lyr_label_threaded).
+    add_library(lyr_threadwatch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/threadwatch.cpp)
+    target_link_libraries(lyr_threadwatch PRIVATE lyr_includes GTest::gtest)
+    target_compile_options(lyr_threadwatch PRIVATE ${LYR_TEST_COMPILE_OPTIONS})
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE lyr_includes ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+    lyr_threadwatch ${CMAKE_DL_LIBS})
   target_compile_definitions(${name} PRIVATE ${LYR_TEST_PCH_DEFINITIONS})
   target_compile_options(${name} PRIVATE ${LYR_TEST_COMPILE_OPTIONS})
   set(pch lyr_test_pch)
@@ -196,6 +203,14 @@ function(lyr_add_test name)
     set_tests_properties(${name}_gl21 PROPERTIES
       ENVIRONMENT "${LYR_TEST_ENV};${T_ENV};MESA_GL_VERSION_OVERRIDE=2.1;MESA_GLSL_VERSION_OVERRIDE=120" ${lock})
   endif()
+endfunction()
+
+# lyr_label_threaded(test ...): labels the tests "threaded", which scripts/tsan.sh builds and runs, and tells their
+# programs so. Every test program fails when the project's own code starts a thread in it and its tests are not so
+# labelled (tests/support/threadwatch.cpp). Call it after anything that sets the tests' environment.
+function(lyr_label_threaded)
+  set_tests_properties(${ARGN} PROPERTIES LABELS threaded)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT LYR_TEST_THREADED=1)
 endfunction()
 
 # lyr_test_paths(target NAME value [NAME value ...]): paths of the build or the source tree that a test or benchmark

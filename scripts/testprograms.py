@@ -3,7 +3,10 @@
 
   testprograms.py threaded BUILD   prints each program that a test labelled "threaded" runs, once, sorted
   testprograms.py check BUILD      fails when a program is run by tests labelled "threaded" and by tests not so
-                                   labelled (a "_gl21" rerun or a filtered run of a program labelled unlike the rest)
+                                   labelled (a "_gl21" rerun or a filtered run of a program labelled unlike the rest),
+                                   or when a test's label and its LYR_TEST_THREADED=1 setting disagree (a label set
+                                   without lyr_label_threaded): that setting is how a test program knows it may start
+                                   threads of its own (tests/support/threadwatch.cpp)
 
 A test's program is the first element of its command that is not a wrapper script (owndisplay.sh, a test's own
 .sh); several tests may run one program (a "_gl21" rerun, a program split by test filters). ctest leaves out the
@@ -38,8 +41,13 @@ def tests_and_programs(build):
         programs = [part for part in command if not part.endswith(".sh")]
         if not programs:
             sys.exit("testprograms.py: no program found for the test " + test["name"])
-        labels = [label for prop in test.get("properties", []) if prop["name"] == "LABELS" for label in prop["value"]]
-        found.append((test["name"], os.path.basename(programs[0]), "threaded" in labels))
+        properties = {prop["name"]: prop["value"] for prop in test.get("properties", [])}
+        labelled = "threaded" in properties.get("LABELS", [])
+        told = "LYR_TEST_THREADED=1" in properties.get("ENVIRONMENT", [])
+        if labelled != told:
+            sys.exit(f"testprograms.py: the test {test['name']} is {'' if labelled else 'not '}labelled threaded but "
+                     f"its environment {'lacks' if labelled else 'holds'} LYR_TEST_THREADED=1: use lyr_label_threaded")
+        found.append((test["name"], os.path.basename(programs[0]), labelled))
     return found
 
 
