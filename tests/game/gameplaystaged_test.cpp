@@ -2973,8 +2973,8 @@ bool isBarrage(const std::string& name)
            name == "trap_barrage_2";
 }
 
-// The second boss's level: "--load1-1" enters it; the boss opens with its eyes and the all-eyes laser before the
-// battle, runs its whole sequence (each barrage ended by three hits of the ball), wraps round, and two hits from
+// The second boss's level: "--load1-1" enters it; the boss opens with its eyes before the battle and waits for
+// it, runs its whole sequence (each barrage ended by three hits of the ball), wraps round, and two hits from
 // life 2 end it; the completion popup and then the victory screen follow.
 TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFollows)
 {
@@ -3011,21 +3011,18 @@ TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFol
     ASSERT_NE(fighting->statics(), nullptr);
     ASSERT_EQ(fighting->statics()->eyes().size(), 5u);
 
-    // Before the battle: the eyes open, then the all-eyes laser; melee in the delay after it starts the battle.
+    // Before the battle: the eyes open and the boss waits; melee starts the battle, and the all-eyes laser follows
+    // one delay later, then the sequence goes on.
     ASSERT_TRUE(tickUntil([&] { return performed(log).size() >= 1 && currentName().empty(); }, 10000));
     for (lyr::Sprite2D* eye : fighting->statics()->eyes()) {
         EXPECT_TRUE(eye->visible()) << "five eyes shown";
     }
     shot("om_five_eyes");
-    ASSERT_TRUE(tickUntil(
-        [&] {
-            return performed(log).size() >= 2 && currentName().empty() && fighting->delayedTasks().count() > 0;
-        },
-        30000));
-    EXPECT_EQ(performed(log), std::vector<std::string>(SecondBossSequence.begin(), SecondBossSequence.begin() + 2));
+    tickUntil([] { return false; }, 10000);
+    EXPECT_EQ(performed(log), std::vector<std::string>(SecondBossSequence.begin(), SecondBossSequence.begin() + 1));
     press(game::KMCE_Melee);
-    ASSERT_TRUE(tickUntil([&] { return performed(log).size() >= 3; }, 5000));
-    EXPECT_EQ(performed(log)[2], "transition_to_top_tracking") << "the laser is not run again";
+    ASSERT_TRUE(tickUntil([&] { return performed(log).size() >= 3; }, 30000));
+    EXPECT_EQ(performed(log), std::vector<std::string>(SecondBossSequence.begin(), SecondBossSequence.begin() + 3));
 
     // The whole sequence; each barrage is ended by three hits on its active parts.
     std::set<std::string> shots;
@@ -3097,6 +3094,107 @@ TEST_F(SecondBossTest, TheSecondBossRunsItsWholeSequenceIsBeatenAndTheVictoryFol
     watch = nullptr;
     for (const gametesting::Logged& line : log.lines()) {
         EXPECT_LT(line.priority, lyr::log::CRITICAL) << line.text;
+    }
+}
+
+/// The name of the first listed boss's running action, either boss; empty for none.
+std::string runningAction(const GameplayProcess* process)
+{
+    const auto& bosses = process->bossList()->bosses();
+    const game::bosses::Boss* boss = bosses.empty() ? nullptr : bosses[0];
+    if (const auto* first = dynamic_cast<const game::bosses::Ombrask*>(boss)) {
+        return first->currentAction() ? std::string(first->currentAction()->name()) : std::string();
+    }
+    if (const auto* second = dynamic_cast<const game::bosses::OculMorth*>(boss)) {
+        return second->currentAction() ? std::string(second->currentAction()->name()) : std::string();
+    }
+    return std::string();
+}
+
+/// How many of the captured lines hold the text.
+size_t linesWith(const gametesting::LogCapture& log, const std::string& text)
+{
+    size_t count = 0;
+    for (const gametesting::Logged& line : log.lines()) {
+        count += line.text.find(text) != std::string::npos;
+    }
+    return count;
+}
+
+const char* const PlayerHit = "TAKING DAMAGE!";
+
+/// The second boss's level and the first boss's, entered one after the other from the title.
+class BossLevelsTest : public SecondBossTest
+{
+protected:
+    /// Home, then through the highscores when the score made an entry, to the title.
+    void leaveToTitle()
+    {
+        press(lyr::Home);
+        ASSERT_TRUE(tickUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+        if (!game->machine()->isInState("titlescreen")) {
+            press(game::KMCE_Melee);
+            ASSERT_TRUE(tickUntil(
+                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+            press(game::KMCE_Shoot);
+            ASSERT_TRUE(tickUntil(
+                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
+        }
+    }
+};
+
+// Each boss level entered and left without a key for 40 s: the boss takes its opening and then waits, firing nothing
+// and striking no one, with Tavri standing under it; the first action key starts the battle, and the boss goes on
+// to an action past its opening.
+TEST_F(BossLevelsTest, BeforeTheBattleEachBossTakesItsOpeningAndThenWaitsWithoutAHit)
+{
+    struct Row
+    {
+        int chapter;
+        int level;
+        std::set<std::string> opening;
+    };
+    const Row rows[] = {
+        {0, 2, {"transform_f_to_b", "b_move"}},
+        {1, 1, {"transition_to_5_down_eyes"}},
+    };
+    game->performInitialization(false);
+    steps(3000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        gametesting::LogCapture log;
+        process->startNewGame(row.chapter, row.level);
+        ASSERT_TRUE(tickUntil([&] { return inLevel(row.chapter, row.level) && game->isKeyboardEventsEnabled(); },
+                              20000));
+        ASSERT_EQ(process->bossList()->bosses().size(), 1u);
+        const uint32_t lives = process->getPlayerStatus()->lives;
+        std::set<std::string> begun;
+        const auto note = [&] {
+            const std::string now = runningAction(process);
+            if (!now.empty()) {
+                begun.insert(now);
+            }
+        };
+        tickUntil([&] { note(); return false; }, 40000);
+        EXPECT_FALSE(process->isStartedLevelBattle());
+        // The opening may have begun, or even ended, while the level was shown.
+        EXPECT_TRUE(std::includes(row.opening.begin(), row.opening.end(), begun.begin(), begun.end()))
+            << "nothing past the opening";
+        EXPECT_EQ(linesWith(log, PlayerHit), 0u);
+        EXPECT_EQ(process->getPlayerStatus()->lives, lives);
+        EXPECT_TRUE(process->bulletRegistry()->activeBullets().empty()) << "no bullet fired";
+        EXPECT_EQ(attackNodes(), 0u) << "no beam, no star";
+
+        press(game::KMCE_Melee);
+        EXPECT_TRUE(tickUntil(
+            [&] {
+                const std::string now = runningAction(process);
+                return !now.empty() && row.opening.count(now) == 0;
+            },
+            20000))
+            << "the battle's first action";
+        EXPECT_TRUE(process->isStartedLevelBattle());
+        ASSERT_NO_FATAL_FAILURE(leaveToTitle());
     }
 }
 
