@@ -3198,6 +3198,79 @@ TEST_F(BossLevelsTest, BeforeTheBattleEachBossTakesItsOpeningAndThenWaitsWithout
     }
 }
 
+// A hit with no life left opens the continue menu on the second boss's level, before the battle and during it:
+// while it is open nothing moves and nothing strikes (the boss's sequence, its beams, Tavri's walk, the bullets);
+// its first item, taken with the shoot key, gives the lives back and the level goes on as it was (before the battle,
+// the key does not start it).
+TEST_F(BossLevelsTest, TheContinueMenuFreezesTheLevelBeforeTheBattleAndDuringIt)
+{
+    struct Row
+    {
+        const char* name;
+        bool battle;
+    };
+    const Row rows[] = {{"before the battle", false}, {"during the battle", true}};
+    game->performInitialization(false);
+    steps(3000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gametesting::LogCapture log;
+        process->startNewGame(1, 1);
+        ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_NE(boss(), nullptr);
+        if (row.battle) {
+            press(game::KMCE_Melee);
+            // The all-eyes laser sweeps its beams.
+            ASSERT_TRUE(tickUntil([&] { return attackNodes() >= 5; }, 20000));
+        }
+        ASSERT_EQ(process->isStartedLevelBattle(), row.battle);
+        process->decrementLife(process->getPlayerStatus()->lives);
+        process->decrementLife(1);
+        ASSERT_TRUE(process->isContinueMenuShown());
+        tickUntil([] { return false; }, 1000);
+
+        const auto bulletPlaces = [&] {
+            std::vector<std::pair<double, double>> places;
+            for (const auto& active : process->bulletRegistry()->activeBullets()) {
+                places.emplace_back(active.second->body()->position().x(), active.second->body()->position().y());
+            }
+            return places;
+        };
+        const size_t hits = linesWith(log, PlayerHit);
+        const size_t performedBefore = performed(log).size();
+        const std::string action = currentName();
+        const lyr::Point2D standing = game->player()->sprite()->middle();
+        const auto bullets = bulletPlaces();
+        const size_t nodes = attackNodes();
+        EXPECT_TRUE(game->isPaused());
+        // Left steers the menu, not Tavri; right then brings the selection back to "Continue".
+        hold(bound(game::KMCE_Left));
+        tickUntil([] { return false; }, 20000);
+        letGo(bound(game::KMCE_Left));
+        tickUntil([] { return false; }, 100);
+        press(game::KMCE_Right);
+        tickUntil([] { return false; }, 500);
+        EXPECT_TRUE(game->isPaused());
+        EXPECT_TRUE(process->isContinueMenuShown());
+        EXPECT_EQ(linesWith(log, PlayerHit), hits) << "no hit while the menu is open";
+        EXPECT_EQ(performed(log).size(), performedBefore) << "the boss's sequence holds";
+        EXPECT_EQ(currentName(), action);
+        EXPECT_EQ(attackNodes(), nodes);
+        EXPECT_EQ(bulletPlaces(), bullets);
+        EXPECT_EQ(game->player()->sprite()->middle().x(), standing.x()) << "Tavri does not walk";
+
+        press(game::KMCE_Shoot);
+        ASSERT_TRUE(tickUntil([&] { return !game->isPaused() && !process->isContinueMenuShown(); }, 5000));
+        EXPECT_EQ(process->getPlayerStatus()->lives, game->config().m_life_count);
+        EXPECT_EQ(process->isStartedLevelBattle(), row.battle);
+        if (!row.battle) {
+            press(game::KMCE_Melee);
+        }
+        EXPECT_TRUE(tickUntil([&] { return performed(log).size() > performedBefore; }, 20000)) << "the boss goes on";
+        ASSERT_NO_FATAL_FAILURE(leaveToTitle());
+    }
+}
+
 } // namespace
 
 namespace
