@@ -3960,7 +3960,7 @@ TEST_F(OptionsPlayTest, TheActionHintIsNotDrawnWhilePausedAndComesBackInTheLangu
     }
 }
 
-// On the title, Options left with "Save and return": the title fades in over the last second of the transition, which
+// On the title, Options (where the console key does nothing) left with "Save and return": the title fades in over the last second of the transition, which
 // takes no key until it ends (2.7 s after the button), so a console key pressed while the title fades in is dropped
 // as every other key is, and leaves nothing half open; the first press once the title takes keys opens the console.
 TEST_F(OptionsPlayTest, OnTheTitleAfterTheOptionsTheFirstConsoleKeyTheTitleTakesOpensTheConsole)
@@ -3971,6 +3971,10 @@ TEST_F(OptionsPlayTest, OnTheTitleAfterTheOptionsTheFirstConsoleKeyTheTitleTakes
     ASSERT_TRUE(runUntil([&] { return game->mainMenu()->isReady() && game->isKeyboardEventsEnabled(); }, 20000));
     game->enterOptionsScreen();
     ASSERT_TRUE(runUntil([&] { return optionsTakeKeys(); }, 20000));
+    // Shut while the options are shown, as from the pause menu: the transition that showed them does not open it.
+    press(lyr::Tilde);
+    steps(500);
+    EXPECT_FALSE(game->isDisplayingDebugConsole()) << "shut on the options from the title";
     walkTo(SaveAndReturnRow);
     press(game::KMCE_Shoot);
     const auto settled = [&] {
