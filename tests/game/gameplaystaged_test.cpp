@@ -1403,6 +1403,20 @@ protected:
     {
         return process->isRunning() && process->getCurrentChapter() == chapter && process->getCurrentLevel() == level;
     }
+    /// Home, then through the highscores when the score made an entry, to the title.
+    void leaveToTitle()
+    {
+        press(lyr::Home);
+        ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
+        if (!game->machine()->isInState("titlescreen")) {
+            press(game::KMCE_Melee);
+            ASSERT_TRUE(runUntil(
+                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
+            press(game::KMCE_Shoot);
+            ASSERT_TRUE(runUntil(
+                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
+        }
+    }
 
     /// The start-up, then a book whose first chapter holds the one-card levels, and the title screen's first
     /// seconds.
@@ -2382,16 +2396,7 @@ TEST_F(FirstChapterTest, GlassyBallsCrossTheFirstLevelsSkyWithOneStepPerEntry)
             ASSERT_NE(scene, nullptr);
             EXPECT_EQ(std::count(scene->objects().begin(), scene->objects().end(), balls->sprites()[0]), 1);
         }
-        press(lyr::Home);
-        ASSERT_TRUE(runUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-        if (!game->machine()->isInState("titlescreen")) {
-            press(game::KMCE_Melee);
-            ASSERT_TRUE(runUntil(
-                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
-            press(game::KMCE_Shoot);
-            ASSERT_TRUE(runUntil(
-                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-        }
+        ASSERT_NO_FATAL_FAILURE(leaveToTitle());
     }
 }
 
@@ -3126,21 +3131,6 @@ const char* const PlayerHit = "TAKING DAMAGE!";
 /// The second boss's level and the first boss's, entered one after the other from the title.
 class BossLevelsTest : public SecondBossTest
 {
-protected:
-    /// Home, then through the highscores when the score made an entry, to the title.
-    void leaveToTitle()
-    {
-        press(lyr::Home);
-        ASSERT_TRUE(tickUntil([&] { return !process->isRunning() && game->isKeyboardEventsEnabled(); }, 20000));
-        if (!game->machine()->isInState("titlescreen")) {
-            press(game::KMCE_Melee);
-            ASSERT_TRUE(tickUntil(
-                [&] { return game->machine()->isInState("highscores") && game->isKeyboardEventsEnabled(); }, 20000));
-            press(game::KMCE_Shoot);
-            ASSERT_TRUE(tickUntil(
-                [&] { return game->machine()->isInState("titlescreen") && game->isKeyboardEventsEnabled(); }, 20000));
-        }
-    }
 };
 
 // Each boss level entered and left without a key for 40 s: the boss takes its opening and then waits, firing nothing
