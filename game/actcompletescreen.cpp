@@ -287,16 +287,18 @@ void ActCompleteScreen::onPopulated()
     const lyr::String background = text("game.GameplayProcess.actCompleteMainScreen(" + chapter + ")");
     const lyr::String roman = text("game.toRomanNumber(" + chapter + ")");
 
-    // 4. The background, scaled to the screen's height.
+    // 4. The background covers the screen: scaled by the larger factor, centred, the overflow cut by the edges.
     const Game::SpriteOptionsAndTexture picture = game->fetchSpriteOptionsByName(background);
     if (found(picture)) {
         takePicture(m_background, *picture.first);
         const double w = picture.first->Rectangle.width();
         const double h = picture.first->Rectangle.height();
-        if (h > 0) {
-            const double width = w / h * H;
+        if (w > 0 && h > 0) {
+            const double scale = std::max(W / w, H / h);
+            const double width = w * scale;
+            const double height = h * scale;
             m_background->setArea(
-                lyr::Rect2D(w / 2 - width / 2, h / 2 - H / 2, w / 2 + width / 2, h / 2 + H / 2));
+                lyr::Rect2D(W / 2 - width / 2, H / 2 - height / 2, W / 2 + width / 2, H / 2 + height / 2));
         }
         m_background->setAngle(0);
         m_background->setColor(OpaqueWhite);

@@ -188,9 +188,11 @@ void GameplayProcess::togglePause()
 
 void GameplayProcess::forcePause()
 {
-    if (!m_running || !m_battle_started) {
+    // Before the battle only the continue menu pauses: a hit with no life left freezes the level whatever its state.
+    if (!m_running || !(m_battle_started || m_continue_menu_shown)) {
         return;
     }
+    m_paused_before_battle = !m_battle_started;
     m_game->playSound("sounds/pause", false, false);
     m_game->pause();
     m_artifact_manager->pause();
@@ -214,7 +216,7 @@ void GameplayProcess::forcePause()
 
 void GameplayProcess::forceUnpause()
 {
-    if (!m_running || !m_battle_started) {
+    if (!m_running || !(m_battle_started || m_paused_before_battle)) {
         return;
     }
     m_game->playSound("sounds/unpause", false, false);
@@ -223,6 +225,7 @@ void GameplayProcess::forceUnpause()
 
 void GameplayProcess::resumeEverything(bool endReleasedWalk)
 {
+    m_paused_before_battle = false;
     m_game->unpause();
     m_artifact_manager->resume();
     m_bombs->resume();

@@ -326,9 +326,10 @@ public:
     void mouseButtonPressed(const lyr::input::MousePressEvent& event);
     void mouseReleasePressed(const lyr::input::MouseReleaseEvent& event);
     void togglePause();
+    /// Pauses the level; nothing unless a level runs and its battle has started or the continue menu is shown.
     void forcePause();
-    /// Resumes what forcePause paused; nothing unless the battle runs. Every class with pause/resume that a level
-    /// uses is in resumeEverything's list.
+    /// Resumes what forcePause paused; nothing unless a level runs and its battle has started or forcePause paused
+    /// it before. Every class with pause/resume that a level uses is in resumeEverything's list.
     void forceUnpause();
     void forceStartLevelBattle();
     bool isStartedLevelBattle() const { return m_battle_started; }
@@ -519,6 +520,8 @@ private:
     game::menu::ContinueMenu* m_continue_menu = nullptr;
     bool m_continuing = false;
     bool m_continue_menu_shown = false;
+    /// The continue menu paused the level before its battle had started; forceUnpause resumes it.
+    bool m_paused_before_battle = false;
     /// One reference held.
     widgets::CompletionBonusPopup* m_completion_popup = nullptr;
     widgets::Dialogue* m_dialogue = nullptr;

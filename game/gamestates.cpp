@@ -37,7 +37,8 @@ void Game::enterOptionsScreen()
             scene->setCamera(new lyr::OrthographicCamera());
             m_renderer->add(scene);
         },
-        game::LevelTransition::Callback(), "options", game::LTT_Fade);
+        // The transition's end lets the console open again; the options keep it shut while they are shown.
+        [this] { disableDisplayDebugConsole(); }, "options", game::LTT_Fade);
 }
 
 void Game::enterCreditsScreen()

@@ -194,6 +194,10 @@ void Boss::scheduleStep(lyr::pipeline::PausableDelayedTaskList& tasks, double de
             if (alive.expired() || self->m_schedule != schedule) {
                 return;
             }
+            if (self->waitsForBattle()) {
+                self->m_step_held_for_battle = true;
+                return;
+            }
             step();
         }),
         delay);
@@ -205,9 +209,22 @@ void Boss::scheduleStep(lyr::pipeline::PausableDelayedTaskList& tasks, double de
     game->insertRendererStep(lyr::pipeline::PIT_End, task);
 }
 
+bool Boss::waitsForBattle() const
+{
+    return m_process != nullptr && !m_process->isStartedLevelBattle();
+}
+
+bool Boss::takeStepHeldForBattle()
+{
+    const bool held = m_step_held_for_battle;
+    m_step_held_for_battle = false;
+    return held;
+}
+
 void Boss::dropScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks)
 {
     ++m_schedule;
+    m_step_held_for_battle = false;
     lyr::Vector<lyr::pipeline::PausableDelayedTask*> waiting = tasks.tasks();
     tasks.clear();
     Game* game = this->game();
@@ -223,6 +240,7 @@ void Boss::dropScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks)
 void Boss::forgetScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks)
 {
     ++m_schedule;
+    m_step_held_for_battle = false;
     tasks.clear();
 }
 

@@ -110,6 +110,9 @@ public:
     std::weak_ptr<const void> liveness() const { return m_alive; }
     /// The gameplay process's game, or null.
     Game* game() const;
+    /// Whether the boss's level has yet to start its battle; a boss acts only once it has. False without a
+    /// gameplay process.
+    bool waitsForBattle() const;
 
     /// Whether the blinking sprites show at the total invincibility: the number of whole intervals of
     /// time / transitions passed is odd. With 0 transitions they stay hidden.
@@ -122,12 +125,18 @@ protected:
 
     /// Puts a pausable task into tasks and at the end of the renderer's pipeline, marked, that runs step after delay
     /// ms unless the boss is gone or its waiting steps were dropped or forgotten since; paused at once in a paused
-    /// game. Needs the game's renderer.
+    /// game. A step that comes due before the level's battle has started is not run: it is held for the battle's
+    /// start (takeStepHeldForBattle). Needs the game's renderer.
     void scheduleStep(lyr::pipeline::PausableDelayedTaskList& tasks, double delay, const char* mark,
                       std::function<void()> step);
-    /// Makes the waiting steps do nothing and takes them out of the renderer's pipeline (deferred).
+    /// Whether a step came due before the battle (scheduleStep) and still waits for it; clears the mark. The boss's
+    /// start goes on from there.
+    bool takeStepHeldForBattle();
+    /// Makes the waiting steps do nothing and takes them out of the renderer's pipeline (deferred); a step held
+    /// for the battle is dropped too.
     void dropScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks);
-    /// Makes the waiting steps do nothing and forgets them; they stay in the pipeline until they fire.
+    /// Makes the waiting steps do nothing and forgets them; they stay in the pipeline until they fire. A step held
+    /// for the battle is forgotten too.
     void forgetScheduledSteps(lyr::pipeline::PausableDelayedTaskList& tasks);
     /// Runs fn in a one-shot step of its own at the end of the renderer's pipeline, marked; nothing without one.
     void runInOwnStep(const char* mark, std::function<void()> fn) const;
@@ -146,6 +155,7 @@ protected:
 private:
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
     uint64_t m_schedule = 0;
+    bool m_step_held_for_battle = false;
 };
 
 /// Reads a boss's tuning value through the game's script reader into field; an undefined value leaves the field as

@@ -578,6 +578,9 @@ void OculMorth::start()
     }
     if (m_current) {
         m_current->startExecuting();
+    } else if (takeStepHeldForBattle()) {
+        // The step that came due before the battle: one execution delay from now.
+        performNextAction();
     } else if (m_delayed_tasks.count() == 0) {
         // A waiting task carries the sequence on by itself.
         performCurrentActionNow();

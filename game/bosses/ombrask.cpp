@@ -780,6 +780,10 @@ void Ombrask::start()
         m_scheduled.resume();
         return;
     }
+    if (takeStepHeldForBattle()) {
+        performNextAction();
+        return;
+    }
     switch (m_opening) {
     case 0:
         beginOpening();

@@ -398,6 +398,51 @@ TEST_F(ActCompleteScreenTest, TheScreenIsLaidOutOnTheChaptersPictureAndTheComple
     EXPECT_GT(brightness(static_cast<int>(H - M) + 2, static_cast<int>(H) - 1), 40);
 }
 
+// At every resolution of the game's list, and at a window taller than wide, the chapter's picture covers the whole
+// window: scaled by the larger of the two factors that fit it to the window's width and height, its middle on the
+// window's, what overflows past two opposite edges cut off by them.
+TEST_F(ActCompleteScreenTest, ThePictureCoversTheWindowCentredOnItAtEveryResolution)
+{
+    std::vector<lyr::Size2D> windows;
+    std::ifstream list("supported_resolutions.txt");
+    std::string line;
+    while (std::getline(list, line)) {
+        const size_t x = line.find_first_of("Xx");
+        if (x != std::string::npos) {
+            windows.emplace_back(std::stod(line.substr(0, x)), std::stod(line.substr(x + 1)));
+        }
+    }
+    ASSERT_GE(windows.size(), 3u) << "the game's list of resolutions";
+    windows.emplace_back(600, 800);
+    const auto* picture = tree->get<lyr::Sprite2D::Options>("artifactselect/background");
+    ASSERT_NE(picture, nullptr);
+    const double w = picture->Rectangle.width();
+    const double h = picture->Rectangle.height();
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    registerArtifacts(3);
+    lyr::Settings* settings = renderer->settings();
+    for (const lyr::Size2D& window : windows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.width)) + "x" +
+                     std::to_string(static_cast<int>(window.height)));
+        settings->setScreenWidth(static_cast<uint32_t>(window.width));
+        settings->setScreenHeight(static_cast<uint32_t>(window.height));
+        ASSERT_NO_FATAL_FAILURE(enter());
+        const lyr::Rect2D area = screen->background()->area();
+        const double scale = std::max(window.width / w, window.height / h);
+        EXPECT_DOUBLE_EQ(area.width(), w * scale);
+        EXPECT_DOUBLE_EQ(area.height(), h * scale);
+        EXPECT_DOUBLE_EQ((area.p0().x() + area.p2().x()) / 2, window.width / 2);
+        EXPECT_DOUBLE_EQ((area.p0().y() + area.p2().y()) / 2, window.height / 2);
+        EXPECT_LE(area.p0().x(), 0.0);
+        EXPECT_LE(area.p0().y(), 0.0);
+        EXPECT_GE(area.p2().x(), window.width);
+        EXPECT_GE(area.p2().y(), window.height);
+    }
+    settings->setScreenWidth(static_cast<uint32_t>(W));
+    settings->setScreenHeight(static_cast<uint32_t>(H));
+}
+
 TEST_F(ActCompleteScreenTest, AMissingPictureLeavesItsSpriteEmptyAndTheRestIsBuilt)
 {
     registerArtifacts(3);

@@ -561,7 +561,7 @@ TEST_F(InputTest, TheFirstMeleeStartsTheBattleWithoutAPunchAndTheNextPunches)
     EXPECT_EQ(gameplayCalls().reached, Starts);
 }
 
-TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
+TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattleOrUnderTheContinueMenu)
 {
     struct Row
     {
@@ -571,13 +571,18 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         bool walking;
         Calls pausing;
         Calls resuming;
+        // The continue menu is shown (a hit with no life left opened it).
+        bool continuing = false;
     };
     const Row rows[] = {
         {"in the battle", true, true, false, Pausing, Resuming},
         {"a walk stops on resume", true, true, true, Pausing,
          join({ResumingToPlayer, {"Player::stop(false)"}, ResumingAfterPlayer})},
         {"before the battle", true, false, false, {}, {}},
+        {"the continue menu before the battle", true, false, false, Pausing, Resuming, true},
+        {"the continue menu in the battle", true, true, false, Pausing, Resuming, true},
         {"not running", false, true, false, {}, {}},
+        {"the continue menu, not running", false, false, false, {}, {}, true},
         {"neither", false, false, false, {}, {}},
     };
     // A level, for the player's walking speed.
@@ -590,6 +595,7 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         player->stop(false);
         running() = row.running;
         battleStarted() = row.battle;
+        continueMenuShown() = row.continuing;
         if (row.walking) {
             process->keyPressed(press(Left));
             // The walk and its footsteps begin after the turn.
@@ -615,6 +621,7 @@ TEST_F(InputTest, PauseAndResumeFanOutInOrderOnlyInARunningBattle)
         EXPECT_EQ(gameplayCalls().sounds, row.resuming.empty() ? Calls{} : resumed);
         EXPECT_FALSE(player->isMoving() && !row.resuming.empty());
         game->unpause();
+        continueMenuShown() = false;
     }
 }
 

@@ -50,6 +50,10 @@ struct CommandLineStartFlag
 {
     using type = bool GameplayProcess::*;
 };
+struct ContinueMenuShownFlag
+{
+    using type = bool GameplayProcess::*;
+};
 struct CompletionBonusValue
 {
     using type = int32_t GameplayProcess::*;
@@ -64,6 +68,7 @@ struct ChapterIndex
 template struct gametesting::Expose<RunningFlag, &GameplayProcess::m_running>;
 template struct gametesting::Expose<BattleStartedFlag, &GameplayProcess::m_battle_started>;
 template struct gametesting::Expose<CommandLineStartFlag, &GameplayProcess::m_command_line_start>;
+template struct gametesting::Expose<ContinueMenuShownFlag, &GameplayProcess::m_continue_menu_shown>;
 template struct gametesting::Expose<CompletionBonusValue, &GameplayProcess::m_completion_bonus>;
 template struct gametesting::Expose<ChapterIndex, &GameplayProcess::m_chapter>;
 
@@ -127,6 +132,7 @@ protected:
     bool& running() { return process->*Exposed<RunningFlag>::member; }
     bool& battleStarted() { return process->*Exposed<BattleStartedFlag>::member; }
     bool& commandLineStart() { return process->*Exposed<CommandLineStartFlag>::member; }
+    bool& continueMenuShown() { return process->*Exposed<ContinueMenuShownFlag>::member; }
     int32_t& completionBonus() { return process->*Exposed<CompletionBonusValue>::member; }
     int32_t& chapter() { return process->*Exposed<ChapterIndex>::member; }
 

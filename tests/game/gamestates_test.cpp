@@ -113,7 +113,8 @@ struct ScreenChangeCase
     std::vector<GameCall> calls;
     std::vector<GameCall> prefetchTaskCalls;  // the queued loading task, run by the test
     std::vector<GameCall> clearCalls;         // the clear callback
-    std::vector<GameCall> readyCalls;         // the ready callback; none when empty
+    std::vector<GameCall> readyCalls;         // the ready callback; none when empty and the console is not shut
+    bool readyShutsConsole = false;           // the ready callback shuts the console the transition's end let open
 };
 
 TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallbacks)
@@ -133,7 +134,8 @@ TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallback
          {{"MainMenu::storeCurrentItem", ""}, {"LevelTransition::startTransition", "options 0"}},
          {},
          {{"OptionsMenu::show", ""}},
-         {}},
+         {},
+         true},
         {"credits",
          [](Game* g) { g->enterCreditsScreen(); },
          {{"MainMenu::storeCurrentItem", ""},
@@ -180,10 +182,13 @@ TEST_F(GameStatesTest, EachScreenChangeHandsTheTransitionItsFormTasksAndCallback
             frame(0);
             EXPECT_EQ(takeCalls(), row.clearCalls);
         }
-        ASSERT_EQ(static_cast<bool>(spy().onReady), !row.readyCalls.empty());
+        ASSERT_EQ(static_cast<bool>(spy().onReady), !row.readyCalls.empty() || row.readyShutsConsole);
         if (spy().onReady) {
+            // As the transition's end leaves it.
+            game->enableDisplayDebugConsole();
             spy().onReady();
             EXPECT_EQ(takeCalls(), row.readyCalls);
+            EXPECT_EQ(game->debugConsole()->canBeDisplayed(), !row.readyShutsConsole);
         }
 
         const std::string name = row.name;

@@ -38,9 +38,11 @@ protected:
         instances.push_back(lyr::Ref<lyr::animations::Instance>(instance));
         return instance;
     }
+    /// The sequence runs in a level whose battle has started, unless a test says otherwise.
     void SetUp() override
     {
         OculMorthTest::SetUp();
+        battleStarted() = true;
         auto* rotate = new lyr::animations::Rotate();
         rotate->setMinAngle(0);
         rotate->setMaxAngle(1);
@@ -201,6 +203,51 @@ TEST_F(OculMorthSchedulingTest, TheBattleStartResumesTheRunningActionsOrPerforms
     EXPECT_FALSE(act(fresh, "b")->running());
     EXPECT_EQ(fresh->currentAction(), fresh->action("c"));
     EXPECT_EQ(pending("oculmorth_action"), 0);
+}
+
+// Before the level's battle the sequence holds: the step that comes due after the first action (or a forced action
+// pending) waits, with no task left, for the battle's start and comes one whole delay after it.
+TEST_F(OculMorthSchedulingTest, BeforeTheBattleTheDueStepWaitsForTheBattlesStartAndComesOneDelayAfterIt)
+{
+    struct Row
+    {
+        const char* name;
+        const char* forced;
+        Strings after;
+    };
+    const Row rows[] = {
+        {"the next step", nullptr, {"start b", "startExecuting b"}},
+        {"a forced action", "c", {"start c", "startExecuting c"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        battleStarted() = false;
+        OculMorth* boss = makeBoss(10, 10, {"a", "b", "c"});
+        if (row.forced) {
+            boss->forceExecuteAction(row.forced);
+        }
+        act(boss, "a")->finish();
+        take();
+        for (int i = 0; i < 20; ++i) {
+            afterDelay();
+        }
+        EXPECT_EQ(take(), Strings{});
+        EXPECT_EQ(boss->currentAction(), nullptr);
+        EXPECT_EQ(boss->delayedTasks().count(), 0u);
+        EXPECT_EQ(pending("oculmorth_action"), 0);
+
+        battleStarted() = true;
+        boss->start();
+        EXPECT_EQ(take(), Strings{});
+        clock.advance(499);
+        frame();
+        EXPECT_EQ(take(), Strings{});
+        clock.advance(1);
+        frame();
+        EXPECT_EQ(take(), row.after);
+        EXPECT_EQ(boss->actionIndex(), row.forced ? 0u : 1u);
+        process->bossList()->clear();
+    }
 }
 
 TEST_F(OculMorthSchedulingTest, AnIndexPastTheSequenceIsTakenAsZeroAndNineteenStepsWrapAround)

@@ -32,6 +32,13 @@ using Strings = std::vector<std::string>;
 
 class OmbraskCoreTest : public gametesting::OmbraskTest
 {
+protected:
+    /// The boss's chain of actions runs in a level whose battle has started, unless a test says otherwise.
+    void SetUp() override
+    {
+        OmbraskTest::SetUp();
+        battleStarted() = true;
+    }
 };
 
 std::vector<std::string> criticals(const LogCapture& log)
@@ -354,6 +361,37 @@ TEST_F(OmbraskCoreTest, TheNextActionWaitsOneDelayAndKeepsToOneChain)
     clock.advance(1);
     frame();
     EXPECT_NE(boss->currentAction(), nullptr);
+}
+
+// Before the level's battle the boss's chain holds: the choice due after an action waits, with no task left, for the
+// battle's start and comes one whole delay after it.
+TEST_F(OmbraskCoreTest, BeforeTheBattleTheDueChoiceWaitsForTheBattlesStartAndComesOneDelayAfterIt)
+{
+    battleStarted() = false;
+    Ombrask* boss = makeBoss(10, 10);
+    boss->setExecutionDelay(900);
+    boss->setCurrentForm(0);
+    boss->forceExecuteAction("b_move");
+    take();
+    act(boss, "b_move")->finish();
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(900);
+        frame();
+    }
+    EXPECT_EQ(take(), Strings{});
+    EXPECT_EQ(boss->currentAction(), nullptr);
+    EXPECT_EQ(boss->scheduledTasks().count(), 0u);
+    EXPECT_EQ(pending("ombrask_action"), 0);
+
+    battleStarted() = true;
+    boss->start();
+    clock.advance(899);
+    frame();
+    EXPECT_EQ(boss->currentAction(), nullptr);
+    clock.advance(1);
+    frame();
+    EXPECT_NE(boss->currentAction(), nullptr);
+    EXPECT_EQ(take().size(), 2u);
 }
 
 TEST_F(OmbraskCoreTest, ForcedActionsRunInPlaceOfTheChoice)

@@ -305,6 +305,7 @@ TEST_F(OmbraskSetupTest, ASavedFightIsRestoredOnTheLevelsSprite)
     EXPECT_EQ(static_cast<int>(scene->objects().size()), listed + 1) << "the underlay only: the sprite listed once";
     // Between two actions: the next one a delay after the battle starts.
     EXPECT_EQ(boss->currentAction(), nullptr);
+    battleStarted() = true;
     boss->start();
     clock.advance(499);
     frame();
@@ -353,6 +354,7 @@ TEST_F(OmbraskSetupTest, ARestoredOpeningGoesOnWhereItWas)
     auto* move = dynamic_cast<game::bosses::OmbraskMoveAction*>(boss->action("b_move"));
     ASSERT_NE(move, nullptr);
     move->random().seed(1);
+    battleStarted() = true;
     boss->start();
     frame();
     clock.advance(301);
