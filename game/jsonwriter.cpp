@@ -151,13 +151,6 @@ bool isJsonBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isTemporarySuffix(const std::string& suffix)
-{
-    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
-}
-
 } // namespace
 
 std::string formatFixed(double number)
@@ -212,8 +205,8 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     const lyr::String target = lyr::writtenFile(
         lyr::util::isAbsolutePath(name) ? name : lyr::util::concatPaths(lyr::os::executable_folder(), name));
     const fs::path targetPath(static_cast<const std::string&>(target));
-    const std::string prefix = targetPath.filename().string() + ".";
-    if (prefix.size() == 1) {
+    const std::string targetName = targetPath.filename().string();
+    if (targetName.empty()) {
         return 0;
     }
     fs::path folder = targetPath.parent_path();
@@ -223,9 +216,7 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     int removed = 0;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string file = it->path().filename().string();
-        if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0 ||
-            !isTemporarySuffix(file.substr(prefix.size()))) {
+        if (!lyr::isTemporaryFileName(it->path().filename().string(), targetName)) {
             continue;
         }
         std::error_code ignored;

@@ -34,9 +34,10 @@ bool saveJsonFile(const lyr::String& path, const picojson::value& value);
 using FileWriter = bool (*)(const lyr::String& path, const lyr::String& text);
 void setFileWriter(FileWriter writer);
 
-/// The temporary files an interrupted save of path left beside it: the path followed by "." and six letters or
-/// digits (a relative path is taken next to the executable; through a link, beside the file it names, where saves
-/// write). Removes them; returns how many were removed.
+/// The temporary files an interrupted save of path left beside it, named as only the writer names them
+/// (lyr::isTemporaryFileName; a player's copies of other names stay): a relative path is taken next to the
+/// executable; through a link, beside the file it names, where saves write. Removes them; returns how many were
+/// removed.
 int removeLeftoverTemporaryFiles(const lyr::String& path);
 
 /// Where a file of the player's is read from: a relative path in the working folder when a regular file is there,

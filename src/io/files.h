@@ -58,6 +58,13 @@ Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer = nullptr);
 /// device, a FIFO, a socket or a folder, a loop) the path itself.
 String writtenFile(const String& path);
 
+/// The temporary file a write makes beside the file it replaces (spit): the file's path, a marker that no other file
+/// carries, then six letters or digits that make it unique, written "XXXXXX" here for mkstemp to fill in.
+std::string temporaryFilePattern(const String& target);
+/// Whether name (a file name without its folder) is the name of a temporary file that a write of a file named
+/// targetName makes: made from temporaryFilePattern, the six characters letters or digits.
+bool isTemporaryFileName(const std::string& name, const std::string& targetName);
+
 /// Writes text to a file; a relative name always goes into the executable's folder. The text goes to a
 /// temporary file beside the file written (writtenFile: the file a link names, in its own folder), which then
 /// replaces it, so a failed write never leaves a half-written file and a link stays. False when the file cannot be

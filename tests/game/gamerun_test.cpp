@@ -20,6 +20,7 @@
 #include "imageformats/decoders.h"
 #include "input/controls.h"
 #include "input/handlers.h"
+#include "io/files.h"
 #include "io/paths.h"
 #include "os/clock.h"
 #include "os/executablepath.h"
@@ -531,7 +532,7 @@ bool failingWriter(const lyr::String& path, const lyr::String& text)
 {
     const lyr::String target =
         lyr::util::isAbsolutePath(path) ? path : lyr::util::concatPaths(lyr::os::executable_folder(), path);
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = lyr::temporaryFilePattern(target);
     const int fd = ::mkstemp(pattern.data());
     if (fd >= 0) {
         (void)!::write(fd, text.data(), text.size() / 2);
@@ -793,37 +794,80 @@ TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
     }
 }
 
-// A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
-// next start-up removes the game's own, before any save is read, and nothing else.
+// A save killed between writing its temporary file and the rename leaves that file, named as only the writer names
+// it, beside the file it writes; the next start-up removes those before any save is read. A player's own files of
+// any other name stay, beside the executable and in the folder a linked save leads to.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)
 {
-    const std::vector<std::string> leftovers = {"config.json.Ab12Cd", "highscores.json.x9Y8z7",
-                                                "progressstatus.json.000aaa"};
-    const std::vector<std::string> kept = {"config.json.abc12", "config.json.Ab12Cd7", "config.json.Ab-2Cd",
-                                           "config.json.corrupt", "other.json.Ab12Cd", "Config.json.Ab12Cd",
-                                           "progressstatus.json"};
-    for (const std::string& name : leftovers) {
-        writeFile(bin() / name, "{");
-    }
-    for (const std::string& name : kept) {
-        writeFile(bin() / name, "{}");
-    }
-    fs::create_directories(bin() / "highscores.json.FOLDER" / "inside");
-    game->toggleExitOnError();
-    const char* argv[] = {"zelt"};
-    LogCapture log;
-    game->runWithArguments(1, const_cast<char**>(argv));
+    using gametesting::temporaryFileOf;
+    struct Row
+    {
+        const char* name;
+        /// Each save is a link next to the executable to the player's own folder, where saves write.
+        bool linked;
+    };
+    const Row rows[] = {
+        {"saves beside the executable", false},
+        {"saves linked to the player's folder", true},
+    };
+    // Copies a player keeps, of the shape the game's temporary files once had (the name, ".", six letters or
+    // digits) among them, and names that are almost the game's.
+    const std::vector<std::string> players = {
+        "progressstatus.json.backup", "highscores.json.old001", "config.json.ABC123", "console_history.txt.backup",
+        "config.json.backup", "highscores.json.backup", "config.json.corrupt", temporaryFileOf("config.json", "Ab12C"),
+        temporaryFileOf("config.json", "Ab12Cd7"), temporaryFileOf("config.json", "Ab-2Cd"),
+        temporaryFileOf("other.json"), temporaryFileOf("Config.json"),
+    };
+    const fs::path mine = root / "mine";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        fs::remove_all(mine);
+        fs::create_directories(mine);
+        const fs::path written = row.linked ? mine : bin();
+        std::vector<fs::path> leftovers;
+        for (const char* name : SaveNames) {
+            if (row.linked) {
+                writeFile(mine / name, "");
+                fs::create_symlink(mine / name, bin() / name);
+            }
+            leftovers.push_back(written / temporaryFileOf(name));
+            leftovers.push_back(written / temporaryFileOf(name, "000aaa"));
+        }
+        std::vector<fs::path> kept;
+        for (const fs::path& folder : {bin(), mine}) {
+            for (const std::string& name : players) {
+                kept.push_back(folder / name);
+            }
+        }
+        for (const fs::path& file : leftovers) {
+            writeFile(file, "{");
+        }
+        for (const fs::path& file : kept) {
+            writeFile(file, "{}");
+        }
+        const fs::path folder = written / temporaryFileOf("highscores.json", "FOLDER");
+        fs::create_directories(folder / "inside");
+        game->toggleExitOnError();
+        const char* argv[] = {"zelt"};
+        LogCapture log;
+        game->runWithArguments(1, const_cast<char**>(argv));
 
-    for (const std::string& name : leftovers) {
-        EXPECT_FALSE(fs::exists(bin() / name)) << name;
+        for (const fs::path& file : leftovers) {
+            EXPECT_FALSE(fs::exists(file)) << file;
+        }
+        for (const fs::path& file : kept) {
+            EXPECT_EQ(readFile(file), "{}") << file;
+            fs::remove(file);
+        }
+        EXPECT_TRUE(fs::is_directory(folder));
+        fs::remove_all(folder);
+        std::vector<std::string> removed;
+        for (const char* name : SaveNames) {
+            removed.push_back("Removed 2 leftover temporary file(s) of " + std::string(name));
+        }
+        EXPECT_EQ(linesWith(log, lyr::log::MESSAGE, "Removed "), removed);
     }
-    for (const std::string& name : kept) {
-        EXPECT_TRUE(fs::exists(bin() / name)) << name;
-        fs::remove(bin() / name);
-    }
-    EXPECT_TRUE(fs::is_directory(bin() / "highscores.json.FOLDER"));
-    fs::remove_all(bin() / "highscores.json.FOLDER");
-    EXPECT_EQ(linesWith(log, lyr::log::MESSAGE, "Removed ").size(), 3u);
 }
 
 TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadingTheOptions)

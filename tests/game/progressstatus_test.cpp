@@ -212,7 +212,7 @@ TEST_F(ProgressStatusFile, ANonFiniteRealIsWrittenAsZeroWithAWarningNamingIt)
 bool interruptedWrite(const lyr::String& path, const lyr::String& text)
 {
     // What a crash between writing the temporary file and renaming it leaves.
-    gametesting::writeFile(std::string(path) + ".Tmp123", text.substr(0, text.size() / 2));
+    gametesting::writeFile(gametesting::temporaryFileOf(path), text.substr(0, text.size() / 2));
     return false;
 }
 
@@ -227,14 +227,14 @@ TEST_F(ProgressStatusFile, AnInterruptedSaveLeavesTheOldFile)
     status.m_score = 20;
     EXPECT_FALSE(status.save(file()));
     EXPECT_EQ(gametesting::readFile(file()), old);
-    EXPECT_TRUE(std::filesystem::exists(file() + ".Tmp123"));
+    EXPECT_TRUE(std::filesystem::exists(gametesting::temporaryFileOf(file())));
     game::ProgressStatus loaded;
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
     EXPECT_EQ(loaded.m_score, 10u);
 
     // The next start-up clears the leftover, and the next save replaces the file.
     EXPECT_EQ(game::removeLeftoverTemporaryFiles("progressstatus.json"), 1);
-    EXPECT_FALSE(std::filesystem::exists(file() + ".Tmp123"));
+    EXPECT_FALSE(std::filesystem::exists(gametesting::temporaryFileOf(file())));
     game::setFileWriter(nullptr);
     ASSERT_TRUE(status.save("progressstatus.json"));
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
