@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -237,32 +238,43 @@ lyr::String findGameFile(const lyr::String& path)
     return lyr::util::concatPaths(lyr::os::executable_folder(), path);
 }
 
+GameText readGameText(const lyr::String& path, uintmax_t most, const char* kind)
+{
+    GameText file;
+    lyr::FileRead read = lyr::readRegularFile(path, most);
+    file.found = read.status != lyr::FileReadStatus::Missing;
+    switch (read.status) {
+    case lyr::FileReadStatus::Read:
+        file.text = std::move(read.text);
+        break;
+    case lyr::FileReadStatus::NotRegular:
+        file.why = "it is not a regular file";
+        break;
+    case lyr::FileReadStatus::TooLarge:
+        file.why = fmt::format("it holds {0} bytes, more than the {1} {2} can", read.size, most, kind);
+        break;
+    case lyr::FileReadStatus::Failed:
+        file.why = fmt::format("reading it fails: {0}", std::strerror(read.error));
+        break;
+    case lyr::FileReadStatus::Missing:
+        break;
+    }
+    return file;
+}
+
 GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind)
 {
+    GameText text = readGameText(path, most, kind);
     GameFile file;
-    lyr::FileRead read = lyr::readRegularFile(path, most);
-    switch (read.status) {
-    case lyr::FileReadStatus::Read: {
-        file.found = true;
-        const lyr::Maybe<picojson::value> document = parseJsonText(read.text);
+    file.found = text.found;
+    file.why = std::move(text.why);
+    if (file.found && file.why.empty()) {
+        const lyr::Maybe<picojson::value> document = parseJsonText(text.text);
         if (document.exists()) {
             file.document = document.value();
         } else {
             file.why = "it is not JSON";
         }
-        break;
-    }
-    case lyr::FileReadStatus::NotRegular:
-        file.found = true;
-        file.why = "it is not a regular file";
-        break;
-    case lyr::FileReadStatus::TooLarge:
-        file.found = true;
-        file.why = fmt::format("it holds {0} bytes, more than the {1} {2} can", read.size, most, kind);
-        break;
-    case lyr::FileReadStatus::Missing:
-    case lyr::FileReadStatus::Failed:
-        break;
     }
     return file;
 }

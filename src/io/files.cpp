@@ -118,6 +118,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
     if (::stat(path.c_str(), &info) != 0)
     {
         result.status = errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed;
+        result.error = errno;
         return result;
     }
     if (!S_ISREG(info.st_mode))
@@ -129,6 +130,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
     if (fd < 0)
     {
         result.status = FileReadStatus::Failed;
+        result.error = errno;
         return result;
     }
     // What was opened may have been replaced since the check.
@@ -156,6 +158,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
             continue;
         if (n < 0)
         {
+            result.error = errno;
             ::close(fd);
             result.status = FileReadStatus::Failed;
             return result;

@@ -33,6 +33,8 @@ struct FileRead
     std::string text;
     /// The file's size as the system gives it, when status is TooLarge.
     uintmax_t size = 0;
+    /// The system's error number, when status is Failed.
+    int error = 0;
 };
 
 /// Reads the file at exactly this path (no other folder is tried), bytes as they are: only a regular file, and at
