@@ -164,27 +164,32 @@ public:
     /// Writes "highscores.json" from the table, by start-up's verdict on the file: one that could not be kept aside
     /// is moved now or not replaced. False, with a WARNING, when nothing was written.
     bool saveHighscores() const;
+    /// Writes "console_history.txt" from the console's history, by start-up's verdict on the file as
+    /// saveHighscores does.
+    bool saveConsoleHistory() const;
     /// Hands the two credits texts (English, Russian) to the credits.
     void tryReadCredits() const;
     /// Hands the two disclaimer texts (English, Russian) to the story screen.
     void tryReadDisclaimers() const;
 
-    /// Start-up's reading of "highscores.json" (missing or unreadable: the default table) and of
-    /// "progressstatus.json" (after the book; missing or unreadable: nothing to continue), each judged once
-    /// (judgeSavedFile) and marked read.
+    /// Start-up's reading of "highscores.json" (missing or unreadable: the default table), of
+    /// "progressstatus.json" (after the book; missing or unreadable: nothing to continue) and, when a script asks,
+    /// of "console_history.txt" (missing or unreadable: the history as it was), each judged once (judgeSavedFile)
+    /// and marked read.
     void loadHighscores();
     void loadProgressStatus();
+    void loadConsoleHistory();
     // What start-up has read, so that run never overwrites a file it did not read.
     void markHighscoresRead() { m_highscores_read = true; }
     void markProgressStatusRead() { m_progress_status_read = true; }
     void markConsoleHistoryRead() { m_console_history_read = true; }
-    /// Start-up's one verdict on a saved file of the player's ("config.json", "highscores.json" or
-    /// "progressstatus.json"): read is the path start-up read (empty when none), why the reason it could not be read
-    /// (empty when it could). An unreadable regular file next to the executable, which the game writes over, is
-    /// kept as "<name>.corrupt" at once, with a WARNING naming both; one in the working folder, or a device, a FIFO
-    /// or a folder in its place, is only reported. A file next to the executable that was not the one read is
-    /// judged now. Saves never read the old file again: one that could not be moved is moved before the save, or
-    /// not replaced.
+    /// Start-up's one verdict on a saved file of the player's ("config.json", "highscores.json",
+    /// "progressstatus.json" or "console_history.txt"): read is the path start-up read (empty when none), why the
+    /// reason it could not be read (empty when it could). An unreadable regular file next to the executable, which
+    /// the game writes over, is kept as "<name>.corrupt" at once, with a WARNING naming both; one in the working
+    /// folder is only reported; a device, a FIFO or a folder in its place is reported and left as it is, never
+    /// replaced by a save. A file next to the executable that was not the one read is judged now. Saves never read
+    /// the old file again: one that could not be moved is moved before the save, or not replaced.
     void judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why);
     bool hasReadHighscores() const { return m_highscores_read; }
     bool hasReadProgressStatus() const { return m_progress_status_read; }
@@ -394,6 +399,13 @@ public:
     void resetResolutionFromOptionMenu() const;
     void saveAndRestartFromOptionMenu() const;
 
+    /// A saved file start-up could not read and did not keep aside: why, and whether it may be moved aside later.
+    struct UnreadSave
+    {
+        lyr::String why;
+        bool movable = true;
+    };
+
 private:
     /// Writes "progressstatus.json" from the saved game; a failure is a WARNING.
     void saveProgressStatus() const;
@@ -478,9 +490,10 @@ private:
     bool m_shut_down = false;
     bool m_highscores_read = false;
     bool m_progress_status_read = false;
-    /// The saved files next to the executable that start-up found unreadable and could not keep aside, each with
-    /// why: no save replaces one until it is moved. Filled by start-up, later used on the main thread only.
-    mutable std::map<std::string, lyr::String> m_unreadable_saves;
+    /// The saved files next to the executable that start-up found unreadable and did not keep aside, each with why
+    /// and whether it may still be moved (a device, a FIFO or a folder is not): no save replaces one until it is
+    /// moved. Filled by start-up, later used on the main thread only.
+    mutable std::map<std::string, UnreadSave> m_unreadable_saves;
     bool m_console_history_read = false;
     /// The steps put into the renderer's pipeline for the game, each with its serial (a step at a recycled address
     /// is another step). Guarded by m_renderer_steps_mutex: loading threads add steps too.

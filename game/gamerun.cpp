@@ -36,12 +36,15 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace
 {
 
 const char* const ConfigFileName = "config.json";
 const char* const HighscoresFileName = "highscores.json";
 const char* const ProgressStatusFileName = "progressstatus.json";
+using game::console::ConsoleHistory;
 
 lyr::log::Log* gameLog()
 {
@@ -88,15 +91,30 @@ bool moveAside(const lyr::String& name, const lyr::String& why, const char* fail
     return true;
 }
 
+/// Whether both paths lead to one thing, whatever its kind (std::filesystem::equivalent refuses two FIFOs or
+/// devices).
+bool isSameFile(const lyr::String& first, const lyr::String& second)
+{
+    struct stat one;
+    struct stat other;
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 /// Before a save: a file that start-up found unreadable and could not move is moved now, without reading it again.
-/// False when it is still in the way (a WARNING said so): the save must not replace it.
-bool clearTheWay(const lyr::String& name, std::map<std::string, lyr::String>& unreadable)
+/// False when it is still in the way (a WARNING said so): the save must not replace it. A device, a FIFO or a folder
+/// in the file's place stays where it is.
+bool clearTheWay(const lyr::String& name, std::map<std::string, Game::UnreadSave>& unreadable)
 {
     const auto found = unreadable.find(name);
     if (found == unreadable.end()) {
         return true;
     }
-    if (!moveAside(name, found->second, SaveFailure)) {
+    if (!found->second.movable) {
+        gameLog()->debug(fmt::format("{0} is not a regular file: left as it is", name));
+        return false;
+    }
+    if (!moveAside(name, found->second.why, SaveFailure)) {
         return false;
     }
     unreadable.erase(found);
@@ -105,7 +123,7 @@ bool clearTheWay(const lyr::String& name, std::map<std::string, lyr::String>& un
 
 /// Writes a saved file of the player's; a failure is logged at WARNING with the name and, when the system gave
 /// one, the reason. False when nothing was written.
-bool saveLogged(const lyr::String& name, std::map<std::string, lyr::String>& unreadable,
+bool saveLogged(const lyr::String& name, std::map<std::string, Game::UnreadSave>& unreadable,
                 const std::function<bool()>& write)
 {
     if (!clearTheWay(name, unreadable)) {
@@ -185,7 +203,7 @@ void Game::run()
     lyr::log::Log* log = gameLog();
     // A file start-up never read (an early quit) is left as it is: the defaults would replace the player's file.
     if (m_console_history_read) {
-        m_debug_console->save();
+        saveConsoleHistory();
     }
     log->debug("Started saving config.json");
     trySaveConfig(m_options_menu->parsedCurrentResolution());
@@ -304,6 +322,11 @@ bool Game::saveHighscores() const
                       [this] { return m_highscore_table.save(HighscoresFileName); });
 }
 
+bool Game::saveConsoleHistory() const
+{
+    return saveLogged(ConsoleHistory::FileName, m_unreadable_saves, [this] { return m_debug_console->save(); });
+}
+
 void Game::save() const
 {
     m_gameplay_process->saveProgress();
@@ -320,6 +343,9 @@ lyr::String Game::whyUnreadableSave(const lyr::String& name, const lyr::String& 
 {
     if (name == ProgressStatusFileName) {
         return game::ProgressStatus::whyUnreadableFile(path, m_book.levelCount());
+    }
+    if (name == ConsoleHistory::FileName) {
+        return ConsoleHistory::whyUnreadableFile(path);
     }
     const bool table = name == HighscoresFileName;
     const game::GameFile file =
@@ -338,12 +364,11 @@ void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, cons
     const lyr::String target = besideExecutable(name);
     const fs::path targetPath(static_cast<const std::string&>(target));
     std::error_code error;
-    const bool readHere =
-        !read.empty() && fs::equivalent(fs::path(static_cast<const std::string&>(read)), targetPath, error);
+    const bool readHere = !read.empty() && isSameFile(read, target);
     const bool regular = fs::is_regular_file(targetPath, error);
     const auto keepAside = [this, &name](const lyr::String& reason) {
         if (!moveAside(name, reason, StartFailure)) {
-            m_unreadable_saves[name] = reason;
+            m_unreadable_saves[name] = {reason, true};
         }
     };
     if (readHere) {
@@ -353,8 +378,9 @@ void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, cons
         if (regular) {
             keepAside(why);
         } else {
-            // A device, a FIFO or a folder is never renamed.
+            // A device, a FIFO or a folder is never renamed, nor replaced by a save.
             gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+            m_unreadable_saves[name] = {why, false};
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "game/game.h"
 
 #include "game/commandline.h"
+#include "game/console/debugconsole.h"
 #include "game/gameloader.h"
 #include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
@@ -198,6 +199,15 @@ void Game::loadProgressStatus()
     markProgressStatusRead();
     // A large file's parse leaves hundreds of megabytes free in the heap: give them back.
     malloc_trim(0);
+}
+
+void Game::loadConsoleHistory()
+{
+    game::console::ConsoleHistory::Reading reading;
+    m_debug_console->tryLoad(&reading);
+    judgeSavedFile(game::console::ConsoleHistory::FileName, reading.path, reading.why);
+    // Whatever was read: from now on the exit may write the history back.
+    markConsoleHistoryRead();
 }
 
 void Game::performInitialization(bool withLoader)

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -151,13 +152,6 @@ bool isJsonBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isTemporarySuffix(const std::string& suffix)
-{
-    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
-}
-
 } // namespace
 
 std::string formatFixed(double number)
@@ -212,8 +206,8 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     const lyr::String target = lyr::writtenFile(
         lyr::util::isAbsolutePath(name) ? name : lyr::util::concatPaths(lyr::os::executable_folder(), name));
     const fs::path targetPath(static_cast<const std::string&>(target));
-    const std::string prefix = targetPath.filename().string() + ".";
-    if (prefix.size() == 1) {
+    const std::string targetName = targetPath.filename().string();
+    if (targetName.empty()) {
         return 0;
     }
     fs::path folder = targetPath.parent_path();
@@ -223,9 +217,7 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     int removed = 0;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string file = it->path().filename().string();
-        if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0 ||
-            !isTemporarySuffix(file.substr(prefix.size()))) {
+        if (!lyr::isTemporaryFileName(it->path().filename().string(), targetName)) {
             continue;
         }
         std::error_code ignored;
@@ -246,32 +238,43 @@ lyr::String findGameFile(const lyr::String& path)
     return lyr::util::concatPaths(lyr::os::executable_folder(), path);
 }
 
+GameText readGameText(const lyr::String& path, uintmax_t most, const char* kind)
+{
+    GameText file;
+    lyr::FileRead read = lyr::readRegularFile(path, most);
+    file.found = read.status != lyr::FileReadStatus::Missing;
+    switch (read.status) {
+    case lyr::FileReadStatus::Read:
+        file.text = std::move(read.text);
+        break;
+    case lyr::FileReadStatus::NotRegular:
+        file.why = "it is not a regular file";
+        break;
+    case lyr::FileReadStatus::TooLarge:
+        file.why = fmt::format("it holds {0} bytes, more than the {1} {2} can", read.size, most, kind);
+        break;
+    case lyr::FileReadStatus::Failed:
+        file.why = fmt::format("reading it fails: {0}", std::strerror(read.error));
+        break;
+    case lyr::FileReadStatus::Missing:
+        break;
+    }
+    return file;
+}
+
 GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind)
 {
+    GameText text = readGameText(path, most, kind);
     GameFile file;
-    lyr::FileRead read = lyr::readRegularFile(path, most);
-    switch (read.status) {
-    case lyr::FileReadStatus::Read: {
-        file.found = true;
-        const lyr::Maybe<picojson::value> document = parseJsonText(read.text);
+    file.found = text.found;
+    file.why = std::move(text.why);
+    if (file.found && file.why.empty()) {
+        const lyr::Maybe<picojson::value> document = parseJsonText(text.text);
         if (document.exists()) {
             file.document = document.value();
         } else {
             file.why = "it is not JSON";
         }
-        break;
-    }
-    case lyr::FileReadStatus::NotRegular:
-        file.found = true;
-        file.why = "it is not a regular file";
-        break;
-    case lyr::FileReadStatus::TooLarge:
-        file.found = true;
-        file.why = fmt::format("it holds {0} bytes, more than the {1} {2} can", read.size, most, kind);
-        break;
-    case lyr::FileReadStatus::Missing:
-    case lyr::FileReadStatus::Failed:
-        break;
     }
     return file;
 }

@@ -34,27 +34,40 @@ bool saveJsonFile(const lyr::String& path, const picojson::value& value);
 using FileWriter = bool (*)(const lyr::String& path, const lyr::String& text);
 void setFileWriter(FileWriter writer);
 
-/// The temporary files an interrupted save of path left beside it: the path followed by "." and six letters or
-/// digits (a relative path is taken next to the executable; through a link, beside the file it names, where saves
-/// write). Removes them; returns how many were removed.
+/// The temporary files an interrupted save of path left beside it, named as only the writer names them
+/// (lyr::isTemporaryFileName; a player's copies of other names stay): a relative path is taken next to the
+/// executable; through a link, beside the file it names, where saves write. Removes them; returns how many were
+/// removed.
 int removeLeftoverTemporaryFiles(const lyr::String& path);
 
 /// Where a file of the player's is read from: a relative path in the working folder when a regular file is there,
 /// else the same name next to the executable; an absolute path as it is.
 lyr::String findGameFile(const lyr::String& path);
 
+/// A file of the player's read whole at exactly a path (no other folder is tried).
+struct GameText
+{
+    /// Something that is not missing lies at the path.
+    bool found = false;
+    /// Why it cannot be read: not a regular file (a device, a FIFO, a folder), more bytes than the limit, or the
+    /// system refuses to open or read it. Empty when text holds it.
+    lyr::String why;
+    std::string text;
+};
+/// Reads at most most + 1 bytes of a regular file; kind names what the file holds in the size's reason ("a saved
+/// game"): "it holds N bytes, more than the M <kind> can".
+GameText readGameText(const lyr::String& path, uintmax_t most, const char* kind);
+
 /// A JSON file of the game read whole at exactly a path (no other folder is tried).
 struct GameFile
 {
-    /// Something that is not missing lies at the path (a file that cannot be opened counts as missing).
+    /// Something that is not missing lies at the path.
     bool found = false;
-    /// Why it cannot be read: not a regular file (a device, a FIFO, a folder), more bytes than the limit, not
-    /// JSON. Empty when document holds it.
+    /// Why it cannot be read: as readGameText says, or not JSON. Empty when document holds it.
     lyr::String why;
     picojson::value document;
 };
-/// Reads at most most + 1 bytes of a regular file and parses them as one JSON value (parseJsonText); kind names
-/// what the file holds in the size's reason ("a saved game"): "it holds N bytes, more than the M <kind> can".
+/// readGameText, its text then parsed as one JSON value (parseJsonText).
 GameFile readGameFile(const lyr::String& path, uintmax_t most, const char* kind);
 /// The bytes of the file at exactly this path; empty for a missing or unreadable file, one that is not a regular
 /// file or one of more than most bytes.

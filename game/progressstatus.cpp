@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace game
@@ -401,63 +402,93 @@ lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& 
     return lyr::String();
 }
 
-/// Leaves out, each with a WARNING, the actors' own records that a read would refuse: one larger than the game writes
-/// in its list, and those past the total, counted in the read's order (bosses, rockets, tasks, the ball's effects,
-/// then each bullet's behaviour, which is saved as null; room for every such null is kept from the start).
-void withinRecordBounds(picojson::object& object)
+/// The member of an object (const or not); null when value is null or no object, or the member is missing.
+template <typename Value>
+Value* memberOf(Value* value, const char* key)
 {
-    const size_t most = ProgressStatus::MaxRecordValuesInAll;
-    picojson::array& bullets = object["bullets"].get<picojson::array>();
-    size_t total = bullets.size();
-    // Why the record at place cannot be saved; empty when it fits, its values then counted in place of counted.
-    const auto whyNot = [&](const picojson::value& record, const std::string& place, size_t bound,
-                             size_t counted) -> lyr::String {
-        size_t values = 0;
-        const lyr::String why = whyRecordTooLarge(record, place, bound, &values);
-        if (!why.empty()) {
-            return why.substr(std::string("its ").size());
-        }
-        if (total - counted + values > most) {
-            return lyr::String(fmt::format(
-                "{0} would take the actors' own records past the {1} values a saved game holds", place, most));
-        }
-        total = total - counted + values;
-        return lyr::String();
-    };
-    const auto warn = [](const lyr::String& why, const char* done) {
-        lyr::log::Log::ref()->warning(fmt::format("{0}: {1}: {2}", std::string(FileName), std::string(why), done));
-    };
-    const auto keep = [&](picojson::value& list, const char* name, size_t bound) {
-        if (!list.is<picojson::array>()) {
+    if (!value || !value->template is<picojson::object>()) {
+        return nullptr;
+    }
+    auto& members = value->template get<picojson::object>();
+    const auto found = members.find(key);
+    return found == members.end() ? nullptr : &found->second;
+}
+
+/// Calls visit(record, place, most, refused) for every record of the actors' own pieces in a saved game, in the one
+/// order and by the one rule by which a read and a write count them: the records of the bosses, the rockets, the tasks
+/// and the ball's effects, then each bullet's behaviour. A list that is no array holds none (it reads as empty), and
+/// nor does a bullet whose behaviour is missing or null (it is saved as null). On a document that can change, a
+/// record for which visit returns false is left out of its list, or, a bullet's behaviour, saved as null: refused
+/// says which.
+template <typename Value, typename Visit>
+void forEachActorRecord(Value& document, Visit visit)
+{
+    constexpr bool changes = !std::is_const_v<Value>;
+    const auto list = [&](Value* records, const char* name, size_t most) {
+        if (!records || !records->template is<picojson::array>()) {
             return;
         }
-        picojson::array& records = list.get<picojson::array>();
+        auto& array = records->template get<picojson::array>();
         picojson::array kept;
-        kept.reserve(records.size());
-        for (size_t i = 0; i < records.size(); ++i) {
-            const lyr::String why = whyNot(records[i], element(name, i), bound, 0);
-            if (why.empty()) {
-                kept.push_back(std::move(records[i]));
-            } else {
-                warn(why, "left out");
+        for (size_t i = 0; i < array.size(); ++i) {
+            const bool keep = visit(array[i], element(name, i), most, "left out");
+            if constexpr (changes) {
+                if (keep) {
+                    kept.push_back(std::move(array[i]));
+                }
             }
         }
-        list = picojson::value(std::move(kept));
+        if constexpr (changes) {
+            array = std::move(kept);
+        }
     };
-    keep(object["bosses"], "bosses", ProgressStatus::MaxBossValues);
-    keep(object["artifact_rockets"], "artifact_rockets", ProgressStatus::MaxRocketValues);
-    keep(object["tasks"], "tasks", ProgressStatus::MaxTaskValues);
-    keep(object["ball"].get<picojson::object>()["active_effects"], "ball.active_effects",
+    list(memberOf(&document, "bosses"), "bosses", ProgressStatus::MaxBossValues);
+    list(memberOf(&document, "artifact_rockets"), "artifact_rockets", ProgressStatus::MaxRocketValues);
+    list(memberOf(&document, "tasks"), "tasks", ProgressStatus::MaxTaskValues);
+    list(memberOf(memberOf(&document, "ball"), "active_effects"), "ball.active_effects",
          ProgressStatus::MaxBallEffectValues);
-    for (size_t i = 0; i < bullets.size(); ++i) {
-        picojson::value& state = bullets[i].get<picojson::object>()["state"];
-        const lyr::String why =
-            whyNot(state, element("bullets", i) + ".state", ProgressStatus::MaxBulletStateValues, 1);
-        if (!why.empty()) {
-            warn(why, "saved as null");
-            state = picojson::value();
+    Value* bullets = memberOf(&document, "bullets");
+    if (!bullets || !bullets->template is<picojson::array>()) {
+        return;
+    }
+    auto& records = bullets->template get<picojson::array>();
+    for (size_t i = 0; i < records.size(); ++i) {
+        Value* state = memberOf(&records[i], "state");
+        if (!state || state->template is<picojson::null>()) {
+            continue;
+        }
+        const bool keep =
+            visit(*state, element("bullets", i) + ".state", ProgressStatus::MaxBulletStateValues, "saved as null");
+        if constexpr (changes) {
+            if (!keep) {
+                *state = picojson::value();
+            }
         }
     }
+}
+
+/// Leaves out, each with a WARNING, the actors' own records that a read would refuse: one larger than the game writes
+/// in its list, and those past the total, counted as a read counts them (forEachActorRecord).
+void withinRecordBounds(picojson::value& document)
+{
+    size_t total = 0;
+    forEachActorRecord(document, [&total](const picojson::value& record, const std::string& place, size_t most,
+                                          const char* refused) {
+        size_t values = 0;
+        lyr::String why = whyRecordTooLarge(record, place, most, &values);
+        if (why.empty()) {
+            if (total + values <= ProgressStatus::MaxRecordValuesInAll) {
+                total += values;
+                return true;
+            }
+            why = fmt::format("{0} would take the actors' own records past the {1} values a saved game holds", place,
+                              ProgressStatus::MaxRecordValuesInAll);
+        } else {
+            why = why.substr(std::string("its ").size());
+        }
+        lyr::log::Log::ref()->warning(fmt::format("{0}: {1}: {2}", std::string(FileName), std::string(why), refused));
+        return false;
+    });
 }
 
 } // namespace
@@ -754,8 +785,9 @@ picojson::value ProgressStatus::toJson() const
     object["bosses"] = atMost(listOrEmpty(m_bosses), MaxBosses, "bosses");
     object["artifact_rockets"] = atMost(listOrEmpty(m_artifact_rockets), MaxRockets, "artifact_rockets");
     object["tasks"] = atMost(listOrEmpty(m_tasks), MaxTasks, "tasks");
-    withinRecordBounds(object);
-    return picojson::value(std::move(object));
+    picojson::value document(std::move(object));
+    withinRecordBounds(document);
+    return document;
 }
 
 bool ProgressStatus::save(const lyr::String& path) const
@@ -775,61 +807,24 @@ bool ProgressStatus::save(const lyr::String& path) const
 namespace
 {
 
-/// The same for every record of a list; a list that is no array holds none.
-lyr::String whyListRecordsTooLarge(const picojson::value* list, const std::string& name, size_t most, size_t& total)
-{
-    if (!list || !list->is<picojson::array>()) {
-        return lyr::String();
-    }
-    const picojson::array& records = list->get<picojson::array>();
-    for (size_t i = 0; i < records.size(); ++i) {
-        lyr::String why = whyRecordTooLarge(records[i], element(name.c_str(), i), most, &total);
-        if (!why.empty()) {
-            return why;
-        }
-    }
-    return lyr::String();
-}
-
 /// The actors' own pieces, held as they came and written again as they are: each record within what the game
 /// itself stores there, and all of them together too, so that a save never holds more than the game wrote.
 lyr::String whyRecordsTooLarge(const picojson::value& document)
 {
     size_t total = 0;
-    const std::pair<const char*, size_t> lists[] = {
-        {"bosses", ProgressStatus::MaxBossValues},
-        {"artifact_rockets", ProgressStatus::MaxRocketValues},
-        {"tasks", ProgressStatus::MaxTaskValues},
-    };
-    for (const auto& [name, most] : lists) {
-        lyr::String why = whyListRecordsTooLarge(picojson::get_property(document, name), name, most, total);
-        if (!why.empty()) {
-            return why;
+    lyr::String why;
+    forEachActorRecord(document, [&](const picojson::value& record, const std::string& place, size_t most,
+                                     const char*) {
+        if (why.empty()) {
+            why = whyRecordTooLarge(record, place, most, &total);
         }
-    }
-    lyr::String why = whyListRecordsTooLarge(member(picojson::get_property(document, "ball"), "active_effects"),
-                                             "ball.active_effects", ProgressStatus::MaxBallEffectValues, total);
-    if (!why.empty()) {
-        return why;
-    }
-    const picojson::value* bullets = picojson::get_property(document, "bullets");
-    if (bullets && bullets->is<picojson::array>()) {
-        const picojson::array& records = bullets->get<picojson::array>();
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (const picojson::value* state = member(&records[i], "state")) {
-                why = whyRecordTooLarge(*state, element("bullets", i) + ".state",
-                                        ProgressStatus::MaxBulletStateValues, &total);
-                if (!why.empty()) {
-                    return why;
-                }
-            }
-        }
-    }
-    if (total > ProgressStatus::MaxRecordValuesInAll) {
+        return why.empty();
+    });
+    if (why.empty() && total > ProgressStatus::MaxRecordValuesInAll) {
         return fmt::format("its actors' own records hold {0} values, more than the {1} a level's records can hold",
                            total, ProgressStatus::MaxRecordValuesInAll);
     }
-    return lyr::String();
+    return why;
 }
 
 /// Why the document is no saved game, before its members are read.

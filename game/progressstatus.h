@@ -139,7 +139,8 @@ public:
     static constexpr size_t MaxBulletStateValues = 64;
     static constexpr size_t MaxBallEffectValues = 4096;
     static constexpr size_t MaxRecordDepth = 8;
-    /// The most values all those records hold together: every list full with the records the game writes holds
+    /// The most values all those records hold together, counted alike when read and written (a bullet without a
+    /// behaviour's piece, missing or null, holds none): every list full with the records the game writes holds
     /// about 115,000 (a bullet's behaviour holds up to 10, and 10,000 bullets make most of them).
     static constexpr size_t MaxRecordValuesInAll = 262144;
     /// A file larger than this is not read: every list full, with records as large as the game writes them, makes

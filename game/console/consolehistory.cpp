@@ -1,5 +1,7 @@
 #include "game/console/consolehistory.h"
 
+#include "game/jsonwriter.h"
+
 #include "io/files.h"
 #include "io/paths.h"
 #include "log/log.h"
@@ -7,15 +9,16 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace game::console
 {
 
 namespace
 {
+
+/// What the file holds, in the reason a file too large to read gives.
+const char* const Kind = "a console history";
 
 lyr::log::Log* logOf(lyr::Renderer* renderer)
 {
@@ -107,30 +110,35 @@ bool ConsoleHistory::save() const
     return true;
 }
 
-bool ConsoleHistory::tryLoad()
+bool ConsoleHistory::tryLoad(Reading* reading, uintmax_t most)
 {
-    const lyr::Maybe<lyr::String> text = lyr::slurp(FileName, m_renderer);
-    if (!text.exists()) {
-        // Something that is no file in its place (a device would never end) is never read, and said so.
-        for (const lyr::String& path : {lyr::String(FileName), lyr::util::concatPaths(lyr::os::executable_folder(),
-                                                                                      FileName)}) {
-            std::error_code error;
-            const std::filesystem::file_status status =
-                std::filesystem::status(static_cast<const std::string&>(path), error);
-            if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-                logOf(m_renderer)->warning("console_history.txt cannot be read (it is not a regular file)");
-                break;
-            }
+    const lyr::String paths[] = {FileName, lyr::util::concatPaths(lyr::os::executable_folder(), FileName)};
+    GameText file;
+    for (const lyr::String& path : paths) {
+        file = readGameText(path, most, Kind);
+        if (reading) {
+            reading->path = path;
+            reading->why = file.why;
         }
+        if (file.found && file.why.empty()) {
+            break;
+        }
+    }
+    if (!file.found || !file.why.empty()) {
         logOf(m_renderer)->debug("Unable to load console_history.txt");
         return false;
     }
-    std::string content(text.value());
+    std::string& content = file.text;
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
-    m_commands = lyr::String(content).split('\n', lyr::String::SkipEmpty);
+    m_commands = lyr::String(std::move(content)).split('\n', lyr::String::SkipEmpty);
     trim();
     m_position = count();
     return true;
+}
+
+lyr::String ConsoleHistory::whyUnreadableFile(const lyr::String& path, uintmax_t most)
+{
+    return readGameText(path, most, Kind).why;
 }
 
 } // namespace game::console

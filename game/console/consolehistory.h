@@ -2,6 +2,9 @@
 
 #include "core/lyrstring.h"
 #include "core/vector.h"
+#include "io/files.h"
+
+#include <cstdint>
 
 namespace lyr
 {
@@ -18,6 +21,16 @@ class ConsoleHistory
 {
 public:
     static constexpr const char* FileName = "console_history.txt";
+    /// A larger file is not read.
+    static constexpr uintmax_t MaxFileSize = lyr::SlurpLimit;
+
+    /// The file tryLoad read; when it read none, the one it tried last (next to the executable) and why that one
+    /// cannot be read (empty when it is missing).
+    struct Reading
+    {
+        lyr::String path;
+        lyr::String why;
+    };
 
     void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
     /// Stores the maximum and drops the oldest commands beyond it.
@@ -40,9 +53,14 @@ public:
 
     /// Writes the commands joined by line feeds; false, logged at DEBUG, when the file cannot be written.
     bool save() const;
-    /// Replaces the commands by the file's non-empty lines (carriage returns dropped), trimmed; false, logged at
-    /// DEBUG and the commands kept, when the file cannot be read.
-    bool tryLoad();
+    /// Replaces the commands by the non-empty lines (carriage returns dropped) of the file in the working folder,
+    /// else of the one next to the executable, trimmed; false, logged at DEBUG and the commands kept, when neither
+    /// can be read (missing, not a regular file, more than most bytes, refused by the system). reading, when given,
+    /// tells which file was read or why none could be.
+    bool tryLoad(Reading* reading = nullptr, uintmax_t most = MaxFileSize);
+    /// Why the file at exactly this path cannot be read as a history of at most most bytes; empty when it can or is
+    /// missing.
+    static lyr::String whyUnreadableFile(const lyr::String& path, uintmax_t most = MaxFileSize);
 
     const lyr::Vector<lyr::String>& commands() const { return m_commands; }
     const lyr::String& lastEditedCommand() const { return m_last_edited_command; }

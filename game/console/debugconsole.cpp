@@ -459,9 +459,9 @@ void DebugConsole::updateLog()
     }
 }
 
-bool DebugConsole::tryLoad()
+bool DebugConsole::tryLoad(ConsoleHistory::Reading* reading)
 {
-    return m_history.tryLoad();
+    return m_history.tryLoad(reading);
 }
 
 bool DebugConsole::save() const

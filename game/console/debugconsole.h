@@ -75,8 +75,9 @@ public:
     /// The panel's bottom edge t milliseconds into an opening or a closing slide.
     double computeYOffset(double t, bool opening) const;
 
-    /// Reads the history from "console_history.txt"; false when nothing was read.
-    bool tryLoad();
+    /// Reads the history from "console_history.txt"; false when nothing was read. reading, when given, tells
+    /// which file was read or why none could be (ConsoleHistory::tryLoad).
+    bool tryLoad(ConsoleHistory::Reading* reading = nullptr);
     /// Writes the history to "console_history.txt"; false when nothing was written.
     bool save() const;
     /// Keeps at most that many commands, dropping the oldest.

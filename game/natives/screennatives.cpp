@@ -180,17 +180,15 @@ Callable* consoleTryLoad(Game* game)
     return new VoidLambda<>([game] {
         lyr::Timer timer;
         timer.start();
-        game->debugConsole()->tryLoad();
+        game->loadConsoleHistory();
         timer.stop();
-        // Whatever was read: from now on the exit may write the history back.
-        game->markConsoleHistoryRead();
         lyr::log::Log::ref()->debug(fmt::format("Loaded console history in {0} ms", timer.elapsed()));
     });
 }
 
 Callable* consoleSave(Game* game)
 {
-    return new VoidLambda<>([game] { game->debugConsole()->save(); });
+    return new VoidLambda<>([game] { game->saveConsoleHistory(); });
 }
 
 Callable* consoleSetHistoryMaxCommands(Game* game)

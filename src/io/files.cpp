@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,10 @@ namespace lyr
 
 namespace
 {
+/// Between the name of the file written and the characters that make its temporary file unique.
+constexpr char TemporaryMarker[] = ".lyr-partial-";
+constexpr size_t TemporaryUniqueLength = 6;
+
 Maybe<String> readWhole(const String& path)
 {
     FileRead read = readRegularFile(path, SlurpLimit);
@@ -50,7 +55,7 @@ String executableFolder()
 
 bool writeFile(const String& target, const String& text)
 {
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = temporaryFilePattern(target);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
@@ -90,6 +95,21 @@ bool isJsonBlank(char c)
 }
 }
 
+std::string temporaryFilePattern(const String& target)
+{
+    return target + TemporaryMarker + std::string(TemporaryUniqueLength, 'X');
+}
+
+bool isTemporaryFileName(const std::string& name, const std::string& targetName)
+{
+    const std::string prefix = targetName + TemporaryMarker;
+    if (name.size() != prefix.size() + TemporaryUniqueLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
 FileRead readRegularFile(const String& path, uintmax_t limit)
 {
     FileRead result;
@@ -98,6 +118,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
     if (::stat(path.c_str(), &info) != 0)
     {
         result.status = errno == ENOENT || errno == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed;
+        result.error = errno;
         return result;
     }
     if (!S_ISREG(info.st_mode))
@@ -109,6 +130,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
     if (fd < 0)
     {
         result.status = FileReadStatus::Failed;
+        result.error = errno;
         return result;
     }
     // What was opened may have been replaced since the check.
@@ -136,6 +158,7 @@ FileRead readRegularFile(const String& path, uintmax_t limit)
             continue;
         if (n < 0)
         {
+            result.error = errno;
             ::close(fd);
             result.status = FileReadStatus::Failed;
             return result;

@@ -33,6 +33,8 @@ struct FileRead
     std::string text;
     /// The file's size as the system gives it, when status is TooLarge.
     uintmax_t size = 0;
+    /// The system's error number, when status is Failed.
+    int error = 0;
 };
 
 /// Reads the file at exactly this path (no other folder is tried), bytes as they are: only a regular file, and at
@@ -57,6 +59,13 @@ Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer = nullptr);
 /// (a dangling link), the path the last link names, taken from that link's folder; otherwise (no link, a link to a
 /// device, a FIFO, a socket or a folder, a loop) the path itself.
 String writtenFile(const String& path);
+
+/// The temporary file a write makes beside the file it replaces (spit): the file's path, a marker that no other file
+/// carries, then six letters or digits that make it unique, written "XXXXXX" here for mkstemp to fill in.
+std::string temporaryFilePattern(const String& target);
+/// Whether name (a file name without its folder) is the name of a temporary file that a write of a file named
+/// targetName makes: made from temporaryFilePattern, the six characters letters or digits.
+bool isTemporaryFileName(const std::string& name, const std::string& targetName);
 
 /// Writes text to a file; a relative name always goes into the executable's folder. The text goes to a
 /// temporary file beside the file written (writtenFile: the file a link names, in its own folder), which then

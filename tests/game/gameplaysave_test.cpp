@@ -33,6 +33,7 @@
 #include "animations/animationsanimations.h"
 #include "custom/customclasses.h"
 #include "db/dbdatabase.h"
+#include "io/files.h"
 #include "layouts/grid.h"
 #include "os/clock.h"
 #include "os/executablepath.h"
@@ -1114,8 +1115,7 @@ std::vector<fs::path> leftovers(const fs::path& folder)
 {
     std::vector<fs::path> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("progressstatus.json.", 0) == 0) {
+        if (lyr::isTemporaryFileName(entry.path().filename().string(), "progressstatus.json")) {
             found.push_back(entry.path());
         }
     }
@@ -1209,7 +1209,8 @@ TEST_F(SaveKillTest, AKilledSaveLeavesEitherWholeFileAndContinueRebuildsIt)
 
     // The next run: a leftover temporary file (one is put there in case no kill left one) is not read at start;
     // start-up's clean-up removes it.
-    gametesting::writeFile(bin() / "progressstatus.json.Xy12ab", "{\"score\":5");
+    gametesting::writeFile(gametesting::temporaryFileOf((bin() / "progressstatus.json").string(), "Xy12ab"),
+                           "{\"score\":5");
     const std::string last = gametesting::readFile(savedFile());
     staged->makeGame();
     ASSERT_TRUE(staged->ok);

@@ -8,6 +8,7 @@
 #include "game/credits.h"
 #include "game/jsonwriter.h"
 #include "game/loaderscreen.h"
+#include "game/natives/gamenatives.h"
 #include "game/optionsmenu.h"
 #include "game/story/disclaimerscreen.h"
 #include "game/storyscreen.h"
@@ -20,6 +21,7 @@
 #include "imageformats/decoders.h"
 #include "input/controls.h"
 #include "input/handlers.h"
+#include "io/files.h"
 #include "io/paths.h"
 #include "os/clock.h"
 #include "os/executablepath.h"
@@ -35,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -345,7 +350,11 @@ TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPl
              EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), std::vector<std::string>{"800X600"});
          },
          {}},
-        {"console_history.txt", [](Game* game) { EXPECT_FALSE(game->debugConsole()->tryLoad()); },
+        {"console_history.txt",
+         [](Game* game) {
+             game->loadConsoleHistory();
+             EXPECT_TRUE(game->debugConsole()->history().commands().empty());
+         },
          {"console_history.txt cannot be read (it is not a regular file)"}},
     };
     const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
@@ -531,7 +540,7 @@ bool failingWriter(const lyr::String& path, const lyr::String& text)
 {
     const lyr::String target =
         lyr::util::isAbsolutePath(path) ? path : lyr::util::concatPaths(lyr::os::executable_folder(), path);
-    std::string pattern = target + ".XXXXXX";
+    std::string pattern = lyr::temporaryFilePattern(target);
     const int fd = ::mkstemp(pattern.data());
     if (fd >= 0) {
         (void)!::write(fd, text.data(), text.size() / 2);
@@ -793,37 +802,239 @@ TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
     }
 }
 
-// A save killed between writing its temporary file and the rename leaves "<name>.XXXXXX" beside the executable; the
-// next start-up removes the game's own, before any save is read, and nothing else.
+// The files of the player's that start-up reads, the console's history among them (read when a script asks): one
+// that could not be read is kept aside where it can be (a regular file: beyond its size, refused by the system), else
+// left as it is (a folder, a FIFO, a link to one), with one WARNING, and the exit's save never writes over it. A
+// readable history is read and saved back.
+TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOver)
+{
+    using game::console::ConsoleHistory;
+    struct SavedFile
+    {
+        const char* name;
+        /// Reads the file as start-up does.
+        std::function<void(Game*)> read;
+        /// What start-up says before its verdict on an unreadable one.
+        std::vector<std::string> warnings;
+    };
+    const SavedFile files[] = {
+        {"console_history.txt",
+         [](Game* game) {
+             ASSERT_TRUE(game::natives::registerNatives(
+                 game, game->context(),
+                 {"_game_console_debugconsole_set_history_max_commands", "_game_console_debugconsole_try_load"}));
+             lyr::String error;
+             ASSERT_TRUE(game->context()->eval("_game_console_debugconsole_set_history_max_commands(50);"
+                                               "_game_console_debugconsole_try_load();",
+                                               true, &error))
+                 << error;
+         },
+         {}},
+        {"config.json", [](Game* game) { game->tryLoadConfig(); }, {"Cannot load config.json"}},
+        {"highscores.json", [](Game* game) { game->loadHighscores(); }, {}},
+        {"progressstatus.json", [](Game* game) { game->loadProgressStatus(); }, {}},
+    };
+    const fs::path elsewhere = root / "elsewhere";
+    const std::string tooLargeWhy = "it holds " + std::to_string(ConsoleHistory::MaxFileSize + 1) +
+                                    " bytes, more than the " + std::to_string(ConsoleHistory::MaxFileSize) +
+                                    " a console history can";
+    // Holes: a file beyond the history's limit that takes no room.
+    const auto large = [](const fs::path& file) {
+        writeFile(file, "a\nb");
+        fs::resize_file(file, ConsoleHistory::MaxFileSize + 1);
+    };
+    const auto fifo = [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+    const auto firstBytes = [](const fs::path& file, size_t count) {
+        std::string bytes(count, '\0');
+        std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(count));
+        return bytes;
+    };
+    enum class After
+    {
+        Saved,      // read, then written back with the command added
+        KeptAside,  // renamed to "<name>.corrupt" beside where it was, the exit's save written in its place
+        LeftAsItIs, // the same thing stays in the place
+    };
+    struct Row
+    {
+        const char* name;
+        /// Makes the thing at the path: the file next to the executable, or what a link there names.
+        std::function<void(const fs::path&)> make;
+        bool linked;
+        /// Read as another user (a root test cannot be refused otherwise).
+        bool refused;
+        After after;
+        /// Why it cannot be read; empty when it can.
+        std::string why;
+        bool historyOnly;
+    };
+    const std::string refusedWhy = "reading it fails: " + std::string(std::strerror(EACCES));
+    const std::string notRegular = "it is not a regular file";
+    const Row rows[] = {
+        {"a readable history", [](const fs::path& file) { writeFile(file, "a\r\nb\n"); }, false, false,
+         After::Saved, "", true},
+        {"a history beyond the size read", large, false, false, After::KeptAside, tooLargeWhy, true},
+        {"a link to a history beyond the size read", large, true, false, After::KeptAside, tooLargeWhy, true},
+        {"a folder in its place", [](const fs::path& file) { fs::create_directories(file / "inside"); }, false, false,
+         After::LeftAsItIs, notRegular, true},
+        {"refused by the system", [](const fs::path& file) { writeFile(file, "a\nb"); }, false, true,
+         After::KeptAside, refusedWhy, false},
+        {"a FIFO in its place", fifo, false, false, After::LeftAsItIs, notRegular, false},
+        {"a link to a FIFO", fifo, true, false, After::LeftAsItIs, notRegular, false},
+    };
+    for (const SavedFile& saved : files) {
+        for (const Row& row : rows) {
+            if (row.historyOnly && saved.name != std::string(ConsoleHistory::FileName)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(saved.name) + ": " + row.name);
+            restartGame();
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            const fs::path place = row.linked ? elsewhere / "mine" : bin() / saved.name;
+            const fs::path aside = place.string() + ".corrupt";
+            row.make(place);
+            if (row.linked) {
+                fs::create_symlink(place, bin() / saved.name);
+            }
+            const fs::file_type kind = fs::symlink_status(place).type();
+
+            LogCapture log;
+            // Another user: no rights on the file, the rights of a player who owns the folder.
+            const bool asAnother = row.refused && ::geteuid() == 0;
+            if (row.refused) {
+                ::chmod(place.c_str(), 0);
+            }
+            if (asAnother) {
+                fs::permissions(bin(), fs::perms::all);
+                ::setfsuid(65534);
+            }
+            saved.read(game.get());
+            if (asAnother) {
+                ::setfsuid(0);
+                fs::permissions(bin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+            }
+            const lyr::Vector<lyr::String>& history = game->debugConsole()->history().commands();
+            const std::vector<std::string> read = {"a", "b"};
+            EXPECT_EQ(std::vector<std::string>(history.begin(), history.end()),
+                      row.after == After::Saved ? read : std::vector<std::string>());
+            game->debugConsole()->history().pushCommand("added");
+            runAndClose();
+
+            std::vector<std::string> warnings;
+            if (!row.why.empty()) {
+                warnings = saved.warnings;
+                const std::string cannot = std::string(saved.name) + " cannot be read (" + row.why + ")";
+                if (row.after == After::LeftAsItIs) {
+                    warnings.push_back(cannot);
+                } else if (row.linked) {
+                    warnings.push_back(cannot + ": the file it links to is kept as " + aside.string());
+                } else {
+                    warnings.push_back(cannot + ": kept as " + saved.name + ".corrupt");
+                }
+            }
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), warnings);
+            EXPECT_EQ(row.linked, fs::is_symlink(bin() / saved.name));
+            switch (row.after) {
+            case After::Saved:
+                EXPECT_EQ(readFile(place), "a\nb\nadded");
+                EXPECT_FALSE(fs::exists(aside));
+                break;
+            case After::KeptAside:
+                ::chmod(aside.c_str(), 0600);
+                EXPECT_EQ(firstBytes(aside, 3), "a\nb");
+                EXPECT_TRUE(fs::is_regular_file(place));
+                EXPECT_NE(firstBytes(place, 3), "a\nb");
+                if (saved.name == std::string(ConsoleHistory::FileName)) {
+                    EXPECT_EQ(readFile(place), "added");
+                }
+                break;
+            case After::LeftAsItIs:
+                EXPECT_EQ(fs::symlink_status(place).type(), kind);
+                EXPECT_FALSE(fs::exists(aside));
+                break;
+            }
+            fs::remove_all(bin() / saved.name);
+            fs::remove_all(aside);
+        }
+    }
+}
+
+// A save killed between writing its temporary file and the rename leaves that file, named as only the writer names
+// it, beside the file it writes; the next start-up removes those before any save is read. A player's own files of
+// any other name stay, beside the executable and in the folder a linked save leads to.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly)
 {
-    const std::vector<std::string> leftovers = {"config.json.Ab12Cd", "highscores.json.x9Y8z7",
-                                                "progressstatus.json.000aaa"};
-    const std::vector<std::string> kept = {"config.json.abc12", "config.json.Ab12Cd7", "config.json.Ab-2Cd",
-                                           "config.json.corrupt", "other.json.Ab12Cd", "Config.json.Ab12Cd",
-                                           "progressstatus.json"};
-    for (const std::string& name : leftovers) {
-        writeFile(bin() / name, "{");
-    }
-    for (const std::string& name : kept) {
-        writeFile(bin() / name, "{}");
-    }
-    fs::create_directories(bin() / "highscores.json.FOLDER" / "inside");
-    game->toggleExitOnError();
-    const char* argv[] = {"zelt"};
-    LogCapture log;
-    game->runWithArguments(1, const_cast<char**>(argv));
+    using gametesting::temporaryFileOf;
+    struct Row
+    {
+        const char* name;
+        /// Each save is a link next to the executable to the player's own folder, where saves write.
+        bool linked;
+    };
+    const Row rows[] = {
+        {"saves beside the executable", false},
+        {"saves linked to the player's folder", true},
+    };
+    // Copies a player keeps, of the shape the game's temporary files once had (the name, ".", six letters or
+    // digits) among them, and names that are almost the game's.
+    const std::vector<std::string> players = {
+        "progressstatus.json.backup", "highscores.json.old001", "config.json.ABC123", "console_history.txt.backup",
+        "config.json.backup", "highscores.json.backup", "config.json.corrupt", temporaryFileOf("config.json", "Ab12C"),
+        temporaryFileOf("config.json", "Ab12Cd7"), temporaryFileOf("config.json", "Ab-2Cd"),
+        temporaryFileOf("other.json"), temporaryFileOf("Config.json"),
+    };
+    const fs::path mine = root / "mine";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restartGame();
+        fs::remove_all(mine);
+        fs::create_directories(mine);
+        const fs::path written = row.linked ? mine : bin();
+        std::vector<fs::path> leftovers;
+        for (const char* name : SaveNames) {
+            if (row.linked) {
+                writeFile(mine / name, "");
+                fs::create_symlink(mine / name, bin() / name);
+            }
+            leftovers.push_back(written / temporaryFileOf(name));
+            leftovers.push_back(written / temporaryFileOf(name, "000aaa"));
+        }
+        std::vector<fs::path> kept;
+        for (const fs::path& folder : {bin(), mine}) {
+            for (const std::string& name : players) {
+                kept.push_back(folder / name);
+            }
+        }
+        for (const fs::path& file : leftovers) {
+            writeFile(file, "{");
+        }
+        for (const fs::path& file : kept) {
+            writeFile(file, "{}");
+        }
+        const fs::path folder = written / temporaryFileOf("highscores.json", "FOLDER");
+        fs::create_directories(folder / "inside");
+        game->toggleExitOnError();
+        const char* argv[] = {"zelt"};
+        LogCapture log;
+        game->runWithArguments(1, const_cast<char**>(argv));
 
-    for (const std::string& name : leftovers) {
-        EXPECT_FALSE(fs::exists(bin() / name)) << name;
+        for (const fs::path& file : leftovers) {
+            EXPECT_FALSE(fs::exists(file)) << file;
+        }
+        for (const fs::path& file : kept) {
+            EXPECT_EQ(readFile(file), "{}") << file;
+            fs::remove(file);
+        }
+        EXPECT_TRUE(fs::is_directory(folder));
+        fs::remove_all(folder);
+        std::vector<std::string> removed;
+        for (const char* name : SaveNames) {
+            removed.push_back("Removed 2 leftover temporary file(s) of " + std::string(name));
+        }
+        EXPECT_EQ(linesWith(log, lyr::log::MESSAGE, "Removed "), removed);
     }
-    for (const std::string& name : kept) {
-        EXPECT_TRUE(fs::exists(bin() / name)) << name;
-        fs::remove(bin() / name);
-    }
-    EXPECT_TRUE(fs::is_directory(bin() / "highscores.json.FOLDER"));
-    fs::remove_all(bin() / "highscores.json.FOLDER");
-    EXPECT_EQ(linesWith(log, lyr::log::MESSAGE, "Removed ").size(), 3u);
 }
 
 TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadingTheOptions)

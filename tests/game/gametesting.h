@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/files.h"
 #include "log/log.h"
 #include "log/target.h"
 #include "os/executablepath.h"
@@ -104,6 +105,14 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+/// The temporary file a save of path makes beside it, as an interrupted save leaves it: unique in the place of the six
+/// characters the system picks (of another length or kind, a name that is almost the writer's).
+inline std::string temporaryFileOf(const std::string& path, const std::string& unique = "Ab12Cd")
+{
+    const std::string pattern = lyr::temporaryFilePattern(path);
+    return pattern.substr(0, pattern.size() - std::string("XXXXXX").size()) + unique;
 }
 
 // A folder of its own per test: root/bin is the executable's folder, root/work a working folder.

@@ -134,26 +134,30 @@ TEST_F(SavedFiles, SaveGoesThroughTheWriterAndAFailureKeepsTheOldFile)
 
 TEST_F(SavedFiles, RemovesOnlyTheLeftoversOfTheNamedSave)
 {
-    const char* leftovers[] = {"state.json.AbC123", "state.json.000000"};
-    const char* kept[] = {"state.json", "state.json.AbC12", "state.json.AbC1234", "state.json.AbC-12",
-                          "other.json.AbC123", "xstate.json.AbC123"};
-    for (const char* name : leftovers) {
+    using gametesting::temporaryFileOf;
+    const std::string leftovers[] = {temporaryFileOf("state.json"), temporaryFileOf("state.json", "000000")};
+    // Other names, a player's copies of the old shape among them (the name, ".", six letters or digits).
+    const std::string kept[] = {"state.json", temporaryFileOf("state.json", "AbC12"),
+                                temporaryFileOf("state.json", "AbC1234"), temporaryFileOf("state.json", "AbC-12"),
+                                temporaryFileOf("other.json"), "x" + temporaryFileOf("state.json"),
+                                "state.json.AbC123", "state.json.backup", "state.json.old001"};
+    for (const std::string& name : leftovers) {
         gametesting::writeFile(bin() / name, "partial");
     }
-    for (const char* name : kept) {
+    for (const std::string& name : kept) {
         gametesting::writeFile(bin() / name, "keep");
     }
-    std::filesystem::create_directories(bin() / "state.json.Folder");
+    std::filesystem::create_directories(bin() / temporaryFileOf("state.json", "Folder"));
     EXPECT_EQ(game::removeLeftoverTemporaryFiles("state.json"), 2);
-    for (const char* name : leftovers) {
+    for (const std::string& name : leftovers) {
         EXPECT_FALSE(std::filesystem::exists(bin() / name)) << name;
     }
-    for (const char* name : kept) {
+    for (const std::string& name : kept) {
         EXPECT_TRUE(std::filesystem::exists(bin() / name)) << name;
     }
-    EXPECT_TRUE(std::filesystem::is_directory(bin() / "state.json.Folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(bin() / temporaryFileOf("state.json", "Folder")));
     // An absolute path is taken as it is; a missing folder removes nothing.
-    gametesting::writeFile(work() / "state.json.Zz9Zz9", "partial");
+    gametesting::writeFile(temporaryFileOf((work() / "state.json").string(), "Zz9Zz9"), "partial");
     EXPECT_EQ(game::removeLeftoverTemporaryFiles((work() / "state.json").string()), 1);
     EXPECT_EQ(game::removeLeftoverTemporaryFiles((root / "none" / "state.json").string()), 0);
 }

@@ -43,6 +43,22 @@ std::vector<std::string> warningsOf(const LogCapture& log)
     return warnings;
 }
 
+/// count copies of text, joined by commas.
+std::string repeated(size_t count, const std::string& text)
+{
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) {
+        joined += (i ? "," : "") + text;
+    }
+    return joined;
+}
+
+/// A JSON list of that many values, the list itself one of them.
+std::string listOfValues(size_t values)
+{
+    return "[" + repeated(values - 1, "0") + "]";
+}
+
 // Two chapters of three levels each.
 game::Book sixLevels()
 {
@@ -196,7 +212,7 @@ TEST_F(ProgressStatusFile, ANonFiniteRealIsWrittenAsZeroWithAWarningNamingIt)
 bool interruptedWrite(const lyr::String& path, const lyr::String& text)
 {
     // What a crash between writing the temporary file and renaming it leaves.
-    gametesting::writeFile(std::string(path) + ".Tmp123", text.substr(0, text.size() / 2));
+    gametesting::writeFile(gametesting::temporaryFileOf(path), text.substr(0, text.size() / 2));
     return false;
 }
 
@@ -211,14 +227,14 @@ TEST_F(ProgressStatusFile, AnInterruptedSaveLeavesTheOldFile)
     status.m_score = 20;
     EXPECT_FALSE(status.save(file()));
     EXPECT_EQ(gametesting::readFile(file()), old);
-    EXPECT_TRUE(std::filesystem::exists(file() + ".Tmp123"));
+    EXPECT_TRUE(std::filesystem::exists(gametesting::temporaryFileOf(file())));
     game::ProgressStatus loaded;
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
     EXPECT_EQ(loaded.m_score, 10u);
 
     // The next start-up clears the leftover, and the next save replaces the file.
     EXPECT_EQ(game::removeLeftoverTemporaryFiles("progressstatus.json"), 1);
-    EXPECT_FALSE(std::filesystem::exists(file() + ".Tmp123"));
+    EXPECT_FALSE(std::filesystem::exists(gametesting::temporaryFileOf(file())));
     game::setFileWriter(nullptr);
     ASSERT_TRUE(status.save("progressstatus.json"));
     ASSERT_TRUE(loaded.load(file(), sixLevels()));
@@ -433,10 +449,10 @@ TEST_F(ProgressStatusFile, RecordsBeyondTheTotalAreSavedWithoutThemWithAWarning)
     status.m_artifact_rockets = picojson::value(picojson::array());
     status.m_ball.active_effects = picojson::value(picojson::array());
     for (game::BulletState& bullet : status.m_bullets) {
-        bullet.state = picojson::value();
+        bullet.state = picojson::value(true);
     }
-    // Full tasks, then one that fills the total exactly (each bullet's state counts as at least its null), then five
-    // more full ones; a bullet's state of more than its null no longer fits either.
+    // Full tasks, then one that fills the total exactly (each bullet's behaviour, counted after them, holds one
+    // value), then five more full ones; a bullet's behaviour of two values no longer fits either.
     const size_t bullets = status.m_bullets.size();
     const size_t room = S::MaxRecordValuesInAll - bullets - S::MaxBosses * S::MaxBossValues;
     const size_t full = room / S::MaxTaskValues;
@@ -465,6 +481,40 @@ TEST_F(ProgressStatusFile, RecordsBeyondTheTotalAreSavedWithoutThemWithAWarning)
     EXPECT_EQ(loaded.m_tasks.get<picojson::array>().size(), full + 1);
     EXPECT_TRUE(loaded.m_bullets.back().state.is<picojson::null>());
     EXPECT_EQ(loaded.m_bullets.size(), bullets);
+}
+
+// A read and a write count the actors' records alike, so that what is read is written back whole: a bullet without
+// a behaviour's piece ("state" missing, or null as a save writes it) holds none either way. 64 effects of 4,095
+// values fill the total but for 64 values, which 10,000 such bullets would overflow if they counted.
+TEST_F(ProgressStatusFile, BulletsWithoutABehaviourCountAlikeWhenReadAndWritten)
+{
+    using S = game::ProgressStatus;
+    const std::string effects = repeated(S::MaxBallEffects, listOfValues(4095));
+    const struct
+    {
+        const char* name;
+        const char* bullet;
+    } rows[] = {
+        {"without a state", R"({"type":0})"},
+        {"with a null state", R"({"type":0,"state":null})"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gametesting::writeFile(file(), R"({"level":1,"valid":true,"ball":{"active_effects":[)" + effects +
+                                           R"(]},"bullets":[)" + repeated(S::MaxBullets, row.bullet) + "]}");
+        LogCapture log;
+        S read;
+        lyr::String why;
+        ASSERT_TRUE(read.load(file(), sixLevels(), &why)) << why;
+        ASSERT_TRUE(read.save(file()));
+        S again;
+        ASSERT_TRUE(again.load(file(), sixLevels(), &why)) << why;
+        EXPECT_EQ(again.m_ball.active_effects.get<picojson::array>().size(), S::MaxBallEffects);
+        EXPECT_EQ(again.m_bullets.size(), S::MaxBullets);
+        EXPECT_TRUE(again.m_bullets.back().state.is<picojson::null>());
+        EXPECT_EQ(std::string(game::writeCompactJson(again.toJson())), gametesting::readFile(file()));
+        EXPECT_EQ(warningsOf(log), std::vector<std::string>());
+    }
 }
 
 // A status the game would write larger than a read accepts is not written: the last save stays, readable.
@@ -850,15 +900,7 @@ TEST(ProgressStatus, ARecordOfAnActorsOwnPieceBeyondWhatTheGameWritesLeavesTheSt
 TEST(ProgressStatus, TheActorsRecordsTogetherBeyondTheirBoundLeaveTheStatusUntouched)
 {
     using S = game::ProgressStatus;
-    std::string state = "[0";
-    for (int i = 2; i < 32; ++i) {
-        state += ",0";
-    }
-    state += "]";
-    std::string bullets;
-    for (size_t i = 0; i < S::MaxRecordValuesInAll / 32; ++i) {
-        bullets += (i ? "," : "") + std::string(R"({"state":)") + state + "}";
-    }
+    const std::string bullets = repeated(S::MaxRecordValuesInAll / 32, R"({"state":)" + listOfValues(32) + "}");
     const struct
     {
         const char* name;

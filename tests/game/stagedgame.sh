@@ -24,7 +24,7 @@ mkdir -p "$root/game"
 cp -al "$3/." "$root/game/" 2>/dev/null || cp -a "$3/." "$root/game/" || fail "cannot copy $3"
 bin="$root/game/bin"
 rm -f "$bin/zelt" "$bin"/log.txt "$bin"/config.json "$bin"/highscores.json "$bin"/progressstatus.json \
-  "$bin"/console_history.txt "$bin"/*.json.??????
+  "$bin"/console_history.txt "$bin"/*.lyr-partial-??????
 ln "$2" "$bin/zelt" 2>/dev/null || cp "$2" "$bin/zelt" || fail "cannot copy $2"
 cd "$bin" || fail "no folder $bin"
 

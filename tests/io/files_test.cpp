@@ -132,6 +132,43 @@ TEST_F(FilesTest, SpitReplacesTheTargetWhole)
     EXPECT_EQ(files, 1);
 }
 
+// The temporary file a write makes is named so that nothing but a write makes that name: what mkstemp makes of the
+// pattern is one, a player's copy of any other shape is none.
+TEST_F(FilesTest, OnlyTheWritersTemporaryFileNamesAreTemporary)
+{
+    std::string made = lyr::temporaryFilePattern((root / "bin" / "save.json").string());
+    const int fd = ::mkstemp(made.data());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string name = fs::path(made).filename().string();
+    EXPECT_TRUE(lyr::isTemporaryFileName(name, "save.json")) << name;
+    EXPECT_FALSE(lyr::isTemporaryFileName(name, "save")) << name;
+    EXPECT_FALSE(lyr::isTemporaryFileName(name, "ave.json")) << name;
+
+    const std::string pattern = lyr::temporaryFilePattern("save.json");
+    const std::string marked = pattern.substr(0, pattern.size() - 6);
+    const struct
+    {
+        std::string name;
+        bool temporary;
+    } rows[] = {
+        {marked + "Ab12Cd", true},
+        {marked + "000000", true},
+        {marked + "Ab12C", false},
+        {marked + "Ab12Cd7", false},
+        {marked + "Ab-2Cd", false},
+        {marked + "Ab 2Cd", false},
+        {"save.json.Ab12Cd", false},
+        {"save.json.backup", false},
+        {"save.json.old001", false},
+        {"save.json", false},
+        {"x" + marked + "Ab12Cd", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(lyr::isTemporaryFileName(row.name, "save.json"), row.temporary) << row.name;
+    }
+}
+
 TEST_F(FilesTest, SlurpJson)
 {
     const struct

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,52 @@ TEST_F(ConsoleHistoryFile, LoadingKeepsOnlyTheNewestUpToTheMaximum)
     ASSERT_TRUE(two.tryLoad());
     EXPECT_EQ(commands(two), (std::vector<std::string>{"c", "d"}));
     EXPECT_EQ(two.position(), 2u);
+}
+
+// The working folder's file is read first, else the one next to the executable; one that cannot be read is not, and
+// the load says which file it tried last and why (the size read is the caller's: the game's is the real one).
+TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
+{
+    const std::string beside = file().string();
+    const struct
+    {
+        const char* name;
+        const char* inWork; // null: none
+        std::function<void(const std::filesystem::path&)> besideExecutable;
+        bool loaded;
+        std::string path;
+        std::string why;
+        std::vector<std::string> commands;
+    } rows[] = {
+        {"at the size read", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nd"); }, true, beside,
+         "", {"a", "b", "c", "d"}},
+        {"beyond it", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, false, beside,
+         "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
+        {"a folder", nullptr, [](const auto& f) { std::filesystem::create_directories(f); }, false, beside,
+         "it is not a regular file", {"kept"}},
+        {"none", nullptr, [](const auto&) {}, false, beside, "", {"kept"}},
+        {"the working folder's first", "a\nb\nc", [](const auto& f) { gametesting::writeFile(f, "x"); }, true,
+         "console_history.txt", "", {"a", "b", "c"}},
+        {"the working folder's beyond the size read", "a\nb\nc\nde", [](const auto&) {}, false, beside, "",
+         {"kept"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(file());
+        std::filesystem::remove_all(work() / "console_history.txt");
+        if (row.inWork) {
+            gametesting::writeFile(work() / "console_history.txt", row.inWork);
+        }
+        row.besideExecutable(file());
+        ConsoleHistory history = withCommands(5, {"kept"});
+        ConsoleHistory::Reading reading;
+        EXPECT_EQ(history.tryLoad(&reading, 7), row.loaded);
+        EXPECT_EQ(std::string(reading.path), row.path);
+        EXPECT_EQ(std::string(reading.why), row.why);
+        EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(beside, 7)), row.why);
+        EXPECT_EQ(commands(history), row.commands);
+    }
+    std::filesystem::remove_all(file());
 }
 
 TEST_F(ConsoleHistoryFile, AMissingOrUnwritableFileIsLoggedAndChangesNothing)
