@@ -259,7 +259,9 @@ void ActCompleteScreen::onPopulated()
     const double H = renderer->settings()->height();
     const double m = m_margin;
     const unsigned int language = game->currentLanguage();
-    const std::string chapter = std::to_string(m_parent->getCurrentChapter() + 1);
+    // The chapter of the level shown last, which a request made since may have moved on from.
+    const int32_t shownChapter = m_parent->placeShown().chapter;
+    const std::string chapter = std::to_string(shownChapter + 1);
 
     // 1. The scene. Names the sprites take resolve in the renderer's default tree from now on.
     lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
@@ -274,7 +276,7 @@ void ActCompleteScreen::onPopulated()
         game->evalAndGet<unsigned int>("game.GameplayProcess.maxArtifactsForSelection");
     game::player::Status* status = m_parent->getPlayerStatus();
     m_offered = game->artifactRegistry()->randomArtifacts(status->active_artifacts, status->passive_artifacts,
-                                                           static_cast<unsigned int>(m_parent->getCurrentChapter() + 1),
+                                                           static_cast<unsigned int>(shownChapter + 1),
                                                            count.exists() ? count.value() : 0);
     m_selected = 0;
 

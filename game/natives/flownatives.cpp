@@ -87,7 +87,7 @@ void startingTransition(Game* game, F&& move)
 lyr::String chapterName(const Game* game)
 {
     const Book& book = game->book();
-    const int chapter = game->gameplayProcess()->getCurrentChapter();
+    const int chapter = game->gameplayProcess()->placeShown().chapter;
     if (chapter < 0 || static_cast<size_t>(chapter) >= book.m_chapters.size()) {
         return lyr::String();
     }
