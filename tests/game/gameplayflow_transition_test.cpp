@@ -425,6 +425,16 @@ public:
         context->registerCallable("_game_get_current_chapter_sprite",
                                   game::natives::getCurrentChapterSprite(game.get()), true);
         context->registerCallable("get_boss_hps", game::gameplaynatives::getBossHps(process), true);
+        // The act's own native in place of the stand-in, and the act's screen leaving itself a while after it runs,
+        // as the game's act script does.
+        context->registerCallable("_game_act_transition_proceed_to_next_level",
+                                  game::natives::actTransitionProceedToNextLevel(game.get()), true);
+        context->registerCallable("leave_act_later", new ::jsglue::VoidLambda<>([this] {
+                                      later(ActScreenTime, [this] {
+                                          game->evalInContext("_game_act_transition_proceed_to_next_level();");
+                                      });
+                                  }),
+                                  true);
         // The game's native, which gives the heap up around the request as the act's native does.
         context->registerCallable("_gameplay_process_proceed_to_next_level",
                                   new ::jsglue::VoidLambda<>([this, context] {
@@ -452,18 +462,26 @@ public:
                     initScreen(chapter);
                     note(_game_get_current_chapter_name() + " " + _game_get_current_chapter_sprite());
                 };
+                var run = game.ActTransition.run;
+                game.ActTransition.run = function() {
+                    run();
+                    leave_act_later();
+                };
             };
             widgets.CompletionBonusPopup.restore = function() {};
         )js");
     }
 
-    /// The requests as a frame of the main loop runs them, once they are all finished.
+    /// The requests as a frame of the main loop runs them, once they are all finished and an act's screen shown on
+    /// the way would have left itself.
     void askAndFinish(const std::function<void()>& ask, size_t states)
     {
         const size_t before = statesEntered();
         game::LevelTransition* transition = game->transition();
         EXPECT_TRUE(loopUntil([&] { return statesEntered() - before >= states && !transition->isBusy(); }, ask))
             << "the requests did not finish";
+        int frames = 0;
+        loopUntil([&] { return ++frames * 50 > ActScreenTime; }, [] {});
     }
 
     /// A press of the configured shoot key.
@@ -480,11 +498,23 @@ public:
         renderer->pipeline()->append(new lyr::pipeline::DelayedTask(lyr::pipeline::makeFunction(function), ms));
     }
 
+    /// How long an act's screen shows before it leaves itself (the game's act script waits as long).
+    static constexpr int ActScreenTime = 2500;
     /// Made once the game is set up.
     std::unique_ptr<gametesting::LogCapture> log;
 };
 
-
+/// The WARNINGs logged.
+std::vector<std::string> warnings(const gametesting::LogCapture& log)
+{
+    std::vector<std::string> found;
+    for (const gametesting::Logged& line : log.lines()) {
+        if (line.priority == lyr::log::WARNING) {
+            found.push_back(line.text);
+        }
+    }
+    return found;
+}
 
 TEST_P(QueuedRequests, EachBuildsTheLevelAskedWhenItWasAskedAndTheLastOneAskedIsShown)
 {
@@ -520,6 +550,9 @@ TEST_P(QueuedRequests, EachBuildsTheLevelAskedWhenItWasAskedAndTheLastOneAskedIs
         row.atTheEnd(*this);
     }
 }
+
+const char* const ActLeftAlready = "_game_act_transition_proceed_to_next_level: no screen before an act is shown, "
+                                   "or a request made since has left it; nothing done";
 
 const Notes FirstChapterSecondAndThird = {"level 1-2", "start 1-2 saved 1 hps 0", "level 1-3",
                                           "start 1-3 saved 2 hps 0"};
@@ -605,7 +638,11 @@ const QueuedRequestsRow QueuedRequestsRows[] = {
      joined({ThirdActScreen, ThirdChapterLevel}),
      {{"prefetchLevel", "../screens/transition.json as transition"}, stateCall("playing"),
       databaseCall("../levels/2-1.json"), stateCall("playing")},
-     LevelLocation::levelAt(2, 0)},
+     LevelLocation::levelAt(2, 0),
+     [](LevelFlowOnAWindow& t) {
+         EXPECT_EQ(warnings(*static_cast<QueuedRequests&>(t).log), std::vector<std::string>{ActLeftAlready})
+             << "the act's screen, left by the script's request, leaves itself later in vain";
+     }},
     {"one more from the level's start hook, which the transition's ready callback runs", 0, 0, nullptr,
      [](LevelFlowOnAWindow& t) {
          t.script(R"js(
