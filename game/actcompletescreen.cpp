@@ -242,6 +242,7 @@ void ActCompleteScreen::enterScreen()
     if (!game) {
         return;
     }
+    m_left_by_key = false;
     game->stopTheme();
     game->transition()->addTaskForPrefetchThread(
         [game]() { return game->performLoadingTree(TreeName, TreeName); });
@@ -550,7 +551,25 @@ void ActCompleteScreen::keyPressed(const lyr::input::KeyPressEvent& event)
         game->runOnMainThread([this] { clearSprites(); });
         game->performUnloadingTree(TreeName);
     });
+    m_left_by_key = true;
     m_parent->proceedToNextLevel();
+}
+
+void ActCompleteScreen::leaveWithoutChoice()
+{
+    Game* game = this->game();
+    if (!game || m_left_by_key) {
+        return;
+    }
+    m_parent->clearCompletionPopupDisplayFlags();
+    // The screen's build gives the popup its act look: the level look comes back only once the screen has gone.
+    game->transition()->addAfterClearTask([this, game]() {
+        game->runOnMainThread([this, game] {
+            game->evalInContext("widgets.CompletionBonusPopup.restore()");
+            clearSprites();
+        });
+        game->performUnloadingTree(TreeName);
+    });
 }
 
 void ActCompleteScreen::keyReleaseEvent(const lyr::input::KeyReleaseEvent& event)

@@ -348,6 +348,10 @@ void GameplayProcess::proceedToNextLevel()
         return;
     }
 
+    if (m_act_complete) {
+        // Left by a request, not by the screen's key: its clean-up still follows.
+        m_act_complete_screen->leaveWithoutChoice();
+    }
     m_act_complete = false;
     ++m_level;
     if (m_level < levels) {

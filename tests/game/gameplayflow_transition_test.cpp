@@ -81,7 +81,7 @@ var game = {
     Chapter1: { init: function() { note("Chapter1.init"); }, clear: function() { note("Chapter1.clear"); } },
     Chapter3: { init: function() { note("Chapter3.init"); }, clear: function() { note("Chapter3.clear"); } }
 };
-var widgets = { CompletionBonusPopup: { initForActCompletion: function() {} } };
+var widgets = { CompletionBonusPopup: { initForActCompletion: function() {}, restore: function() {} } };
 )js";
 
 const char* const CleanUpMark = "game::clear_act_transition";
@@ -468,7 +468,7 @@ public:
                     leave_act_later();
                 };
             };
-            widgets.CompletionBonusPopup.restore = function() {};
+            widgets.CompletionBonusPopup.restore = function() { note("restore"); };
         )js");
     }
 
@@ -595,7 +595,8 @@ const QueuedRequestsRow QueuedRequestsRows[] = {
     {"ten in one script line: the act-complete screen, the next act, the book's last level and the victory, which "
      "each request past the book's end enters again",
      0, 0, nullptr, [](LevelFlowOnAWindow& t) { t.script("for (var i = 0; i < 10; ++i) { next(); }"); },
-     joined({FirstChapterSecondAndThird, FirstActComplete, ThirdActScreen, ThirdChapterLevel, {"Chapter3.clear"}}),
+     joined({FirstChapterSecondAndThird, FirstActComplete, {"restore"}, ThirdActScreen, ThirdChapterLevel,
+             {"Chapter3.clear"}}),
      joinedCalls({SecondAndThirdRequests,
                   {stateCall("playing"), {"prefetchLevel", "../screens/transition.json as transition"},
                    stateCall("playing"), databaseCall("../levels/2-1.json"), stateCall("playing")},
@@ -604,6 +605,7 @@ const QueuedRequestsRow QueuedRequestsRows[] = {
      [](LevelFlowOnAWindow& t) {
          EXPECT_EQ(t.process->completionBonusPopup()->currentLevel(), 3)
              << "the act-complete screen's bonus is the chapter's last level's";
+         EXPECT_EQ(t.renderer->tree("artifactselect_base"), nullptr) << "the act-complete screen, left, keeps its tree";
      }},
     {"the first from a delayed task, the second from a script line while the first fades out", 0, 0, nullptr,
      [](LevelFlowOnAWindow& t) {
@@ -635,13 +637,14 @@ const QueuedRequestsRow QueuedRequestsRows[] = {
          self.process->actCompleteScreen()->keyPressed(self.shootKey());
          self.script("next();");
      },
-     joined({ThirdActScreen, ThirdChapterLevel}),
+     joined({{"restore"}, ThirdActScreen, ThirdChapterLevel}),
      {{"prefetchLevel", "../screens/transition.json as transition"}, stateCall("playing"),
       databaseCall("../levels/2-1.json"), stateCall("playing")},
      LevelLocation::levelAt(2, 0),
      [](LevelFlowOnAWindow& t) {
          EXPECT_EQ(warnings(*static_cast<QueuedRequests&>(t).log), std::vector<std::string>{ActLeftAlready})
              << "the act's screen, left by the script's request, leaves itself later in vain";
+         EXPECT_EQ(t.renderer->tree("artifactselect_base"), nullptr);
      }},
     {"one more from the level's start hook, which the transition's ready callback runs", 0, 0, nullptr,
      [](LevelFlowOnAWindow& t) {
