@@ -242,6 +242,7 @@ void ActCompleteScreen::enterScreen()
     if (!game) {
         return;
     }
+    m_left_by_key = false;
     game->stopTheme();
     game->transition()->addTaskForPrefetchThread(
         [game]() { return game->performLoadingTree(TreeName, TreeName); });
@@ -259,7 +260,9 @@ void ActCompleteScreen::onPopulated()
     const double H = renderer->settings()->height();
     const double m = m_margin;
     const unsigned int language = game->currentLanguage();
-    const std::string chapter = std::to_string(m_parent->getCurrentChapter() + 1);
+    // The chapter of the level shown last, which a request made since may have moved on from.
+    const int32_t shownChapter = m_parent->placeShown().chapter;
+    const std::string chapter = std::to_string(shownChapter + 1);
 
     // 1. The scene. Names the sprites take resolve in the renderer's default tree from now on.
     lyr::Ref<lyr::Scene> scene = lyr::makeRef<lyr::Scene>();
@@ -274,7 +277,7 @@ void ActCompleteScreen::onPopulated()
         game->evalAndGet<unsigned int>("game.GameplayProcess.maxArtifactsForSelection");
     game::player::Status* status = m_parent->getPlayerStatus();
     m_offered = game->artifactRegistry()->randomArtifacts(status->active_artifacts, status->passive_artifacts,
-                                                           static_cast<unsigned int>(m_parent->getCurrentChapter() + 1),
+                                                           static_cast<unsigned int>(shownChapter + 1),
                                                            count.exists() ? count.value() : 0);
     m_selected = 0;
 
@@ -550,7 +553,25 @@ void ActCompleteScreen::keyPressed(const lyr::input::KeyPressEvent& event)
         game->runOnMainThread([this] { clearSprites(); });
         game->performUnloadingTree(TreeName);
     });
+    m_left_by_key = true;
     m_parent->proceedToNextLevel();
+}
+
+void ActCompleteScreen::leaveWithoutChoice()
+{
+    Game* game = this->game();
+    if (!game || m_left_by_key) {
+        return;
+    }
+    m_parent->clearCompletionPopupDisplayFlags();
+    // The screen's build gives the popup its act look: the level look comes back only once the screen has gone.
+    game->transition()->addAfterClearTask([this, game]() {
+        game->runOnMainThread([this, game] {
+            game->evalInContext("widgets.CompletionBonusPopup.restore()");
+            clearSprites();
+        });
+        game->performUnloadingTree(TreeName);
+    });
 }
 
 void ActCompleteScreen::keyReleaseEvent(const lyr::input::KeyReleaseEvent& event)

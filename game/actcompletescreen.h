@@ -62,6 +62,10 @@ public:
     void onReady();
     /// Browses or confirms.
     void keyPressed(const lyr::input::KeyPressEvent& event);
+    /// The screen is left by a request rather than by its key (nothing when its key has left it): no artifact is
+    /// given; after the clear of the transition that leaves it, by then shown, the completion popup takes its level
+    /// look again, the sprites let go and the tree is unloaded, as after the key.
+    void leaveWithoutChoice();
     void keyReleaseEvent(const lyr::input::KeyReleaseEvent& event);
     void mouseButtonPressed(const lyr::input::MousePressEvent& event);
     void mouseReleasePressed(const lyr::input::MouseReleaseEvent& event);
@@ -103,6 +107,8 @@ private:
     Game* game() const;
 
     GameplayProcess* m_parent = nullptr;
+    /// Set by the key that leaves the screen, cleared when the screen is asked for.
+    bool m_left_by_key = false;
     lyr::Vector<unsigned int> m_offered;
     unsigned int m_selected = 0;
     lyr::Sprite2D* m_background = nullptr;

@@ -167,6 +167,7 @@ private:
 
 void GameplayProcess::startNewGame(unsigned int chapter, unsigned int level)
 {
+    keepPlaceShown();
     m_boss_list->clear();
     m_previous_location.clear();
     m_current_location.clear();
@@ -239,6 +240,7 @@ void GameplayProcess::startNewGame(unsigned int chapter, unsigned int level)
 
 void GameplayProcess::continueGame()
 {
+    keepPlaceShown();
     m_boss_list->clear();
     m_previous_location.clear();
     m_current_location.clear();
@@ -310,12 +312,12 @@ void GameplayProcess::continueGame()
 
     recordLocation(LevelLocation::levelAt(m_chapter, m_level));
     makeLoadingAndUnloadingTasks();
-    m_game->transition()->startTransition([this] { levelIsLoaded(); }, [this] { levelIsReady(); },
-                                          databaseOf(book, m_chapter, m_level), "playing", game::LTT_Fade);
+    startLevelTransition(game::LTT_Fade);
 }
 
 void GameplayProcess::proceedToNextLevel()
 {
+    keepPlaceShown();
     m_battle_started = false;
     m_previous_location = m_current_location;
     m_bombs->markAllRocketsAsDead();
@@ -327,12 +329,10 @@ void GameplayProcess::proceedToNextLevel()
         }
         // Enter the stored level.
         m_screen_before_act = false;
-        const lyr::String database = databaseOf(book, m_chapter, m_level);
         const int type = computeTransitionType();
         recordLocation(LevelLocation::levelAt(m_chapter, m_level));
         makeLoadingAndUnloadingTasks();
-        m_game->transition()->startTransition([this] { levelIsLoaded(); }, [this] { levelIsReady(); }, database,
-                                              "playing", static_cast<game::LevelTransitionType>(type));
+        startLevelTransition(type);
         m_command_line_start = false;
         return;
     }
@@ -348,15 +348,16 @@ void GameplayProcess::proceedToNextLevel()
         return;
     }
 
+    if (m_act_complete) {
+        // Left by a request, not by the screen's key: its clean-up still follows.
+        m_act_complete_screen->leaveWithoutChoice();
+    }
     m_act_complete = false;
     ++m_level;
     if (m_level < levels) {
-        const lyr::String database = databaseOf(book, m_chapter, m_level);
         recordLocation(LevelLocation::levelAt(m_chapter, m_level));
         makeLoadingAndUnloadingTasks();
-        const int type = computeTransitionType();
-        m_game->transition()->startTransition([this] { levelIsLoaded(); }, [this] { levelIsReady(); }, database,
-                                              "playing", static_cast<game::LevelTransitionType>(type));
+        startLevelTransition(computeTransitionType());
         return;
     }
 
@@ -391,8 +392,36 @@ void GameplayProcess::makeLoadingAndUnloadingTasks()
     }
 }
 
-void GameplayProcess::startEnteringTransition() const
+void GameplayProcess::startLevelTransition(int type)
 {
+    // The transition runs its callbacks later, after those of the transitions asked before it: they build the level
+    // asked now, whatever has been asked since.
+    const GameplayPlace place = placeAsked();
+    m_game->transition()->startTransition([this, place] { placeIsLoaded(place); },
+                                          [this, place] { placeIsReady(place); },
+                                          databaseOf(m_game->book(), place.chapter, place.level), "playing",
+                                          static_cast<game::LevelTransitionType>(type));
+}
+
+void GameplayProcess::keepPlaceShown()
+{
+    if (!m_place_shown.exists()) {
+        m_place_shown.setValue(placeAsked());
+    }
+}
+
+void GameplayProcess::showPlace(const GameplayPlace& place)
+{
+    if (place == placeAsked()) {
+        m_place_shown.clear();
+    } else {
+        m_place_shown.setValue(place);
+    }
+}
+
+void GameplayProcess::startEnteringTransition()
+{
+    m_act_screens_asked.push_back(placeAsked());
     Game* game = m_game;
     game->transition()->addTaskForPrefetchThread(
         [game] { return game->performLoadingTree(ActScreenTree, ActScreenTree); });
@@ -401,13 +430,13 @@ void GameplayProcess::startEnteringTransition() const
 
 void GameplayProcess::initScreenBeforeAct() const
 {
-    m_game->evalInContext(fmt::format("game.ActTransition.initScreen({0});", m_chapter + 1));
+    m_game->evalInContext(fmt::format("game.ActTransition.initScreen({0});", placeShown().chapter + 1));
 }
 
 void GameplayProcess::runScreenBeforeAct() const
 {
     m_game->stopTheme();
-    if (const game::Chapter* chapter = chapterAt(m_game->book(), m_chapter)) {
+    if (const game::Chapter* chapter = chapterAt(m_game->book(), placeShown().chapter)) {
         m_game->playSound(chapter->m_act_theme, false, true);
     }
     m_game->evalInContext("game.ActTransition.run();");

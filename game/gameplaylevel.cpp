@@ -98,12 +98,13 @@ const CollisionHandlerEntry CollisionHandlers[] = {
 const char* const BossStepMarks[] = {"ombrask_delayed_action", "ombrask_action", "oculmorth_delayed_action",
                                      "oculmorth_action", "oculmorth_sync_eyes"};
 
-/// The name of the database of the process's level in the book; empty when the book has no such level.
+/// The name of the database of the level the process shows in the book; empty when the book has no such level.
 lyr::String levelName(const GameplayProcess* process)
 {
     const game::Book& book = process->game()->book();
-    const int chapter = process->getCurrentChapter();
-    const int level = process->getCurrentLevel();
+    const GameplayPlace place = process->placeShown();
+    const int chapter = place.chapter;
+    const int level = place.level;
     if (chapter < 0 || static_cast<size_t>(chapter) >= book.m_chapters.size()) {
         return lyr::String();
     }
@@ -192,14 +193,42 @@ void readSetting(const Game* game, const char* name, double& target)
 void GameplayProcess::initializeCallbacks()
 {
     using Callback = lyr::util::MethodZeroArgCallback<Game, GameplayProcess, GameplayProcess>;
-    m_game->addPopulateCallback("transition", new Callback(this, &GameplayProcess::levelIsLoaded));
-    m_game->addStartCallback("transition", new Callback(this, &GameplayProcess::levelIsReady));
+    m_game->addPopulateCallback("transition", new Callback(this, &GameplayProcess::actScreenIsLoaded));
+    m_game->addStartCallback("transition", new Callback(this, &GameplayProcess::actScreenIsReady));
+}
+
+void GameplayProcess::actScreenIsLoaded()
+{
+    // The screens before an act are built in the order asked, each once.
+    GameplayPlace place = placeAsked();
+    if (!m_act_screens_asked.empty()) {
+        place = m_act_screens_asked.front();
+        m_act_screens_asked.pop_front();
+    }
+    m_act_screen_built = place;
+    placeIsLoaded(place);
+}
+
+void GameplayProcess::actScreenIsReady()
+{
+    placeIsReady(m_act_screen_built);
 }
 
 void GameplayProcess::levelIsLoaded()
 {
+    placeIsLoaded(placeAsked());
+}
+
+void GameplayProcess::levelIsReady()
+{
+    placeIsReady(placeAsked());
+}
+
+void GameplayProcess::placeIsLoaded(const GameplayPlace& place)
+{
     lyr::log::Scope scope("GameplayProcess::levelIsLoaded", __FILE__, __LINE__);
-    if (m_screen_before_act) {
+    showPlace(place);
+    if (place.screen_before_act) {
         m_game->evalInContext("game.initActTransition(); game.ActTransition.initReferences();");
         initScreenBeforeAct();
         return;
@@ -210,7 +239,7 @@ void GameplayProcess::levelIsLoaded()
         return;
     }
     initCommonLevel();
-    lyr::log::Log::ref()->debug(fmt::format("Current level: {0}", m_level));
+    lyr::log::Log::ref()->debug(fmt::format("Current level: {0}", place.level));
 }
 
 void GameplayProcess::initCommonLevel()
@@ -229,7 +258,8 @@ void GameplayProcess::initCommonLevel()
     background->setRenderer(renderer);
     background->setObjectName("Background");
     renderer->insert(background, 0);
-    m_game->evalInContext(fmt::format("game.Backgrounds.init({0},{1});", m_chapter + 1, m_level + 1));
+    const GameplayPlace place = placeShown();
+    m_game->evalInContext(fmt::format("game.Backgrounds.init({0},{1});", place.chapter + 1, place.level + 1));
     background->setActive(true);
 
     m_hud->setScene(nullptr);
@@ -351,15 +381,16 @@ void GameplayProcess::initCommonLevel()
     fireOnLevelPopulated();
 }
 
-void GameplayProcess::levelIsReady()
+void GameplayProcess::placeIsReady(const GameplayPlace& place)
 {
+    showPlace(place);
     m_graze_stack->reset();
     m_in_cut_scene = false;
     m_continue_menu_shown = false;
     m_completion_popup_shown = false;
     m_completion_popup_finished = false;
     m_graze_sounds_playing = 0;
-    if (m_screen_before_act) {
+    if (place.screen_before_act) {
         m_continuing = false;
         runScreenBeforeAct();
         return;
@@ -458,26 +489,32 @@ void GameplayProcess::loadTurrets(lyr::Scene* scene)
 
 void GameplayProcess::fireOnBeforeLevelPopulated() const
 {
+    const GameplayPlace place = placeShown();
     m_game->evalInContext(
-        fmt::format("game.GameplayProcess.onBeforeLevelPopulated({0},{1});", m_chapter + 1, m_level + 1));
+        fmt::format("game.GameplayProcess.onBeforeLevelPopulated({0},{1});", place.chapter + 1, place.level + 1));
 }
 
 void GameplayProcess::fireOnLevelPopulated() const
 {
     // One text: when the background's hook fails, the level's does not run.
+    const GameplayPlace place = placeShown();
     m_game->evalInContext(fmt::format("game.Backgrounds.onLevelPopulated({0},{1});"
                                       "game.GameplayProcess.onLevelPopulated({0},{1});",
-                                      m_chapter + 1, m_level + 1));
+                                      place.chapter + 1, place.level + 1));
 }
 
 void GameplayProcess::fireOnLevelStart() const
 {
-    m_game->evalInContext(fmt::format("game.GameplayProcess.onLevelStart({0},{1});", m_chapter + 1, m_level + 1));
+    const GameplayPlace place = placeShown();
+    m_game->evalInContext(
+        fmt::format("game.GameplayProcess.onLevelStart({0},{1});", place.chapter + 1, place.level + 1));
 }
 
 void GameplayProcess::fireOnLevelLeave() const
 {
-    m_game->evalInContext(fmt::format("game.GameplayProcess.onLevelLeave({0},{1});", m_chapter + 1, m_level + 1));
+    const GameplayPlace place = placeShown();
+    m_game->evalInContext(
+        fmt::format("game.GameplayProcess.onLevelLeave({0},{1});", place.chapter + 1, place.level + 1));
 }
 
 void GameplayProcess::resetHUD() const

@@ -370,10 +370,11 @@ game::bosses::Boss* GameplayProcess::tryMakeBoss(const lyr::String& name) const
 lyr::String GameplayProcess::getCurrentChapterSprite() const
 {
     const game::Book& book = m_game->book();
-    if (m_chapter < 0 || static_cast<size_t>(m_chapter) >= book.m_chapters.size()) {
+    const int32_t chapter = placeShown().chapter;
+    if (chapter < 0 || static_cast<size_t>(chapter) >= book.m_chapters.size()) {
         return lyr::String();
     }
-    return book.m_chapters[m_chapter].m_sprite;
+    return book.m_chapters[chapter].m_sprite;
 }
 
 void GameplayProcess::addBodyToWorldGroup(const lyr::String& group, lyr::p2d::Body* body)

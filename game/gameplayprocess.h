@@ -11,6 +11,7 @@
 #include "threads/timer.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 class Game;
@@ -190,6 +191,16 @@ struct LevelLocation
     static LevelLocation notALevel() { return LevelLocation{0, 0, false, false, true}; }
 };
 
+/// What a transition of the gameplay process builds: a level of the book, or the screen before the chapter's act.
+struct GameplayPlace
+{
+    int32_t chapter = 0;
+    int32_t level = 0;
+    bool screen_before_act = false;
+
+    friend bool operator==(const GameplayPlace&, const GameplayPlace&) = default;
+};
+
 /// The parameters of the ball-repel force; all 0 until a script sets them.
 struct RepelBallForceParameters
 {
@@ -231,11 +242,12 @@ public:
 
     // Level building, the ball and the player (gameplaylevel.cpp).
 
-    /// Registers levelIsLoaded and levelIsReady for the database "transition".
+    /// Registers, for the database "transition", the callbacks that set up and run the screen before the act asked.
     void initializeCallbacks();
-    /// Builds the level, or sets up the screen before an act.
+    /// Builds the place asked (the chapter and level indexes and the screen-before-act flag as they are now): the
+    /// level, or the screen before an act.
     void levelIsLoaded();
-    /// Starts the level, or runs the screen before an act.
+    /// Starts the level, or runs the screen before an act, of the place asked.
     void levelIsReady();
     void initCommonLevel();
     void createWorld();
@@ -293,7 +305,7 @@ public:
     /// The next level, the act-complete screen after a chapter's last level, the victory after the book's last.
     void proceedToNextLevel();
     void makeLoadingAndUnloadingTasks();
-    void startEnteringTransition() const;
+    void startEnteringTransition();
     void initScreenBeforeAct() const;
     void runScreenBeforeAct() const;
     void clearScreenBeforeAct();
@@ -451,6 +463,11 @@ public:
     lyr::pipeline::Pipeline* gameplayPipeline() { return &m_pipeline; }
 
     bool isRunning() const { return m_running; }
+    /// The place the last request asked for; isScreenBeforeAct, getCurrentChapter and getCurrentLevel are its parts.
+    GameplayPlace placeAsked() const { return GameplayPlace{m_chapter, m_level, m_screen_before_act}; }
+    /// The place built last, which the player sees: the place asked, unless a request made since has not been
+    /// built yet. The level build, its hooks, a save and the natives that name the level read this one.
+    GameplayPlace placeShown() const { return m_place_shown.exists() ? m_place_shown.value() : placeAsked(); }
     bool isScreenBeforeAct() const { return m_screen_before_act; }
     /// Set by the game's first-frame task when the command line asked for a level.
     void setCommandLineStart(bool value) { m_command_line_start = value; }
@@ -479,6 +496,18 @@ private:
     /// Every path that leaves play calls this before it leaves, after any save: the open popups close, nothing stays
     /// paused (the screens that may come next use the same player) and the task list is reset.
     void leavePlayUnpaused();
+    /// The populate and ready steps of the place a request asked for, read when it asked.
+    void placeIsLoaded(const GameplayPlace& place);
+    void placeIsReady(const GameplayPlace& place);
+    /// The callbacks of the database "transition": the oldest screen before an act asked and not built yet.
+    void actScreenIsLoaded();
+    void actScreenIsReady();
+    /// Starts the transition that builds the level asked now.
+    void startLevelTransition(int type);
+    /// Before a request moves the place asked on: until a transition builds another, the player sees this one.
+    void keepPlaceShown();
+    /// The place a transition's populate or ready step works on becomes the place shown.
+    void showPlace(const GameplayPlace& place);
 
     bool m_screen_before_act = false;
     bool m_running = false;
@@ -546,4 +575,11 @@ private:
     sfx::Vesk2BossBKNode* m_vesk2_node = nullptr;
     lyr::Maybe<LevelLocation> m_previous_location;
     lyr::Maybe<LevelLocation> m_current_location;
+    /// The place built last, while a request made since has moved the place asked on; absent when they agree.
+    lyr::Maybe<GameplayPlace> m_place_shown;
+    /// The screens before an act asked for and not built yet, oldest first: the screen's transition runs the
+    /// callbacks registered for its database, which take no argument.
+    std::deque<GameplayPlace> m_act_screens_asked;
+    /// The screen before an act built last, for its ready callback.
+    GameplayPlace m_act_screen_built;
 };

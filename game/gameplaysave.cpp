@@ -49,7 +49,9 @@ void GameplayProcess::saveProgress()
 {
     game::ProgressStatus& saved = m_game->progressStatus();
     saved.m_valid = true;
-    saved.m_level = levelNumberInBook(m_game->book(), m_chapter, m_level);
+    // The level shown, whose actors these are, also while a transition asked since has not built its level yet.
+    const GameplayPlace place = placeShown();
+    saved.m_level = levelNumberInBook(m_game->book(), place.chapter, place.level);
     saved.m_has_repel_ball_field = m_status.has_repel_field;
 
     saved.m_life_count = m_status.lives;

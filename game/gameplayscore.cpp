@@ -247,8 +247,10 @@ void GameplayProcess::giveCompletionScoreAndDisplayCompletionPopup()
     const int64_t sum = saturatedSum(saturatedSum(timePart, lifePart), saturatedSum(bombPart, stagePart));
 
     const game::Book& book = m_game->book();
-    int64_t levelNumber = 1 + static_cast<int64_t>(m_level);
-    for (int32_t chapter = 0; chapter < m_chapter && static_cast<size_t>(chapter) < book.m_chapters.size(); ++chapter) {
+    const GameplayPlace place = placeShown();
+    int64_t levelNumber = 1 + static_cast<int64_t>(place.level);
+    for (int32_t chapter = 0; chapter < place.chapter && static_cast<size_t>(chapter) < book.m_chapters.size();
+         ++chapter) {
         levelNumber += static_cast<int64_t>(book.m_chapters[chapter].m_levels.size());
     }
 

@@ -94,12 +94,12 @@ Callable* bossCallable(GameplayProcess* process, typename BossCallable<A...>::Fu
     return new BossCallable<A...>(process, std::move(f));
 }
 
-/// The name of the database of the process's level in the book; false when the book has no such level.
+/// The name of the database of the level the process shows in the book; false when the book has no such level.
 bool levelName(const GameplayProcess* process, String& name)
 {
     const game::Book& book = process->game()->book();
-    const int chapter = process->getCurrentChapter();
-    const int level = process->getCurrentLevel();
+    const int chapter = process->placeShown().chapter;
+    const int level = process->placeShown().level;
     if (chapter < 0 || static_cast<size_t>(chapter) >= book.m_chapters.size()) {
         return false;
     }

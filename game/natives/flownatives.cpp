@@ -87,7 +87,7 @@ void startingTransition(Game* game, F&& move)
 lyr::String chapterName(const Game* game)
 {
     const Book& book = game->book();
-    const int chapter = game->gameplayProcess()->getCurrentChapter();
+    const int chapter = game->gameplayProcess()->placeShown().chapter;
     if (chapter < 0 || static_cast<size_t>(chapter) >= book.m_chapters.size()) {
         return lyr::String();
     }
@@ -140,8 +140,17 @@ Callable* addOculMorthSyncEyes(Game* game)
 
 Callable* actTransitionProceedToNextLevel(Game* game)
 {
-    return new VoidLambda<>(
-        [game] { startingTransition(game, [game] { game->gameplayProcess()->proceedToNextLevel(); }); });
+    return new VoidLambda<>([game] {
+        // The act's screen leaves itself some time after it shows: by then a request made since (a script's, the
+        // console's) may have left it already, and leaving again would skip the level that request asked for.
+        const GameplayProcess* process = game->gameplayProcess();
+        if (!process->isScreenBeforeAct() || process->placeShown() != process->placeAsked()) {
+            lyr::log::Log::ref()->warning("_game_act_transition_proceed_to_next_level: no screen before an act is "
+                                          "shown, or a request made since has left it; nothing done");
+            return;
+        }
+        startingTransition(game, [game] { game->gameplayProcess()->proceedToNextLevel(); });
+    });
 }
 
 Callable* getCurrentChapterName(Game* game)

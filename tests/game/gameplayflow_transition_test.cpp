@@ -6,11 +6,17 @@
 #include "gametesting.h"
 #include "gamewindowtesting.h"
 
+#include "game/actcompletescreen.h"
 #include "game/gamehelpers.h"
+#include "game/gameplaynatives/bossnatives.h"
 #include "game/gameplayprocess.h"
+#include "game/keymapping.h"
+#include "game/natives/flownatives.h"
+#include "widgets/completionbonuspopup.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "font/ftfont.h"
+#include "input/events.h"
 #include "os/executablepath.h"
 #include "jsglue/callables.h"
 #include "pipeline/delegate.h"
@@ -28,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,7 +81,7 @@ var game = {
     Chapter1: { init: function() { note("Chapter1.init"); }, clear: function() { note("Chapter1.clear"); } },
     Chapter3: { init: function() { note("Chapter3.init"); }, clear: function() { note("Chapter3.clear"); } }
 };
-var widgets = { CompletionBonusPopup: { initForActCompletion: function() {} } };
+var widgets = { CompletionBonusPopup: { initForActCompletion: function() {}, restore: function() {} } };
 )js";
 
 const char* const CleanUpMark = "game::clear_act_transition";
@@ -371,5 +378,318 @@ TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
     EXPECT_EQ(std::count(notes.begin(), notes.end(), "clearActTransition"), 0)
         << "the clean-up ran although no frame came";
 }
+
+/// Next-level requests made one after another, each while the transitions asked before it are still in progress.
+struct QueuedRequestsRow
+{
+    const char* name;
+    /// Where the flow stands first: a command-line start on that level, or with level -1 the screen before the
+    /// first act of a new game.
+    int chapter;
+    int level;
+    /// Run once the flow stands there, before the requests.
+    std::function<void(LevelFlowOnAWindow&)> reach;
+    /// Makes the requests, in the first frame of a run of the main loop.
+    std::function<void(LevelFlowOnAWindow&)> ask;
+    /// What the transitions built and started, in order, and what they asked of the transition.
+    Notes notes;
+    Calls requests;
+    /// Where the last request left the flow.
+    LevelLocation location;
+    /// Checks of the row's own, at the end.
+    std::function<void(LevelFlowOnAWindow&)> atTheEnd = nullptr;
+};
+
+void PrintTo(const QueuedRequestsRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class QueuedRequests : public LevelFlowOnAWindow, public ::testing::WithParamInterface<QueuedRequestsRow>
+{
+public:
+    void SetUp() override
+    {
+        LevelFlowOnAWindow::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        log = std::make_unique<gametesting::LogCapture>();
+        // A third level in the first chapter: the second of two requests made on its first level is its last.
+        game->book().m_chapters[0].m_levels.push_back("../levels/2-1.json");
+        game->book().m_chapters[2].m_sprite = "act/chapter3";
+        lyr::jsglue::Context* context = game->context();
+        // The natives that name what the player sees: the chapter's name and picture, the level's boss lives.
+        context->registerCallable("_game_get_current_chapter_name", game::natives::getCurrentChapterName(game.get()),
+                                  true);
+        context->registerCallable("_game_get_current_chapter_sprite",
+                                  game::natives::getCurrentChapterSprite(game.get()), true);
+        context->registerCallable("get_boss_hps", game::gameplaynatives::getBossHps(process), true);
+        // The act's own native in place of the stand-in, and the act's screen leaving itself a while after it runs,
+        // as the game's act script does.
+        context->registerCallable("_game_act_transition_proceed_to_next_level",
+                                  game::natives::actTransitionProceedToNextLevel(game.get()), true);
+        context->registerCallable("leave_act_later", new ::jsglue::VoidLambda<>([this] {
+                                      later(ActScreenTime, [this] {
+                                          game->evalInContext("_game_act_transition_proceed_to_next_level();");
+                                      });
+                                  }),
+                                  true);
+        // The game's native, which gives the heap up around the request as the act's native does.
+        context->registerCallable("_gameplay_process_proceed_to_next_level",
+                                  new ::jsglue::VoidLambda<>([this, context] {
+                                      lyr::jsglue::whileUnlocked(context, [this] { process->proceedToNextLevel(); });
+                                  }),
+                                  true);
+        // What a save made now records as the level: its number in the book.
+        context->registerCallable("saved_level", new ::jsglue::RetLambda<unsigned int>([this] {
+                                      process->saveProgress();
+                                      return game->progressStatus().m_level;
+                                  }),
+                                  true);
+        // A level without boss lives gives none; one whose database is not loaded would give one.
+        script(R"js(
+            var next = _gameplay_process_proceed_to_next_level;
+            var levelStarted = function(chapter, level) {
+                note("start " + chapter + "-" + level + " saved " + saved_level() + " hps " + get_boss_hps().length);
+            };
+            game.GameplayProcess.onLevelStart = levelStarted;
+            var initActTransition = game.initActTransition;
+            game.initActTransition = function() {
+                initActTransition();
+                var initScreen = game.ActTransition.initScreen;
+                game.ActTransition.initScreen = function(chapter) {
+                    initScreen(chapter);
+                    note(_game_get_current_chapter_name() + " " + _game_get_current_chapter_sprite());
+                };
+                var run = game.ActTransition.run;
+                game.ActTransition.run = function() {
+                    run();
+                    leave_act_later();
+                };
+            };
+            widgets.CompletionBonusPopup.restore = function() { note("restore"); };
+        )js");
+    }
+
+    /// The requests as a frame of the main loop runs them, once they are all finished and an act's screen shown on
+    /// the way would have left itself.
+    void askAndFinish(const std::function<void()>& ask, size_t states)
+    {
+        const size_t before = statesEntered();
+        game::LevelTransition* transition = game->transition();
+        EXPECT_TRUE(loopUntil([&] { return statesEntered() - before >= states && !transition->isBusy(); }, ask))
+            << "the requests did not finish";
+        int frames = 0;
+        loopUntil([&] { return ++frames * 50 > ActScreenTime; }, [] {});
+    }
+
+    /// A press of the configured shoot key.
+    lyr::input::KeyPressEvent shootKey() const
+    {
+        lyr::input::KeyPressEvent event;
+        event.Key = game->config().m_key_mapping.value(game::KMCE_Shoot);
+        return event;
+    }
+
+    /// Runs the function in the first frame at least ms from now.
+    void later(double ms, const std::function<void()>& function)
+    {
+        renderer->pipeline()->append(new lyr::pipeline::DelayedTask(lyr::pipeline::makeFunction(function), ms));
+    }
+
+    /// How long an act's screen shows before it leaves itself (the game's act script waits as long).
+    static constexpr int ActScreenTime = 2500;
+    /// Made once the game is set up.
+    std::unique_ptr<gametesting::LogCapture> log;
+};
+
+/// The WARNINGs logged.
+std::vector<std::string> warnings(const gametesting::LogCapture& log)
+{
+    std::vector<std::string> found;
+    for (const gametesting::Logged& line : log.lines()) {
+        if (line.priority == lyr::log::WARNING) {
+            found.push_back(line.text);
+        }
+    }
+    return found;
+}
+
+TEST_P(QueuedRequests, EachBuildsTheLevelAskedWhenItWasAskedAndTheLastOneAskedIsShown)
+{
+    const QueuedRequestsRow& row = GetParam();
+    if (row.level >= 0) {
+        process->setCommandLineStart(true);
+        ASSERT_TRUE(loopUntil([&] { return process->isRunning(); },
+                              [&] { process->startNewGame(static_cast<unsigned int>(row.chapter),
+                                                          static_cast<unsigned int>(row.level)); }));
+    } else {
+        ASSERT_TRUE(loopUntil([&] { return noted("run"); }, [&] { process->startNewGame(0, 0); }));
+    }
+    if (row.reach) {
+        row.reach(*this);
+    }
+    takeNotes();
+    takeRequests();
+
+    const size_t states = static_cast<size_t>(std::count_if(
+        row.requests.begin(), row.requests.end(), [](const GameCall& call) { return call.operation == "enterState"; }));
+    askAndFinish([&] { row.ask(*this); }, states);
+
+    EXPECT_EQ(takeNotes(), row.notes);
+    EXPECT_EQ(takeRequests(), row.requests);
+    ASSERT_TRUE(process->currentLocation().exists());
+    EXPECT_EQ(process->currentLocation().value(), row.location);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(game->isKeyboardEventsEnabled());
+    for (const gametesting::Logged& line : log->atLeast(lyr::log::CRITICAL)) {
+        ADD_FAILURE() << line.text;
+    }
+    if (row.atTheEnd) {
+        row.atTheEnd(*this);
+    }
+}
+
+const char* const ActLeftAlready = "_game_act_transition_proceed_to_next_level: no screen before an act is shown, "
+                                   "or a request made since has left it; nothing done";
+
+const Notes FirstChapterSecondAndThird = {"level 1-2", "start 1-2 saved 1 hps 0", "level 1-3",
+                                          "start 1-3 saved 2 hps 0"};
+const Notes FirstActComplete = {"Chapter1.clear", "act complete 1"};
+const Notes ThirdActScreen = {"initActTransition", "initReferences", "initScreen(3)", "Act 3 act/chapter3", "run"};
+const Notes ThirdChapterLevel = {"Chapter3.init", "clearActTransition", "level 3-1", "start 3-1 saved 3 hps 0"};
+
+Notes joined(std::initializer_list<Notes> parts)
+{
+    Notes all;
+    for (const Notes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+GameCall databaseCall(const std::string& file) { return {"prefetchLevel", file + " as " + file}; }
+GameCall stateCall(const std::string& name) { return {"enterState", name}; }
+
+const Calls SecondAndThirdRequests = {databaseCall("../levels/1-2.json"), stateCall("playing"),
+                                      databaseCall("../levels/2-1.json"), stateCall("playing")};
+
+Calls joinedCalls(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const QueuedRequestsRow QueuedRequestsRows[] = {
+    {"two in one script line on the first level", 0, 0, nullptr,
+     [](LevelFlowOnAWindow& t) { t.script("next(); next();"); }, FirstChapterSecondAndThird, SecondAndThirdRequests,
+     LevelLocation::levelAt(0, 2)},
+    {"three in one script line, the third past the chapter's last level", 0, 0, nullptr,
+     [](LevelFlowOnAWindow& t) { t.script("next(); next(); next();"); },
+     joined({FirstChapterSecondAndThird, FirstActComplete}),
+     joinedCalls({SecondAndThirdRequests, {stateCall("playing")}}), LevelLocation::actCompleteScreen()},
+    {"ten in one script line: the act-complete screen, the next act, the book's last level and the victory, which "
+     "each request past the book's end enters again",
+     0, 0, nullptr, [](LevelFlowOnAWindow& t) { t.script("for (var i = 0; i < 10; ++i) { next(); }"); },
+     joined({FirstChapterSecondAndThird, FirstActComplete, {"restore"}, ThirdActScreen, ThirdChapterLevel,
+             {"Chapter3.clear"}}),
+     joinedCalls({SecondAndThirdRequests,
+                  {stateCall("playing"), {"prefetchLevel", "../screens/transition.json as transition"},
+                   stateCall("playing"), databaseCall("../levels/2-1.json"), stateCall("playing")},
+                  Calls(5, stateCall("victory"))}),
+     LevelLocation::notALevel(),
+     [](LevelFlowOnAWindow& t) {
+         EXPECT_EQ(t.process->completionBonusPopup()->currentLevel(), 3)
+             << "the act-complete screen's bonus is the chapter's last level's";
+         EXPECT_EQ(t.renderer->tree("artifactselect_base"), nullptr) << "the act-complete screen, left, keeps its tree";
+     }},
+    {"the first from a delayed task, the second from a script line while the first fades out", 0, 0, nullptr,
+     [](LevelFlowOnAWindow& t) {
+         auto& self = static_cast<QueuedRequests&>(t);
+         self.later(100, [&self] { self.process->proceedToNextLevel(); });
+         self.later(700, [&self] { self.script("next();"); });
+     },
+     FirstChapterSecondAndThird, SecondAndThirdRequests, LevelLocation::levelAt(0, 2)},
+    {"the key after the completion popup, then a script line in the same frame", 0, 0,
+     [](LevelFlowOnAWindow& t) {
+         t.process->giveCompletionScoreAndDisplayCompletionPopup();
+         ASSERT_TRUE(t.loopUntil([&t] { return t.process->isCompletionPopupFinished(); }, [] {}));
+     },
+     [](LevelFlowOnAWindow& t) {
+         auto& self = static_cast<QueuedRequests&>(t);
+         self.process->keyPressed(self.shootKey());
+         self.script("next();");
+     },
+     FirstChapterSecondAndThird, SecondAndThirdRequests, LevelLocation::levelAt(0, 2)},
+    {"the act-complete screen's key, then a script line in the same frame", 0, 2,
+     [](LevelFlowOnAWindow& t) {
+         const size_t states = t.statesEntered();
+         ASSERT_TRUE(t.loopUntil([&t, states] { return t.statesEntered() > states && !t.game->transition()->isBusy(); },
+                                 [&t] { t.process->proceedToNextLevel(); }));
+         ASSERT_TRUE(t.process->isActComplete());
+     },
+     [](LevelFlowOnAWindow& t) {
+         auto& self = static_cast<QueuedRequests&>(t);
+         self.process->actCompleteScreen()->keyPressed(self.shootKey());
+         self.script("next();");
+     },
+     joined({{"restore"}, ThirdActScreen, ThirdChapterLevel}),
+     {{"prefetchLevel", "../screens/transition.json as transition"}, stateCall("playing"),
+      databaseCall("../levels/2-1.json"), stateCall("playing")},
+     LevelLocation::levelAt(2, 0),
+     [](LevelFlowOnAWindow& t) {
+         EXPECT_EQ(warnings(*static_cast<QueuedRequests&>(t).log), std::vector<std::string>{ActLeftAlready})
+             << "the act's screen, left by the script's request, leaves itself later in vain";
+         EXPECT_EQ(t.renderer->tree("artifactselect_base"), nullptr);
+     }},
+    {"one more from the level's start hook, which the transition's ready callback runs", 0, 0, nullptr,
+     [](LevelFlowOnAWindow& t) {
+         t.script(R"js(
+             var asked = false;
+             game.GameplayProcess.onLevelStart = function(chapter, level) {
+                 levelStarted(chapter, level);
+                 if (!asked) {
+                     asked = true;
+                     next();
+                 }
+             };
+             next();
+         )js");
+     },
+     FirstChapterSecondAndThird, SecondAndThirdRequests, LevelLocation::levelAt(0, 2)},
+    {"one more from the level's hook before its actors are placed, which the transition's populate step runs", 0, 0,
+     nullptr,
+     [](LevelFlowOnAWindow& t) {
+         t.script(R"js(
+             var asked = false;
+             game.GameplayProcess.onBeforeLevelPopulated = function() {
+                 if (!asked) {
+                     asked = true;
+                     next();
+                 }
+             };
+             game.GameplayProcess.onLevelPopulated = function(chapter, level) {
+                 note("populated " + chapter + "-" + level);
+             };
+             next();
+         )js");
+     },
+     {"level 1-2", "populated 1-2", "start 1-2 saved 1 hps 0", "level 1-3", "populated 1-3",
+      "start 1-3 saved 2 hps 0"},
+     SecondAndThirdRequests, LevelLocation::levelAt(0, 2)},
+    {"two on the screen before the first act: the act's own native, then a script line", 0, -1, nullptr,
+     [](LevelFlowOnAWindow& t) { t.script("_game_act_transition_proceed_to_next_level(); next();"); },
+     {"Chapter1.init", "clearActTransition", "level 1-1", "start 1-1 saved 0 hps 0", "level 1-2",
+      "start 1-2 saved 1 hps 0"},
+     {databaseCall("../levels/1-1.json"), stateCall("playing"), databaseCall("../levels/1-2.json"),
+      stateCall("playing")},
+     LevelLocation::levelAt(0, 1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, QueuedRequests, ::testing::ValuesIn(QueuedRequestsRows));
 
 } // namespace

@@ -18,8 +18,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+struct ScreenBeforeAct
+{
+    using type = bool GameplayProcess::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<ScreenBeforeAct, &GameplayProcess::m_screen_before_act>;
 
 namespace
 {
@@ -88,10 +101,6 @@ TEST_F(FlowNatives, FlowAndBallReachTheGameplayProcess)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        // The book is empty: the flow finds no level after the current one and ends in the victory, whose entry
-        // stops the theme.
-        {"_game_act_transition_proceed_to_next_level()",
-         {"GameplayProcess::proceedToNextLevel", "VictoryScreen::enterScreen", "MainTheme::stop"}},
         {"set_ball_parameters(24, 24.5, 'textures/ball', 'ball/overlay')",
          {"GameplayProcess::setBallParameters 24 24.5 textures/ball ball/overlay"}},
         {"build_ball_caches('ball_frames', 'ball_')", {"GameplayProcess::buildBallCache ball_frames ball_"}},
@@ -105,6 +114,58 @@ TEST_F(FlowNatives, FlowAndBallReachTheGameplayProcess)
         SCOPED_TRACE(c.code);
         run(c.code);
         EXPECT_EQ(takeCalls(), c.calls);
+    }
+}
+
+TEST_F(FlowNatives, TheActsNativeLeavesOnlyTheScreenBeforeAnActShownAndAskedForNow)
+{
+    const char* const refused = "_game_act_transition_proceed_to_next_level: no screen before an act is shown, or a "
+                                "request made since has left it; nothing done";
+    struct Case
+    {
+        const char* name;
+        /// Puts the flow where the case says, on a book of two chapters of one level each.
+        std::function<void(GameplayProcess*)> place;
+        std::vector<std::string> calls;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"a fresh game, on no such screen", [](GameplayProcess*) {}, {}, {refused}},
+        {"the screen before the first act, shown and asked",
+         [](GameplayProcess* process) { process->*gametesting::Exposed<ScreenBeforeAct>::member = true; },
+         {"GameplayProcess::proceedToNextLevel"}, {}},
+        // The first chapter's level is shown; the act-complete screen (which stops the theme) and the next act's
+        // screen are asked after it.
+        {"the next act's screen asked while an earlier place is still shown",
+         [](GameplayProcess* process) {
+             process->proceedToNextLevel();
+             process->proceedToNextLevel();
+             ASSERT_TRUE(process->isScreenBeforeAct());
+         },
+         {"GameplayProcess::proceedToNextLevel", "MainTheme::stop", "GameplayProcess::proceedToNextLevel"}, {refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Book& book = game->book();
+        book.m_chapters.assign(2, game::Chapter());
+        book.m_chapters[0].m_levels.push_back("../levels/none-1.json");
+        book.m_chapters[1].m_levels.push_back("../levels/none-2.json");
+        GameplayProcess* process = game->gameplayProcess();
+        c.place(process);
+        LogCapture log;
+        run("_game_act_transition_proceed_to_next_level()");
+        EXPECT_EQ(takeCalls(), c.calls);
+        std::vector<std::string> warnings;
+        for (const auto& line : log.lines()) {
+            if (line.priority == lyr::log::WARNING) {
+                warnings.push_back(line.text);
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        // Each case on a game of its own: a transition asked for waits for the one in progress.
+        delete game;
+        game = new Game(&renderer);
+        game::natives::registerNatives(game, game->context(), 1, 111);
     }
 }
 

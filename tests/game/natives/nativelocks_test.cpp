@@ -60,6 +60,18 @@ ListCalls& listCalls()
 
 } // namespace
 
+namespace
+{
+
+struct ScreenBeforeAct
+{
+    using type = bool GameplayProcess::*;
+};
+
+} // namespace
+
+template struct gametesting::Expose<ScreenBeforeAct, &GameplayProcess::m_screen_before_act>;
+
 // The script bindings take the address of the wrapped members, which the linker then points at the wrappers: their
 // lowest bit must be clear, as a member function's is (a set bit marks a virtual one).
 #define ZELT_LIST_WRAPPER __attribute__((aligned(16)))
@@ -220,6 +232,10 @@ class NativeLocksTransition : public NativeLocks, public ::testing::WithParamInt
 
 TEST_P(NativeLocksTransition, NativesThatStartATransitionGiveTheHeapUp)
 {
+    if (std::string(GetParam()) == "_game_act_transition_proceed_to_next_level()") {
+        // The act's native leaves only a screen before an act that is shown.
+        game->gameplayProcess()->*gametesting::Exposed<ScreenBeforeAct>::member = true;
+    }
     check({GetParam(), FromAThread, {"add"}});
     run("anims.clear(); a.clearCallbacks(); t = null; later = null; made = null; idle = null; Duktape.gc();");
 }
