@@ -547,12 +547,7 @@ void ActCompleteScreen::keyPressed(const lyr::input::KeyPressEvent& event)
     }
     game->evalInContext("widgets.CompletionBonusPopup.restore()");
     m_parent->clearCompletionPopupDisplayFlags();
-    // The screen's sprites let go of the tree's pictures before the tree goes. The task runs on the after-clear
-    // thread: the sprites give their quads back to the renderer's pools, which belong to the main thread.
-    game->transition()->addAfterClearTask([this, game]() {
-        game->runOnMainThread([this] { clearSprites(); });
-        game->performUnloadingTree(TreeName);
-    });
+    releaseAfterClear(false);
     m_left_by_key = true;
     m_parent->proceedToNextLevel();
 }
@@ -565,9 +560,19 @@ void ActCompleteScreen::leaveWithoutChoice()
     }
     m_parent->clearCompletionPopupDisplayFlags();
     // The screen's build gives the popup its act look: the level look comes back only once the screen has gone.
-    game->transition()->addAfterClearTask([this, game]() {
-        game->runOnMainThread([this, game] {
-            game->evalInContext("widgets.CompletionBonusPopup.restore()");
+    releaseAfterClear(true);
+}
+
+void ActCompleteScreen::releaseAfterClear(bool restorePopup)
+{
+    Game* game = this->game();
+    // The screen's sprites let go of the tree's pictures before the tree goes. The task runs on the after-clear
+    // thread: the sprites give their quads back to the renderer's pools, which belong to the main thread.
+    game->transition()->addAfterClearTask([this, game, restorePopup]() {
+        game->runOnMainThread([this, game, restorePopup] {
+            if (restorePopup) {
+                game->evalInContext("widgets.CompletionBonusPopup.restore()");
+            }
             clearSprites();
         });
         game->performUnloadingTree(TreeName);

@@ -105,6 +105,9 @@ private:
     lyr::Vector<lyr::Sprite2D*> sprites() const;
     /// The parent's game; null before it has one.
     Game* game() const;
+    /// After the clear of the transition that leaves the screen, the sprites let go and the tree is unloaded; with
+    /// restorePopup the completion popup first takes its level look again. Needs the game.
+    void releaseAfterClear(bool restorePopup);
 
     GameplayProcess* m_parent = nullptr;
     /// Set by the key that leaves the screen, cleared when the screen is asked for.

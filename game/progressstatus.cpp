@@ -60,9 +60,16 @@ lyr::String element(const char* list, size_t index)
     return lyr::String(list) + "[" + std::to_string(index) + "]";
 }
 
-const picojson::value* member(const picojson::value* value, const char* key)
+/// The member of an object (const or not); null when value is null or no object, or the member is missing.
+template <typename Value>
+Value* member(Value* value, const char* key)
 {
-    return value ? picojson::get_property(*value, key) : nullptr;
+    if (!value || !value->template is<picojson::object>()) {
+        return nullptr;
+    }
+    auto& members = value->template get<picojson::object>();
+    const auto found = members.find(key);
+    return found == members.end() ? nullptr : &found->second;
 }
 
 /// What fromJson replaced while it reads on this thread: the place being read and the fields found of the wrong
@@ -402,18 +409,6 @@ lyr::String whyRecordTooLarge(const picojson::value& record, const std::string& 
     return lyr::String();
 }
 
-/// The member of an object (const or not); null when value is null or no object, or the member is missing.
-template <typename Value>
-Value* memberOf(Value* value, const char* key)
-{
-    if (!value || !value->template is<picojson::object>()) {
-        return nullptr;
-    }
-    auto& members = value->template get<picojson::object>();
-    const auto found = members.find(key);
-    return found == members.end() ? nullptr : &found->second;
-}
-
 /// Calls visit(record, place, most, refused) for every record of the actors' own pieces in a saved game, in the one
 /// order and by the one rule by which a read and a write count them: the records of the bosses, the rockets, the tasks
 /// and the ball's effects, then each bullet's behaviour. A list that is no array holds none (it reads as empty), and
@@ -442,18 +437,18 @@ void forEachActorRecord(Value& document, Visit visit)
             array = std::move(kept);
         }
     };
-    list(memberOf(&document, "bosses"), "bosses", ProgressStatus::MaxBossValues);
-    list(memberOf(&document, "artifact_rockets"), "artifact_rockets", ProgressStatus::MaxRocketValues);
-    list(memberOf(&document, "tasks"), "tasks", ProgressStatus::MaxTaskValues);
-    list(memberOf(memberOf(&document, "ball"), "active_effects"), "ball.active_effects",
+    list(member(&document, "bosses"), "bosses", ProgressStatus::MaxBossValues);
+    list(member(&document, "artifact_rockets"), "artifact_rockets", ProgressStatus::MaxRocketValues);
+    list(member(&document, "tasks"), "tasks", ProgressStatus::MaxTaskValues);
+    list(member(member(&document, "ball"), "active_effects"), "ball.active_effects",
          ProgressStatus::MaxBallEffectValues);
-    Value* bullets = memberOf(&document, "bullets");
+    Value* bullets = member(&document, "bullets");
     if (!bullets || !bullets->template is<picojson::array>()) {
         return;
     }
     auto& records = bullets->template get<picojson::array>();
     for (size_t i = 0; i < records.size(); ++i) {
-        Value* state = memberOf(&records[i], "state");
+        Value* state = member(&records[i], "state");
         if (!state || state->template is<picojson::null>()) {
             continue;
         }
