@@ -113,10 +113,14 @@ bool ConsoleHistory::save() const
 bool ConsoleHistory::tryLoad(Reading* reading, uintmax_t most)
 {
     const lyr::String paths[] = {FileName, lyr::util::concatPaths(lyr::os::executable_folder(), FileName)};
+    if (reading) {
+        *reading = Reading{};
+    }
     GameText file;
     for (const lyr::String& path : paths) {
         file = readGameText(path, most, Kind);
-        if (reading) {
+        // What is told: the first file that cannot be read, else the file read, else the last tried.
+        if (reading && reading->why.empty()) {
             reading->path = path;
             reading->why = file.why;
         }

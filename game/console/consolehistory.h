@@ -24,8 +24,8 @@ public:
     /// A larger file is not read.
     static constexpr uintmax_t MaxFileSize = lyr::SlurpLimit;
 
-    /// The file tryLoad read; when it read none, the one it tried last (next to the executable) and why that one
-    /// cannot be read (empty when it is missing).
+    /// The first file tryLoad found that cannot be read and why (also when it read the other one), else the file it
+    /// read, else the one it tried last (next to the executable), why then empty.
     struct Reading
     {
         lyr::String path;
@@ -56,7 +56,7 @@ public:
     /// Replaces the commands by the non-empty lines (carriage returns dropped) of the file in the working folder,
     /// else of the one next to the executable, trimmed; false, logged at DEBUG and the commands kept, when neither
     /// can be read (missing, not a regular file, more than most bytes, refused by the system). reading, when given,
-    /// tells which file was read or why none could be.
+    /// tells which file could not be read and why, or which was read.
     bool tryLoad(Reading* reading = nullptr, uintmax_t most = MaxFileSize);
     /// Why the file at exactly this path cannot be read as a history of at most most bytes; empty when it can or is
     /// missing.

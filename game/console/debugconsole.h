@@ -76,7 +76,7 @@ public:
     double computeYOffset(double t, bool opening) const;
 
     /// Reads the history from "console_history.txt"; false when nothing was read. reading, when given, tells
-    /// which file was read or why none could be (ConsoleHistory::tryLoad).
+    /// which file could not be read and why, or which was read (ConsoleHistory::tryLoad).
     bool tryLoad(ConsoleHistory::Reading* reading = nullptr);
     /// Writes the history to "console_history.txt"; false when nothing was written.
     bool save() const;

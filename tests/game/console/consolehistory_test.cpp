@@ -223,7 +223,8 @@ TEST_F(ConsoleHistoryFile, LoadingKeepsOnlyTheNewestUpToTheMaximum)
 }
 
 // The working folder's file is read first, else the one next to the executable; one that cannot be read is not, and
-// the load says which file it tried last and why (the size read is the caller's: the game's is the real one).
+// the load says the first file it could not read and why (also when it read the other), else the file it read, else
+// the last it tried (the size read is the caller's: the game's is the real one).
 TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
 {
     const std::string beside = file().string();
@@ -246,8 +247,14 @@ TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
         {"none", nullptr, [](const auto&) {}, false, beside, "", {"kept"}},
         {"the working folder's first", "a\nb\nc", [](const auto& f) { gametesting::writeFile(f, "x"); }, true,
          "console_history.txt", "", {"a", "b", "c"}},
-        {"the working folder's beyond the size read", "a\nb\nc\nde", [](const auto&) {}, false, beside, "",
-         {"kept"}},
+        {"the working folder's beyond the size read", "a\nb\nc\nde", [](const auto&) {}, false,
+         "console_history.txt", "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
+        {"the working folder's beyond the size read, the other read", "a\nb\nc\nde",
+         [](const auto& f) { gametesting::writeFile(f, "x"); }, true, "console_history.txt",
+         "it holds 8 bytes, more than the 7 a console history can", {"x"}},
+        {"both beyond it: the working folder's told", "a\nb\nc\nde",
+         [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, false, "console_history.txt",
+         "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -262,7 +269,7 @@ TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
         EXPECT_EQ(history.tryLoad(&reading, 7), row.loaded);
         EXPECT_EQ(std::string(reading.path), row.path);
         EXPECT_EQ(std::string(reading.why), row.why);
-        EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(beside, 7)), row.why);
+        EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(row.path, 7)), row.why);
         EXPECT_EQ(commands(history), row.commands);
     }
     std::filesystem::remove_all(file());
