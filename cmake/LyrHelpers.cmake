@@ -9,7 +9,11 @@ set(LYR_SANITIZER_DIR ${PROJECT_SOURCE_DIR}/tests/sanitizers)
 set(LYR_TEST_ENV
   "LYR_NONINTERACTIVE=1"
   "ALSOFT_DRIVERS=null"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  # intercept_tls_get_addr=0: GCC 12's runtime guesses the bounds of a thread-local block of a module loaded at run time
+  # from the 16 bytes before it when it starts 16 bytes into a page, where its allocator keeps a chunk header; the leak
+  # check at exit then scans a range that is not memory and its tracer crashes (tests/support/leakcheck_test.cpp).
+  # Unguessed, those blocks are still scanned: glibc's table of a thread's blocks, on the heap, points to them.
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${LYR_SANITIZER_DIR}/ubsan.supp"
   "TSAN_OPTIONS=suppressions=${LYR_SANITIZER_DIR}/tsan.supp"

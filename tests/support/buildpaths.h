@@ -12,5 +12,6 @@ extern const char* const sceneTestData;      ///< tests/scene/data
 extern const char* const colorNamesFile;     ///< scripts/colortable/names.txt
 extern const char* const tar7zTestData;      ///< tests/tar7z/data
 extern const char* const animationsTestData; ///< tests/animations/data
+extern const char* const dynamicTlsModule;   ///< a module with a thread-local block (tests/support)
 
 } // namespace lyrtest::paths

@@ -6,8 +6,9 @@
 #   owndisplay.sh program [arguments...]
 #
 # Two faults at a window test's exit, after every test passed, are the sanitizer runtime's and the GL driver's, not the
-# program's, and come and go under load: LeakSanitizer's own tracer crashing inside its scan of the process's memory
-# ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"), and a leak report none of whose
+# program's: LeakSanitizer's own tracer crashing inside its scan of the process's memory ("Tracer caught signal 11",
+# then "LeakSanitizer has encountered a fatal error"; the cause found, a guessed thread-local block of the driver, is
+# turned off in the test environment: tests/support/leakcheck_test.cpp), and a leak report none of whose
 # allocation stacks names a function past the allocator (blocks of a driver module unloaded before the check, which no
 # suppression can match by name). Either runs the program again, leak check included, twice at most: a leak that is
 # the program's comes back every run. Each run has a server of its own. Any other failure is the test's.
