@@ -467,11 +467,15 @@ ATLASES += (
 )
 
 # The second boss's backdrop: the sky tile (painted with a periodic 2-pixel bleed), the ground, the pyramid and
-# a lightning bolt, pale for the fight's colours to tint.
+# a lightning bolt, pale for the fight's colours to tint. The sky spans from the ground (120 of 600) to the window's
+# top, BK_SKY_SPAN at 800 x 600 and 614.4 at 1024 x 768: one tile is as tall as the tallest offered window's sky, so
+# that no window shows a second, cut tile above the ground.
+BK_SKY_SPAN = 480
+BK_SKY_HEIGHT = 616
 ATLASES += (
-    Atlas("oculmorth_bk", 800, 608, "textures/oculmorth_bk", mipmaps=False, entries=(
+    Atlas("oculmorth_bk", 800, 744, "textures/oculmorth_bk", mipmaps=False, entries=(
         Entry("oculmorth_bk/ground", 0, 0, 800, 120),
-        Entry("oculmorth_bk/sky", 2, 126, 256, 480),
+        Entry("oculmorth_bk/sky", 2, 126, 256, BK_SKY_HEIGHT),
         Entry("oculmorth_bk/pyramid", 266, 124, 360, 240),
         Entry("oculmorth_bk/lightning", 632, 124, 40, 360),
     )),

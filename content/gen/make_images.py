@@ -2729,18 +2729,26 @@ PAINTERS.update(oculmorth_art.painters())
 
 def paint_bk_sky(w, h):
     """A lavender sky, deeper at the top, with thin cloud streaks; a streak crossing the left or right edge comes
-    back on the other side."""
+    back on the other side. The top rows (layout.BK_SKY_SPAN) are the sky of an 800 x 600 window; a taller window
+    shows the rows below them too, paler still towards the horizon."""
     rng = random.Random(61)
-    image = vertical_gradient(w, h, [(0.0, (206, 196, 238)), (0.6, (228, 220, 248)), (1.0, (240, 234, 252))])
+    span = layout.BK_SKY_SPAN
+    end = (span - 1) / max(1, h - 1)
+    image = vertical_gradient(w, h, [(0.0, (206, 196, 238)), (0.6 * end, (228, 220, 248)), (end, (240, 234, 252)),
+                                     (1.0, (246, 242, 254))])
     streaks = layer((w * SS, h * SS))
     d = ImageDraw.Draw(streaks)
-    for _ in range(22):
-        x, y = rng.uniform(0, w), rng.uniform(10, h - 10)
-        length, thickness = rng.uniform(40, 120), rng.uniform(1.2, 3.0)
-        colour = rgba((252, 250, 255), rng.randint(70, 150))
-        for cx in (x - w, x, x + w):
-            ellipse(d, cx, y, length / 2, thickness, colour, SS)
-            ellipse(d, cx + length * 0.2, y - thickness * 1.6, length / 4, thickness * 0.7, colour, SS)
+    bands = [(10, span - 10, 22)]
+    if h > span + 20:
+        bands.append((span + 10, h - 10, round(22 * (h - span) / span)))
+    for top, bottom, count in bands:
+        for _ in range(count):
+            x, y = rng.uniform(0, w), rng.uniform(top, bottom)
+            length, thickness = rng.uniform(40, 120), rng.uniform(1.2, 3.0)
+            colour = rgba((252, 250, 255), rng.randint(70, 150))
+            for cx in (x - w, x, x + w):
+                ellipse(d, cx, y, length / 2, thickness, colour, SS)
+                ellipse(d, cx + length * 0.2, y - thickness * 1.6, length / 4, thickness * 0.7, colour, SS)
     over(image, blur(shrink(streaks, w, h), 0.6))
     return image
 

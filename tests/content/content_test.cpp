@@ -372,11 +372,11 @@ std::vector<TreeCase> treeCases()
         {"oculmorth",
          {"resources/base/oculmorth.json"},
          join(oculMorthNames(),
-              {{"oculmorth_bk/sky", Kind::Options, 256, 480},
+              {{"oculmorth_bk/sky", Kind::Options, 256, 616},
                {"oculmorth_bk/ground", Kind::Options, 800, 120},
                {"oculmorth_bk/pyramid", Kind::Options, 360, 240},
                {"oculmorth_bk/lightning", Kind::Options, 40, 360},
-               {"textures/oculmorth_bk", Kind::Texture, 800, 608}}),
+               {"textures/oculmorth_bk", Kind::Texture, 800, 744}}),
          false,
          {"textures/oculmorth_bk"}},
         {"artifactselect_base",
@@ -1950,6 +1950,98 @@ TEST_F(StartUpScripts, EveryLevelsBackgroundEffectsNamePicturesOfItsTrees)
     lyr::resource::Tree& oculmorth = *loadedTree(*treeCase("oculmorth")).tree;
     for (const char* name : {"oculmorth_bk/sky", "oculmorth_bk/lightning", "oculmorth_bk/pyramid", "oculmorth_bk/ground"})
         EXPECT_NE(oculmorth.get<lyr::Sprite2D::Options>(name), nullptr) << name;
+}
+
+// At every resolution the options offer, every tiled picture of the levels and of the second boss's backdrop that
+// repeats only from left to right spans its area's height with one tile: a taller area would show a second, cut
+// tile over the first. The second boss's sky reaches from the ground's top to the window's top.
+TEST_F(StartUpScripts, TiledPicturesSeamlessOnlyAcrossFillTheirHeightWithOneTileAtEveryResolution)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> windows;
+    std::ifstream list("supported_resolutions.txt");
+    std::string line;
+    while (std::getline(list, line))
+    {
+        const size_t x = line.find_first_of("Xx");
+        if (x != std::string::npos)
+            windows.emplace_back(std::stoul(line.substr(0, x)), std::stoul(line.substr(x + 1)));
+    }
+    ASSERT_GE(windows.size(), 3u) << "the game's list of resolutions";
+    // Pictures that also repeat from top to bottom.
+    const std::set<std::string> seamlessBothWays = {"effects/stars"};
+    std::vector<lyr::resource::Tree*> trees;
+    for (const char* tree : {"", "chapter1", "oculmorth"})
+        trees.push_back(loadedTree(*treeCase(tree)).tree.get());
+
+    struct Case
+    {
+        std::string call;
+        bool overTheGround;  // the second boss's sky, over the ground the same call places
+    };
+    std::vector<Case> cases;
+    const lyr::Maybe<game::Book> book = game::load_book("chapters.json");
+    ASSERT_TRUE(book.exists());
+    for (size_t chapter = 1; chapter <= book.value().m_chapters.size(); ++chapter)
+    {
+        for (size_t level = 1; level <= book.value().m_chapters[chapter - 1].m_levels.size(); ++level)
+            cases.push_back({"game.Backgrounds.init(" + std::to_string(chapter) + "," + std::to_string(level) + ");",
+                             false});
+    }
+    cases.push_back({"game.OculMorthLevel.buildBackdrop({background: true});", true});
+
+    lyr::Settings* settings = lyr::Renderer::ref()->settings();
+    struct Restore
+    {
+        lyr::Settings* settings;
+        uint32_t width, height;
+        ~Restore()
+        {
+            settings->setScreenWidth(width);
+            settings->setScreenHeight(height);
+        }
+    } restore{settings, settings->width(), settings->height()};
+    for (const auto& [width, height] : windows)
+    {
+        settings->setScreenWidth(width);
+        settings->setScreenHeight(height);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ": " + c.call);
+            value("made = {}; animationsAdded = []; calls.add_spanning_sprite = [];"
+                  " calls.make_and_return_spanning_sprite = []; calls._add_node_to_last_scene = [];");
+            value(c.call);
+            const std::string tiles = "calls.add_spanning_sprite.concat(calls.make_and_return_spanning_sprite)";
+            const int count = read<int>(tiles + ".length");
+            EXPECT_TRUE(!c.overTheGround || count == 1) << count;
+            for (int i = 0; i < count; ++i)
+            {
+                const std::string call = tiles + "[" + std::to_string(i) + "]";
+                const std::string name(read<lyr::String>(call + "[1]"));
+                SCOPED_TRACE(name);
+                const double bottom = read<double>(call + "[2].p0().y");
+                const double top = read<double>(call + "[2].p2().y");
+                const int layout = read<int>(call + "[4]");
+                EXPECT_GE(layout, 0);
+                EXPECT_LE(layout, 2);
+                lyr::Sprite2D::Options* options = nullptr;
+                for (lyr::resource::Tree* tree : trees)
+                    options = options ? options : tree->get<lyr::Sprite2D::Options>(name);
+                ASSERT_NE(options, nullptr);
+                if (seamlessBothWays.count(name) == 0)
+                {
+                    EXPECT_LE(top - bottom, options->Rectangle.height());
+                }
+                if (c.overTheGround)
+                {
+                    EXPECT_DOUBLE_EQ(top, height);
+                    EXPECT_EQ(read<lyr::String>("calls._add_node_to_last_scene.slice(-1)[0][0].optionsName()"),
+                              "oculmorth_bk/ground");
+                    EXPECT_DOUBLE_EQ(bottom,
+                                     read<double>("calls._add_node_to_last_scene.slice(-1)[0][0].area().p2().y"));
+                }
+            }
+        }
+    }
 }
 
 // Every level opens with the white rings; at their end the first level of each act shows the action hint, unless
