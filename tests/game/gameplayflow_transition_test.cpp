@@ -7,6 +7,7 @@
 #include "gamewindowtesting.h"
 
 #include "game/actcompletescreen.h"
+#include "game/defeatscreen.h"
 #include "game/gamehelpers.h"
 #include "game/gameplaynatives/bossnatives.h"
 #include "game/gameplayprocess.h"
@@ -842,5 +843,25 @@ const VictoryRequestsRow VictoryRequestsRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VictoryRequests, ::testing::ValuesIn(VictoryRequestsRows));
+
+TEST_F(LevelFlowOnAWindow, TheDefeatsKeyLetsGoOfItsPictureByTheTimeTheHighscoresShow)
+{
+    game::DefeatScreen* defeat = game->defeatScreen();
+    defeat->setBackground("defeat/background");
+    game::LevelTransition* transition = game->transition();
+    size_t states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states && !transition->isBusy(); },
+                          [&] { defeat->enterScreen(); }));
+    ASSERT_TRUE(defeat->background()->visible());
+    ASSERT_NE(renderer->tree("defeat_base"), nullptr);
+
+    states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states && !transition->isBusy(); },
+                          [&] { defeat->keyPressed(lyr::input::KeyPressEvent()); }));
+    EXPECT_EQ(takeRequests().back(), state("highscores"));
+    EXPECT_EQ(renderer->tree("defeat_base"), nullptr);
+    EXPECT_FALSE(defeat->background()->visible());
+    EXPECT_EQ(defeat->background()->texture(), nullptr);
+}
 
 } // namespace
