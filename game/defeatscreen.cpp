@@ -341,12 +341,13 @@ void DefeatScreen::keyPressed(const lyr::input::KeyPressEvent&)
     dropSound();
     GameplayProcess* process = m_game->gameplayProcess();
     m_game->highscore()->submitHighscore(process ? process->lastPlayerScore() : 0);
-    m_game->enterHighscoreScreen();
     Game* game = m_game;
+    // Queued before the request: a task queued once the transition has started waits for the one after it.
     game->transition()->addAfterClearTask([this, game] {
         game->runOnMainThread([this] { clearBackground(); });
         game->performUnloadingTree(TreeName);
     });
+    game->enterHighscoreScreen();
 }
 
 bool DefeatScreen::tryInitContext(lyr::jsglue::Context& context, std::string& error)

@@ -21,6 +21,7 @@
 #include "scene/sprite2d.h"
 #include "scene/sprite2doptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <type_traits>
@@ -144,12 +145,19 @@ void VictoryScreen::enterScreen()
     } else {
         m_chosen = game->randomInt(0, static_cast<int>(pairs.size()) - 1);
     }
+    // The transition builds later, after those asked before it: it shows the picture picked now, whatever a
+    // request made since has picked.
+    Picture picture;
     if (m_chosen >= 0) {
-        const lyr::String tree = pairs[static_cast<size_t>(m_chosen)].first;
+        picture.setValue(pairs[static_cast<size_t>(m_chosen)]);
+        const lyr::String tree = picture.value().first;
         game->transition()->addTaskForPrefetchThread([game, tree] { return game->performLoadingTree(tree, tree); });
+        if (std::find(m_trees_to_release.begin(), m_trees_to_release.end(), tree) == m_trees_to_release.end()) {
+            m_trees_to_release.push_back(tree);
+        }
     }
     game->transition()->addTaskForPrefetchThread([game] { return game->performLoadingTree(BaseTree, BaseTree); });
-    game->transition()->startTransition([this] { onPopulated(); }, [] {}, "victory", LTT_Fade);
+    game->transition()->startTransition([this, picture] { onPopulated(picture); }, [] {}, "victory", LTT_Fade);
 }
 
 lyr::String VictoryScreen::inLanguage(const lyr::Vector<lyr::String>& strings) const
@@ -158,7 +166,7 @@ lyr::String VictoryScreen::inLanguage(const lyr::Vector<lyr::String>& strings) c
     return language < strings.size() ? strings[language] : lyr::String();
 }
 
-void VictoryScreen::onPopulated()
+void VictoryScreen::onPopulated(const Picture& picture)
 {
     m_leaving = false;
     lyr::Renderer* renderer = m_game ? m_game->renderer() : nullptr;
@@ -174,10 +182,8 @@ void VictoryScreen::onPopulated()
     scene->setCamera(new lyr::OrthographicCamera());
     m_background->setVisible(false);
 
-    const Backgrounds pairs = treesWithBackgrounds();
-    if (m_chosen >= 0 && static_cast<size_t>(m_chosen) < pairs.size()) {
-        const Game::SpriteOptionsAndTexture found =
-            m_game->fetchSpriteOptionsByName(pairs[static_cast<size_t>(m_chosen)].second);
+    if (picture.exists()) {
+        const Game::SpriteOptionsAndTexture found = m_game->fetchSpriteOptionsByName(picture.value().second);
         const double w = found.first ? found.first->Rectangle.width() : 0;
         const double h = found.first ? found.first->Rectangle.height() : 0;
         // A picture without a width cannot be scaled to the window: left hidden.
@@ -241,12 +247,12 @@ void VictoryScreen::keyPressed(const lyr::input::KeyPressEvent&)
         game->runOnMainThread([this] { clearBackground(); });
         game->performUnloadingTree(BaseTree);
     });
-    // The tree is named now: the task runs in a later pass, when the table or the choice may have changed.
-    const Backgrounds pairs = treesWithBackgrounds();
-    if (m_chosen >= 0 && static_cast<size_t>(m_chosen) < pairs.size()) {
-        const lyr::String tree = pairs[static_cast<size_t>(m_chosen)].first;
+    // Every picture loaded since the last key, not only the last one picked: with requests queued, each visit
+    // loaded its own. Named now: the tasks run in a later pass.
+    for (const lyr::String& tree : m_trees_to_release) {
         game->transition()->addAfterClearTask([game, tree] { game->performUnloadingTree(tree); });
     }
+    m_trees_to_release.clear();
     game->enterHighscoreScreen();
 }
 

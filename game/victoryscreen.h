@@ -3,6 +3,7 @@
 #include "core/color.h"
 #include "core/hash.h"
 #include "core/lyrstring.h"
+#include "core/maybe.h"
 #include "core/tuples.h"
 #include "core/vector.h"
 
@@ -43,6 +44,8 @@ public:
     using Backgrounds = lyr::Vector<lyr::Pair<lyr::String, lyr::String>>;
     /// The pairs by resolution key ("800X600").
     using BackgroundTable = lyr::Hash<lyr::String, Backgrounds>;
+    /// The (tree, background options) pair a visit shows; none when the table had none for the window.
+    using Picture = lyr::Maybe<lyr::Pair<lyr::String, lyr::String>>;
 
     /// Makes the background sprite and both labels (one reference each); nothing chosen.
     VictoryScreen();
@@ -70,14 +73,16 @@ public:
     /// Hides the background and lets go of its texture (main thread: the sprite's quad goes back to its pool).
     void clearBackground() const;
     /// Stops the theme, marks the saved game as finished, picks a background, queues the loading of its tree and
-    /// of "victory_base" and starts the transition into the state "victory".
+    /// of "victory_base" and starts the transition into the state "victory", which shows the background picked now.
     void enterScreen();
-    /// The transition's clear callback: a new scene with the background and both texts; "victory" plays.
-    void onPopulated();
+    /// The transition's clear callback: a new scene with the picture (none: no background) and both texts;
+    /// "victory" plays.
+    void onPopulated(const Picture& picture = Picture());
     /// The transition's ready callback: nothing.
     void onReady();
-    /// Any key, once per visit: the sound stops, the last score goes to the highscore table, the trees are let go
-    /// of after the next clearing and the highscore screen is entered.
+    /// Any key, once per visit: the sound stops, the last score goes to the highscore table, "victory_base" and
+    /// every picture's tree loaded since the last key are let go of after the next clearing and the highscore
+    /// screen is entered.
     void keyPressed(const lyr::input::KeyPressEvent& event);
     /// The pairs stored under the window's resolution key; empty when the key is absent.
     Backgrounds treesWithBackgrounds() const;
@@ -107,7 +112,10 @@ private:
     Game* m_game = nullptr;
     lyr::Sprite2D* m_background = nullptr;
     BackgroundTable m_backgrounds;
+    /// The index the last request picked, for tests; each request's transition keeps its own picture.
     int m_chosen = -1;
+    /// The pictures' trees the requests since the last key queued for loading, each once (main thread).
+    lyr::Vector<lyr::String> m_trees_to_release;
     lyr::Label* m_top_label = nullptr;
     lyr::Label* m_bottom_label = nullptr;
     lyr::Vector<lyr::String> m_top_strings;

@@ -655,14 +655,15 @@ TEST_F(EndScreensTest, VictoryKeyHandsTheScoreOverAndLetsGoOfTheTreesNamedAtTheK
     EXPECT_EQ(renderer->tree("victory_dawn"), nullptr);
     extraTrees.clear();
 
-    // A list replaced between the entry and the key by a shorter one: no second task.
+    // A list replaced between the entry and the key by an empty one: the tree the entry loaded goes all the same.
     ASSERT_NO_FATAL_FAILURE(loadTree("victory_dawn"));
     run("game.VictoryScreen.setBackgrounds({'800X600': [['victory_dawn', 'victory_dawn/background']]});");
     ASSERT_NO_FATAL_FAILURE(enterAndShow([&] { victory->enterScreen(); }));
     run("game.VictoryScreen.setBackgrounds({'800X600': []});");
     victory->keyPressed(anyKey);
     game->transition()->executeAfterClearTasks();
-    EXPECT_NE(renderer->tree("victory_dawn"), nullptr) << "kept: the list at the key named none";
+    EXPECT_EQ(renderer->tree("victory_dawn"), nullptr) << "the tree loaded at the entry";
+    extraTrees.clear();
 }
 
 } // namespace

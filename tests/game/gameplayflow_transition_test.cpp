@@ -7,16 +7,19 @@
 #include "gamewindowtesting.h"
 
 #include "game/actcompletescreen.h"
+#include "game/defeatscreen.h"
 #include "game/gamehelpers.h"
 #include "game/gameplaynatives/bossnatives.h"
 #include "game/gameplayprocess.h"
 #include "game/keymapping.h"
 #include "game/natives/flownatives.h"
+#include "game/victoryscreen.h"
 #include "widgets/completionbonuspopup.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "font/ftfont.h"
 #include "input/events.h"
+#include "scene/sprite2d.h"
 #include "os/executablepath.h"
 #include "jsglue/callables.h"
 #include "pipeline/delegate.h"
@@ -379,6 +382,41 @@ TEST_F(LevelFlowOnAWindow, ClosingTheWindowWhileTheActCleanUpWaitsEndsItsThread)
         << "the clean-up ran although no frame came";
 }
 
+/// Requests made one after another on a window, one row of cases each: the game's request native (next() in the
+/// scripts) and the log watched.
+template <typename Row>
+class RequestRows : public LevelFlowOnAWindow, public ::testing::WithParamInterface<Row>
+{
+public:
+    void SetUp() override
+    {
+        LevelFlowOnAWindow::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        log = std::make_unique<gametesting::LogCapture>();
+        lyr::jsglue::Context* context = game->context();
+        // The game's native, which gives the heap up around the request as the act's native does.
+        context->registerCallable("_gameplay_process_proceed_to_next_level",
+                                  new ::jsglue::VoidLambda<>([this, context] {
+                                      lyr::jsglue::whileUnlocked(context, [this] { process->proceedToNextLevel(); });
+                                  }),
+                                  true);
+        script("var next = _gameplay_process_proceed_to_next_level;");
+    }
+
+    /// Each line logged at CRITICAL or above fails the test.
+    void expectNothingCritical() const
+    {
+        for (const gametesting::Logged& line : log->atLeast(lyr::log::CRITICAL)) {
+            ADD_FAILURE() << line.text;
+        }
+    }
+
+    /// Made once the game is set up.
+    std::unique_ptr<gametesting::LogCapture> log;
+};
+
 /// Next-level requests made one after another, each while the transitions asked before it are still in progress.
 struct QueuedRequestsRow
 {
@@ -405,16 +443,15 @@ void PrintTo(const QueuedRequestsRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class QueuedRequests : public LevelFlowOnAWindow, public ::testing::WithParamInterface<QueuedRequestsRow>
+class QueuedRequests : public RequestRows<QueuedRequestsRow>
 {
 public:
     void SetUp() override
     {
-        LevelFlowOnAWindow::SetUp();
+        RequestRows::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        log = std::make_unique<gametesting::LogCapture>();
         // A third level in the first chapter: the second of two requests made on its first level is its last.
         game->book().m_chapters[0].m_levels.push_back("../levels/2-1.json");
         game->book().m_chapters[2].m_sprite = "act/chapter3";
@@ -435,12 +472,6 @@ public:
                                       });
                                   }),
                                   true);
-        // The game's native, which gives the heap up around the request as the act's native does.
-        context->registerCallable("_gameplay_process_proceed_to_next_level",
-                                  new ::jsglue::VoidLambda<>([this, context] {
-                                      lyr::jsglue::whileUnlocked(context, [this] { process->proceedToNextLevel(); });
-                                  }),
-                                  true);
         // What a save made now records as the level: its number in the book.
         context->registerCallable("saved_level", new ::jsglue::RetLambda<unsigned int>([this] {
                                       process->saveProgress();
@@ -449,7 +480,6 @@ public:
                                   true);
         // A level without boss lives gives none; one whose database is not loaded would give one.
         script(R"js(
-            var next = _gameplay_process_proceed_to_next_level;
             var levelStarted = function(chapter, level) {
                 note("start " + chapter + "-" + level + " saved " + saved_level() + " hps " + get_boss_hps().length);
             };
@@ -500,8 +530,6 @@ public:
 
     /// How long an act's screen shows before it leaves itself (the game's act script waits as long).
     static constexpr int ActScreenTime = 2500;
-    /// Made once the game is set up.
-    std::unique_ptr<gametesting::LogCapture> log;
 };
 
 /// The WARNINGs logged.
@@ -543,9 +571,7 @@ TEST_P(QueuedRequests, EachBuildsTheLevelAskedWhenItWasAskedAndTheLastOneAskedIs
     EXPECT_EQ(process->currentLocation().value(), row.location);
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(game->isKeyboardEventsEnabled());
-    for (const gametesting::Logged& line : log->atLeast(lyr::log::CRITICAL)) {
-        ADD_FAILURE() << line.text;
-    }
+    expectNothingCritical();
     if (row.atTheEnd) {
         row.atTheEnd(*this);
     }
@@ -691,5 +717,151 @@ const QueuedRequestsRow QueuedRequestsRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, QueuedRequests, ::testing::ValuesIn(QueuedRequestsRows));
+
+/// Requests past the book's last level made one after another: each victory shows the picture its request picked.
+struct VictoryRequestsRow
+{
+    const char* name;
+    /// Sets the pictures up before the requests.
+    std::function<void(LevelFlowOnAWindow&)> before;
+    /// The requests, a script line run in one frame.
+    const char* ask;
+    /// The trees whose pictures the first and the second victory show.
+    std::string first;
+    std::string second;
+};
+
+void PrintTo(const VictoryRequestsRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class VictoryRequests : public RequestRows<VictoryRequestsRow>
+{
+public:
+    void SetUp() override
+    {
+        RequestRows::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Makes the tree's background the window's only picture.
+        game->context()->registerCallable(
+            "picture", new ::jsglue::VoidLambda<lyr::String>([this](lyr::String tree) { pictures({tree}); }), true);
+    }
+
+    /// The window's only pictures: each tree's background.
+    void pictures(const std::vector<lyr::String>& trees)
+    {
+        game::VictoryScreen::Backgrounds pairs;
+        for (const lyr::String& tree : trees) {
+            pairs.push_back(lyr::Pair<lyr::String, lyr::String>(tree, tree + "/background"));
+        }
+        game::VictoryScreen::BackgroundTable table;
+        table.insert(lyr::String(std::to_string(Width) + "X" + std::to_string(Height)), pairs);
+        game->victoryScreen()->setBackgrounds(table);
+    }
+
+    /// The victory's background as the player sees it: the texture it shows, or "none"; "not loaded" when its
+    /// tree is not.
+    std::string shown() const
+    {
+        lyr::Sprite2D* background = game->victoryScreen()->background();
+        if (!background->visible()) {
+            return "none";
+        }
+        const std::string texture(background->textureName());
+        const std::string prefix = "textures/";
+        const std::string tree = texture.rfind(prefix, 0) == 0 ? texture.substr(prefix.size()) : texture;
+        return renderer->tree(tree) ? tree : tree + " not loaded";
+    }
+
+    size_t victories() const
+    {
+        const Calls states = GameCallSpy::instance().callsOf({"enterState"});
+        return static_cast<size_t>(std::count(states.begin(), states.end(), GameCall{"enterState", "victory"}));
+    }
+};
+
+TEST_P(VictoryRequests, EachShowsThePictureItsRequestPickedAndTheLeaveLetsGoOfEveryPicture)
+{
+    const VictoryRequestsRow& row = GetParam();
+    process->setCommandLineStart(true);
+    ASSERT_TRUE(loopUntil([&] { return process->isRunning(); }, [&] { process->startNewGame(2, 0); }));
+    ASSERT_NO_FATAL_FAILURE(row.before(*this));
+
+    // The first victory as it stands in the frame after its transition has finished, the second one's fading out.
+    std::string first;
+    game::LevelTransition* transition = game->transition();
+    ASSERT_TRUE(loopUntil(
+        [&] {
+            if (first.empty() && victories() == 1) {
+                first = shown();
+            }
+            return victories() == 2 && !transition->isBusy();
+        },
+        [&] { script(row.ask); }));
+    EXPECT_EQ(first, row.first);
+    EXPECT_EQ(shown(), row.second);
+
+    const size_t states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states && !transition->isBusy(); },
+                          [&] { game->victoryScreen()->keyPressed(lyr::input::KeyPressEvent()); }));
+    EXPECT_EQ(takeRequests().back(), state("highscores"));
+    for (const char* tree : {"victory_base", "victory_dawn", "victory_dusk", "victory_wide"}) {
+        EXPECT_EQ(renderer->tree(tree), nullptr) << tree << " stays loaded";
+    }
+    EXPECT_FALSE(game->victoryScreen()->background()->visible());
+    EXPECT_EQ(game->victoryScreen()->background()->texture(), nullptr);
+    EXPECT_EQ(quits, 0);
+    expectNothingCritical();
+}
+
+const VictoryRequestsRow VictoryRequestsRows[] = {
+    {"two pictures drawn in turn for two requests",
+     [](LevelFlowOnAWindow& t) {
+         auto& self = static_cast<VictoryRequests&>(t);
+         self.pictures({"victory_dawn", "victory_dusk"});
+         // A seed whose first two draws pick the first picture, then the second.
+         for (uint32_t seed = 1; seed < 1000; ++seed) {
+             self.game->reseedGenerator(seed);
+             const int a = self.game->randomInt(0, 1);
+             const int b = self.game->randomInt(0, 1);
+             if (a == 0 && b == 1) {
+                 self.game->reseedGenerator(seed);
+                 return;
+             }
+         }
+         FAIL() << "no seed draws 0, then 1";
+     },
+     "next(); next();", "victory_dawn", "victory_dusk"},
+    {"the pictures replaced between two requests", [](LevelFlowOnAWindow&) {},
+     "picture('victory_dusk'); next(); picture('victory_wide'); next();", "victory_dusk", "victory_wide"},
+    {"the same picture for two requests",
+     [](LevelFlowOnAWindow& t) { static_cast<VictoryRequests&>(t).pictures({"victory_dawn"}); }, "next(); next();",
+     "victory_dawn", "victory_dawn"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, VictoryRequests, ::testing::ValuesIn(VictoryRequestsRows));
+
+TEST_F(LevelFlowOnAWindow, TheDefeatsKeyLetsGoOfItsPictureByTheTimeTheHighscoresShow)
+{
+    game::DefeatScreen* defeat = game->defeatScreen();
+    defeat->setBackground("defeat/background");
+    game::LevelTransition* transition = game->transition();
+    size_t states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states && !transition->isBusy(); },
+                          [&] { defeat->enterScreen(); }));
+    ASSERT_TRUE(defeat->background()->visible());
+    ASSERT_NE(renderer->tree("defeat_base"), nullptr);
+
+    states = statesEntered();
+    ASSERT_TRUE(loopUntil([&] { return statesEntered() > states && !transition->isBusy(); },
+                          [&] { defeat->keyPressed(lyr::input::KeyPressEvent()); }));
+    EXPECT_EQ(takeRequests().back(), state("highscores"));
+    EXPECT_EQ(renderer->tree("defeat_base"), nullptr);
+    EXPECT_FALSE(defeat->background()->visible());
+    EXPECT_EQ(defeat->background()->texture(), nullptr);
+}
 
 } // namespace
