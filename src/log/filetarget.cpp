@@ -50,7 +50,7 @@ bool FileTarget::open(const String& path)
         return false;
     }
     // Without waiting, should a FIFO have taken the file's place since.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
     {
         m_open_failure = std::strerror(errno);
