@@ -126,9 +126,14 @@ void Game::runWithArguments(int argc, char** argv)
     // A restart gives the renderer a new log: it is asked for every time, never kept.
     lyr::log::Log* log = m_renderer->log();
     auto* file = new lyr::log::FileTarget(LogFormat, 0);
-    file->open(lyr::util::concatPaths(lyr::os::executable_folder(), "log.txt"));
+    const lyr::String logPath = lyr::util::concatPaths(lyr::os::executable_folder(), "log.txt");
+    const bool logFileOpen = file->open(logPath);
     log->addTarget(file);
     log->addTarget(new lyr::log::ConsoleTarget(LogFormat, 0, true, false));
+    if (!logFileOpen) {
+        log->warning(fmt::format("The log file {0} is not written ({1}): the log goes to the console only", logPath,
+                                 file->openFailure()));
+    }
 
     log->debug("Executable path is ");
     log->debug(lyr::os::executable_folder());

@@ -11,6 +11,7 @@
 #include "db/dbtable.h"
 #include "db/json.h"
 #include "gl/camera.h"
+#include "io/files.h"
 #include "log/log.h"
 #include "pipeline/delegate.h"
 #include "pipeline/pipeline.h"
@@ -113,14 +114,14 @@ std::string whyNotLoaded(const lyr::String& file)
     if (!fs::is_regular_file(path, error) && path.is_relative()) {
         path = fs::path(lyr::os::executable_folder()) / path;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (file.empty() || !fs::is_regular_file(path, error) || !in) {
+    // Only a regular file is opened: a FIFO in its place would keep the prefetch thread waiting.
+    const lyr::FileRead read =
+        file.empty() ? lyr::FileRead() : lyr::readRegularFile(lyr::String(path.string()), lyr::SlurpLimit);
+    if (read.status != lyr::FileReadStatus::Read) {
         return fmt::format("{0} cannot be read", file.c_str());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     picojson::value root;
-    const std::string parse = picojson::parse(root, text.str());
+    const std::string parse = picojson::parse(root, read.text);
     if (!parse.empty()) {
         return fmt::format("{0} is not valid JSON: {1}", path.string(), parse);
     }

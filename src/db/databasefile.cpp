@@ -6,9 +6,9 @@
 #include "db/jsonlayout.h"
 #include "db/jsonreaders.h"
 #include "db/storedpropertyfactory.h"
+#include "os/replacefile.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -278,29 +278,9 @@ lyr::String Database::save()
 
 bool Database::saveToFile(const lyr::String& path)
 {
-    if (path.empty()) {
-        return false;
-    }
-    const lyr::String text = save();
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The saves' own rule: a temporary file of a name no other file has, made exclusively, renamed over the file,
+    // so a file or a link of any other name beside it is never touched.
+    return lyr::os::replace_file(path, save());
 }
 
 } // namespace lyr::db

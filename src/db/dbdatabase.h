@@ -143,8 +143,9 @@ public:
     /// The document in the database file layout.
     void save(lyr::String& text);
     lyr::String save();
-    /// Writes the document; written to a temporary file and renamed over the target, so that a
-    /// failed write leaves the old file. Returns whether it was written.
+    /// Writes the document the way the saves are written (lyr::os::replace_file): to a temporary file of its own
+    /// beside the target, renamed over it, so a failed write leaves the old file and nothing else. Returns whether it
+    /// was written.
     bool saveToFile(const lyr::String& path);
     /// Builds properties from a "properties" object into result; true when every member could be.
     bool loadProperties(const picojson::object& properties, lyr::Hash<lyr::String, lyr::db::Property*>& result);

@@ -2,6 +2,7 @@
 
 #include "font/ftfixedsizefont.h"
 #include "font/ftglyph.h"
+#include "os/regularfile.h"
 #include "pipeline/pipeline.h"
 #include "render/renderer.h"
 #include "texture/texture.h"
@@ -53,7 +54,8 @@ bool FontImpl::load(const String& path)
     cleanup();
     if (!m_library)
         return false;
-    if (FT_New_Face(m_library, path.c_str(), 0, &m_face) != 0) {
+    // Only a regular file: a FIFO in a font's place would keep the loading thread waiting.
+    if (!os::is_regular_file(path) || FT_New_Face(m_library, path.c_str(), 0, &m_face) != 0) {
         m_face = nullptr;
         return false;
     }

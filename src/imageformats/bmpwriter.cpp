@@ -1,6 +1,7 @@
 #include "imageformats/decoders.h"
 
-#include <cstdio>
+#include "os/replacefile.h"
+
 #include <stdexcept>
 
 namespace lyr::imageformats
@@ -65,11 +66,8 @@ std::vector<unsigned char> dumpToBMP(unsigned width, unsigned height, int compon
 bool dumpToBMP(const std::string& path, unsigned width, unsigned height, int components, const void* pixels)
 {
     const std::vector<unsigned char> bytes = dumpToBMP(width, height, components, pixels);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    // Like the saves: a failed write leaves the old file as it was.
+    return os::replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace lyr::imageformats

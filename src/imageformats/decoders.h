@@ -83,7 +83,8 @@ void freePNG(unsigned char* pixels);
 /// The bytes of a 24-bit BMP of top-down rows of 3 or 4 bytes per pixel, red first.
 /// Throws std::logic_error for another component count or an image too large for the format.
 std::vector<unsigned char> dumpToBMP(unsigned width, unsigned height, int components, const void* pixels);
-/// Writes those bytes to a file; false when it cannot be written whole.
+/// Writes those bytes to a file the way the saves are written (lyr::os::replace_file); false when it cannot be
+/// written whole, and then the old file is left as it was.
 bool dumpToBMP(const std::string& path, unsigned width, unsigned height, int components, const void* pixels);
 
 } // namespace lyr::imageformats

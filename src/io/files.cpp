@@ -3,6 +3,7 @@
 #include "db/jsonreaders.h"
 #include "io/paths.h"
 #include "os/executablepath.h"
+#include "os/replacefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,10 +20,6 @@ namespace lyr
 
 namespace
 {
-/// Between the name of the file written and the characters that make its temporary file unique.
-constexpr char TemporaryMarker[] = ".lyr-partial-";
-constexpr size_t TemporaryUniqueLength = 6;
-
 Maybe<String> readWhole(const String& path)
 {
     FileRead read = readRegularFile(path, SlurpLimit);
@@ -53,42 +50,6 @@ String executableFolder()
     return String(os::executable_folder());
 }
 
-bool writeFile(const String& target, const String& text)
-{
-    std::string pattern = temporaryFilePattern(target);
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    // Keep the target's permissions, or give a new file the usual ones (a device or a folder in its place, which
-    // the file replaces or cannot replace, lends none).
-    struct stat existing;
-    const bool regular = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    ::fchmod(fd, regular ? (existing.st_mode & 07777) : 0644);
-
-    bool ok = true;
-    const char* data = text.data();
-    size_t left = text.size();
-    while (ok && left > 0)
-    {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-        {
-            data += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(pattern.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(pattern.c_str());
-    return ok;
-}
-
 bool isJsonBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -97,17 +58,12 @@ bool isJsonBlank(char c)
 
 std::string temporaryFilePattern(const String& target)
 {
-    return target + TemporaryMarker + std::string(TemporaryUniqueLength, 'X');
+    return os::temporary_file_pattern(target);
 }
 
 bool isTemporaryFileName(const std::string& name, const std::string& targetName)
 {
-    const std::string prefix = targetName + TemporaryMarker;
-    if (name.size() != prefix.size() + TemporaryUniqueLength || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+    return os::is_temporary_file_name(name, targetName);
 }
 
 FileRead readRegularFile(const String& path, uintmax_t limit)
@@ -211,38 +167,14 @@ Maybe<picojson::value> slurpJson(String fileName, Renderer* renderer)
 
 String writtenFile(const String& path)
 {
-    // As many links as the system follows in one path.
-    constexpr int MostLinks = 40;
-    std::string current = path;
-    for (int followed = 0; followed <= MostLinks; ++followed)
-    {
-        struct stat info;
-        if (::lstat(current.c_str(), &info) != 0)
-            return errno == ENOENT && followed > 0 ? String(current) : path;
-        if (!S_ISLNK(info.st_mode))
-            return followed > 0 && S_ISREG(info.st_mode) ? String(current) : path;
-        std::string named(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0) + 256, '\0');
-        const ssize_t length = ::readlink(current.c_str(), named.data(), named.size());
-        if (length <= 0 || static_cast<size_t>(length) >= named.size())
-            return path;
-        named.resize(static_cast<size_t>(length));
-        if (named.front() != '/')
-        {
-            const size_t slash = current.rfind('/');
-            named = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + named;
-        }
-        current = std::move(named);
-    }
-    return path;
+    return String(os::written_file(path));
 }
 
 bool spit(const String& fileName, const String& text, Renderer*)
 {
     const String target =
         util::isAbsolutePath(fileName) ? fileName : util::concatPaths(executableFolder(), relativeData(fileName));
-    if (target.empty())
-        return false;
-    return writeFile(writtenFile(target), text);
+    return os::replace_file(target, text);
 }
 
 bool spitJson(const String& fileName, const picojson::value& value, Renderer* renderer)

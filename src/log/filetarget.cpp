@@ -1,5 +1,12 @@
 #include "log/filetarget.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lyr::log
 {
 
@@ -13,11 +20,58 @@ FileTarget::~FileTarget()
     close();
 }
 
+namespace
+{
+
+const char* kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+}
+
 bool FileTarget::open(const String& path)
 {
     close();
-    m_file = std::fopen(path.c_str(), "wb");
-    return m_file != nullptr;
+    m_open_failure.clear();
+    // Only a regular file (through links too) or a new one: opening a FIFO or a device may wait for ever or act.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        m_open_failure = std::string("it is ") + kindOfFile(info.st_mode);
+        return false;
+    }
+    // Without waiting, should a FIFO have taken the file's place since.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        m_open_failure = std::strerror(errno);
+        return false;
+    }
+    const bool measured = ::fstat(fd, &info) == 0;
+    if (!measured || !S_ISREG(info.st_mode))
+    {
+        m_open_failure = measured ? std::string("it is ") + kindOfFile(info.st_mode) : std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (m_file = ::fdopen(fd, "wb")) == nullptr)
+    {
+        m_open_failure = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void FileTarget::close()

@@ -4,6 +4,7 @@
 #include "log/target.h"
 
 #include <cstdio>
+#include <string>
 
 namespace lyr::log
 {
@@ -15,8 +16,12 @@ public:
     explicit FileTarget(const String& format = DefaultFormat, int minimalPriority = 0);
     ~FileTarget() override;
 
-    /// Closes an open file, then creates or truncates path; true when the file is open.
+    /// Closes an open file, then creates or truncates path; true when the file is open. Only a regular file is
+    /// opened (a FIFO, a device or a folder in its place is left alone, without waiting); false otherwise, with
+    /// openFailure telling why.
     bool open(const String& path);
+    /// Why the last open failed ("it is a FIFO", the system's error text); empty after a successful one.
+    const std::string& openFailure() const { return m_open_failure; }
     virtual void close();
     bool isOpen() const { return m_file != nullptr; }
 
@@ -33,6 +38,7 @@ private:
     std::FILE* m_file = nullptr;
     int m_minimal_priority;
     LineFormat m_format;
+    std::string m_open_failure;
 };
 
 }

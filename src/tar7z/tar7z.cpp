@@ -234,7 +234,8 @@ int Reader::read(const std::string& path, Archive& archive)
 {
     archive.clear();
     std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(path, error))
+    // Only a regular file: a FIFO would keep the reader waiting, a device might never end.
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
         return CannotOpen;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())

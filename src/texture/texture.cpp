@@ -6,6 +6,7 @@
 #include "imageformats/loader.h"
 #include "io/paths.h"
 #include "log/log.h"
+#include "os/regularfile.h"
 #include "os/sdl/glcontextimpl.h"
 #include "pipeline/pipeline.h"
 #include "render/glcontext.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace lyr
 {
@@ -215,9 +218,16 @@ bool Texture::load(const String& path, Renderer* renderer)
     imageformats::Loader* loader = loaderFor(m_renderer.get(), upperExtension(path));
     if (loader == nullptr)
         return false;
-    std::FILE* file = std::fopen(resource::paths::dataPath(path).c_str(), "rb");
-    if (file == nullptr)
+    // Only a regular file: a FIFO in an image's place would keep the loading thread waiting.
+    const int fd = os::open_regular_file(resource::paths::dataPath(path));
+    if (fd < 0)
         return false;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return false;
+    }
     const bool loaded = loader->load(file, this);
     std::fclose(file);
     return loaded;

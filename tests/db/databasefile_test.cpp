@@ -8,7 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using lyr::db::Database;
 using lyr::db::Table;
@@ -260,6 +268,81 @@ TEST_F(DatabaseFile, FilesAndTheExecutableFolder)
     EXPECT_FALSE(other.loadFromFile(lyr::String("missing.json"), nullptr));
     EXPECT_FALSE(db.saveToFile(lyr::String((folder / "no/such/dir/x.json").string())));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(DatabaseFile, SavingToAFileTouchesNothingButItsOwnTemporaryFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("lyr_db_save_" + std::to_string(::getpid()));
+    const fs::path folder = root / "game";
+    const fs::path target = folder / "level.json";
+    const fs::path outside = root / "outside.txt";
+    ASSERT_TRUE(db.load(kGolden));
+    const auto readAll = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto write = [](const fs::path& p, const char* text) { std::ofstream(p, std::ios::binary) << text; };
+    // A write that fails part way: a file may not grow past a few bytes.
+    const auto limitFileSize = [](rlim_t size) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = size;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        bool saved;
+        // What the folder holds afterwards (the target's text, when saved, is the document).
+        std::set<std::string> names;
+    } cases[] = {
+        {"a player's file of the name an older save used", [&] { write(fs::path(target) += ".tmp", "mine"); }, true,
+         {"level.json", "level.json.tmp"}},
+        {"a link of that name out of the folder",
+         [&] { fs::create_symlink(outside, fs::path(target) += ".tmp"); }, true, {"level.json", "level.json.tmp"}},
+        {"a folder in the file's place", [&] { fs::create_directory(target); }, false, {"level.json"}},
+        {"a write that fails", [&] { limitFileSize(16); }, false, {"level.json"}},
+        {"nothing in the way", [] {}, true, {"level.json"}},
+    };
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(folder);
+        write(outside, "outside");
+        c.before();
+        if (!fs::exists(target)) {
+            write(target, "old");
+        }
+        const bool saved = db.saveToFile(lyr::String(target.string()));
+        limitFileSize(RLIM_INFINITY);
+        EXPECT_EQ(saved, c.saved);
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(readAll(outside), "outside");
+        const fs::path old = fs::path(target) += ".tmp";
+        if (fs::is_symlink(old)) {
+            EXPECT_EQ(fs::read_symlink(old), outside) << "the link stays a link";
+        } else if (fs::exists(old)) {
+            EXPECT_EQ(readAll(old), "mine");
+        }
+        if (c.saved) {
+            EXPECT_FALSE(fs::is_symlink(target));
+            Database other;
+            registerTestClasses(other);
+            EXPECT_TRUE(other.loadFromFile(lyr::String(target.string()), nullptr));
+            EXPECT_EQ(other.save(), lyr::String(kGolden));
+        } else if (fs::is_regular_file(target)) {
+            EXPECT_EQ(readAll(target), "old");
+        }
+    }
+    ::signal(SIGXFSZ, SIG_DFL);
+    fs::remove_all(root);
 }
 
 TEST_F(DatabaseFile, SavingValuesWithoutAJsonFormDoesNotThrow)

@@ -3,10 +3,16 @@
 #include "font/ftglyph.h"
 
 #include "glyphhelpers.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -77,10 +83,15 @@ TEST_F(FontImplTest, NoSizesWhenTheMinimumIsNotBelowTheMaximum)
 
 TEST_F(FontImplTest, FailedLoadsLeaveNoFaceAndEmptyMeasures)
 {
-    for (const char* path : {"/nonexistent/font.ttf", "", "/etc/hostname"}) {
+    const std::string fifo =
+        (std::filesystem::temp_directory_path() / ("lyr_font_fifo_" + std::to_string(::getpid()) + ".ttf")).string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* path : {"/nonexistent/font.ttf", "", "/etc/hostname", fifo.c_str()}) {
         SCOPED_TRACE(path);
         FontImpl other;
+        lyrtest::FifoRelease release(path, lyrtest::FifoRelease::Waiting::Reader);
         EXPECT_FALSE(other.load(path));
+        EXPECT_FALSE(release.finish()) << "the load waited on a FIFO";
         EXPECT_FALSE(other.hasFace());
         other.setSize(20);
         EXPECT_EQ(other.size("Hello", 1.0f, 0), lyr::Size2D(0, 0));
@@ -89,6 +100,7 @@ TEST_F(FontImplTest, FailedLoadsLeaveNoFaceAndEmptyMeasures)
         EXPECT_EQ(other.layout("Hello", lyr::Point2D(0, 0), 0, 1.0f, positions, coordinates), nullptr);
         EXPECT_TRUE(positions.empty());
     }
+    std::filesystem::remove(fifo);
     // A failed reload drops the old face as well.
     EXPECT_FALSE(font.load("/nonexistent/font.ttf"));
     EXPECT_TRUE(font.cachedSizes().empty());

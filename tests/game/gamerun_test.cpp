@@ -16,6 +16,7 @@
 #include "gametesting.h"
 #include "gamewindowtesting.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/fiforelease.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "imageformats/decoders.h"
@@ -1065,6 +1066,47 @@ TEST_F(GameRun, WithoutTheResolutionScriptStartUpStopsBeforeTheWindowAfterReadin
     EXPECT_NE(file.find("[DEBUG] Executable path is \n"), std::string::npos) << file;
     EXPECT_NE(file.find("[DEBUG] " + bin().string() + "\n"), std::string::npos) << file;
     EXPECT_NE(file.find("[DEBUG] Loaded 1 resolutions\n"), std::string::npos) << file;
+}
+
+TEST_F(GameRun, ALogFileThatIsNotARegularFileLeavesTheConsoleLogWithOneWarningAndStartUpGoesOn)
+{
+    writeFile(bin() / "supported_resolutions.txt", "1024X768\n");
+    const fs::path logFile = bin() / "log.txt";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        // The FIFO a waiting open would need a reader on; empty when there is none.
+        fs::path fifo;
+        const char* why;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(logFile.c_str(), 0600), 0); }, logFile, "it is a FIFO"},
+        {"a folder", [&] { fs::create_directory(logFile); }, {}, "it is a folder"},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo((bin() / "pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", logFile);
+         },
+         bin() / "pipe", "it is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartGame();
+        fs::remove_all(logFile);
+        fs::remove(bin() / "pipe");
+        c.make();
+        const fs::file_type kind = fs::symlink_status(logFile).type();
+        const char* argv[] = {"zelt"};
+        LogCapture log;
+        lyrtest::FifoRelease release(c.fifo.string());
+        game->runWithArguments(1, const_cast<char**>(argv));
+        EXPECT_FALSE(release.finish()) << "start-up waited on the log file";
+        const std::vector<std::string> expected = {"The log file " + logFile.string() + " is not written (" + c.why +
+                                                   "): the log goes to the console only"};
+        EXPECT_EQ(linesWith(log, lyr::log::WARNING, "The log file"), expected);
+        EXPECT_EQ(fs::symlink_status(logFile).type(), kind) << "left as it was";
+        EXPECT_EQ(game->optionsMenu()->possibleResolutions(), lyr::Vector<lyr::String>{"1024X768"}) << "went on";
+    }
 }
 
 TEST_F(GameRun, TheProgramWithoutTheResolutionScriptShowsTheErrorOpensNoWindowAndWritesNothing)

@@ -7,6 +7,7 @@
 
 #include "game/console/debugconsole.h"
 #include "game/leveltransition.h"
+#include "tests/support/fiforelease.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "db/dbdatabase.h"
@@ -25,6 +26,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -356,6 +360,10 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
     const std::filesystem::path broken =
         std::filesystem::temp_directory_path() / ("zelt_broken_level_" + std::to_string(::getpid()) + ".json");
     gametesting::writeFile(broken, "{\"tables\":");
+    const std::filesystem::path fifo =
+        std::filesystem::temp_directory_path() / ("zelt_fifo_level_" + std::to_string(::getpid()) + ".json");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Row
     {
         const char* name;
@@ -370,6 +378,7 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
          "../screens/no_such_screen.json cannot be read"},
         {"a broken file", broken.string(), false, "Failed to load level: highscores",
          broken.string() + " is not valid JSON: "},
+        {"a FIFO", fifo.string(), false, "Failed to load level: highscores", fifo.string() + " cannot be read"},
         {"a database without \"scenes\"", "../screens/no_such_screen.json", true, "No scenes in level: highscores",
          ""},
     };
@@ -381,8 +390,10 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
             addDatabase("highscores", {});
         }
         gametesting::LogCapture log;
+        lyrtest::FifoRelease release(row.file, lyrtest::FifoRelease::Waiting::Reader);
         transition->startTransition(lyr::String(row.file), "highscores", "highscores");
         transition->tryJoinPrefetchThread();
+        EXPECT_FALSE(release.finish()) << "the prefetch waited on the file";
         EXPECT_EQ(transition->lastPrefetchTaskResult().errorMessage(), row.message);
         testing::internal::CaptureStderr();
         run(1650);
@@ -402,6 +413,7 @@ TEST_F(LevelTransitionTest, AMissingDatabaseOrOneWithoutScenesEndsInTheErrorBoxA
         renderer->removeDatabase("highscores");
     }
     std::filesystem::remove(broken);
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(LevelTransitionTest, AThrowingAfterClearTaskIsLoggedAndTheNextOneRuns)

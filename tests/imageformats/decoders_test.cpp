@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace lyr::imageformats;
 using Bytes = std::vector<unsigned char>;
@@ -438,8 +441,24 @@ TEST(BMPWriter, WritesFiles)
     const std::string path = (std::filesystem::temp_directory_path() / "lyr_dump_test.bmp").string();
     ASSERT_TRUE(dumpToBMP(path, 1, 1, 3, one));
     EXPECT_EQ(std::filesystem::file_size(path), 58u);
-    std::filesystem::remove(path);
     EXPECT_FALSE(dumpToBMP("/nonexistent-folder/x.bmp", 1, 1, 3, one));
+
+    // A write that fails part way (a file may not grow past a few bytes) leaves the old picture and nothing else.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = dumpToBMP(path, 1, 1, 3, one);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(std::filesystem::file_size(path), 58u);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("lyr_dump_test.bmp.", 0), std::string::npos) << entry.path();
+    }
+    std::filesystem::remove(path);
 }
 
 namespace

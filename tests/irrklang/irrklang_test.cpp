@@ -1,5 +1,6 @@
 #include "os/irrklang/control.h"
 #include "os/irrklang/irrklang.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "tone.h"
 
@@ -119,13 +122,18 @@ TEST_F(ManualDevice, RefusesFilesItCannotUse)
     lyrtest::writeBytes(dir.file("garbage.wav"), std::string(2048, '\x5a'));
     lyrtest::writeBytes(dir.file("text.ogg"), "not a sound at all\n");
 
+    const std::string fifo = dir.file("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
     const std::string rows[] = {dir.file("missing.wav"), dir.file("empty.wav"), dir.file("garbage.wav"),
-                                dir.file("text.ogg"), truncated, dir.path(), ""};
+                                dir.file("text.ogg"), truncated, dir.path(), "", fifo};
     for (const std::string& path : rows) {
         SCOPED_TRACE(path);
         logged().clear();
+        lyrtest::FifoRelease release(path, lyrtest::FifoRelease::Waiting::Reader);
         EXPECT_EQ(engine->addSoundSourceFromFile(path.c_str()), nullptr);
         EXPECT_EQ(engine->play2D(path.c_str(), false, false, true), nullptr);
+        EXPECT_FALSE(release.finish()) << "the load waited on a FIFO";
         if (!path.empty()) {
             ASSERT_FALSE(logged().empty());
             EXPECT_NE(logged().front().find(path), std::string::npos);

@@ -3,17 +3,20 @@
 #include "log/log.h"
 #include "logtesting.h"
 #include "os/consoleimpl.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +116,59 @@ TEST_F(FileTargetTest, LinesReachTheFileAtOnce)
     EXPECT_FALSE(target->open((dir / "missing" / "x.txt").string()));
     EXPECT_FALSE(target->isOpen());
     log.debug("dropped, no file");
+}
+
+TEST_F(FileTargetTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
+{
+    const auto path = dir / "log.txt";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        // The FIFO a waiting open would need a reader on; empty when there is none.
+        std::filesystem::path fifo;
+        // Empty when the file is opened.
+        const char* failure;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, path, "it is a FIFO"},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, {}, "it is a folder"},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+             std::filesystem::create_symlink(dir / "pipe", path);
+         },
+         dir / "pipe", "it is a FIFO"},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", path); }, {}, "it is a device"},
+        {"a link to a regular file",
+         [&] {
+             std::ofstream(dir / "real.txt") << "old lines\n";
+             std::filesystem::create_symlink(dir / "real.txt", path);
+         },
+         {}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove_all(entry.path());
+        c.make();
+        const auto kind = std::filesystem::symlink_status(path).type();
+        auto* target = new lyr::log::FileTarget("{4}");
+        log.addTarget(target);
+        lyrtest::FifoRelease release(c.fifo.string());
+        const bool opened = target->open(path.string());
+        log.debug("a line");
+        EXPECT_FALSE(release.finish()) << "the open waited for a reader";
+        EXPECT_EQ(opened, *c.failure == 0);
+        EXPECT_EQ(target->isOpen(), opened);
+        EXPECT_EQ(target->openFailure(), c.failure);
+        log.removeTarget(target);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << "left as it was";
+        if (opened)
+        {
+            EXPECT_EQ(readFile(dir / "real.txt"), "a line\n");
+        }
+    }
 }
 
 // A console on a raw pseudo-terminal; returns what reached the terminal.

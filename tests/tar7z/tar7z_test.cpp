@@ -1,8 +1,10 @@
 #include "tar7z/tar7z.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -177,6 +179,14 @@ TEST(Tar7zTest, ResultCodes)
 
     tar7z::Archive archive;
     EXPECT_EQ(tar7z::Reader().read(tempFile("missing.tar").string(), archive), tar7z::CannotOpen);
+    const std::string fifo = tempFile("fifo.tar").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        lyrtest::FifoRelease release(fifo, lyrtest::FifoRelease::Waiting::Reader);
+        EXPECT_EQ(tar7z::Reader().read(fifo, archive), tar7z::CannotOpen);
+        EXPECT_FALSE(release.finish()) << "the read waited on a FIFO";
+    }
+    std::filesystem::remove(fifo);
     EXPECT_EQ(tar7z::Writer().write("/nonexistent-folder/x.tar", good), tar7z::CannotOpen);
 }
 

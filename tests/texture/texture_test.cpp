@@ -5,6 +5,7 @@
 #include "pipeline/step.h"
 #include "render/renderer.h"
 #include "tar7z/tar7z.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
 
 using lyr::Texture;
 using Bytes = std::vector<unsigned char>;
@@ -186,6 +189,7 @@ TEST(Texture, LoadsByExtension)
     const std::string unknown = writeTemp("lyr_texture_test.xyz", Bytes{1});
     // A relative data path written with backslashes (the working directory holds the folder).
     std::filesystem::create_directories("lyr_texture_sub/dir.bmp");
+    ASSERT_EQ(::mkfifo("lyr_texture_sub/fifo.bmp", 0600), 0);
     ASSERT_TRUE(lyr::imageformats::dumpToBMP("lyr_texture_sub/img.bmp", 2, 2, 3, rgb));
 
     struct Case
@@ -204,13 +208,16 @@ TEST(Texture, LoadsByExtension)
         {"missing file", "/nonexistent/x.bmp", false, 0, 32, 0},
         {"relative path with a backslash", "lyr_texture_sub\\img.bmp", true, 2, 32, 0},
         {"a folder named like an image", "lyr_texture_sub/dir.bmp", false, 0, 32, 0},
+        {"a FIFO named like an image", "lyr_texture_sub/fifo.bmp", false, 0, 32, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Texture t;
+        lyrtest::FifoRelease release(c.path, lyrtest::FifoRelease::Waiting::Reader);
         // Without a renderer the process renderer is used, and kept even when loading fails.
         EXPECT_EQ(t.load(lyr::String(c.path)), c.ok);
+        EXPECT_FALSE(release.finish()) << "the load waited on a FIFO";
         EXPECT_EQ(t.renderer(), lyr::Renderer::ref());
         EXPECT_EQ(t.m_width, c.width);
         EXPECT_EQ(t.m_bpp, c.bpp);

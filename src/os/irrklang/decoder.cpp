@@ -1,9 +1,12 @@
 #include "os/irrklang/detail.h"
+#include "os/regularfile.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace irrklang::detail {
 
@@ -23,7 +26,13 @@ int16_t toSample(float value)
 
 SNDFILE* openFile(const char* path, SF_INFO& info, std::string& error)
 {
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    // Only a regular file: a FIFO in a sound's place would keep the loading thread waiting.
+    const int fd = lyr::os::open_regular_file(path);
+    if (fd < 0) {
+        error = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file) {
         error = sf_strerror(nullptr);
         return nullptr;
