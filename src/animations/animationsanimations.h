@@ -474,7 +474,7 @@ private:
     /// Runs the changes of the run going on, in ticket order; false when one destroyed the animations process.
     /// Held while paused, it stops at the first change unless a pause or resume of the run comes after it.
     bool runQueued(Hold hold);
-    /// A pause or resume queued within the run going on; under the queue lock.
+    /// A pause or resume queued within the run going on; under the queue lock. Reads only the first one queued.
     bool controlWithinRun() const;
     /// Whether the run going on is this thread's.
     bool inOwnRun() const;
@@ -515,6 +515,8 @@ private:
     mutable lyr::Mutex m_list_lock;
     // Every change that waits, pauses and resumes included, in the order asked for.
     std::deque<Queued> m_command_queue;
+    // The tickets of the pauses and resumes in m_command_queue, in the same order.
+    std::deque<unsigned long long> m_control_tickets;
     mutable lyr::Mutex m_command_queue_lock;
     // Guarded by m_command_queue_lock; the run going on belongs to the thread whose turn it is.
     unsigned long long m_next_ticket = 0;
