@@ -44,6 +44,7 @@ Animations::~Animations()
     {
         lyr::ScopedLock guard(&m_command_queue_lock);
         std::swap(queued, m_command_queue);
+        m_control_tickets.clear();
     }
     queued.clear();
 }
@@ -173,6 +174,9 @@ void Animations::push(Command command, bool control)
         m_run_limit = std::max(m_run_limit, ticket + 1);
     }
     m_command_queue.push_back(Queued{ticket, std::move(command), self, control});
+    if (control) {
+        m_control_tickets.push_back(ticket);
+    }
 }
 
 Animations::Run::Run(Animations* animations) : m_animations(animations), m_alive(animations->m_alive)
@@ -226,6 +230,9 @@ bool Animations::runQueued(Hold hold)
             }
             next = std::move(m_command_queue.front());
             m_command_queue.pop_front();
+            if (next.control) {
+                m_control_tickets.pop_front();
+            }
         }
         // Without the queue lock: the processes it reaches run their own code.
         next.command();
@@ -248,8 +255,8 @@ bool Animations::walking() const
 
 bool Animations::controlWithinRun() const
 {
-    return std::any_of(m_command_queue.begin(), m_command_queue.end(),
-                       [this](const Queued& q) { return q.control && q.ticket < m_run_limit; });
+    // Both queues are in ticket order: the first pause or resume queued is the one a run would reach first.
+    return !m_control_tickets.empty() && m_control_tickets.front() < m_run_limit;
 }
 
 void Animations::performQueuedActions()

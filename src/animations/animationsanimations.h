@@ -43,9 +43,12 @@ namespace lyr::animations
 /// predicate on their objects or animations) belong to the thread that runs the frames.
 ///
 /// Locks (all re-entrant): m_list_lock guards the list, the walk's position and the turn,
-/// m_command_queue_lock the queues, m_container_locked_lock the walking flag. None of them is held
-/// while a process's own code runs: that code takes locks of its own (a scene's, a script
-/// context's, a world's), which other threads take before they reach this list. The walk holds a
+/// m_command_queue_lock the queues, m_container_locked_lock the walking flag. The rule: no lock of
+/// the engine's is held while a process's own code runs (its frame, its notifications, an
+/// instance's or a group's callbacks); not these, nor a group's own lock (a group lets it go while
+/// a member plays and while its callbacks run). That code takes locks of its own (a scene's, a
+/// script context's, a world's), which other threads take before they reach this list, and a
+/// change it asks for at once may first apply another thread's queued change. The walk holds a
 /// reference on the process it runs, and lets the list change meanwhile: a removal never skips an
 /// entry nor touches a freed process, and the walk ends at once when the animations process is
 /// destroyed from inside it.
@@ -474,7 +477,7 @@ private:
     /// Runs the changes of the run going on, in ticket order; false when one destroyed the animations process.
     /// Held while paused, it stops at the first change unless a pause or resume of the run comes after it.
     bool runQueued(Hold hold);
-    /// A pause or resume queued within the run going on; under the queue lock.
+    /// A pause or resume queued within the run going on; under the queue lock. Reads only the first one queued.
     bool controlWithinRun() const;
     /// Whether the run going on is this thread's.
     bool inOwnRun() const;
@@ -515,6 +518,8 @@ private:
     mutable lyr::Mutex m_list_lock;
     // Every change that waits, pauses and resumes included, in the order asked for.
     std::deque<Queued> m_command_queue;
+    // The tickets of the pauses and resumes in m_command_queue, in the same order.
+    std::deque<unsigned long long> m_control_tickets;
     mutable lyr::Mutex m_command_queue_lock;
     // Guarded by m_command_queue_lock; the run going on belongs to the thread whose turn it is.
     unsigned long long m_next_ticket = 0;

@@ -385,7 +385,7 @@ void Group::clearCallbacks()
 void Group::fireOnStartCallbacks()
 {
     lyr::ScopedLock guard(&m_lock);
-    m_callbacks_on_start.fire();
+    m_callbacks_on_start.fireUnlocked(m_lock);
 }
 
 // --- running ---------------------------------------------------------------------------------
@@ -426,28 +426,40 @@ void Group::removedFromPipeline()
 
 void Group::process(Animations* animations)
 {
-    lyr::ScopedLock guard(&m_lock);
-    m_animations = animations;
-    if (finished()) {
-        if (!m_looped) {
-            fireOnStartCallbacks();
-            if (m_start_pending) {
-                clearFinished();
-                m_start_pending = false;
-            }
-        } else {
+    // The lock is held in steps: never while an instance plays (its callbacks run there) nor while the group's own
+    // callbacks run. What changes the group meanwhile, on this thread or another, is seen when it is taken again.
+    bool idle = false;
+    bool looped = false;
+    {
+        lyr::ScopedLock guard(&m_lock);
+        m_animations = animations;
+        idle = finished();
+        looped = m_looped;
+    }
+    if (idle && !looped) {
+        fireOnStartCallbacks();
+    }
+    size_t before = 0;
+    {
+        lyr::ScopedLock guard(&m_lock);
+        if (idle && (looped || m_start_pending)) {
             clearFinished();
             m_start_pending = false;
         }
+        before = m_running.size();
     }
-    const size_t before = m_running.size();
     if (m_sequential) {
-        if (m_current >= m_running.size()) {
-            return;
+        lyr::Ref<Instance> current;
+        {
+            lyr::ScopedLock guard(&m_lock);
+            if (m_current >= m_running.size()) {
+                return;
+            }
+            current = lyr::Ref<Instance>(m_running[m_current]);
         }
         // Held for the call: a callback of the instance may remove it from the group or clear the group.
-        lyr::Ref<Instance> current(m_running[m_current]);
         current->process(animations, false);
+        lyr::ScopedLock guard(&m_lock);
         const auto at = std::find(m_running.begin(), m_running.end(), current.get());
         if (current->finished() && at != m_running.end()) {
             current->addRef();
@@ -461,10 +473,18 @@ void Group::process(Animations* animations)
         if (before == 0) {
             return;
         }
-        for (size_t i = 0; i < m_running.size();) {
+        for (size_t i = 0;;) {
+            lyr::Ref<Instance> instance;
+            {
+                lyr::ScopedLock guard(&m_lock);
+                if (i >= m_running.size()) {
+                    break;
+                }
+                instance = lyr::Ref<Instance>(m_running[i]);
+            }
             // Held for the call, and looked up again after it: its callbacks may change the running list.
-            lyr::Ref<Instance> instance(m_running[i]);
             instance->process(animations);
+            lyr::ScopedLock guard(&m_lock);
             const auto at = std::find(m_running.begin(), m_running.end(), instance.get());
             if (at == m_running.end()) {
                 continue;
@@ -476,6 +496,7 @@ void Group::process(Animations* animations)
             }
         }
     }
+    lyr::ScopedLock guard(&m_lock);
     if (m_running.empty() && m_running.size() != before) {
         if (m_sequential) {
             lyr::Vector<Instance*> finishedSteps = m_finished;
@@ -486,7 +507,7 @@ void Group::process(Animations* animations)
         if (m_looped) {
             clearFinished();
         } else {
-            m_callbacks_on_end.fire();
+            m_callbacks_on_end.fireUnlocked(m_lock);
         }
     }
 }

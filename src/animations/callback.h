@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vector.h"
+#include "threads/mutex.h"
 
 #include <algorithm>
 #include <utility>
@@ -118,11 +119,46 @@ public:
     /// Invokes every callback in order.
     void fire()
     {
+        fireEach([](Callback* callback) { callback->invoke(); });
+    }
+    /// Invokes every callback in order; the caller holds the mutex that guards the list, and each call runs with that
+    /// hold let go, so the list may change meanwhile from any thread.
+    void fireUnlocked(lyr::Mutex& guard)
+    {
+        fireEach([&guard](Callback* callback) {
+            struct Unlocked
+            {
+                lyr::Mutex& mutex;
+                ~Unlocked() { mutex.lock(); }
+            };
+            guard.unlock();
+            const Unlocked relock{guard};
+            callback->invoke();
+        });
+    }
+    /// Appends a clone of each of the other's callbacks.
+    void appendClonesOf(const CallbackList& other)
+    {
+        for (const Callback* callback : other.m_items) {
+            m_items.push_back(callback->clone());
+        }
+    }
+    size_t size() const { return m_items.size(); }
+    bool contains(const Callback* callback) const
+    {
+        return callback && std::find(m_items.begin(), m_items.end(), callback) != m_items.end();
+    }
+    bool empty() const { return m_items.empty(); }
+
+private:
+    template <typename Invoke>
+    void fireEach(const Invoke& invoke)
+    {
         ++m_firing;
         try {
             for (size_t i = 0; i < m_items.size();) {
                 Callback* callback = m_items[i];
-                callback->invoke();
+                invoke(callback);
                 if (i < m_items.size() && m_items[i] == callback) {
                     ++i;
                     continue;
@@ -141,21 +177,7 @@ public:
         --m_firing;
         deleteRemoved();
     }
-    /// Appends a clone of each of the other's callbacks.
-    void appendClonesOf(const CallbackList& other)
-    {
-        for (const Callback* callback : other.m_items) {
-            m_items.push_back(callback->clone());
-        }
-    }
-    size_t size() const { return m_items.size(); }
-    bool contains(const Callback* callback) const
-    {
-        return callback && std::find(m_items.begin(), m_items.end(), callback) != m_items.end();
-    }
-    bool empty() const { return m_items.empty(); }
 
-private:
     void deleteRemoved()
     {
         if (m_firing > 0) {

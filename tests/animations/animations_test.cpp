@@ -22,6 +22,7 @@
 namespace
 {
 
+using animtest::EnteringProbe;
 using animtest::Probe;
 using lyr::animations::Animations;
 using lyr::animations::Process;
@@ -598,23 +599,6 @@ TEST(Animations, ChangesFromAnotherThreadDuringAFrameWaitForTheFramesThread)
         }
     }
 }
-
-/// A probe that runs a hook when it is told it entered the list.
-class EnteringProbe : public Probe
-{
-public:
-    using Probe::Probe;
-    void addedToPipeline() override
-    {
-        Probe::addedToPipeline();
-        if (onAdded) {
-            auto hook = std::move(onAdded);
-            onAdded = nullptr;
-            hook();
-        }
-    }
-    std::function<void()> onAdded;
-};
 
 // A process is told once that it entered the list, however often it is added while it is being told.
 TEST(Animations, AProcessAddedAgainWhileItIsToldIsToldOnce)

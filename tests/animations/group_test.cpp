@@ -2,11 +2,17 @@
 #include "animations/animationsgroup.h"
 #include "animations/animationsinstance.h"
 #include "os/clock.h"
+#include "probe.h"
 #include "testobjects.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -209,6 +215,104 @@ TEST(Group, ALoopedSequentialRestoresOnEveryPassAndNeverEnds)
     }
     EXPECT_EQ(0, ended);
     EXPECT_EQ(1u, w.animations.count());
+}
+
+struct CallerRow
+{
+    const char* name;
+    // Gives the group a callback, its own or an instance's, that calls ask during a later frame.
+    std::function<void(GroupWorld&, Group&, const std::function<void()>& ask)> arrange;
+};
+
+// A callback of the group, or of an instance it plays, asks for a change at once while another thread's add waits in
+// the queue: that add goes first, so the added process's code runs inside the callback's frame. The group's lock is
+// not held then: a process that waits there for a thread that needs the group's lock goes on (a watchdog fails the
+// test instead of letting it hang).
+TEST(Group, NoGroupLockIsHeldWhileItsCallbacksRun)
+{
+    auto endOf = [](GroupWorld& w, Group& g, const std::function<void()>& ask) {
+        auto played = w.instance(w.node.get(), nullptr, "played");
+        played->setAnimation(lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(10, 0), 20).get());
+        played->addCallbackOnEnd(makeFunctionCall(ask));
+        g.add(played.get());
+    };
+    const CallerRow rows[] = {
+        {"an instance's end callback, parallel", endOf},
+        {"an instance's end callback, sequential",
+         [endOf](GroupWorld& w, Group& g, const std::function<void()>& ask) {
+             g.toggleIsSequential(true);
+             endOf(w, g, ask);
+         }},
+        {"an instance's start callback",
+         [](GroupWorld& w, Group& g, const std::function<void()>& ask) {
+             auto played = w.instance(w.node.get(), nullptr, "played");
+             played->setAnimation(lyr::makeRef<animtest::Move>().get());
+             played->addCallbackOnStart(makeFunctionCall(ask));
+             g.add(played.get());
+         }},
+        {"the group's end callback",
+         [endOf](GroupWorld& w, Group& g, const std::function<void()>& ask) {
+             endOf(w, g, [] {});
+             g.addCallbackOnEnd(makeFunctionCall(ask));
+         }},
+        {"the group's start callback",
+         [](GroupWorld&, Group& g, const std::function<void()>& ask) { g.addCallbackOnStart(makeFunctionCall(ask)); }},
+    };
+    for (const CallerRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto group = lyr::makeRef<Group>();
+        auto entering = lyr::makeRef<animtest::EnteringProbe>("p", nullptr);
+        auto atOnce = lyr::makeRef<animtest::Probe>("q", nullptr);
+        std::optional<bool> lockHeld;
+        bool waited = false;
+        // Outlives the frames: the thread it runs may wait for the group's lock until they end.
+        std::future<unsigned int> needsTheLock;
+        entering->onAdded = [&] {
+            lockHeld = group->lock().heldByCurrentThread();
+            needsTheLock = std::async(std::launch::async, [&] { return group->count(); });
+            waited = needsTheLock.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        };
+        bool asked = false;
+        row.arrange(w, *group, [&] {
+            if (std::exchange(asked, true)) {
+                return;
+            }
+            std::thread([&] { w.animations.add(entering.get()); }).join();
+            w.animations.addNow(atOnce.get());
+        });
+        w.animations.add(group.get());
+        for (int frame = 0; frame < 3; ++frame) {
+            w.frame(50);
+        }
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(std::optional<bool>(false), lockHeld);
+        EXPECT_TRUE(waited) << "the added process waited for a thread that needs the group's lock";
+        EXPECT_GE(w.animations.find(entering.get()), 0);
+        EXPECT_GE(w.animations.find(atOnce.get()), 0);
+    }
+}
+
+// A callback that throws (an empty function object) leaves the frame with the exception, and the group's lock free.
+TEST(Group, AThrowingCallbackLeavesTheGroupsLockFree)
+{
+    GroupWorld w;
+    auto group = lyr::makeRef<Group>();
+    group->addCallbackOnStart(makeFunctionCall(std::function<void()>()));
+    w.animations.add(group.get());
+    EXPECT_THROW(w.frame(1), std::bad_function_call);
+    EXPECT_FALSE(group->lock().heldByCurrentThread());
+    {
+        const lyr::ScopedLock again(&group->lock());
+        EXPECT_TRUE(group->lock().heldByCurrentThread()) << "let go as often as it was taken";
+    }
+    EXPECT_TRUE(std::async(std::launch::async, [&] {
+                    const bool taken = group->lock().tryLock();
+                    if (taken) {
+                        group->lock().unlock();
+                    }
+                    return taken;
+                }).get());
 }
 
 } // namespace

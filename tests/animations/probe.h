@@ -64,4 +64,21 @@ private:
     bool m_finished = false;
 };
 
+/// A probe that runs a hook, once, when it is told it entered the list.
+class EnteringProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    void addedToPipeline() override
+    {
+        Probe::addedToPipeline();
+        if (onAdded) {
+            auto hook = std::move(onAdded);
+            onAdded = nullptr;
+            hook();
+        }
+    }
+    std::function<void()> onAdded;
+};
+
 } // namespace animtest
