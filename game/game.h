@@ -186,10 +186,11 @@ public:
     /// Start-up's one verdict on a saved file of the player's ("config.json", "highscores.json",
     /// "progressstatus.json" or "console_history.txt"): read is the path start-up read (empty when none), why the
     /// reason it could not be read (empty when it could). An unreadable regular file next to the executable, which
-    /// the game writes over, is kept as "<name>.corrupt" at once, with a WARNING naming both; one in the working
-    /// folder is only reported; a device, a FIFO or a folder in its place is reported and left as it is, never
-    /// replaced by a save. A file next to the executable that was not the one read is judged now. Saves never read
-    /// the old file again: one that could not be moved is moved before the save, or not replaced.
+    /// the game writes over, is kept at once under a name no file holds ("<name>.corrupt", else "<name>.corrupt.1"
+    /// and on), with a WARNING naming both; one in the working folder is only reported; a device, a FIFO or a
+    /// folder in its place is reported and left as it is, never replaced by a save. A file next to the executable
+    /// that was not the one read is judged now by the same rule. Saves never read the old file again: one that
+    /// could not be moved is moved before the save, or not replaced.
     void judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why);
     bool hasReadHighscores() const { return m_highscores_read; }
     bool hasReadProgressStatus() const { return m_progress_status_read; }

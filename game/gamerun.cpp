@@ -34,9 +34,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -57,36 +59,78 @@ lyr::String besideExecutable(const lyr::String& name)
     return lyr::util::concatPaths(lyr::os::executable_folder(), name);
 }
 
-/// The failure text of a file that start-up could not keep aside: the name, the system's reason, why it cannot be
-/// read.
-const char* const StartFailure =
-    "{0} cannot be read ({2}) and could not be kept as {0}.corrupt ({1}): it is left as it is";
+/// The failure text of a file that start-up could not keep aside: the name, the reason, why it cannot be read.
+const char* const StartFailure = "{0} cannot be read ({2}) and could not be kept aside ({1}): it is left as it is";
 /// The failure text of a file kept aside before a save.
-const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept as {0}.corrupt ({1})";
+const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept aside ({1})";
 
-/// Renames the saved file next to the executable to "<name>.corrupt" (replacing an older one), with a WARNING that
-/// names both and why it cannot be read, so that nothing written later loses it; a file a link there names is
-/// renamed in its own folder and the link stays, so that the next save goes where the link says. When it cannot be
-/// moved the WARNING says so (failure: its text, the name, the system's reason, then why) and false is returned.
+/// The names a file is kept aside under: "<file>.corrupt", then "<file>.corrupt.1" up to this number.
+constexpr int MostAsideNumbers = 99;
+
+/// Renames from to to unless something (a file, a folder, a dangling link) holds to: errno EEXIST then. Where the
+/// file system cannot rename without replacing, a second link is made and the first removed.
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+/// Renames the file at path to the first of "<path>.corrupt", "<path>.corrupt.1" ... "<path>.corrupt.99" that no
+/// file holds; what holds a name is never replaced nor touched. The suffix given, or none with the reason.
+std::optional<std::string> renameAside(const std::string& path, std::string* reason)
+{
+    for (int number = 0; number <= MostAsideNumbers; ++number) {
+        std::string suffix = ".corrupt";
+        if (number > 0) {
+            suffix += "." + std::to_string(number);
+        }
+        if (renameWithoutReplacing(path, path + suffix)) {
+            return suffix;
+        }
+        if (errno != EEXIST) {
+            *reason = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    *reason = fmt::format("{0}.corrupt to {0}.corrupt.{1} are all taken",
+                          std::filesystem::path(path).filename().string(), MostAsideNumbers);
+    return std::nullopt;
+}
+
+/// Renames the saved file next to the executable to a name no file holds yet (renameAside), with a WARNING that
+/// names both and why it cannot be read, so that nothing written later loses it; files kept aside before stay as
+/// they are. A file a link there names is renamed in its own folder and the link stays, so that the next save goes
+/// where the link says. When it cannot be moved the WARNING says so (failure: its text, the name, the reason, then
+/// why) and false is returned.
 bool moveAside(const lyr::String& name, const lyr::String& why, const char* failure)
 {
-    namespace fs = std::filesystem;
     const lyr::String beside = besideExecutable(name);
     const lyr::String linked = lyr::writtenFile(beside);
-    const fs::path path(static_cast<const std::string&>(linked));
-    fs::path aside = path;
-    aside += ".corrupt";
-    std::error_code error;
-    fs::rename(path, aside, error);
-    if (error) {
-        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), error.message(), std::string(why)));
+    std::string reason;
+    const std::optional<std::string> suffix = renameAside(linked, &reason);
+    if (!suffix) {
+        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), reason, std::string(why)));
         return false;
     }
     if (linked == beside) {
-        gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}.corrupt", name, why));
+        gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}{2}", name, why, *suffix));
     } else {
-        gameLog()->warning(
-            fmt::format("{0} cannot be read ({1}): the file it links to is kept as {2}", name, why, aside.string()));
+        gameLog()->warning(fmt::format("{0} cannot be read ({1}): the file it links to is kept as {2}{3}", name, why,
+                                       std::string(linked), *suffix));
     }
     return true;
 }
@@ -99,6 +143,29 @@ bool isSameFile(const lyr::String& first, const lyr::String& second)
     struct stat other;
     return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
+}
+
+/// What lies where a save is written.
+enum class SavePlace
+{
+    /// Nothing, or a link to nothing (saves write where it leads).
+    Missing,
+    /// A regular file, or a link to one.
+    Regular,
+    /// Something a save must not replace: a device, a FIFO, a socket, a folder, a link to one, a loop of links.
+    Other,
+};
+
+SavePlace savePlace(const lyr::String& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        return S_ISREG(info.st_mode) ? SavePlace::Regular : SavePlace::Other;
+    }
+    if (errno == ENOENT) {
+        return SavePlace::Missing;
+    }
+    return ::lstat(path.c_str(), &info) == 0 ? SavePlace::Other : SavePlace::Missing;
 }
 
 /// Before a save: a file that start-up found unreadable and could not move is moved now, without reading it again.
@@ -360,41 +427,34 @@ lyr::String Game::whyUnreadableSave(const lyr::String& name, const lyr::String& 
 
 void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why)
 {
-    namespace fs = std::filesystem;
     const lyr::String target = besideExecutable(name);
-    const fs::path targetPath(static_cast<const std::string&>(target));
-    std::error_code error;
-    const bool readHere = !read.empty() && isSameFile(read, target);
-    const bool regular = fs::is_regular_file(targetPath, error);
-    const auto keepAside = [this, &name](const lyr::String& reason) {
+    const SavePlace place = savePlace(target);
+    // Why the file that saves replace cannot be read.
+    lyr::String reason;
+    if (!read.empty() && isSameFile(read, target)) {
+        reason = why;
+    } else {
+        // The file read lies in the working folder, where nothing is written: it is only reported.
+        if (!why.empty()) {
+            gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+        }
+        // The file that saves replace is not the one read: judged now, once, whatever it is.
+        if (place != SavePlace::Missing) {
+            reason = whyUnreadableSave(name, target);
+        }
+    }
+    if (reason.empty()) {
+        return;
+    }
+    if (place == SavePlace::Regular) {
         if (!moveAside(name, reason, StartFailure)) {
             m_unreadable_saves[name] = {reason, true};
         }
-    };
-    if (readHere) {
-        if (why.empty()) {
-            return;
-        }
-        if (regular) {
-            keepAside(why);
-        } else {
-            // A device, a FIFO or a folder is never renamed, nor replaced by a save.
-            gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
-            m_unreadable_saves[name] = {why, false};
-        }
         return;
     }
-    // The file read lies in the working folder, where nothing is written: it is only reported.
-    if (!why.empty()) {
-        gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
-    }
-    // The file that saves replace is not the one read: judged now, once.
-    if (regular) {
-        const lyr::String reason = whyUnreadableSave(name, target);
-        if (!reason.empty()) {
-            keepAside(reason);
-        }
-    }
+    // A device, a FIFO or a folder is never renamed, nor replaced by a save.
+    gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, reason));
+    m_unreadable_saves[name] = {reason, false};
 }
 
 void Game::tryReadCredits() const

@@ -8,6 +8,8 @@
 #include "os/executablepath.h"
 #include "render/renderer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 
@@ -101,9 +103,34 @@ void ConsoleHistory::pushCommand(const lyr::String& line)
     m_position = count();
 }
 
-bool ConsoleHistory::save() const
+bool ConsoleHistory::save(uintmax_t most) const
 {
-    if (!lyr::spit(FileName, lyr::join(m_commands, "\n"), m_renderer)) {
+    // The newest commands that fit in what tryLoad reads: a larger file would be refused at the next start.
+    size_t kept = 0;
+    uintmax_t size = 0;
+    for (size_t i = m_commands.size(); i > 0; --i) {
+        const uintmax_t added = m_commands[i - 1].size() + (kept > 0 ? 1u : 0u);
+        if (added > most - size) {
+            break;
+        }
+        size += added;
+        ++kept;
+    }
+    const size_t first = m_commands.size() - kept;
+    if (first > 0) {
+        logOf(m_renderer)->warning(fmt::format("{0}: the oldest {1} of {2} commands are not saved: the file can hold "
+                                               "at most {3} bytes",
+                                               FileName, first, m_commands.size(), most));
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(size));
+    for (size_t i = first; i < m_commands.size(); ++i) {
+        if (i > first) {
+            text += '\n';
+        }
+        text += m_commands[i];
+    }
+    if (!lyr::spit(FileName, lyr::String(std::move(text)), m_renderer)) {
         logOf(m_renderer)->debug("Unable to save console_history.txt");
         return false;
     }

@@ -51,8 +51,9 @@ public:
     /// Records an entered line: an empty one or a recalled command entered unchanged adds nothing.
     void pushCommand(const lyr::String& line);
 
-    /// Writes the commands joined by line feeds; false, logged at DEBUG, when the file cannot be written.
-    bool save() const;
+    /// Writes the commands joined by line feeds; only the newest that fit in most bytes, what tryLoad reads, with a
+    /// WARNING when older ones are left out. False, logged at DEBUG, when the file cannot be written.
+    bool save(uintmax_t most = MaxFileSize) const;
     /// Replaces the commands by the non-empty lines (carriage returns dropped) of the file in the working folder,
     /// else of the one next to the executable, trimmed; false, logged at DEBUG and the commands kept, when neither
     /// can be read (missing, not a regular file, more than most bytes, refused by the system). reading, when given,

@@ -54,10 +54,10 @@ WRITTEN_AT_RUN_TIME = {
 }
 # The saved files the game writes through a temporary file: a save killed before its rename leaves
 # "<name>.lyr-partial-XXXXXX" (removed at the next start-up), and one that could not be read is kept as
-# "<name>.corrupt".
+# "<name>.corrupt" or "<name>.corrupt.N".
 SAVED_FILES = ("bin/config.json", "bin/highscores.json", "bin/progressstatus.json", "bin/console_history.txt")
 LEFTOVER = re.compile("(" + "|".join(re.escape(name) for name in SAVED_FILES) +
-                      r")\.(lyr-partial-[A-Za-z0-9]{6}|corrupt)")
+                      r")\.(lyr-partial-[A-Za-z0-9]{6}|corrupt(\.[0-9]+)?)")
 
 FONT_FOLDER = "bin/resources/fonts/"
 

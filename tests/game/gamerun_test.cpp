@@ -123,6 +123,37 @@ size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+/// What start-up does with the console's history when "menus.js" asks: the maximum set, then the file read.
+void readHistoryAsAScriptDoes(Game* game)
+{
+    ASSERT_TRUE(game::natives::registerNatives(
+        game, game->context(),
+        {"_game_console_debugconsole_set_history_max_commands", "_game_console_debugconsole_try_load"}));
+    lyr::String error;
+    ASSERT_TRUE(game->context()->eval("_game_console_debugconsole_set_history_max_commands(50);"
+                                      "_game_console_debugconsole_try_load();",
+                                      true, &error))
+        << error;
+}
+
+/// The first bytes of a file (of a large one with holes too).
+std::string firstBytes(const fs::path& file, size_t count)
+{
+    std::string bytes(count, '\0');
+    std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(count));
+    return bytes;
+}
+
+/// Every name a saved file at the path can be kept aside as, in the order they are tried.
+std::vector<fs::path> asideNames(const fs::path& file)
+{
+    std::vector<fs::path> names = {file.string() + ".corrupt"};
+    for (int number = 1; number <= 99; ++number) {
+        names.push_back(file.string() + ".corrupt." + std::to_string(number));
+    }
+    return names;
+}
+
 /// Spins (no sleep) until the condition holds; false after a long while.
 bool spinUntil(const std::function<bool()>& condition)
 {
@@ -594,12 +625,14 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         const char* name;
         const char* file;
         const char* before;
-        const char* corruptBefore; // null: none; "/": a folder in the way
+        const char* corruptBefore; // null: none; "/": a folder at every name it could be kept as
         bool keptAside;
         bool overwritten;
         const char* why = "it is not JSON";
         /// Written after start-up has read the file: the exit does not read it again.
         const char* afterStart = nullptr;
+        /// The name it is kept as after the file's own.
+        const char* keptAs = ".corrupt";
     };
     // One byte beyond the size of a configuration.
     const std::string largeConfig = std::string(game::Config::MaxFileSize - 1, ' ') + "{}";
@@ -611,7 +644,8 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         {"a configuration beyond its size", "config.json", largeConfig.c_str(), nullptr, true, true,
          largeWhy.c_str()},
         {"a saved game that is no object", "progressstatus.json", "[3]", nullptr, true, true, "it is not a JSON object"},
-        {"an older copy aside is replaced", "progressstatus.json", "{", "older", true, true},
+        {"an older copy aside stays", "progressstatus.json", "{", "older", true, true, "it is not JSON", nullptr,
+         ".corrupt.1"},
         {"a highscore table that is no array", "highscores.json", R"({"name":"Ayame"})", nullptr, true, true,
          "it is not a JSON array"},
         {"a highscore row out of range", "highscores.json", R"([{"name":"Ayame","score":100000}])", nullptr, true, true,
@@ -621,7 +655,7 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         {"a malformed configuration", "config.json", R"({"keys":{"left":)", nullptr, true, true},
         {"an empty configuration", "config.json", "", nullptr, true, true},
         {"a configuration written as an array reads as defaults", "config.json", "[1]", nullptr, false, true},
-        {"a folder in the way: nothing is overwritten", "progressstatus.json", "{", "/", false, false},
+        {"every name aside taken: nothing is overwritten", "progressstatus.json", "{", "/", false, false},
         {"a saved game whose level is not in the book", "progressstatus.json", R"({"level":6,"valid":true})", nullptr,
          true, true, "its level 6 is not in the book of 6 levels"},
         {"a saved game with more bosses than a level holds", "progressstatus.json",
@@ -645,12 +679,17 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         ASSERT_TRUE(game->book().load(book));
         const fs::path file = bin() / row.file;
         const fs::path aside = bin() / (std::string(row.file) + ".corrupt");
-        fs::remove_all(aside);
+        const fs::path kept = bin() / (std::string(row.file) + row.keptAs);
+        for (const fs::path& name : asideNames(file)) {
+            fs::remove_all(name);
+        }
         // Any JSON value is a configuration.
         writeFile(bin() / "config.json", "{}");
         writeFile(file, row.before);
         if (row.corruptBefore && std::string(row.corruptBefore) == "/") {
-            fs::create_directories(aside / "inside");
+            for (const fs::path& name : asideNames(file)) {
+                fs::create_directories(name / "inside");
+            }
         } else if (row.corruptBefore) {
             writeFile(aside, row.corruptBefore);
         }
@@ -666,13 +705,16 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         runAndClose();
 
         if (row.keptAside) {
-            EXPECT_EQ(readFile(aside), row.before);
+            EXPECT_EQ(readFile(kept), row.before);
+            if (row.corruptBefore) {
+                EXPECT_EQ(readFile(aside), row.corruptBefore);
+            }
             std::vector<std::string> expected;
             if (std::string(row.file) == "config.json") {
                 expected.push_back("Cannot load config.json");
             }
             expected.push_back(std::string(row.file) + " cannot be read (" + row.why + "): kept as " + row.file +
-                               ".corrupt");
+                               row.keptAs);
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), expected);
         } else if (!row.corruptBefore) {
             EXPECT_FALSE(fs::exists(aside));
@@ -682,8 +724,9 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
         if (!row.overwritten) {
             EXPECT_TRUE(fs::is_directory(aside));
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to save ").size(), 1u);
-            EXPECT_EQ(linesWith(log, lyr::log::WARNING, "progressstatus.json cannot be read (it is not JSON) and "
-                                                        "could not be kept as progressstatus.json.corrupt")
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING,
+                                "progressstatus.json cannot be read (it is not JSON) and could not be kept aside "
+                                "(progressstatus.json.corrupt to progressstatus.json.corrupt.99 are all taken)")
                           .size(),
                       1u);
         }
@@ -697,7 +740,7 @@ TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
     struct Row
     {
         const char* name;
-        /// The folder in the place of "highscores.json.corrupt" is gone before the name is entered.
+        /// The folders at every name the table could be kept as are gone before the name is entered.
         bool wayClearedBeforeEntry;
     };
     const Row rows[] = {
@@ -710,14 +753,18 @@ TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
         restartGame();
         const fs::path file = bin() / "highscores.json";
         const fs::path aside = bin() / "highscores.json.corrupt";
-        fs::remove_all(aside);
         writeFile(file, unreadable);
-        fs::create_directories(aside / "inside");
+        for (const fs::path& name : asideNames(file)) {
+            fs::remove_all(name);
+            fs::create_directories(name / "inside");
+        }
         LogCapture log;
         game->loadHighscores();
         ASSERT_EQ(linesWith(log, lyr::log::WARNING, "is left as it is").size(), 1u);
         if (row.wayClearedBeforeEntry) {
-            fs::remove_all(aside);
+            for (const fs::path& name : asideNames(file)) {
+                fs::remove_all(name);
+            }
         }
 
         game::HighscoreTable* table = game->highscore();
@@ -736,8 +783,8 @@ TEST_F(GameRun, ANameEnteredSavesTheTableOnlyWhereStartUpsVerdictLetsIt)
             EXPECT_EQ(readFile(file), unreadable);
             EXPECT_TRUE(fs::is_directory(aside));
             EXPECT_EQ(linesWith(log, lyr::log::WARNING,
-                                "Failed to save highscores.json: it cannot be read and could not be kept as "
-                                "highscores.json.corrupt")
+                                "Failed to save highscores.json: it cannot be read and could not be kept aside "
+                                "(highscores.json.corrupt to highscores.json.corrupt.99 are all taken)")
                           .size(),
                       1u);
         }
@@ -805,8 +852,8 @@ TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
 
 // The files of the player's that start-up reads, the console's history among them (read when a script asks): one
 // that could not be read is kept aside where it can be (a regular file: beyond its size, refused by the system), else
-// left as it is (a folder, a FIFO, a link to one), with one WARNING, and the exit's save never writes over it. A
-// readable history is read and saved back.
+// left as it is (a folder, a FIFO, a link to one), with one WARNING, and the exit's save never writes over it, also
+// when start-up read a copy in the working folder instead. A readable history is read and saved back.
 TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOver)
 {
     using game::console::ConsoleHistory;
@@ -817,23 +864,14 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
         std::function<void(Game*)> read;
         /// What start-up says before its verdict on an unreadable one.
         std::vector<std::string> warnings;
+        /// A file that reads.
+        const char* readable;
     };
     const SavedFile files[] = {
-        {"console_history.txt",
-         [](Game* game) {
-             ASSERT_TRUE(game::natives::registerNatives(
-                 game, game->context(),
-                 {"_game_console_debugconsole_set_history_max_commands", "_game_console_debugconsole_try_load"}));
-             lyr::String error;
-             ASSERT_TRUE(game->context()->eval("_game_console_debugconsole_set_history_max_commands(50);"
-                                               "_game_console_debugconsole_try_load();",
-                                               true, &error))
-                 << error;
-         },
-         {}},
-        {"config.json", [](Game* game) { game->tryLoadConfig(); }, {"Cannot load config.json"}},
-        {"highscores.json", [](Game* game) { game->loadHighscores(); }, {}},
-        {"progressstatus.json", [](Game* game) { game->loadProgressStatus(); }, {}},
+        {"console_history.txt", readHistoryAsAScriptDoes, {}, "a\nb"},
+        {"config.json", [](Game* game) { game->tryLoadConfig(); }, {"Cannot load config.json"}, "{}"},
+        {"highscores.json", [](Game* game) { game->loadHighscores(); }, {}, "[]"},
+        {"progressstatus.json", [](Game* game) { game->loadProgressStatus(); }, {}, "{}"},
     };
     const fs::path elsewhere = root / "elsewhere";
     const std::string tooLargeWhy = "it holds " + std::to_string(ConsoleHistory::MaxFileSize + 1) +
@@ -845,11 +883,7 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
         fs::resize_file(file, ConsoleHistory::MaxFileSize + 1);
     };
     const auto fifo = [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
-    const auto firstBytes = [](const fs::path& file, size_t count) {
-        std::string bytes(count, '\0');
-        std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(count));
-        return bytes;
-    };
+    const auto linkToNull = [](const fs::path& file) { fs::create_symlink("/dev/null", file); };
     enum class After
     {
         Saved,      // read, then written back with the command added
@@ -868,6 +902,8 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
         /// Why it cannot be read; empty when it can.
         std::string why;
         bool historyOnly;
+        /// The working folder holds a copy that reads, which start-up reads first.
+        bool readableInWork = false;
     };
     const std::string refusedWhy = "reading it fails: " + std::string(std::strerror(EACCES));
     const std::string notRegular = "it is not a regular file";
@@ -882,6 +918,11 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
          After::KeptAside, refusedWhy, false},
         {"a FIFO in its place", fifo, false, false, After::LeftAsItIs, notRegular, false},
         {"a link to a FIFO", fifo, true, false, After::LeftAsItIs, notRegular, false},
+        {"a FIFO, a copy read in the working folder", fifo, false, false, After::LeftAsItIs, notRegular, false, true},
+        {"a link to a FIFO, a copy read in the working folder", fifo, true, false, After::LeftAsItIs, notRegular,
+         false, true},
+        {"a link to /dev/null, a copy read in the working folder", linkToNull, false, false, After::LeftAsItIs,
+         notRegular, false, true},
     };
     for (const SavedFile& saved : files) {
         for (const Row& row : rows) {
@@ -899,6 +940,9 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
                 fs::create_symlink(place, bin() / saved.name);
             }
             const fs::file_type kind = fs::symlink_status(place).type();
+            if (row.readableInWork) {
+                writeFile(work() / saved.name, saved.readable);
+            }
 
             LogCapture log;
             // Another user: no rights on the file, the rights of a player who owns the folder.
@@ -918,14 +962,18 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
             }
             const lyr::Vector<lyr::String>& history = game->debugConsole()->history().commands();
             const std::vector<std::string> read = {"a", "b"};
+            const bool historyRead = row.after == After::Saved ||
+                                     (row.readableInWork && saved.name == std::string(ConsoleHistory::FileName));
             EXPECT_EQ(std::vector<std::string>(history.begin(), history.end()),
-                      row.after == After::Saved ? read : std::vector<std::string>());
+                      historyRead ? read : std::vector<std::string>());
             game->debugConsole()->history().pushCommand("added");
             runAndClose();
 
             std::vector<std::string> warnings;
             if (!row.why.empty()) {
-                warnings = saved.warnings;
+                if (!row.readableInWork) {
+                    warnings = saved.warnings;
+                }
                 const std::string cannot = std::string(saved.name) + " cannot be read (" + row.why + ")";
                 if (row.after == After::LeftAsItIs) {
                     warnings.push_back(cannot);
@@ -936,7 +984,7 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
                 }
             }
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), warnings);
-            EXPECT_EQ(row.linked, fs::is_symlink(bin() / saved.name));
+            EXPECT_EQ(row.linked || kind == fs::file_type::symlink, fs::is_symlink(bin() / saved.name));
             switch (row.after) {
             case After::Saved:
                 EXPECT_EQ(readFile(place), "a\nb\nadded");
@@ -958,6 +1006,64 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
             }
             fs::remove_all(bin() / saved.name);
             fs::remove_all(aside);
+            fs::remove_all(work() / saved.name);
+        }
+    }
+}
+
+// An unreadable saved file is kept aside under a name nothing holds yet, start after start: what holds
+// "<name>.corrupt" or a later name (a player's own file, a link to nowhere, a copy kept before) stays as it is.
+TEST_F(GameRun, AFileKeptAsideNeverReplacesWhatHoldsANameAside)
+{
+    using game::console::ConsoleHistory;
+    const auto notJson = [](const fs::path& file, const std::string& text) { writeFile(file, "{" + text); };
+    struct Row
+    {
+        const char* name;
+        /// Reads the file as start-up does.
+        std::function<void(Game*)> read;
+        /// Makes an unreadable file whose bytes begin with the text (after "{" for JSON).
+        std::function<void(const fs::path&, const std::string&)> spoil;
+    };
+    const Row rows[] = {
+        {"config.json", [](Game* game) { game->tryLoadConfig(); }, notJson},
+        {"highscores.json", [](Game* game) { game->loadHighscores(); }, notJson},
+        {"progressstatus.json", [](Game* game) { game->loadProgressStatus(); }, notJson},
+        // Holes: beyond the size read, taking no room.
+        {"console_history.txt", readHistoryAsAScriptDoes,
+         [](const fs::path& file, const std::string& text) {
+             writeFile(file, "{" + text);
+             fs::resize_file(file, ConsoleHistory::MaxFileSize + 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = bin() / row.name;
+        const std::vector<fs::path> names = asideNames(file);
+        for (const fs::path& name : names) {
+            fs::remove_all(name);
+        }
+        writeFile(names[0], "the player's");
+        fs::create_symlink("nowhere", names[1]);
+        const std::pair<std::string, size_t> starts[] = {{"first", 2}, {"second", 3}};
+        for (const auto& [start, number] : starts) {
+            SCOPED_TRACE(start);
+            restartGame();
+            row.spoil(file, start);
+            LogCapture log;
+            row.read(game.get());
+            const std::vector<std::string> kept = linesWith(log, lyr::log::WARNING, " kept as ");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_TRUE(kept[0].ends_with(": kept as " + names[number].filename().string())) << kept[0];
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(readFile(names[0]), "the player's");
+        EXPECT_EQ(fs::read_symlink(names[1]), fs::path("nowhere"));
+        EXPECT_EQ(firstBytes(names[2], 6), "{first");
+        EXPECT_EQ(firstBytes(names[3], 7), "{second");
+        EXPECT_FALSE(fs::exists(names[4]));
+        for (const fs::path& name : names) {
+            fs::remove_all(name);
         }
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -271,6 +273,51 @@ TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
         EXPECT_EQ(std::string(reading.why), row.why);
         EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(row.path, 7)), row.why);
         EXPECT_EQ(commands(history), row.commands);
+    }
+    std::filesystem::remove_all(file());
+}
+
+// What the save writes is what the load takes: only the newest commands that fit in the size read (a WARNING counts
+// the oldest left out), and read back they are the commands kept.
+TEST_F(ConsoleHistoryFile, TheSaveKeepsTheNewestCommandsThatFitInTheSizeRead)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> commands;
+        uintmax_t most;
+        std::string written;
+        const char* warning; // null: none
+    } rows[] = {
+        {"at the size", {"a", "b", "c"}, 5, "a\nb\nc", nullptr},
+        {"one byte beyond it", {"a", "b", "c"}, 4, "b\nc",
+         "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 4 bytes"},
+        {"a long old command", {"abcdef", "g", "h"}, 6, "g\nh",
+         "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 6 bytes"},
+        {"the newest alone beyond it", {"a", "bcdef"}, 4, "",
+         "console_history.txt: the oldest 2 of 2 commands are not saved: the file can hold at most 4 bytes"},
+        {"no room", {"a"}, 0, "",
+         "console_history.txt: the oldest 1 of 1 commands are not saved: the file can hold at most 0 bytes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log->received.clear();
+        ConsoleHistory history = withCommands(10, row.commands);
+        ASSERT_TRUE(history.save(row.most));
+        EXPECT_EQ(gametesting::readFile(file()), row.written);
+        std::vector<std::string> warnings;
+        for (const logtesting::Received& r : log->received) {
+            if (r.priority == lyr::log::WARNING) {
+                warnings.push_back(r.text);
+            }
+        }
+        EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
+        EXPECT_EQ(commands(history), row.commands) << "the history itself keeps them";
+
+        ConsoleHistory again = withCommands(10, {"kept"});
+        EXPECT_TRUE(again.tryLoad(nullptr, row.most));
+        const std::vector<std::string> read = commands(again);
+        EXPECT_TRUE(std::equal(read.rbegin(), read.rend(), row.commands.rbegin()));
     }
     std::filesystem::remove_all(file());
 }
