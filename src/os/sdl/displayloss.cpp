@@ -22,7 +22,6 @@ const auto kOwnerWait = std::chrono::seconds(3);
 // How long the action may take before the process ends without it.
 const auto kActionBound = std::chrono::seconds(10);
 
-std::atomic<bool> g_lost{false};
 std::atomic<bool> g_ending{false};
 std::mutex g_action_lock;
 std::function<void()> g_action;
@@ -65,14 +64,8 @@ void setDisplayLostAction(std::function<void()> action)
     g_action_thread = std::this_thread::get_id();
 }
 
-bool displayLost()
-{
-    return g_lost.load();
-}
-
 void endAfterDisplayLoss(const char* display_name)
 {
-    g_lost.store(true);
     std::function<void()> action;
     std::thread::id owner;
     {

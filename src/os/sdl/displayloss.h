@@ -15,9 +15,6 @@ void installDisplayLossHandler();
 /// Set on the thread that runs the main loop.
 void setDisplayLostAction(std::function<void()> action);
 
-/// Whether the display connection broke.
-bool displayLost();
-
 /// What the handler does for the display named: never returns.
 [[noreturn]] void endAfterDisplayLoss(const char* display_name);
 
