@@ -131,6 +131,12 @@ public:
     void killLoaderScreen();
     /// Runs the main loop under the game's title, then saves the game's files (unless exit-on-error is set).
     void run();
+    /// The saves at run's end: the console history, config.json, and the highscores and saved game when start-up
+    /// read them.
+    void saveFilesAtEnd();
+    /// What a lost display runs before the process ends (while run runs): the shut-down sequence and run's saves,
+    /// without a window or GL call.
+    void onDisplayLost();
     /// Appends the upload, then the unload transfer process to the end of the renderer pipeline's user steps (run
     /// does this); the pipeline owns them from then on. The game takes them out again before it is destroyed.
     void appendTransferProcesses();

@@ -18,6 +18,7 @@
 #include "log/log.h"
 #include "log/scope.h"
 #include "os/executablepath.h"
+#include "os/sdl/displayloss.h"
 #include "render/mainloop.h"
 #include "render/renderer.h"
 
@@ -252,6 +253,11 @@ void Game::run()
     m_renderer->setWindowTitle("Zelt");
     m_renderer->makeFixedSize();
     appendTransferProcesses();
+    // A lost display ends the process inside the display call that finds it: the files are saved from there.
+    lyr::os::setDisplayLostAction([this] { onDisplayLost(); });
+    struct ActionReset {
+        ~ActionReset() { lyr::os::setDisplayLostAction(nullptr); }
+    } actionReset;
     // What lyr::Renderer::run does, with the shut-down sequence between the loop's end and the renderer's clean-up:
     // the clean-up deletes the pipeline's steps, the transfer processes among them, on which loading threads may
     // still wait. Game::quit and a fatal error end the loop without the quit event, so the sequence runs here too.
@@ -267,6 +273,11 @@ void Game::run()
     if (m_exit_on_error) {
         return;
     }
+    saveFilesAtEnd();
+}
+
+void Game::saveFilesAtEnd()
+{
     lyr::log::Log* log = gameLog();
     // A file start-up never read (an early quit) is left as it is: the defaults would replace the player's file.
     if (m_console_history_read) {
@@ -285,6 +296,15 @@ void Game::run()
         saveProgressStatus();
     } else {
         log->debug("progressstatus.json was never read: left as it is");
+    }
+}
+
+void Game::onDisplayLost()
+{
+    gameLog()->critical("The connection to the display was lost: the game saves its files and ends");
+    shutDown();
+    if (!m_exit_on_error) {
+        saveFilesAtEnd();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "os/sdl/sdlvideo.h"
 
+#include "os/sdl/displayloss.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -18,6 +20,8 @@ bool acquireVideo()
     }
     static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     (void)kept;
+    // Xlib's own handler would end the process through the exit handlers, which call the dead connection.
+    installDisplayLossHandler();
     return true;
 }
 
