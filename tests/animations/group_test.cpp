@@ -315,4 +315,58 @@ TEST(Group, AThrowingCallbackLeavesTheGroupsLockFree)
                 }).get());
 }
 
+// Another thread's group operation waits while an instance of the group plays (the instance has no lock of its own):
+// the play's setState asks for it and sees it still waiting; it runs once the frame is done.
+TEST(Group, AnotherThreadsOperationWaitsWhileAnInstancePlays)
+{
+    struct HookedMove : animtest::Move
+    {
+        using animtest::Move::Move;
+        void setState(Instance* instance, double time) override
+        {
+            animtest::Move::setState(instance, time);
+            onSet();
+        }
+        std::function<void()> onSet;
+    };
+    struct Row
+    {
+        const char* name;
+        bool sequential;
+        std::function<void(Group&, Animations&)> operate;
+    };
+    const Row rows[] = {
+        {"cancel, parallel", false, [](Group& g, Animations& a) { g.cancel(&a); }},
+        {"cancel, sequential", true, [](Group& g, Animations& a) { g.cancel(&a); }},
+        {"clear, parallel", false, [](Group& g, Animations&) { g.clear(); }},
+        {"clear, sequential", true, [](Group& g, Animations&) { g.clear(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto move = lyr::makeRef<HookedMove>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 1000);
+        auto played = w.instance(w.node.get(), move.get(), "played");
+        auto group = lyr::makeRef<Group>();
+        group->toggleIsSequential(row.sequential);
+        group->add(played.get());
+        // Outlives the frame: the operation waits for the group's lock until the frame ends.
+        std::future<void> operation;
+        bool doneMeanwhile = false;
+        move->onSet = [&] {
+            if (operation.valid()) {
+                return;
+            }
+            operation = std::async(std::launch::async, [&] { row.operate(*group, w.animations); });
+            doneMeanwhile = operation.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        };
+        w.animations.add(group.get());
+        w.frame(0);
+        ASSERT_TRUE(operation.valid());
+        EXPECT_FALSE(doneMeanwhile) << "the operation ran while the instance played";
+        ASSERT_EQ(std::future_status::ready, operation.wait_for(std::chrono::seconds(5)));
+        EXPECT_TRUE(group->finished());
+        EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
+    }
+}
+
 } // namespace
