@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -369,4 +370,60 @@ TEST(Group, AnotherThreadsOperationWaitsWhileAnInstancePlays)
     }
 }
 
+// A callback of an instance the group plays lets another thread change the group (the lock is let go around it); the
+// instance's run goes on from what that change left: ended and given back, or (restarted) ready to play again.
+TEST(Group, AnInstancesRunCopesWithAGroupOperationMadeDuringItsCallback)
+{
+    struct Row
+    {
+        const char* name;
+        bool sequential;
+        bool atStart;  // else at the end
+        std::function<void(Group&, Instance&, Animations&)> operate;
+        bool ended;
+    };
+    const Row rows[] = {
+        {"cancel at the start", false, true, [](Group& g, Instance&, Animations& a) { g.cancel(&a); }, true},
+        {"cancel at the end", false, false, [](Group& g, Instance&, Animations& a) { g.cancel(&a); }, true},
+        {"remove at the end", false, false, [](Group& g, Instance& i, Animations&) { g.remove(&i); }, true},
+        {"clear at the start, sequential", true, true, [](Group& g, Instance&, Animations&) { g.clear(); }, true},
+        {"restart at the end, sequential", true, false, [](Group& g, Instance&, Animations& a) { g.restart(&a); },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto group = lyr::makeRef<Group>();
+        group->toggleIsSequential(row.sequential);
+        auto played = w.instance(w.node.get(), nullptr, "played");
+        played->setAnimation(lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 20).get());
+        // Outlives the frames: with the lock held the operation would wait until they end.
+        std::future<void> operation;
+        bool done = false;
+        auto ask = [&] {
+            if (!operation.valid()) {
+                operation = std::async(std::launch::async, [&] { row.operate(*group, *played, w.animations); });
+                done = operation.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            }
+        };
+        if (row.atStart) {
+            played->addCallbackOnStart(makeFunctionCall(ask));
+        } else {
+            played->addCallbackOnEnd(makeFunctionCall(ask));
+        }
+        group->add(played.get());
+        w.animations.add(group.get());
+        for (int frame = 0; frame < 3 && !operation.valid(); ++frame) {
+            w.frame(15);
+        }
+        ASSERT_TRUE(operation.valid());
+        EXPECT_TRUE(done) << "the operation waited for the frame";
+        EXPECT_TRUE(group->finished());
+        EXPECT_EQ(row.ended, played->finished());
+        EXPECT_FALSE(played->started());
+        if (row.ended) {
+            EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
+        }
+    }
+}
 } // namespace
