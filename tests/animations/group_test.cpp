@@ -297,23 +297,42 @@ TEST(Group, NoGroupLockIsHeldWhileItsCallbacksRun)
 // A callback that throws (an empty function object) leaves the frame with the exception, and the group's lock free.
 TEST(Group, AThrowingCallbackLeavesTheGroupsLockFree)
 {
-    GroupWorld w;
-    auto group = lyr::makeRef<Group>();
-    group->addCallbackOnStart(makeFunctionCall(std::function<void()>()));
-    w.animations.add(group.get());
-    EXPECT_THROW(w.frame(1), std::bad_function_call);
-    EXPECT_FALSE(group->lock().heldByCurrentThread());
+    struct Row
     {
-        const lyr::ScopedLock again(&group->lock());
-        EXPECT_TRUE(group->lock().heldByCurrentThread()) << "let go as often as it was taken";
+        const char* name;
+        std::function<void(GroupWorld&, Group&)> arrange;
+    };
+    const Row rows[] = {
+        {"the group's start callback",
+         [](GroupWorld&, Group& g) { g.addCallbackOnStart(makeFunctionCall(std::function<void()>())); }},
+        {"an instance's start callback",
+         [](GroupWorld& w, Group& g) {
+             auto played = w.instance(w.node.get(), nullptr, "played");
+             played->setAnimation(lyr::makeRef<animtest::Move>().get());
+             played->addCallbackOnStart(makeFunctionCall(std::function<void()>()));
+             g.add(played.get());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto group = lyr::makeRef<Group>();
+        row.arrange(w, *group);
+        w.animations.add(group.get());
+        EXPECT_THROW(w.frame(1), std::bad_function_call);
+        EXPECT_FALSE(group->lock().heldByCurrentThread());
+        {
+            const lyr::ScopedLock again(&group->lock());
+            EXPECT_TRUE(group->lock().heldByCurrentThread()) << "let go as often as it was taken";
+        }
+        EXPECT_TRUE(std::async(std::launch::async, [&] {
+                        const bool taken = group->lock().tryLock();
+                        if (taken) {
+                            group->lock().unlock();
+                        }
+                        return taken;
+                    }).get());
     }
-    EXPECT_TRUE(std::async(std::launch::async, [&] {
-                    const bool taken = group->lock().tryLock();
-                    if (taken) {
-                        group->lock().unlock();
-                    }
-                    return taken;
-                }).get());
 }
 
 // Another thread's group operation waits while an instance of the group plays (the instance has no lock of its own):
