@@ -43,12 +43,13 @@ namespace lyr::animations
 /// predicate on their objects or animations) belong to the thread that runs the frames.
 ///
 /// Locks (all re-entrant): m_list_lock guards the list, the walk's position and the turn,
-/// m_command_queue_lock the queues, m_container_locked_lock the walking flag. The rule: no lock of
-/// the engine's is held while a process's own code runs (its frame, its notifications, an
-/// instance's or a group's callbacks); not these, nor a group's own lock (a group lets it go while
-/// a member plays and while its callbacks run). That code takes locks of its own (a scene's, a
-/// script context's, a world's), which other threads take before they reach this list, and a
-/// change it asks for at once may first apply another thread's queued change. The walk holds a
+/// m_command_queue_lock the queues, m_container_locked_lock the walking flag. The rule: none of
+/// these is held while a process's own code runs (its frame, its notifications, an instance's or a
+/// group's callbacks). A group's own lock is held while its instances play, so that another
+/// thread's group operation waits for the play, and let go around every callback (the group's and
+/// its instances'): no lock is held while a callback runs. That code takes locks of its own (a
+/// scene's, a script context's, a world's), which other threads take before they reach this list,
+/// and a change it asks for at once may first apply another thread's queued change. The walk holds a
 /// reference on the process it runs, and lets the list change meanwhile: a removal never skips an
 /// entry nor touches a freed process, and the walk ends at once when the animations process is
 /// destroyed from inside it.

@@ -426,8 +426,9 @@ void Group::removedFromPipeline()
 
 void Group::process(Animations* animations)
 {
-    // The lock is held in steps: never while an instance plays (its callbacks run there) nor while the group's own
-    // callbacks run. What changes the group meanwhile, on this thread or another, is seen when it is taken again.
+    // The lock is held in steps, each taking it once, and let go while a callback runs: the group's own, or an
+    // instance's (an instance plays under the lock, named for its callbacks: the one hold taken here is let go around
+    // them). What changes the group meanwhile, on this thread or another, is seen when the lock is taken again.
     bool idle = false;
     bool looped = false;
     {
@@ -449,17 +450,18 @@ void Group::process(Animations* animations)
         before = m_running.size();
     }
     if (m_sequential) {
+        // Held for the call (and let go after the lock): a callback of the instance may remove it from the group or
+        // clear the group.
         lyr::Ref<Instance> current;
-        {
-            lyr::ScopedLock guard(&m_lock);
-            if (m_current >= m_running.size()) {
-                return;
-            }
-            current = lyr::Ref<Instance>(m_running[m_current]);
-        }
-        // Held for the call: a callback of the instance may remove it from the group or clear the group.
-        current->process(animations, false);
         lyr::ScopedLock guard(&m_lock);
+        if (m_current >= m_running.size()) {
+            return;
+        }
+        current = lyr::Ref<Instance>(m_running[m_current]);
+        {
+            const CallbacksOutside outside(&m_lock);
+            current->process(animations, false);
+        }
         const auto at = std::find(m_running.begin(), m_running.end(), current.get());
         if (current->finished() && at != m_running.end()) {
             current->addRef();
@@ -474,17 +476,18 @@ void Group::process(Animations* animations)
             return;
         }
         for (size_t i = 0;;) {
+            // Held for the call (and let go after the lock), and looked up again after it: its callbacks may change the
+            // running list.
             lyr::Ref<Instance> instance;
-            {
-                lyr::ScopedLock guard(&m_lock);
-                if (i >= m_running.size()) {
-                    break;
-                }
-                instance = lyr::Ref<Instance>(m_running[i]);
-            }
-            // Held for the call, and looked up again after it: its callbacks may change the running list.
-            instance->process(animations);
             lyr::ScopedLock guard(&m_lock);
+            if (i >= m_running.size()) {
+                break;
+            }
+            instance = lyr::Ref<Instance>(m_running[i]);
+            {
+                const CallbacksOutside outside(&m_lock);
+                instance->process(animations);
+            }
             const auto at = std::find(m_running.begin(), m_running.end(), instance.get());
             if (at == m_running.end()) {
                 continue;

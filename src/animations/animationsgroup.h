@@ -13,9 +13,10 @@ namespace lyr::animations
 /// Plays several instances as one process: all at once (parallel) or one after another
 /// (sequential), once or looped, with callbacks when a run starts and ends. Instances are found
 /// through links by major id in the table "animationinstances" of the group's database, or held
-/// directly. Every operation holds the group's re-entrant lock, except while an instance plays and
-/// while a callback runs: then nothing holds it (the rule stated at Animations), and what changes
-/// the group meanwhile is seen when the frame takes it again.
+/// directly. Every operation holds the group's re-entrant lock; a frame holds it while an instance
+/// plays (another thread's operation waits for the play), and lets it go while a callback runs,
+/// the group's own or an instance's (the rule stated at Animations): what changes the group
+/// meanwhile is seen when the frame takes it again.
 class Group : public Process
 {
 public:
@@ -82,7 +83,7 @@ public:
 
     /// The instances of the current run (tests).
     lyr::Vector<Instance*> running() const;
-    /// The re-entrant lock the operations hold (a frame lets it go while instances play and callbacks run).
+    /// The re-entrant lock the operations hold (a frame holds it while instances play, lets it go while callbacks run).
     lyr::Mutex& lock() const { return m_lock; }
 
     static lyr::db::schema::Schema* basicSchema();

@@ -267,14 +267,21 @@ void Instance::clearCallbacks()
     clearCallbacksOnEnd();
 }
 
+lyr::Mutex*& CallbacksOutside::named()
+{
+    thread_local lyr::Mutex* mutex = nullptr;
+    return mutex;
+}
+
+// Outside the lock of the group that plays the instance, if one does.
 void Instance::fireOnStartCallbacks()
 {
-    m_start_callbacks.fire();
+    m_start_callbacks.fireOutsideNamed();
 }
 
 void Instance::fireOnEndCallbacks()
 {
-    m_end_callbacks.fire();
+    m_end_callbacks.fireOutsideNamed();
 }
 
 // --- commands, body, basic values ---------------------------------------------------------------

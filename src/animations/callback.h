@@ -9,6 +9,23 @@
 namespace lyr::animations
 {
 
+/// While it lives, names for its thread the mutex whose one hold callbacks fired through
+/// CallbackList::fireOutsideNamed run without: a group names its lock while one of its instances
+/// plays, so that the instance's callbacks run with the group's lock let go.
+class CallbacksOutside
+{
+public:
+    explicit CallbacksOutside(lyr::Mutex* mutex) : m_previous(std::exchange(named(), mutex)) {}
+    ~CallbacksOutside() { named() = m_previous; }
+    CallbacksOutside(const CallbacksOutside&) = delete;
+    CallbacksOutside& operator=(const CallbacksOutside&) = delete;
+    /// The mutex named on the calling thread, or null.
+    static lyr::Mutex*& named();
+
+private:
+    lyr::Mutex* m_previous;
+};
+
 /// What an animation calls when it reaches the point the callback is attached to.
 class Callback
 {
@@ -121,8 +138,9 @@ public:
     {
         fireEach([](Callback* callback) { callback->invoke(); });
     }
-    /// Invokes every callback in order; the caller holds the mutex that guards the list, and each call runs with that
-    /// hold let go, so the list may change meanwhile from any thread.
+    /// Invokes every callback in order; the caller holds the mutex (once more than its own callers), and each call
+    /// runs with that one hold let go, so what the mutex guards may change meanwhile from any thread. Inside a call no
+    /// mutex is named for callbacks.
     void fireUnlocked(lyr::Mutex& guard)
     {
         fireEach([&guard](Callback* callback) {
@@ -133,8 +151,18 @@ public:
             };
             guard.unlock();
             const Unlocked relock{guard};
+            const CallbacksOutside none(nullptr);
             callback->invoke();
         });
+    }
+    /// Invokes every callback in order, through fireUnlocked when this thread names a mutex for callbacks.
+    void fireOutsideNamed()
+    {
+        if (lyr::Mutex* named = CallbacksOutside::named()) {
+            fireUnlocked(*named);
+        } else {
+            fire();
+        }
     }
     /// Appends a clone of each of the other's callbacks.
     void appendClonesOf(const CallbackList& other)

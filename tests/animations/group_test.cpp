@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -296,23 +297,152 @@ TEST(Group, NoGroupLockIsHeldWhileItsCallbacksRun)
 // A callback that throws (an empty function object) leaves the frame with the exception, and the group's lock free.
 TEST(Group, AThrowingCallbackLeavesTheGroupsLockFree)
 {
-    GroupWorld w;
-    auto group = lyr::makeRef<Group>();
-    group->addCallbackOnStart(makeFunctionCall(std::function<void()>()));
-    w.animations.add(group.get());
-    EXPECT_THROW(w.frame(1), std::bad_function_call);
-    EXPECT_FALSE(group->lock().heldByCurrentThread());
+    struct Row
     {
-        const lyr::ScopedLock again(&group->lock());
-        EXPECT_TRUE(group->lock().heldByCurrentThread()) << "let go as often as it was taken";
+        const char* name;
+        std::function<void(GroupWorld&, Group&)> arrange;
+    };
+    const Row rows[] = {
+        {"the group's start callback",
+         [](GroupWorld&, Group& g) { g.addCallbackOnStart(makeFunctionCall(std::function<void()>())); }},
+        {"an instance's start callback",
+         [](GroupWorld& w, Group& g) {
+             auto played = w.instance(w.node.get(), nullptr, "played");
+             played->setAnimation(lyr::makeRef<animtest::Move>().get());
+             played->addCallbackOnStart(makeFunctionCall(std::function<void()>()));
+             g.add(played.get());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto group = lyr::makeRef<Group>();
+        row.arrange(w, *group);
+        w.animations.add(group.get());
+        EXPECT_THROW(w.frame(1), std::bad_function_call);
+        EXPECT_FALSE(group->lock().heldByCurrentThread());
+        {
+            const lyr::ScopedLock again(&group->lock());
+            EXPECT_TRUE(group->lock().heldByCurrentThread()) << "let go as often as it was taken";
+        }
+        EXPECT_TRUE(std::async(std::launch::async, [&] {
+                        const bool taken = group->lock().tryLock();
+                        if (taken) {
+                            group->lock().unlock();
+                        }
+                        return taken;
+                    }).get());
     }
-    EXPECT_TRUE(std::async(std::launch::async, [&] {
-                    const bool taken = group->lock().tryLock();
-                    if (taken) {
-                        group->lock().unlock();
-                    }
-                    return taken;
-                }).get());
 }
 
+// Another thread's group operation waits while an instance of the group plays (the instance has no lock of its own):
+// the play's setState asks for it and sees it still waiting; it runs once the frame is done.
+TEST(Group, AnotherThreadsOperationWaitsWhileAnInstancePlays)
+{
+    struct HookedMove : animtest::Move
+    {
+        using animtest::Move::Move;
+        void setState(Instance* instance, double time) override
+        {
+            animtest::Move::setState(instance, time);
+            onSet();
+        }
+        std::function<void()> onSet;
+    };
+    struct Row
+    {
+        const char* name;
+        bool sequential;
+        std::function<void(Group&, Animations&)> operate;
+    };
+    const Row rows[] = {
+        {"cancel, parallel", false, [](Group& g, Animations& a) { g.cancel(&a); }},
+        {"cancel, sequential", true, [](Group& g, Animations& a) { g.cancel(&a); }},
+        {"clear, parallel", false, [](Group& g, Animations&) { g.clear(); }},
+        {"clear, sequential", true, [](Group& g, Animations&) { g.clear(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto move = lyr::makeRef<HookedMove>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 1000);
+        auto played = w.instance(w.node.get(), move.get(), "played");
+        auto group = lyr::makeRef<Group>();
+        group->toggleIsSequential(row.sequential);
+        group->add(played.get());
+        // Outlives the frame: the operation waits for the group's lock until the frame ends.
+        std::future<void> operation;
+        bool doneMeanwhile = false;
+        move->onSet = [&] {
+            if (operation.valid()) {
+                return;
+            }
+            operation = std::async(std::launch::async, [&] { row.operate(*group, w.animations); });
+            doneMeanwhile = operation.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        };
+        w.animations.add(group.get());
+        w.frame(0);
+        ASSERT_TRUE(operation.valid());
+        EXPECT_FALSE(doneMeanwhile) << "the operation ran while the instance played";
+        ASSERT_EQ(std::future_status::ready, operation.wait_for(std::chrono::seconds(5)));
+        EXPECT_TRUE(group->finished());
+        EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
+    }
+}
+
+// A callback of an instance the group plays lets another thread change the group (the lock is let go around it); the
+// instance's run goes on from what that change left: ended and given back, or (restarted) ready to play again.
+TEST(Group, AnInstancesRunCopesWithAGroupOperationMadeDuringItsCallback)
+{
+    struct Row
+    {
+        const char* name;
+        bool sequential;
+        bool atStart;  // else at the end
+        std::function<void(Group&, Instance&, Animations&)> operate;
+        bool ended;
+    };
+    const Row rows[] = {
+        {"cancel at the start", false, true, [](Group& g, Instance&, Animations& a) { g.cancel(&a); }, true},
+        {"cancel at the end", false, false, [](Group& g, Instance&, Animations& a) { g.cancel(&a); }, true},
+        {"remove at the end", false, false, [](Group& g, Instance& i, Animations&) { g.remove(&i); }, true},
+        {"clear at the start, sequential", true, true, [](Group& g, Instance&, Animations&) { g.clear(); }, true},
+        {"restart at the end, sequential", true, false, [](Group& g, Instance&, Animations& a) { g.restart(&a); },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto group = lyr::makeRef<Group>();
+        group->toggleIsSequential(row.sequential);
+        auto played = w.instance(w.node.get(), nullptr, "played");
+        played->setAnimation(lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 20).get());
+        // Outlives the frames: with the lock held the operation would wait until they end.
+        std::future<void> operation;
+        bool done = false;
+        auto ask = [&] {
+            if (!operation.valid()) {
+                operation = std::async(std::launch::async, [&] { row.operate(*group, *played, w.animations); });
+                done = operation.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            }
+        };
+        if (row.atStart) {
+            played->addCallbackOnStart(makeFunctionCall(ask));
+        } else {
+            played->addCallbackOnEnd(makeFunctionCall(ask));
+        }
+        group->add(played.get());
+        w.animations.add(group.get());
+        for (int frame = 0; frame < 3 && !operation.valid(); ++frame) {
+            w.frame(15);
+        }
+        ASSERT_TRUE(operation.valid());
+        EXPECT_TRUE(done) << "the operation waited for the frame";
+        EXPECT_TRUE(group->finished());
+        EXPECT_EQ(row.ended, played->finished());
+        EXPECT_FALSE(played->started());
+        if (row.ended) {
+            EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
+        }
+    }
+}
 } // namespace
