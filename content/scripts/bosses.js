@@ -177,13 +177,43 @@ game.OculMorthLevel = {
         return instance;
     },
 
+    // The factors that carry a point laid out at 800 x 600 to the window, per axis.
+    screenScale: function() {
+        var settings = get_renderer().settings();
+        return {x: settings.width / 800, y: settings.height / 600};
+    },
+
+    // Each level sprite's middle as the level file lays it out at 800 x 600, kept by name the first time it is seen:
+    // a level built again from the same loaded file finds its sprites where the last fight left them.
+    layout: {},
+
+    // Stands the level's sprites where the window has their 800 x 600 places.
+    placeOnScreen: function(sprites) {
+        var self = game.OculMorthLevel;
+        var scale = self.screenScale();
+        for (var i = 0; i < sprites.length; ++i) {
+            var sprite = sprites[i];
+            if (!sprite) {
+                continue;
+            }
+            var name = sprite.objectName();
+            if (!self.layout.hasOwnProperty(name)) {
+                var middle = sprite.middle();
+                self.layout[name] = {x: middle.x, y: middle.y};
+            }
+            var place = self.layout[name];
+            sprite.setMiddle(new lyr.Point2D(place.x * scale.x, place.y * scale.y));
+        }
+    },
+
     // The stage's backdrop in the background scene, laid out at 800 x 600 and scaled to the window: the lavender
     // sky drifting right, the symbols drifting up and left, the five hidden bolts, then the pyramid and the ground
     // over them. The node holds the sky, its circulation and the symbols, and tints all but the bolts.
     buildBackdrop: function(scene) {
         var settings = get_renderer().settings();
         var width = settings.width, height = settings.height;
-        var sx = width / 800, sy = height / 600;
+        var scale = game.OculMorthLevel.screenScale();
+        var sx = scale.x, sy = scale.y;
         var sky = make_and_return_spanning_sprite(scene, "oculmorth_bk/sky", new lyr.Rect2D(0, 120 * sy, width, height),
                                                   1, 0, {x: 0, y: 0});
         var circulation = new SFXCirculateSpanningSprite();
@@ -254,6 +284,8 @@ game.OculMorthLevel = {
         _add_vesk2_boss_bk_node_to_scene(scene);
         _vesk2_boss_bk_set_transition_time(600);
         var drawn = anchors.concat([underlay, body], circles, eyeUnderlays, eyes);
+        // Before the bobs, which move each anchor about its middle.
+        self.placeOnScreen(drawn);
         for (var d = 0; d < drawn.length; ++d) {
             if (scene && drawn[d] && !drawn[d].scene()) {
                 scene.addNode(drawn[d]);
@@ -287,7 +319,8 @@ game.OculMorthLevel = {
             ocul_morth_statics_add_eye_state_options(k * Math.PI / 8, self.eyeStateTime, turned[0], turned[1],
                                                      turned[2], turned[3]);
         }
-        ocul_morth_statics_set_middle_sprite_position(new lyr.Point2D(400, 420));
+        var scale = self.screenScale();
+        ocul_morth_statics_set_middle_sprite_position(new lyr.Point2D(400 * scale.x, 420 * scale.y));
         ocul_morth_statics_set_main_body_offset(new lyr.Point2D(0, 0));
 
         ocul_morth_statics_set_appear_animations(query_tree_animation("oculmorth/appear"),

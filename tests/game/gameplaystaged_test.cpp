@@ -106,8 +106,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -3186,6 +3188,70 @@ TEST_F(BossLevelsTest, BeforeTheBattleEachBossTakesItsOpeningAndThenWaitsWithout
         EXPECT_TRUE(process->isStartedLevelBattle());
         ASSERT_NO_FATAL_FAILURE(leaveToTitle());
     }
+}
+
+// The second boss's level at every resolution the game offers, entered one after another: the middle eye, its body
+// and the eye formation stand under the backdrop's pyramid at the window's middle, and each eye's body sits on the
+// drawn eye.
+TEST_F(BossLevelsTest, TheSecondBossStandsUnderItsPyramidAtEveryOfferedResolution)
+{
+    std::ifstream offered("supported_resolutions.txt");
+    ASSERT_TRUE(offered.good());
+    struct Size
+    {
+        unsigned int width = 0;
+        unsigned int height = 0;
+    };
+    std::vector<Size> sizes;
+    for (std::string line; std::getline(offered, line);) {
+        Size size;
+        if (std::sscanf(line.c_str(), "%uX%u", &size.width, &size.height) == 2) {
+            sizes.push_back(size);
+        }
+    }
+    ASSERT_GE(sizes.size(), 2u);
+    game->performInitialization(false);
+    steps(3000);
+    lyr::Settings* settings = renderer->settings();
+    constexpr double Near = 1.0;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        settings->setScreenWidth(size.width);
+        settings->setScreenHeight(size.height);
+        ScreenResolution::setActualResolution(size.width, size.height);
+        process->startNewGame(1, 1);
+        ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
+        game::bosses::OculMorth* fighting = boss();
+        ASSERT_NE(fighting, nullptr);
+        const game::bosses::OculMorthStatics* statics = fighting->statics();
+        ASSERT_NE(statics, nullptr);
+        const double middle = size.width / 2.0;
+        EXPECT_NEAR(game->evalAndGet<double>("_vesk2_boss_bk_node_pyramid().middle().x").valueOr(-1), middle, Near);
+        ASSERT_NE(statics->mainSprite(), nullptr);
+        EXPECT_NEAR(statics->mainSprite()->middle().x(), middle, Near);
+        EXPECT_NEAR(statics->mainSprite()->middle().y(), 420.0 * size.height / 600, Near);
+        ASSERT_NE(statics->mainBody(), nullptr);
+        EXPECT_NEAR(statics->mainBody()->position().x(), middle, Near);
+        EXPECT_NEAR(statics->mainBody()->position().y(), statics->mainSprite()->middle().y(), Near);
+        const lyr::Vector<lyr::Sprite2D*>& eyes = statics->eyes();
+        const lyr::Vector<lyr::p2d::Body*>& bodies = statics->eyeBodies();
+        ASSERT_EQ(eyes.size(), 5u);
+        ASSERT_EQ(bodies.size(), eyes.size());
+        double left = eyes[0]->middle().x(), right = left;
+        for (size_t i = 0; i < eyes.size(); ++i) {
+            SCOPED_TRACE(i);
+            left = std::min(left, eyes[i]->middle().x());
+            right = std::max(right, eyes[i]->middle().x());
+            EXPECT_NEAR(bodies[i]->position().x(), eyes[i]->middle().x(), Near);
+            EXPECT_NEAR(bodies[i]->position().y(), eyes[i]->middle().y(), Near);
+        }
+        EXPECT_NEAR((left + right) / 2, middle, Near) << "the formation's middle";
+        EXPECT_NEAR(eyes[0]->middle().x(), middle, Near) << "the top eye";
+        ASSERT_NO_FATAL_FAILURE(leaveToTitle());
+    }
+    settings->setScreenWidth(Width);
+    settings->setScreenHeight(Height);
+    ScreenResolution::setActualResolution(Width, Height);
 }
 
 // A hit with no life left opens the continue menu on the second boss's level, before the battle and during it:
