@@ -143,14 +143,16 @@ function(lyr_unity_sources var name batch)
   set(${var} ${unities} ${apart} PARENT_SCOPE)
 endfunction()
 
-# lyr_add_test(name SOURCES ... LIBS ... [GL] [DISPLAY] [WORKING_DIRECTORY dir] [ENV k=v ...])
-# GL also registers the test a second time on the fixed-function driver path.
+# lyr_add_test(name SOURCES ... LIBS ... [GL] [DISPLAY] [REPEAT] [WORKING_DIRECTORY dir] [ENV k=v ...])
+# GL also registers the test a second time on the fixed-function driver path. REPEAT runs the program's tests twice,
+# in an order shuffled anew each run (--gtest_repeat=2 --gtest_shuffle): no test may lean on what another left behind
+# in the process, such as the renderer that lives as long as the program.
 # GL and DISPLAY tests open windows. Each runs on a virtual X server of its own when Xvfb is installed
 # (tests/support/owndisplay.sh), so that they run side by side; without it they share the X server of $DISPLAY and
 # run one at a time, so that focus and pointer events of one test's window never reach another's.
 find_program(LYR_XVFB_PROGRAM Xvfb)
 function(lyr_add_test name)
-  cmake_parse_arguments(T "GL;DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GL;DISPLAY;REPEAT" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TARGET lyr_test_pch)
     # The test framework's headers.
     lyr_add_test_pch(lyr_test_pch)
@@ -199,6 +201,9 @@ function(lyr_add_test name)
     else()
       set(lock RESOURCE_LOCK x_display)
     endif()
+  endif()
+  if(T_REPEAT)
+    list(APPEND command --gtest_repeat=2 --gtest_shuffle)
   endif()
   add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LYR_TEST_ENV};${T_ENV}" ${lock})
