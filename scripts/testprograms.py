@@ -2,15 +2,17 @@
 """The program each ctest test of a build folder runs, and the "threaded" label by program.
 
   testprograms.py threaded BUILD   prints each program that a test labelled "threaded" runs, once, sorted
-  testprograms.py check BUILD      fails when a program is run by tests labelled "threaded" and by tests not so
-                                   labelled (a "_gl21" rerun or a filtered run of a program labelled unlike the rest),
-                                   or when a test's label and its LYR_TEST_THREADED=1 setting disagree (a label set
-                                   without lyr_label_threaded): that setting is how a test program knows it may start
-                                   threads of its own (tests/support/threadwatch.cpp)
+  testprograms.py check BUILD      fails when a test's "threaded" label disagrees with its program: a labelled test
+                                   whose program was not built labelled (a label set without lyr_label_threaded), or
+                                   an unlabelled test of a program built labelled (a "_gl21" rerun or a filtered run
+                                   left out). lyr_label_threaded builds a labelled program with a source that tells
+                                   its thread watch (tests/support/threadwatch.cpp) and lists it in the build folder's
+                                   threadedprograms.txt
 
-A test's program is the first element of its command that is not a wrapper script (owndisplay.sh, a test's own
-.sh); several tests may run one program (a "_gl21" rerun, a program split by test filters). ctest leaves out the
-command of a program not built yet: that one is read from the add_test line CMake wrote for the test.
+A test's program is the first element of its command that is not a wrapper: a script (owndisplay.sh, a test's own
+.sh) or env with its settings; several tests may run one program (a "_gl21" rerun, a program split by test filters,
+a run by hand). ctest leaves out the command of a program not built yet: that one is read from the add_test line
+CMake wrote for the test.
 """
 import json
 import os
@@ -38,17 +40,38 @@ def tests_and_programs(build):
     found = []
     for test in json.loads(listing)["tests"]:
         command = test.get("command") or written.get(test["name"], [])
-        programs = [part for part in command if not part.endswith(".sh")]
-        if not programs:
+        program = program_of(command)
+        if program is None:
             sys.exit("testprograms.py: no program found for the test " + test["name"])
         properties = {prop["name"]: prop["value"] for prop in test.get("properties", [])}
         labelled = "threaded" in properties.get("LABELS", [])
-        told = "LYR_TEST_THREADED=1" in properties.get("ENVIRONMENT", [])
-        if labelled != told:
-            sys.exit(f"testprograms.py: the test {test['name']} is {'' if labelled else 'not '}labelled threaded but "
-                     f"its environment {'lacks' if labelled else 'holds'} LYR_TEST_THREADED=1: use lyr_label_threaded")
-        found.append((test["name"], os.path.basename(programs[0]), labelled))
+        found.append((test["name"], os.path.basename(program), labelled))
     return found
+
+
+def program_of(command):
+    """The first element of a command that is not a script or env with its settings (-u NAME, NAME=value)."""
+    parts = list(command)
+    while parts:
+        part = parts.pop(0)
+        if part.endswith(".sh"):
+            continue
+        if os.path.basename(part) == "env":
+            while parts and (parts[0].startswith("-") or "=" in parts[0]):
+                if parts.pop(0) == "-u" and parts:
+                    parts.pop(0)
+            continue
+        return part
+    return None
+
+
+def built_labelled(build):
+    """The file names of the programs lyr_label_threaded built knowing their label."""
+    try:
+        with open(os.path.join(build, "threadedprograms.txt")) as f:
+            return {line.strip() for line in f if line.strip()}
+    except FileNotFoundError:
+        return set()
 
 
 def main():
@@ -59,16 +82,19 @@ def main():
         for program in sorted({program for _, program, threaded in found if threaded}):
             print(program)
         return
-    by_program = {}
+    known = built_labelled(sys.argv[2])
+    wrong = []
     for name, program, threaded in found:
-        by_program.setdefault(program, {True: [], False: []})[threaded].append(name)
-    mixed = [(program, tests) for program, tests in sorted(by_program.items()) if tests[True] and tests[False]]
-    for program, tests in mixed:
-        print(f"{program}: labelled threaded in {', '.join(tests[True])} but not in {', '.join(tests[False])}")
-    if mixed:
+        if threaded and program not in known:
+            wrong.append(f"{name}: labelled threaded, but its program {program} was not built so: use lyr_label_threaded")
+        elif not threaded and program in known:
+            wrong.append(f"{name}: not labelled threaded, but its program {program} was built so: label this test "
+                         f"with lyr_label_threaded too")
+    for line in wrong:
+        print(line)
+    if wrong:
         sys.exit(1)
-    print(f"{len(by_program)} programs, each labelled alike in all its tests")
-
+    print(f"{len({program for _, program, _ in found})} programs, each labelled as its tests are")
 
 if __name__ == "__main__":
     main()

@@ -7,28 +7,35 @@
 namespace lyr::os
 {
 
-TimerImpl::TimerImpl(const Clock* clock) : m_clock(clock ? clock : Clock::current())
+TimerImpl::TimerImpl(const Clock* clock) : m_clock(clock)
 {
     start();
     m_stop_frequency = m_start_frequency;
     m_stop_counter = m_start_counter;
 }
 
+const Clock* TimerImpl::clock() const
+{
+    return m_clock ? m_clock : Clock::current();
+}
+
 void TimerImpl::start()
 {
-    m_start_frequency = m_clock->frequency();
-    m_start_counter = m_clock->counter();
+    const Clock* c = clock();
+    m_start_frequency = c->frequency();
+    m_start_counter = c->counter();
 }
 
 void TimerImpl::stop()
 {
-    m_stop_frequency = m_clock->frequency();
-    m_stop_counter = m_clock->counter();
+    const Clock* c = clock();
+    m_stop_frequency = c->frequency();
+    m_stop_counter = c->counter();
 }
 
 double TimerImpl::elapsed() const
 {
-    m_elapsed_frequency = m_clock->frequency();
+    m_elapsed_frequency = clock()->frequency();
     const int64_t frequency = std::max({m_start_frequency, m_stop_frequency, m_elapsed_frequency});
     return static_cast<double>(m_stop_counter - m_start_counter) / static_cast<double>(frequency) * 1000.0;
 }

@@ -11,8 +11,9 @@ class Clock;
 class TimerImpl
 {
 public:
-    /// A null clock means Clock::current() at construction. Starts the timer; the stop samples equal the start
-    /// samples, so elapsed() is 0 until the first stop.
+    /// A null clock means Clock::current() at each reading, so that the timer never keeps a clock that a test
+    /// installed and has since destroyed. Starts the timer; the stop samples equal the start samples, so elapsed()
+    /// is 0 until the first stop.
     explicit TimerImpl(const Clock* clock = nullptr);
 
     void start();
@@ -21,10 +22,11 @@ public:
     double elapsed() const;
     /// Makes the last stop the new start (no time lost between the two).
     void restartFromStop();
-    const Clock* clock() const { return m_clock; }
+    /// The clock the next reading takes.
+    const Clock* clock() const;
 
 private:
-    const Clock* m_clock;
+    const Clock* m_clock;  // null: the default clock
     int64_t m_start_frequency = 0;
     int64_t m_stop_frequency = 0;
     mutable int64_t m_elapsed_frequency = 0;

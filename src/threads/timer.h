@@ -9,8 +9,8 @@ class Clock;
 class TimerImpl;
 }
 
-/// Measures the span between start() and stop() in milliseconds. Timers read lyr::os::Clock::current()
-/// unless given a clock; tests install a lyr::os::ManualClock.
+/// Measures the span between start() and stop() in milliseconds. Timers read lyr::os::Clock::current() at each
+/// reading unless given a clock; tests install a lyr::os::ManualClock.
 class Timer
 {
 public:

@@ -41,6 +41,9 @@ protected:
         glDisable(GL_DEPTH_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        // The window is shared by the tests: none finds the projection another test's camera left.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
@@ -143,6 +146,8 @@ TEST_F(GLDrawing, RedQuadAtTheCentre)
 TEST_F(GLDrawing, CirclesAndTheirSegmentCounts)
 {
     PrimitiveRenderer primitives;
+    // Drawn inside the scene's camera, as a scene draws them.
+    scene->camera()->apply();
     // Two segments draw nothing at all.
     primitives.circle(scene, Point2D(400, 300), 200, Red, 2);
     glFinish();
@@ -150,6 +155,7 @@ TEST_F(GLDrawing, CirclesAndTheirSegmentCounts)
 
     // Three segments: a triangle whose first corner is at angle 0, right of the centre.
     primitives.circle(scene, Point2D(400, 300), 200, Red, 3);
+    scene->camera()->restore();
     glFinish();
     EXPECT_TRUE(redNear(599, 300));
     EXPECT_TRUE(redNear(300, 300));  // the edge between the corners at 120 and 240 degrees
@@ -161,9 +167,11 @@ TEST_F(GLDrawing, CirclesAndTheirSegmentCounts)
 TEST_F(GLDrawing, LineAndRectangleOutline)
 {
     PrimitiveRenderer primitives;
+    scene->camera()->apply();
     primitives.line(scene, Point2D(100, 100), Point2D(300, 100), Red);
     primitives.rectangle(scene, Rect2D(Point2D(500, 400), Point2D(700, 500)), Red);
     primitives.line(nullptr, Point2D(0, 50), Point2D(800, 50), Red);
+    scene->camera()->restore();
     glFinish();
     EXPECT_TRUE(redNear(200, 100));
     EXPECT_TRUE(redNear(600, 400));

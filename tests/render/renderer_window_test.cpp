@@ -418,14 +418,27 @@ TEST_F(RendererWindow, MapToViewportWithoutSceneGivesDeviceCoordinatesOnTheShade
     EXPECT_NEAR(p.z(), 0.6, 1e-5);
 }
 
-int g_emergency_calls = 0;
+// The renderer keeps its emergency callbacks as long as the program: the test's is added once and counts into the
+// running test's counter only.
+int* g_emergency_calls = nullptr;
 
 TEST_F(RendererWindow, CloseSignalShutsDownOnTheLoopThread)
 {
-    m_renderer->addEmergencyShutdownCallback([] { ++g_emergency_calls; });
+    static const bool added = [this] {
+        m_renderer->addEmergencyShutdownCallback([] {
+            if (g_emergency_calls != nullptr) {
+                ++*g_emergency_calls;
+            }
+        });
+        return true;
+    }();
+    ASSERT_TRUE(added);
+    int calls = 0;
+    g_emergency_calls = &calls;
     lyr::os::raiseCloseSignalFlag();
     m_renderer->runOnce();
-    EXPECT_EQ(g_emergency_calls, 1);
+    g_emergency_calls = nullptr;
+    EXPECT_EQ(calls, 1);
     EXPECT_FALSE(m_renderer->hasValidContext());
     EXPECT_FALSE(m_renderer->window()->valid());
     EXPECT_FALSE(m_renderer->running());

@@ -1,7 +1,8 @@
 // Linked into every test program: fails the program's run when code of the project (the program or the project's
 // libraries, not a system library such as Mesa, SDL or OpenAL) starts a thread in a program whose tests are not
-// labelled "threaded" (lyr_label_threaded sets LYR_TEST_THREADED=1 for those). scripts/tsan.sh runs only the
-// labelled programs, so a thread started elsewhere would escape ThreadSanitizer.
+// labelled "threaded". lyr_label_threaded builds a labelled program with a source that says so, so the program knows
+// its label under ctest and run by hand alike. scripts/tsan.sh runs only the labelled programs, so a thread started
+// elsewhere would escape ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,17 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+
+namespace lyrtest
+{
+
+// The labelled program's generated source defines the one that answers true.
+[[gnu::weak]] bool labelledThreaded()
+{
+    return false;
+}
+
+} // namespace lyrtest
 
 namespace
 {
@@ -63,8 +75,7 @@ class LabelCheck : public ::testing::Environment
 public:
     void TearDown() override
     {
-        const char* labelled = std::getenv("LYR_TEST_THREADED");
-        if (projectThreadStarted.load() && (labelled == nullptr || std::strcmp(labelled, "1") != 0)) {
+        if (projectThreadStarted.load() && !lyrtest::labelledThreaded()) {
             ADD_FAILURE() << "This program starts a thread of the project's code (" << firstStarter
                           << "), but its tests are not labelled threaded: label them with lyr_label_threaded.";
         }

@@ -40,6 +40,7 @@ struct ExitCase
 
 TEST(Thread, ExitCodes)
 {
+    void_calls = 0;  // counted anew in each run of the program's tests
     Worker worker;
     const ExitCase cases[] = {
         {"no argument", [] { return new lyr::Thread(); }, 0},

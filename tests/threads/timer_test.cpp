@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -40,6 +42,33 @@ TEST(Timer, SteadyClockByDefault)
     lyr::Timer timer;
     timer.stop();
     EXPECT_GE(timer.elapsed(), 0.0);
+}
+
+// A timer without a clock of its own reads the clock installed at each reading: one built before a test installs
+// its clock follows it, and one built while it was installed outlives it (a renderer made in the first test).
+TEST(Timer, ReadsTheClockInstalledAtEachReading)
+{
+    lyr::Timer before;
+    auto clock = std::make_unique<lyr::os::ManualClock>();
+    std::optional<lyr::os::ScopedClock> installed(std::in_place, clock.get());
+    lyr::Timer during;
+    lyr::PausableTimer pausable;
+    before.start();
+    pausable.start();
+    clock->advance(40);
+    before.stop();
+    during.stop();
+    EXPECT_DOUBLE_EQ(before.elapsed(), 40.0);
+    EXPECT_DOUBLE_EQ(during.elapsed(), 40.0);
+    EXPECT_DOUBLE_EQ(pausable.elapsed(), 40.0);
+
+    installed.reset();
+    clock.reset();
+    during.start();
+    during.stop();
+    EXPECT_GE(during.elapsed(), 0.0);
+    pausable.start();
+    EXPECT_GE(pausable.elapsed(), 0.0);
 }
 
 // Runs a script of words: start, pause, resume, stop, or +N to move the clock N ms.
