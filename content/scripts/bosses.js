@@ -1,3 +1,42 @@
+// The bosses' levels are laid out at 800 x 600: their places and bounds are carried to the window.
+game.BossScreen = {
+    // The factors that carry a point laid out at 800 x 600 to the window, per axis.
+    screenScale: function() {
+        var settings = get_renderer().settings();
+        return {x: settings.width / 800, y: settings.height / 600};
+    },
+
+    // Each level sprite's middle as the level file lays it out at 800 x 600, kept by name the first time it is seen:
+    // a level built again from the same loaded file finds its sprites where the last fight left them.
+    layout: {},
+
+    // Stands the level's sprites where the window has their 800 x 600 places.
+    placeOnScreen: function(sprites) {
+        var self = game.BossScreen;
+        var scale = self.screenScale();
+        for (var i = 0; i < sprites.length; ++i) {
+            var sprite = sprites[i];
+            if (!sprite) {
+                continue;
+            }
+            var name = sprite.objectName();
+            if (!self.layout.hasOwnProperty(name)) {
+                var middle = sprite.middle();
+                self.layout[name] = {x: middle.x, y: middle.y};
+            }
+            var place = self.layout[name];
+            sprite.setMiddle(new lyr.Point2D(place.x * scale.x, place.y * scale.y));
+        }
+    },
+
+    // The window's rectangle of one laid out at 800 x 600.
+    rectOnScreen: function(rect) {
+        var scale = game.BossScreen.screenScale();
+        var from = rect.p0(), to = rect.p2();
+        return new lyr.Rect2D(from.x * scale.x, from.y * scale.y, to.x * scale.x, to.y * scale.y);
+    }
+};
+
 // The first boss's fight: its tuning (800 x 600, y up; each attack's keys in the order the boss hands them to the
 // attack), the list of its level's sprites, and the level's own script object.
 
@@ -17,7 +56,8 @@ game.OmbraskBossFight = {
     invincibilityTime: 900,
     invincibilityTransitions: 6,
     playerDamageScoreBonus: 100,
-    // Low enough that a punched ball reaches every form's body wherever the boss moves.
+    // Low enough that a punched ball reaches every form's body wherever the boss moves; the level carries it to the
+    // window.
     movementBounds: new lyr.Rect2D(60, 280, 740, 460),
     maxBossMovementSpeed: 260,
     minBossMovementRadius: 80,
@@ -54,9 +94,17 @@ game.OmbraskLevel = {
         game.Chapter1.init();
         game.BossLevel = game.OmbraskLevel;
     },
-    // Before the level objects are placed: a restored boss finds its sprite here.
+    // Before the level objects are placed: a restored boss finds its sprite here, and its bounds in the window.
+    // The bounds as laid out at 800 x 600 are kept the first time, so a level built again scales them once.
     beforePopulated: function() {
-        game.OmbraskBossFight.ombraskSprites = [querySprite2D("../levels/1-3.json", "ombrask")];
+        var fight = game.OmbraskBossFight;
+        var sprite = querySprite2D("../levels/1-3.json", "ombrask");
+        game.BossScreen.placeOnScreen([sprite]);
+        if (!fight.hasOwnProperty("layoutMovementBounds")) {
+            fight.layoutMovementBounds = fight.movementBounds;
+        }
+        fight.movementBounds = game.BossScreen.rectOnScreen(fight.layoutMovementBounds);
+        fight.ombraskSprites = [sprite];
     },
     // A continued level has its boss back from the saved game already.
     populated: function() {
@@ -177,42 +225,13 @@ game.OculMorthLevel = {
         return instance;
     },
 
-    // The factors that carry a point laid out at 800 x 600 to the window, per axis.
-    screenScale: function() {
-        var settings = get_renderer().settings();
-        return {x: settings.width / 800, y: settings.height / 600};
-    },
-
-    // Each level sprite's middle as the level file lays it out at 800 x 600, kept by name the first time it is seen:
-    // a level built again from the same loaded file finds its sprites where the last fight left them.
-    layout: {},
-
-    // Stands the level's sprites where the window has their 800 x 600 places.
-    placeOnScreen: function(sprites) {
-        var self = game.OculMorthLevel;
-        var scale = self.screenScale();
-        for (var i = 0; i < sprites.length; ++i) {
-            var sprite = sprites[i];
-            if (!sprite) {
-                continue;
-            }
-            var name = sprite.objectName();
-            if (!self.layout.hasOwnProperty(name)) {
-                var middle = sprite.middle();
-                self.layout[name] = {x: middle.x, y: middle.y};
-            }
-            var place = self.layout[name];
-            sprite.setMiddle(new lyr.Point2D(place.x * scale.x, place.y * scale.y));
-        }
-    },
-
     // The stage's backdrop in the background scene, laid out at 800 x 600 and scaled to the window: the lavender
     // sky drifting right, the symbols drifting up and left, the five hidden bolts, then the pyramid and the ground
     // over them. The node holds the sky, its circulation and the symbols, and tints all but the bolts.
     buildBackdrop: function(scene) {
         var settings = get_renderer().settings();
         var width = settings.width, height = settings.height;
-        var scale = game.OculMorthLevel.screenScale();
+        var scale = game.BossScreen.screenScale();
         var sx = scale.x, sy = scale.y;
         var sky = make_and_return_spanning_sprite(scene, "oculmorth_bk/sky", new lyr.Rect2D(0, 120 * sy, width, height),
                                                   1, 0, {x: 0, y: 0});
@@ -285,7 +304,7 @@ game.OculMorthLevel = {
         _vesk2_boss_bk_set_transition_time(600);
         var drawn = anchors.concat([underlay, body], circles, eyeUnderlays, eyes);
         // Before the bobs, which move each anchor about its middle.
-        self.placeOnScreen(drawn);
+        game.BossScreen.placeOnScreen(drawn);
         for (var d = 0; d < drawn.length; ++d) {
             if (scene && drawn[d] && !drawn[d].scene()) {
                 scene.addNode(drawn[d]);
@@ -319,7 +338,7 @@ game.OculMorthLevel = {
             ocul_morth_statics_add_eye_state_options(k * Math.PI / 8, self.eyeStateTime, turned[0], turned[1],
                                                      turned[2], turned[3]);
         }
-        var scale = self.screenScale();
+        var scale = game.BossScreen.screenScale();
         ocul_morth_statics_set_middle_sprite_position(new lyr.Point2D(400 * scale.x, 420 * scale.y));
         ocul_morth_statics_set_main_body_offset(new lyr.Point2D(0, 0));
 

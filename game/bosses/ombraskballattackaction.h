@@ -48,6 +48,7 @@ public:
     const lyr::Point2D& sourcePoint() const { return m_source; }
     const lyr::Point2D& targetPoint() const { return m_target; }
     const lyr::Point2D& endTargetPoint() const { return m_end_target; }
+    const lyr::Rect2D& bounds() const { return m_bounds; }
     irrklang::ISound* whoosh() const { return m_sound.get(); }
 
 private:

@@ -52,6 +52,7 @@ public:
     double duration() const { return m_duration; }
     const lyr::Point2D& sourcePoint() const { return m_source; }
     const lyr::Point2D& targetPoint() const { return m_target; }
+    const lyr::Rect2D& bounds() const { return m_bounds; }
     void setSourcePoint(const lyr::Point2D& source) { m_source = source; }
     bool mirrored() const { return m_mirrored; }
     BossRandom& random() { return m_random; }

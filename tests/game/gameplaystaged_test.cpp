@@ -3133,6 +3133,35 @@ const char* const PlayerHit = "TAKING DAMAGE!";
 /// The second boss's level and the first boss's, entered one after the other from the title.
 class BossLevelsTest : public SecondBossTest
 {
+protected:
+    struct Size
+    {
+        unsigned int width = 0;
+        unsigned int height = 0;
+    };
+
+    /// The resolutions the game offers, as the program reads them.
+    static std::vector<Size> offeredSizes()
+    {
+        std::ifstream offered("supported_resolutions.txt");
+        std::vector<Size> sizes;
+        for (std::string line; std::getline(offered, line);) {
+            Size size;
+            if (std::sscanf(line.c_str(), "%uX%u", &size.width, &size.height) == 2) {
+                sizes.push_back(size);
+            }
+        }
+        return sizes;
+    }
+
+    /// The window's size as a chosen resolution sets it.
+    void useSize(unsigned int width, unsigned int height)
+    {
+        lyr::Settings* settings = renderer->settings();
+        settings->setScreenWidth(width);
+        settings->setScreenHeight(height);
+        ScreenResolution::setActualResolution(width, height);
+    }
 };
 
 // Each boss level entered and left without a key for 40 s: the boss takes its opening and then waits, firing nothing
@@ -3195,30 +3224,14 @@ TEST_F(BossLevelsTest, BeforeTheBattleEachBossTakesItsOpeningAndThenWaitsWithout
 // drawn eye.
 TEST_F(BossLevelsTest, TheSecondBossStandsUnderItsPyramidAtEveryOfferedResolution)
 {
-    std::ifstream offered("supported_resolutions.txt");
-    ASSERT_TRUE(offered.good());
-    struct Size
-    {
-        unsigned int width = 0;
-        unsigned int height = 0;
-    };
-    std::vector<Size> sizes;
-    for (std::string line; std::getline(offered, line);) {
-        Size size;
-        if (std::sscanf(line.c_str(), "%uX%u", &size.width, &size.height) == 2) {
-            sizes.push_back(size);
-        }
-    }
+    const std::vector<Size> sizes = offeredSizes();
     ASSERT_GE(sizes.size(), 2u);
     game->performInitialization(false);
     steps(3000);
-    lyr::Settings* settings = renderer->settings();
     constexpr double Near = 1.0;
     for (const Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-        settings->setScreenWidth(size.width);
-        settings->setScreenHeight(size.height);
-        ScreenResolution::setActualResolution(size.width, size.height);
+        useSize(size.width, size.height);
         process->startNewGame(1, 1);
         ASSERT_TRUE(tickUntil([&] { return inLevel(1, 1) && game->isKeyboardEventsEnabled(); }, 20000));
         game::bosses::OculMorth* fighting = boss();
@@ -3249,9 +3262,52 @@ TEST_F(BossLevelsTest, TheSecondBossStandsUnderItsPyramidAtEveryOfferedResolutio
         EXPECT_NEAR(eyes[0]->middle().x(), middle, Near) << "the top eye";
         ASSERT_NO_FATAL_FAILURE(leaveToTitle());
     }
-    settings->setScreenWidth(Width);
-    settings->setScreenHeight(Height);
-    ScreenResolution::setActualResolution(Width, Height);
+    useSize(Width, Height);
+}
+
+// The first boss's level at every resolution the game offers, entered one after another: the boss starts at the
+// window's place of its 800 x 600 start, and its moves and its swoop keep to its 800 x 600 bounds carried to the
+// window, so that it reaches the whole width the player and the ball have.
+TEST_F(BossLevelsTest, TheFirstBossStartsAndMovesOverTheWholeWindowAtEveryOfferedResolution)
+{
+    const std::vector<Size> sizes = offeredSizes();
+    ASSERT_GE(sizes.size(), 2u);
+    game->performInitialization(false);
+    steps(3000);
+    constexpr double Near = 1.0;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        useSize(size.width, size.height);
+        const double sx = size.width / 800.0, sy = size.height / 600.0;
+        process->startNewGame(0, 2);
+        ASSERT_TRUE(tickUntil([&] { return inLevel(0, 2) && !process->bossList()->bosses().empty(); }, 20000));
+        auto* ombrask = dynamic_cast<game::bosses::Ombrask*>(process->bossList()->bosses()[0]);
+        ASSERT_NE(ombrask, nullptr);
+        std::vector<std::pair<const char*, lyr::Rect2D>> bounds;
+        for (const char* name : {"b_move", "f_move", "m_move"}) {
+            const auto* move = dynamic_cast<const game::bosses::OmbraskMoveAction*>(ombrask->action(name));
+            ASSERT_NE(move, nullptr) << name;
+            bounds.emplace_back(name, move->bounds());
+        }
+        // The opening turns the boss into the ball where it stands; its first move leaves from there.
+        ASSERT_TRUE(tickUntil([&] { return ombrask->openingState() >= 1; }, 20000));
+        const auto* opening = dynamic_cast<const game::bosses::OmbraskMoveAction*>(ombrask->action("b_move"));
+        EXPECT_NEAR(opening->sourcePoint().x(), 400 * sx, Near) << "the start";
+        EXPECT_NEAR(opening->sourcePoint().y(), 430 * sy, Near) << "the start";
+        const auto* swoop = dynamic_cast<const game::bosses::OmbraskBallAttackAction*>(ombrask->action("b_attack"));
+        ASSERT_NE(swoop, nullptr);
+        bounds.emplace_back("b_attack", swoop->bounds());
+        for (const auto& [name, rect] : bounds) {
+            SCOPED_TRACE(name);
+            EXPECT_NEAR(rect.p0().x(), 60 * sx, Near);
+            EXPECT_NEAR(rect.p0().y(), 280 * sy, Near);
+            EXPECT_NEAR(rect.p2().x(), 740 * sx, Near);
+            EXPECT_NEAR(rect.p2().y(), 460 * sy, Near);
+        }
+        ASSERT_TRUE(tickUntil([&] { return game->isKeyboardEventsEnabled(); }, 20000));
+        ASSERT_NO_FATAL_FAILURE(leaveToTitle());
+    }
+    useSize(Width, Height);
 }
 
 // A hit with no life left opens the continue menu on the second boss's level, before the battle and during it:
