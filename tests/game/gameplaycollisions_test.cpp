@@ -630,6 +630,61 @@ TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
     EXPECT_GT(ball->tangentialVelocity().x(), 0.0);
 }
 
+// The ball stays in the field whatever brought it to a wall: every step ends with the ball's edge on the field's side
+// of each wall, moving into the field after it met one, and the out-of-bounds return never comes.
+TEST_F(CollisionTest, TheBallEndsEveryStepInsideTheWalls)
+{
+    struct Row
+    {
+        const char* name;
+        /// Steps per second.
+        double rate;
+        /// Where the ball starts: a point of the walls' rectangle (0 0 its lower left corner, 1 1 its upper right
+        /// one) and an offset from it.
+        Point2D anchor;
+        Point2D offset;
+        Point2D velocity;
+    };
+    const Row rows[] = {
+        // Each wall's bounce alone keeps the ball in; the second bounce of a step leaves the first one's place, which
+        // lies beyond the second wall.
+        {"the lower left corner in one step of 20 fps", 20, Point2D(0, 0), Point2D(16, 14), Point2D(-150, -480)},
+        {"the lower right corner in one step of 10 fps", 10, Point2D(1, 0), Point2D(-18, 30), Point2D(200, -440)},
+        // A refused bounce: its time of impact lies too far back.
+        {"beyond the left wall, moving out along it", 60, Point2D(0, 0.5), Point2D(-15, 0), Point2D(-2, 300)},
+        {"beyond the bottom wall, moving out", 60, Point2D(0.5, 0), Point2D(0, -12), Point2D(40, -5)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshLevel();
+        const auto line = [this](lyr::p2d::BoundType side) {
+            return static_cast<lyr::p2d::Bound*>(wall(side)->currentShape())->position();
+        };
+        const double left = line(lyr::p2d::BT_LEFT);
+        const double right = line(lyr::p2d::BT_RIGHT);
+        const double bottom = line(lyr::p2d::BT_DOWN);
+        const double top = line(lyr::p2d::BT_UP);
+        const Point2D start(left + row.anchor.x() * (right - left) + row.offset.x(),
+                            bottom + row.anchor.y() * (top - bottom) + row.offset.y());
+        Body* ball = makeBall(start, row.velocity);
+        gametesting::LogCapture log;
+        for (int k = 0; k < 60; ++k) {
+            SCOPED_TRACE(k);
+            world->step(1.0 / row.rate);
+            const Point2D at = ball->position();
+            const double near = 1e-6;
+            const bool inside = at.x() >= left + 10 - near && at.x() <= right - 10 + near &&
+                                at.y() >= bottom + 10 - near && at.y() <= top - 10 + near;
+            EXPECT_TRUE(inside) << "at (" << at.x() << ", " << at.y() << ")";
+            if (!inside) {
+                break;
+            }
+            process->ball()->checkOutOfBounds(process->gameplaySettings(), *renderer->settings());
+        }
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+    }
+}
+
 TEST_F(CollisionTest, AShotAtTheLeftWallIsKeptAndTheSameShotAtTheTopIsReturnedAtOnce)
 {
     const auto shot = shoot(Point2D(3, 300), Point2D(-300, 0));
