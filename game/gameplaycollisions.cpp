@@ -83,10 +83,11 @@ bool bounceBall(Game* game, lyr::p2d::BounceSolver* solver, double restitution, 
     return true;
 }
 
-/// After the ball met a wall in a step: the ball ends the step with its edge on the field's side of every wall, moving
-/// into the field from each wall it would have crossed. Another bounce of the same step (the other wall of a corner, a
-/// boss body beside the wall) may schedule a place beyond a wall, which that wall's own bounce does not move; and the
-/// bounce of a ball already beyond a wall and moving further out is refused. Either would let the ball leave the field.
+/// After a bounce of the ball: the ball ends the step with its edge on the field's side of every wall, moving into the
+/// field from each wall it would have crossed. Another bounce of the same step (the other wall of a corner, a boss body
+/// reaching over the wall, whose bounce comes after the wall's) may schedule a place beyond a wall, which that wall's
+/// own bounce does not move; a body's bounce in a long step may send the ball back past the wall behind it; and the
+/// bounce of a ball already beyond a wall and moving further out is refused. Each would let the ball leave the field.
 void keepBallInside(const lyr::p2d::Walls* walls, lyr::p2d::Body* ball, double restitution)
 {
     const auto* circle = dynamic_cast<const lyr::p2d::Circle*>(ball->currentShape());
@@ -235,6 +236,7 @@ void GameplayProcess::onCollisionBallBoss(const lyr::p2d::BasicCollisionEvent& e
     }
     if (bounceBall(m_game, m_bounce_solver, m_settings.boss_restitution, m_settings.boss_rotation_friction,
                    "sounds/ball_hit", event.m_object_2, event.m_object_1)) {
+        keepBallInside(m_walls, event.m_object_1, m_settings.wall_restitution);
         m_ball.limitBallSpeed(&m_settings);
     }
 }
@@ -336,6 +338,7 @@ void GameplayProcess::onCollisionBallPad(const lyr::p2d::BasicCollisionEvent& ev
         push = target - p0;
     }
     pad->onHit(push);
+    keepBallInside(m_walls, ball, m_settings.wall_restitution);
     m_ball.limitBallSpeed(&m_settings);
 }
 
