@@ -94,28 +94,38 @@ void keepBallInside(const lyr::p2d::Walls* walls, lyr::p2d::Body* ball, double r
     if (walls == nullptr || circle == nullptr) {
         return;
     }
-    for (lyr::p2d::Body* wall : walls->bodies()) {
-        const lyr::p2d::Bound* bound = boundOf(wall);
-        if (bound == nullptr) {
-            continue;
+    // A long step may carry the ball past one wall by more than the field is wide: mirrored off one wall, it lies
+    // beyond the opposite one. A few passes fold it back; the last one sets it on the line it would still cross.
+    constexpr int Passes = 8;
+    for (int pass = 0; pass < Passes; ++pass) {
+        bool crossed = false;
+        for (lyr::p2d::Body* wall : walls->bodies()) {
+            const lyr::p2d::Bound* bound = boundOf(wall);
+            if (bound == nullptr) {
+                continue;
+            }
+            // Into the field.
+            const lyr::Point2D inward = bound->normal();
+            const bool vertical = bound->type() == lyr::p2d::BT_LEFT || bound->type() == lyr::p2d::BT_RIGHT;
+            const lyr::Point2D onLine =
+                vertical ? lyr::Point2D(bound->position(), 0) : lyr::Point2D(0, bound->position());
+            const lyr::Point2D end = ball->willPositionChange() ? ball->nextPosition() : ball->position();
+            const double beyond = circle->radius() - lyr::p2d::scalar(end - onLine, inward);
+            if (beyond <= 0) {
+                continue;
+            }
+            crossed = true;
+            // Mirrored off the line its edge must not cross.
+            ball->shedulePosition(end + inward * (pass + 1 < Passes ? 2 * beyond : beyond));
+            const lyr::Point2D velocity =
+                ball->willTangentialVelocityChange() ? ball->nextTangentialVelocity() : ball->tangentialVelocity();
+            const double along = lyr::p2d::scalar(velocity, inward);
+            if (along < 0) {
+                ball->sheduleTangentialVelocity(velocity - inward * ((1 + restitution) * along));
+            }
         }
-        // Into the field.
-        const lyr::Point2D inward = bound->normal();
-        const bool vertical = bound->type() == lyr::p2d::BT_LEFT || bound->type() == lyr::p2d::BT_RIGHT;
-        const lyr::Point2D onLine =
-            vertical ? lyr::Point2D(bound->position(), 0) : lyr::Point2D(0, bound->position());
-        const lyr::Point2D end = ball->willPositionChange() ? ball->nextPosition() : ball->position();
-        const double beyond = circle->radius() - lyr::p2d::scalar(end - onLine, inward);
-        if (beyond <= 0) {
-            continue;
-        }
-        // Mirrored off the line its edge must not cross.
-        ball->shedulePosition(end + inward * (2 * beyond));
-        const lyr::Point2D velocity =
-            ball->willTangentialVelocityChange() ? ball->nextTangentialVelocity() : ball->tangentialVelocity();
-        const double along = lyr::p2d::scalar(velocity, inward);
-        if (along < 0) {
-            ball->sheduleTangentialVelocity(velocity - inward * ((1 + restitution) * along));
+        if (!crossed) {
+            return;
         }
     }
 }

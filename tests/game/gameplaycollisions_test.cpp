@@ -658,6 +658,10 @@ TEST_F(CollisionTest, TheBallEndsEveryStepInsideTheWalls)
         // A refused bounce: its time of impact lies too far back.
         {"beyond the left wall, moving out along it", 60, Point2D(0, 0.5), Point2D(-15, 0), Point2D(-2, 300), "", Point2D()},
         {"beyond the bottom wall, moving out", 60, Point2D(0.5, 0), Point2D(0, -12), Point2D(40, -5), "", Point2D()},
+        // A step longer than the ball takes to cross the field twice, as the first step after a slow frame: the wall's
+        // bounce sends it past the opposite wall by more than the field is high.
+        {"straight up at the top wall in one step of 3 s", 1.0 / 3, Point2D(0.5, 1), Point2D(0, -20), Point2D(0, 500),
+         "", Point2D()},
         // A body's bounce in a long step sends the ball back past the wall behind it.
         {"off a boss body beside the left wall in one step of 5 fps", 5, Point2D(0, 0.5), Point2D(20, 0),
          Point2D(500, 0), "boss", Point2D(80, 0)},
