@@ -17,6 +17,8 @@
 #include "p2d/collisionevent.h"
 #include "p2d/collisionshapes.h"
 #include "p2d/findcontactpoints.h"
+#include "p2d/vectorgeometry.h"
+#include "p2d/walls.h"
 #include "p2d/world.h"
 #include "scene/scene.h"
 #include "scene/sprite2d.h"
@@ -81,12 +83,60 @@ bool bounceBall(Game* game, lyr::p2d::BounceSolver* solver, double restitution, 
     return true;
 }
 
+/// After a bounce of the ball: the ball ends the step with its edge on the field's side of every wall, moving into the
+/// field from each wall it would have crossed. Another bounce of the same step (the other wall of a corner, a boss body
+/// reaching over the wall, whose bounce comes after the wall's) may schedule a place beyond a wall, which that wall's
+/// own bounce does not move; a body's bounce in a long step may send the ball back past the wall behind it; and the
+/// bounce of a ball already beyond a wall and moving further out is refused. Each would let the ball leave the field.
+void keepBallInside(const lyr::p2d::Walls* walls, lyr::p2d::Body* ball, double restitution)
+{
+    const auto* circle = dynamic_cast<const lyr::p2d::Circle*>(ball->currentShape());
+    if (walls == nullptr || circle == nullptr) {
+        return;
+    }
+    // A long step may carry the ball past one wall by more than the field is wide: mirrored off one wall, it lies
+    // beyond the opposite one. A few passes fold it back; the last one sets it on the line it would still cross.
+    constexpr int Passes = 8;
+    for (int pass = 0; pass < Passes; ++pass) {
+        bool crossed = false;
+        for (lyr::p2d::Body* wall : walls->bodies()) {
+            const lyr::p2d::Bound* bound = boundOf(wall);
+            if (bound == nullptr) {
+                continue;
+            }
+            // Into the field.
+            const lyr::Point2D inward = bound->normal();
+            const bool vertical = bound->type() == lyr::p2d::BT_LEFT || bound->type() == lyr::p2d::BT_RIGHT;
+            const lyr::Point2D onLine =
+                vertical ? lyr::Point2D(bound->position(), 0) : lyr::Point2D(0, bound->position());
+            const lyr::Point2D end = ball->willPositionChange() ? ball->nextPosition() : ball->position();
+            const double beyond = circle->radius() - lyr::p2d::scalar(end - onLine, inward);
+            if (beyond <= 0) {
+                continue;
+            }
+            crossed = true;
+            // Mirrored off the line its edge must not cross.
+            ball->shedulePosition(end + inward * (pass + 1 < Passes ? 2 * beyond : beyond));
+            const lyr::Point2D velocity =
+                ball->willTangentialVelocityChange() ? ball->nextTangentialVelocity() : ball->tangentialVelocity();
+            const double along = lyr::p2d::scalar(velocity, inward);
+            if (along < 0) {
+                ball->sheduleTangentialVelocity(velocity - inward * ((1 + restitution) * along));
+            }
+        }
+        if (!crossed) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void GameplayProcess::onCollisionWallsBall(const lyr::p2d::BasicCollisionEvent& event)
 {
     if (bounceBall(m_game, m_bounce_solver, m_settings.wall_restitution, m_settings.wall_rotation_friction,
                    "sounds/ball_hit", event.m_object_1, event.m_object_2)) {
+        keepBallInside(m_walls, event.m_object_2, m_settings.wall_restitution);
         m_ball.limitBallSpeed(&m_settings);
     }
 }
@@ -196,6 +246,7 @@ void GameplayProcess::onCollisionBallBoss(const lyr::p2d::BasicCollisionEvent& e
     }
     if (bounceBall(m_game, m_bounce_solver, m_settings.boss_restitution, m_settings.boss_rotation_friction,
                    "sounds/ball_hit", event.m_object_2, event.m_object_1)) {
+        keepBallInside(m_walls, event.m_object_1, m_settings.wall_restitution);
         m_ball.limitBallSpeed(&m_settings);
     }
 }
@@ -297,6 +348,7 @@ void GameplayProcess::onCollisionBallPad(const lyr::p2d::BasicCollisionEvent& ev
         push = target - p0;
     }
     pad->onHit(push);
+    keepBallInside(m_walls, ball, m_settings.wall_restitution);
     m_ball.limitBallSpeed(&m_settings);
 }
 

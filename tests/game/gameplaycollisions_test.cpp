@@ -630,6 +630,85 @@ TEST_F(CollisionTest, ACardAndAWallInOneStepBounceTheBallOffTheWallOnly)
     EXPECT_GT(ball->tangentialVelocity().x(), 0.0);
 }
 
+// The ball stays in the field whatever brought it to a wall: every step ends with the ball's edge on the field's side
+// of each wall, moving into the field after it met one, and the out-of-bounds return never comes.
+TEST_F(CollisionTest, TheBallEndsEveryStepInsideTheWalls)
+{
+    struct Row
+    {
+        const char* name;
+        /// Steps per second.
+        double rate;
+        /// Where the ball starts: a point of the walls' rectangle (0 0 its lower left corner, 1 1 its upper right
+        /// one) and an offset from it.
+        Point2D anchor;
+        Point2D offset;
+        Point2D velocity;
+        /// A body the ball meets, of 80 x 64 around the anchor's point plus its offset: "boss" or "pad"; none when
+        /// empty.
+        const char* group;
+        Point2D body;
+    };
+    game::pads::Pad pad;
+    const Row rows[] = {
+        // Each wall's bounce alone keeps the ball in; the second bounce of a step leaves the first one's place, which
+        // lies beyond the second wall.
+        {"the lower left corner in one step of 20 fps", 20, Point2D(0, 0), Point2D(16, 14), Point2D(-150, -480), "", Point2D()},
+        {"the lower right corner in one step of 10 fps", 10, Point2D(1, 0), Point2D(-18, 30), Point2D(200, -440), "", Point2D()},
+        // A refused bounce: its time of impact lies too far back.
+        {"beyond the left wall, moving out along it", 60, Point2D(0, 0.5), Point2D(-15, 0), Point2D(-2, 300), "", Point2D()},
+        {"beyond the bottom wall, moving out", 60, Point2D(0.5, 0), Point2D(0, -12), Point2D(40, -5), "", Point2D()},
+        // A step longer than the ball takes to cross the field twice, as the first step after a slow frame: the wall's
+        // bounce sends it past the opposite wall by more than the field is high.
+        {"straight up at the top wall in one step of 3 s", 1.0 / 3, Point2D(0.5, 1), Point2D(0, -20), Point2D(0, 500),
+         "", Point2D()},
+        // A body's bounce in a long step sends the ball back past the wall behind it.
+        {"off a boss body beside the left wall in one step of 5 fps", 5, Point2D(0, 0.5), Point2D(20, 0),
+         Point2D(500, 0), "boss", Point2D(80, 0)},
+        {"off a pad beside the left wall in one step of 5 fps", 5, Point2D(0, 0.5), Point2D(20, 0), Point2D(500, 0),
+         "pad", Point2D(80, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshLevel();
+        const auto line = [this](lyr::p2d::BoundType side) {
+            return static_cast<lyr::p2d::Bound*>(wall(side)->currentShape())->position();
+        };
+        const double left = line(lyr::p2d::BT_LEFT);
+        const double right = line(lyr::p2d::BT_RIGHT);
+        const double bottom = line(lyr::p2d::BT_DOWN);
+        const double top = line(lyr::p2d::BT_UP);
+        const Point2D start(left + row.anchor.x() * (right - left) + row.offset.x(),
+                            bottom + row.anchor.y() * (top - bottom) + row.offset.y());
+        if (std::string(row.group) == "boss") {
+            gameplayCalls().boss_hit = true;
+        } else if (std::string(row.group) == "pad") {
+            gameplayCalls().pad = &pad;
+        }
+        if (*row.group != 0) {
+            box(row.group,
+                Point2D(left + row.anchor.x() * (right - left), bottom + row.anchor.y() * (top - bottom)) + row.body,
+                40, 32);
+        }
+        Body* ball = makeBall(start, row.velocity);
+        gametesting::LogCapture log;
+        for (int k = 0; k < 60; ++k) {
+            SCOPED_TRACE(k);
+            world->step(1.0 / row.rate);
+            const Point2D at = ball->position();
+            const double near = 1e-6;
+            const bool inside = at.x() >= left + 10 - near && at.x() <= right - 10 + near &&
+                                at.y() >= bottom + 10 - near && at.y() <= top - 10 + near;
+            EXPECT_TRUE(inside) << "at (" << at.x() << ", " << at.y() << ")";
+            if (!inside) {
+                break;
+            }
+            process->ball()->checkOutOfBounds(process->gameplaySettings(), *renderer->settings());
+        }
+        EXPECT_TRUE(log.atLeast(lyr::log::WARNING).empty());
+    }
+}
+
 TEST_F(CollisionTest, AShotAtTheLeftWallIsKeptAndTheSameShotAtTheTopIsReturnedAtOnce)
 {
     const auto shot = shoot(Point2D(3, 300), Point2D(-300, 0));
