@@ -273,6 +273,7 @@ void Game::run()
         shutDown();
         m_renderer->deinitRendererAfterLoop();
     } else {
+        m_exit_status = 1;
         shutDown();
     }
 
