@@ -390,6 +390,8 @@ public:
     /// Sets the exit-on-error flag; it is never cleared.
     void toggleExitOnError() { m_exit_on_error = true; }
     bool isExitOnError() const { return m_exit_on_error; }
+    /// The program's exit status: 1 when no window could be made (no display among the causes), else 0.
+    int exitStatus() const { return m_exit_status; }
     bool useVirtualKeyboard() const { return m_use_virtual_keyboard; }
     bool isSkipLoader() const { return m_skip_loader; }
     bool isLoadLevelRequested() const { return m_load_level_requested; }
@@ -485,6 +487,7 @@ private:
     bool m_skip_loader = false;
     game::LoaderScreen* m_loader_screen = nullptr;
     bool m_exit_on_error = false;
+    int m_exit_status = 0;
 
     /// Whether run appended the transfer processes to the renderer's pipeline, which then owns them. Set on the main
     /// thread; runOnMainThread reads it on any thread.

@@ -18,6 +18,7 @@
 #include "log/log.h"
 #include "log/scope.h"
 #include "os/executablepath.h"
+#include "os/sdl/closesignals.h"
 #include "os/sdl/displayloss.h"
 #include "render/mainloop.h"
 #include "render/renderer.h"
@@ -258,6 +259,12 @@ void Game::run()
     struct ActionReset {
         ~ActionReset() { lyr::os::setDisplayLostAction(nullptr); }
     } actionReset;
+    // The loop's close-signal handlers stay until the files are saved: a second signal of a shutdown that comes
+    // after the loop took the first must not end the process before the saves.
+    lyr::os::holdCloseSignalHandlers();
+    struct HoldRelease {
+        ~HoldRelease() { lyr::os::releaseCloseSignalHandlers(); }
+    } holdRelease;
     // What lyr::Renderer::run does, with the shut-down sequence between the loop's end and the renderer's clean-up:
     // the clean-up deletes the pipeline's steps, the transfer processes among them, on which loading threads may
     // still wait. Game::quit and a fatal error end the loop without the quit event, so the sequence runs here too.
@@ -266,6 +273,7 @@ void Game::run()
         shutDown();
         m_renderer->deinitRendererAfterLoop();
     } else {
+        m_exit_status = 1;
         shutDown();
     }
 

@@ -24,6 +24,7 @@
 #include "log/log.h"
 #include "os/executablepath.h"
 #include "os/memory.h"
+#include "os/sdl/sdlvideo.h"
 #include "render/renderer.h"
 #include "render/settings.h"
 #include "resource/errors.h"
@@ -112,6 +113,7 @@ void Game::runWithArguments(int argc, char** argv)
 {
     m_skip_loader = false;
     m_exit_on_error = false;
+    m_exit_status = 0;
 
     const game::CommandLineOptions options = game::parseCommandLine(argc, argv);
     m_skip_loader = options.skipLoader;
@@ -137,6 +139,18 @@ void Game::runWithArguments(int argc, char** argv)
 
     log->debug("Executable path is ");
     log->debug(lyr::os::executable_folder());
+
+    // Without a display the game would run unseen (SDL falls back to a driver without one): said before anything
+    // loads, and nothing is read or written.
+    std::string noDisplay;
+    if (!lyr::os::acquireVideo(&noDisplay)) {
+        log->fatal(noDisplay);
+        m_renderer->error(noDisplay, "Unable to start game");
+        m_exit_on_error = true;
+        m_exit_status = 1;
+        return;
+    }
+    lyr::os::releaseVideo();
 
     // A save killed between writing and renaming left its temporary file beside the executable: gone before the
     // saves are read.

@@ -17,10 +17,12 @@ int main(int argc, char** argv)
     lyr::irrklang::installUpdateStep(renderer->pipeline());
 
     bool restart = false;
+    int status = 0;
     do {
         Game* game = new Game(renderer);
         game->runWithArguments(argc, argv);
         restart = game->isRestartRequired();
+        status = game->exitStatus();
         delete game;
         if (restart) {
             // A new pipeline, which needs the sound step again.
@@ -28,5 +30,5 @@ int main(int argc, char** argv)
             lyr::irrklang::installUpdateStep(renderer->pipeline());
         }
     } while (restart);
-    return 0;
+    return status;
 }

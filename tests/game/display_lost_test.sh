@@ -38,36 +38,19 @@ run_case() {
   # shellcheck disable=SC2086
   DISPLAY=:$number ./zelt $args >"$root/out.txt" 2>&1 &
   pid=$!
-  for _ in $(seq 1 600); do
-    grep -q "$ready" log.txt 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its log said \"$ready\""
-    sleep 0.5
-  done
-  grep -q "$ready" log.txt 2>/dev/null || fail "no \"$ready\" in the log within 5 minutes"
+  wait_for_log "$ready"
 
   stop_server
   local start
   start=$(date +%s%N)
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "still running 20 s after the display went"
-  wait "$pid"
-  local status=$?
-  pid=
+  wait_for_end 20 "the display went"
   echo "ended $((($(date +%s%N) - start) / 1000000)) ms after the display went, status $status"
 
   grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" && fail "a sanitizer report"
   [ "$status" -eq 1 ] || fail "exit status $status (1 expected)"
   grep -q "The connection to the display was lost" log.txt || fail "the log does not say that the display was lost"
   grep -q "Started saving config.json" log.txt || fail "the configuration was not saved"
-  local file
-  for file in config.json highscores.json progressstatus.json; do
-    grep -q "Started saving $file" log.txt || continue
-    [ -f "$file" ] || fail "no $file although the log says it was saved"
-    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$file" || fail "$file cannot be read back"
-  done
+  expect_saved_files_readable
   cd / && cleanup
   trap - EXIT
 }

@@ -16,6 +16,7 @@
 #include "gametesting.h"
 #include "gamewindowtesting.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/deaddisplay.h"
 #include "tests/support/fiforelease.h"
 #include "utils/resourcetransferprocess.h"
 
@@ -208,6 +209,36 @@ protected:
         const lyr::os::Clock* mine = lyr::os::Clock::setCurrent(nullptr);
         renderer->reset();
         lyr::os::Clock::setCurrent(mine);
+    }
+
+    /// The staged game, with no file of an earlier run, as the working folder and the executable's folder.
+    void stageGame()
+    {
+        const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+            if (entry.path().filename() != "bin") {
+                fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
+            }
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
+            const std::string name = entry.path().filename().string();
+            const bool ofARun = name == "zelt" || name == "log.txt" ||
+                                std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
+            if (!ofARun) {
+                fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
+            }
+        }
+        fs::current_path(bin());
+    }
+
+    /// The game program beside the executable's folder's files.
+    void linkProgram()
+    {
+        std::error_code error;
+        fs::create_hard_link(lyrtest::paths::zeltExecutable, bin() / "zelt", error);
+        if (error) {
+            fs::copy_file(lyrtest::paths::zeltExecutable, bin() / "zelt");
+        }
     }
 
     /// A new game on the reset renderer, for the next row of a table.
@@ -1217,11 +1248,7 @@ TEST_F(GameRun, ALogFileThatIsNotARegularFileLeavesTheConsoleLogWithOneWarningAn
 
 TEST_F(GameRun, TheProgramWithoutTheResolutionScriptShowsTheErrorOpensNoWindowAndWritesNothing)
 {
-    std::error_code error;
-    fs::create_hard_link(lyrtest::paths::zeltExecutable, bin() / "zelt", error);
-    if (error) {
-        fs::copy_file(lyrtest::paths::zeltExecutable, bin() / "zelt");
-    }
+    linkProgram();
     writeFile(bin() / "supported_resolutions.txt", "800X600\n");
     const std::string command = "cd '" + work().string() + "' && LYR_NONINTERACTIVE=1 '" + (bin() / "zelt").string() +
                                 "' --skip-loader > out.txt 2> err.txt";
@@ -1239,6 +1266,66 @@ TEST_F(GameRun, TheProgramWithoutTheResolutionScriptShowsTheErrorOpensNoWindowAn
         EXPECT_FALSE(fs::exists(bin() / name)) << name;
         EXPECT_FALSE(fs::exists(work() / name)) << name;
     }
+}
+
+// Without a display SDL would fall back to its offscreen driver and the game would run unseen: the player is told at
+// once, on standard error, and the program fails before it reads or writes anything. Asked for, that driver runs.
+TEST_F(GameRun, TheProgramWithoutADisplaySaysSoAndFailsUnlessADriverWithoutOneIsAskedFor)
+{
+    linkProgram();
+    writeFile(bin() / "supported_resolutions.txt", "800X600\n");
+    const std::string dead = lyrtest::deadDisplay();
+    struct Row
+    {
+        const char* name;
+        std::string environment; // set before the program, after DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset
+        int status;
+        std::string says; // on standard error
+    };
+    const Row rows[] = {
+        {"DISPLAY unset", "LYR_NONINTERACTIVE=1", 1, "Cannot open a display: DISPLAY is not set"},
+        {"DISPLAY naming no server", "LYR_NONINTERACTIVE=1 DISPLAY=" + dead, 1,
+         "Cannot open the display \"" + dead + "\""},
+        // The error box cannot be shown there: its text goes to standard error.
+        {"DISPLAY naming no server, interactive", "DISPLAY=" + dead, 1, "Cannot open the display \"" + dead + "\""},
+        // No resolution script in this folder: the start goes past the display and ends there, as without one.
+        {"the offscreen driver asked for", "LYR_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen", 0,
+         "Cannot load resolutions.js"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(bin() / "log.txt");
+        const std::string command = "cd '" + work().string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u LYR_NONINTERACTIVE " +
+                                    row.environment + " '" + (bin() / "zelt").string() +
+                                    "' --skip-loader > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        const std::string err = readFile(work() / "err.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << err;
+        EXPECT_NE(err.find(row.says), std::string::npos) << err;
+        const std::string log = readFile(bin() / "log.txt");
+        EXPECT_EQ(log.find("Renderer successfully initialized!"), std::string::npos) << "no window";
+        for (const char* name : SaveNames) {
+            EXPECT_FALSE(fs::exists(bin() / name)) << name;
+            EXPECT_FALSE(fs::exists(work() / name)) << name;
+        }
+    }
+}
+
+TEST_F(GameRun, TheProgramWhoseWindowCannotBeMadeFails)
+{
+    stageGame();
+    linkProgram();
+    // The offscreen driver makes its GL windows through EGL: without the library no window is made.
+    const std::string command = "cd '" + bin().string() +
+                                "' && LYR_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen SDL_VIDEO_EGL_DRIVER='" +
+                                (root / "no-egl.so").string() + "' ./zelt > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << readFile(bin() / "err.txt");
+    const std::string log = readFile(bin() / "log.txt");
+    EXPECT_NE(log.find("Cannot create window"), std::string::npos) << log;
 }
 
 TEST_F(GameRun, ShuttingDownWhileAScreenChangeWaitsForTheMainLoopJoinsEveryThreadAndSaves)
@@ -1356,22 +1443,7 @@ TEST_F(GameRun, ClosingTheLoaderScreenWhileItsWorkerWaitsForTheMainLoopEndsTheGa
 
 TEST_F(GameRun, ARestartBuildsASecondGameWithTheSameOptionsThatLogsEachLineOnce)
 {
-    // The staged game, with no file of an earlier run, as the working folder and the executable's folder.
-    const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
-    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
-        if (entry.path().filename() != "bin") {
-            fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
-        }
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
-        const std::string name = entry.path().filename().string();
-        const bool ofARun = name == "zelt" || name == "log.txt" ||
-                            std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
-        if (!ofARun) {
-            fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
-        }
-    }
-    fs::current_path(bin());
+    stageGame();
     game.reset();
 
     const char* argv[] = {"zelt", "--skip-loader", "--use-virtual-keyboard"};

@@ -16,12 +16,7 @@ SDL_VIDEODRIVER=offscreen ./zelt --skip-loader >"$root/out.txt" 2>&1 &
 pid=$!
 
 # The main loop runs once the log says so.
-for _ in $(seq 1 600); do
-  grep -q "Entering Game::run()" log.txt 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its main loop"
-  sleep 0.5
-done
-grep -q "Entering Game::run()" log.txt 2>/dev/null || fail "the main loop did not start within 5 minutes"
+wait_for_log "Entering Game::run()"
 
 sleep 3
 before=$(rss_mb)
@@ -36,15 +31,7 @@ start=$(date +%s%N)
 terminate_game 30
 echo "ended $(((($(date +%s%N) - start)) / 1000000)) ms after SIGTERM, status $status"
 
-grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$root/out.txt" && fail "a sanitizer report"
-if grep -q 'ERROR: LeakSanitizer: detected' "$root/out.txt"; then
-  # The software driver's modules are unloaded before the leak check: their blocks' stacks name no function past
-  # the allocator (tests/support/owndisplay.sh). A stack that names one is the program's.
-  grep -E -q '^ *#[1-9][0-9]* 0x[0-9a-f]+ +in ' "$root/out.txt" && fail "a leak report"
-  [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || fail "exit status $status"
-else
-  [ "$status" -eq 0 ] || fail "exit status $status"
-fi
+expect_clean_end
 grep -q "Leaving Game::run()" log.txt || fail "the main loop was not left"
 grep -q "Started saving config.json" log.txt || fail "the configuration was not saved"
 [ -f config.json ] || fail "no config.json"

@@ -18,7 +18,13 @@ static bool showMessageBox(Uint32 flags, const char* kind, const char* text, con
         std::fflush(stderr);
         return true;
     }
-    return SDL_ShowSimpleMessageBox(flags, safe_caption, safe_text, nullptr) == 0;
+    if (SDL_ShowSimpleMessageBox(flags, safe_caption, safe_text, nullptr) == 0) {
+        return true;
+    }
+    // DISPLAY names a display that cannot be opened: the text still reaches the user.
+    std::fprintf(stderr, "[%s] %s: %s\n", kind, safe_caption, safe_text);
+    std::fflush(stderr);
+    return false;
 }
 
 bool MessageBoxError(const char* text, const char* caption)
