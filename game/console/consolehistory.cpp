@@ -117,6 +117,13 @@ bool ConsoleHistory::save(uintmax_t most) const
         ++kept;
     }
     const size_t first = m_commands.size() - kept;
+    if (kept == 0 && first > 0) {
+        // An empty file would lose what the last one holds for nothing kept.
+        logOf(m_renderer)->warning(fmt::format("{0}: not saved: the newest command alone takes {1} bytes, more than "
+                                               "the {2} the file can hold; the file is left as it is",
+                                               FileName, m_commands.back().size(), most));
+        return false;
+    }
     if (first > 0) {
         logOf(m_renderer)->warning(fmt::format("{0}: the oldest {1} of {2} commands are not saved: the file can hold "
                                                "at most {3} bytes",

@@ -46,7 +46,8 @@ public:
     void pushCommand(const lyr::String& line);
 
     /// Writes the commands joined by line feeds; only the newest that fit in most bytes, what tryLoad reads, with a
-    /// WARNING when older ones are left out. False, logged at DEBUG, when the file cannot be written.
+    /// WARNING when older ones are left out. False, logged at DEBUG, when the file cannot be written; false with a
+    /// WARNING, the file left as it is, when the newest command alone does not fit.
     bool save(uintmax_t most = MaxFileSize) const;
     /// Replaces the commands by the non-empty lines (carriage returns dropped) of the file in the working folder,
     /// else of the one next to the executable, trimmed; false, logged at DEBUG and the commands kept, when neither

@@ -283,32 +283,39 @@ TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadAndWhyOthersCouldNotBe)
 }
 
 // What the save writes is what the load takes: only the newest commands that fit in the size read (a WARNING counts
-// the oldest left out), and read back they are the commands kept.
+// the oldest left out), and read back they are the commands kept. When not even the newest fits, nothing is written:
+// the file stays as it was.
 TEST_F(ConsoleHistoryFile, TheSaveKeepsTheNewestCommandsThatFitInTheSizeRead)
 {
+    const std::string before = "older\nlines";
     const struct
     {
         const char* name;
         std::vector<std::string> commands;
         uintmax_t most;
-        std::string written;
+        bool saved;
+        std::string written; // what the file then holds
         const char* warning; // null: none
     } rows[] = {
-        {"at the size", {"a", "b", "c"}, 5, "a\nb\nc", nullptr},
-        {"one byte beyond it", {"a", "b", "c"}, 4, "b\nc",
+        {"at the size", {"a", "b", "c"}, 5, true, "a\nb\nc", nullptr},
+        {"one byte beyond it", {"a", "b", "c"}, 4, true, "b\nc",
          "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 4 bytes"},
-        {"a long old command", {"abcdef", "g", "h"}, 6, "g\nh",
+        {"a long old command", {"abcdef", "g", "h"}, 6, true, "g\nh",
          "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 6 bytes"},
-        {"the newest alone beyond it", {"a", "bcdef"}, 4, "",
-         "console_history.txt: the oldest 2 of 2 commands are not saved: the file can hold at most 4 bytes"},
-        {"no room", {"a"}, 0, "",
-         "console_history.txt: the oldest 1 of 1 commands are not saved: the file can hold at most 0 bytes"},
+        {"the newest alone beyond it", {"a", "bcdef"}, 4, false, before,
+         "console_history.txt: not saved: the newest command alone takes 5 bytes, more than the 4 the file can "
+         "hold; the file is left as it is"},
+        {"no room", {"a"}, 0, false, before,
+         "console_history.txt: not saved: the newest command alone takes 1 bytes, more than the 0 the file can "
+         "hold; the file is left as it is"},
+        {"no commands", {}, 4, true, "", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        gametesting::writeFile(file(), before);
         log->received.clear();
         ConsoleHistory history = withCommands(10, row.commands);
-        ASSERT_TRUE(history.save(row.most));
+        EXPECT_EQ(history.save(row.most), row.saved);
         EXPECT_EQ(gametesting::readFile(file()), row.written);
         std::vector<std::string> warnings;
         for (const logtesting::Received& r : log->received) {
@@ -318,7 +325,9 @@ TEST_F(ConsoleHistoryFile, TheSaveKeepsTheNewestCommandsThatFitInTheSizeRead)
         }
         EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
         EXPECT_EQ(commands(history), row.commands) << "the history itself keeps them";
-
+        if (!row.saved) {
+            continue;
+        }
         ConsoleHistory again = withCommands(10, {"kept"});
         EXPECT_TRUE(again.tryLoad(nullptr, row.most));
         const std::vector<std::string> read = commands(again);
