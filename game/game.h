@@ -171,7 +171,7 @@ public:
     /// is moved now or not replaced. False, with a WARNING, when nothing was written.
     bool saveHighscores() const;
     /// Writes "console_history.txt" from the console's history, by start-up's verdict on the file as
-    /// saveHighscores does.
+    /// saveHighscores does; nothing (false) while the history was never read.
     bool saveConsoleHistory() const;
     /// Hands the two credits texts (English, Russian) to the credits.
     void tryReadCredits() const;

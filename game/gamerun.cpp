@@ -419,6 +419,11 @@ bool Game::saveHighscores() const
 
 bool Game::saveConsoleHistory() const
 {
+    // A script may ask before it loaded the history: the file it never read stays.
+    if (!m_console_history_read) {
+        gameLog()->debug("console_history.txt was never read: left as it is");
+        return false;
+    }
     return saveLogged(ConsoleHistory::FileName, m_unreadable_saves, [this] { return m_debug_console->save(); });
 }
 

@@ -1147,6 +1147,24 @@ TEST_F(GameRun, AnUnreadableCopyInTheWorkingFolderLetsStartUpReadTheOneNextToThe
     }
 }
 
+// A script that saves the console's history before it loaded it leaves the player's file as it is.
+TEST_F(GameRun, AScriptSavesTheConsoleHistoryOnlyOnceItWasRead)
+{
+    writeFile(bin() / "console_history.txt", "mine");
+    ASSERT_TRUE(game::natives::registerNatives(game.get(), game->context(), {"_game_console_debugconsole_save"}));
+    const auto save = [this] {
+        lyr::String error;
+        ASSERT_TRUE(game->context()->eval("_game_console_debugconsole_save();", true, &error)) << error;
+    };
+    save();
+    EXPECT_EQ(readFile(bin() / "console_history.txt"), "mine");
+
+    readHistoryAsAScriptDoes(game.get());
+    game->debugConsole()->history().pushCommand("added");
+    save();
+    EXPECT_EQ(readFile(bin() / "console_history.txt"), "mine\nadded");
+}
+
 // An unreadable saved file is kept aside under a name nothing holds yet, start after start: what holds
 // "<name>.corrupt" or a later name (a player's own file, a link to nowhere, a copy kept before) stays as it is.
 TEST_F(GameRun, AFileKeptAsideNeverReplacesWhatHoldsANameAside)
