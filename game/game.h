@@ -171,7 +171,7 @@ public:
     /// is moved now or not replaced. False, with a WARNING, when nothing was written.
     bool saveHighscores() const;
     /// Writes "console_history.txt" from the console's history, by start-up's verdict on the file as
-    /// saveHighscores does.
+    /// saveHighscores does; nothing (false) while the history was never read.
     bool saveConsoleHistory() const;
     /// Hands the two credits texts (English, Russian) to the credits.
     void tryReadCredits() const;
@@ -190,14 +190,15 @@ public:
     void markProgressStatusRead() { m_progress_status_read = true; }
     void markConsoleHistoryRead() { m_console_history_read = true; }
     /// Start-up's one verdict on a saved file of the player's ("config.json", "highscores.json",
-    /// "progressstatus.json" or "console_history.txt"): read is the path start-up read (empty when none), why the
-    /// reason it could not be read (empty when it could). An unreadable regular file next to the executable, which
-    /// the game writes over, is kept at once under a name no file holds ("<name>.corrupt", else "<name>.corrupt.1"
-    /// and on), with a WARNING naming both; one in the working folder is only reported; a device, a FIFO or a
-    /// folder in its place is reported and left as it is, never replaced by a save. A file next to the executable
-    /// that was not the one read is judged now by the same rule. Saves never read the old file again: one that
-    /// could not be moved is moved before the save, or not replaced.
-    void judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why);
+    /// "progressstatus.json" or "console_history.txt") from what its reading found: the copy read (none when
+    /// empty) and the copies found that could not be read, with why. Each copy that could not be read gets a
+    /// WARNING naming its folder. An unreadable regular file next to the executable, which the game writes over, is
+    /// kept at once under a name no file holds ("<name>.corrupt", else "<name>.corrupt.1" and on), with the WARNING
+    /// naming both; one in the working folder is only reported; a device, a FIFO or a folder in its place is
+    /// reported and left as it is, never replaced by a save. A file next to the executable that was not tried (a
+    /// copy in the working folder was read) is judged now by the same rule. Saves never read the old file again:
+    /// one that could not be moved is moved before the save, or not replaced.
+    void judgeSavedFile(const lyr::String& name, const game::GameFileReading& reading);
     bool hasReadHighscores() const { return m_highscores_read; }
     bool hasReadProgressStatus() const { return m_progress_status_read; }
     bool hasReadConsoleHistory() const { return m_console_history_read; }

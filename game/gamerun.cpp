@@ -36,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -61,8 +62,21 @@ lyr::String besideExecutable(const lyr::String& name)
     return lyr::util::concatPaths(lyr::os::executable_folder(), name);
 }
 
-/// The failure text of a file that start-up could not keep aside: the name, the reason, why it cannot be read.
-const char* const StartFailure = "{0} cannot be read ({2}) and could not be kept aside ({1}): it is left as it is";
+/// The folder a file of the player's lies in, for the messages about it.
+std::string folderOf(const lyr::String& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(static_cast<const std::string&>(path), error);
+    return (error ? std::filesystem::path(static_cast<const std::string&>(path)) : absolute)
+        .lexically_normal()
+        .parent_path()
+        .string();
+}
+
+/// The failure text of a file that start-up could not keep aside: the name, the reason, why it cannot be read, the
+/// folder.
+const char* const StartFailure =
+    "{0} in {3} cannot be read ({2}) and could not be kept aside ({1}): it is left as it is";
 /// The failure text of a file kept aside before a save.
 const char* const SaveFailure = "Failed to save {0}: it cannot be read and could not be kept aside ({1})";
 
@@ -124,15 +138,16 @@ bool moveAside(const lyr::String& name, const lyr::String& why, const char* fail
     const lyr::String linked = lyr::writtenFile(beside);
     std::string reason;
     const std::optional<std::string> suffix = renameAside(linked, &reason);
+    const std::string folder = folderOf(beside);
     if (!suffix) {
-        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), reason, std::string(why)));
+        gameLog()->warning(fmt::format(fmt::runtime(failure), std::string(name), reason, std::string(why), folder));
         return false;
     }
     if (linked == beside) {
-        gameLog()->warning(fmt::format("{0} cannot be read ({1}): kept as {0}{2}", name, why, *suffix));
+        gameLog()->warning(fmt::format("{0} in {1} cannot be read ({2}): kept as {0}{3}", name, folder, why, *suffix));
     } else {
-        gameLog()->warning(fmt::format("{0} cannot be read ({1}): the file it links to is kept as {2}{3}", name, why,
-                                       std::string(linked), *suffix));
+        gameLog()->warning(fmt::format("{0} in {1} cannot be read ({2}): the file it links to is kept as {3}{4}", name,
+                                       folder, why, std::string(linked), *suffix));
     }
     return true;
 }
@@ -379,19 +394,12 @@ lyr::Vector<lyr::String> Game::loadListOfResolutions(const lyr::String& fileName
 void Game::tryLoadConfig()
 {
     const lyr::Vector<lyr::String>& supported = m_options_menu->possibleResolutions();
-    const lyr::String here(ConfigFileName);
-    if (m_config.load(here, supported)) {
-        judgeSavedFile(ConfigFileName, here, lyr::String());
-        return;
+    const game::GameFileReading reading = game::readFromFirstPlace(
+        ConfigFileName, [&](const lyr::String& place, lyr::String* why) { return m_config.load(place, supported, why); });
+    if (reading.read.empty()) {
+        gameLog()->warning("Cannot load config.json");
     }
-    const lyr::String beside = besideExecutable(ConfigFileName);
-    lyr::String why;
-    if (m_config.load(beside, supported, &why)) {
-        judgeSavedFile(ConfigFileName, beside, lyr::String());
-        return;
-    }
-    gameLog()->warning("Cannot load config.json");
-    judgeSavedFile(ConfigFileName, beside, why);
+    judgeSavedFile(ConfigFileName, reading);
 }
 
 void Game::trySaveConfig(const lyr::Size2I& resolution) const
@@ -419,6 +427,11 @@ bool Game::saveHighscores() const
 
 bool Game::saveConsoleHistory() const
 {
+    // A script may ask before it loaded the history: the file it never read stays.
+    if (!m_console_history_read) {
+        gameLog()->debug("console_history.txt was never read: left as it is");
+        return false;
+    }
     return saveLogged(ConsoleHistory::FileName, m_unreadable_saves, [this] { return m_debug_console->save(); });
 }
 
@@ -453,23 +466,27 @@ lyr::String Game::whyUnreadableSave(const lyr::String& name, const lyr::String& 
     return table ? game::HighscoreTable::whyUnreadable(file.document) : lyr::String();
 }
 
-void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, const lyr::String& why)
+void Game::judgeSavedFile(const lyr::String& name, const game::GameFileReading& reading)
 {
     const lyr::String target = besideExecutable(name);
     const SavePlace place = savePlace(target);
     // Why the file that saves replace cannot be read.
     lyr::String reason;
-    if (!read.empty() && isSameFile(read, target)) {
-        reason = why;
-    } else {
-        // The file read lies in the working folder, where nothing is written: it is only reported.
-        if (!why.empty()) {
-            gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, why));
+    const auto isTarget = [&target](const lyr::String& path) { return path == target || isSameFile(path, target); };
+    bool judged = !reading.read.empty() && isTarget(reading.read);
+    for (const game::GameFileReading::Unread& unread : reading.unread) {
+        if (isTarget(unread.path)) {
+            reason = unread.why;
+            judged = true;
+        } else {
+            // A copy in the working folder, where nothing is written: it is only reported.
+            gameLog()->warning(
+                fmt::format("{0} in {1} cannot be read ({2})", name, folderOf(unread.path), unread.why));
         }
-        // The file that saves replace is not the one read: judged now, once, whatever it is.
-        if (place != SavePlace::Missing) {
-            reason = whyUnreadableSave(name, target);
-        }
+    }
+    // The file that saves replace was not tried (a copy in the working folder was read): judged now, once.
+    if (!judged && place != SavePlace::Missing) {
+        reason = whyUnreadableSave(name, target);
     }
     if (reason.empty()) {
         return;
@@ -481,7 +498,7 @@ void Game::judgeSavedFile(const lyr::String& name, const lyr::String& read, cons
         return;
     }
     // A device, a FIFO or a folder is never renamed, nor replaced by a save.
-    gameLog()->warning(fmt::format("{0} cannot be read ({1})", name, reason));
+    gameLog()->warning(fmt::format("{0} in {1} cannot be read ({2})", name, folderOf(target), reason));
     m_unreadable_saves[name] = {reason, false};
 }
 

@@ -204,17 +204,17 @@ void Game::runWithArguments(int argc, char** argv)
 
 void Game::loadHighscores()
 {
-    lyr::String unreadable;
-    m_highscore_table.load("highscores.json", &unreadable);
-    judgeSavedFile("highscores.json", game::findGameFile("highscores.json"), unreadable);
+    game::GameFileReading reading;
+    m_highscore_table.load("highscores.json", &reading);
+    judgeSavedFile("highscores.json", reading);
     markHighscoresRead();
 }
 
 void Game::loadProgressStatus()
 {
-    lyr::String unreadable;
-    m_progress_status.load("progressstatus.json", m_book, &unreadable);
-    judgeSavedFile("progressstatus.json", game::findGameFile("progressstatus.json"), unreadable);
+    game::GameFileReading reading;
+    m_progress_status.load("progressstatus.json", m_book, &reading);
+    judgeSavedFile("progressstatus.json", reading);
     markProgressStatusRead();
     // A large file's parse leaves hundreds of megabytes free in the heap: give them back.
     malloc_trim(0);
@@ -222,9 +222,9 @@ void Game::loadProgressStatus()
 
 void Game::loadConsoleHistory()
 {
-    game::console::ConsoleHistory::Reading reading;
+    game::GameFileReading reading;
     m_debug_console->tryLoad(&reading);
-    judgeSavedFile(game::console::ConsoleHistory::FileName, reading.path, reading.why);
+    judgeSavedFile(game::console::ConsoleHistory::FileName, reading);
     // Whatever was read: from now on the exit may write the history back.
     markConsoleHistoryRead();
 }

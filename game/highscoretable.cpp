@@ -145,22 +145,29 @@ lyr::String HighscoreTable::whyUnreadable(const picojson::value& document)
     return readRows(document, entries);
 }
 
-bool HighscoreTable::load(const lyr::String& path, lyr::String* why)
+bool HighscoreTable::load(const lyr::String& path, GameFileReading* reading)
 {
-    const GameFile file = readGameFile(findGameFile(path), MaxFileSize, "a highscore table");
-    if (!file.found || !file.why.empty()) {
-        if (why && file.found) {
-            *why = file.why;
-        }
-        return false;
-    }
     lyr::Vector<Entry> entries;
-    const lyr::String problem = readRows(file.document, entries);
-    if (why) {
-        *why = problem;
+    bool malformed = false;
+    GameFileReading found = readFromFirstPlace(path, [&](const lyr::String& place, lyr::String* why) {
+        const GameFile file = readGameFile(place, MaxFileSize, "a highscore table");
+        if (!file.found || !file.why.empty()) {
+            *why = file.why;
+            return false;
+        }
+        entries.clear();
+        *why = readRows(file.document, entries);
+        malformed = malformed || !why->empty();
+        return why->empty();
+    });
+    const bool read = !found.read.empty();
+    if (reading) {
+        *reading = std::move(found);
     }
-    if (!problem.empty()) {
-        initTable();
+    if (!read) {
+        if (malformed) {
+            initTable();
+        }
         return false;
     }
     m_rows = std::move(entries);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/jsonwriter.h"
+
 #include "core/color.h"
 #include "core/lyrstring.h"
 #include "core/vector.h"
@@ -66,13 +68,14 @@ public:
     void setGame(Game* game);
     /// Ten rows "Unnamed" with 110, 100, ... 20.
     void initTable();
-    /// Reads the table from a JSON array of rows (findGameFile: the path when a regular file is there, else the
-    /// same name next to the executable). False, rows unchanged, when there is no file, it is not a regular file,
-    /// it holds more than MaxFileSize bytes or it is not JSON; false with the default table when it is not an array,
-    /// a row is malformed or the rows as save writes them would take more than MaxFileSize bytes (so that what the
-    /// game writes always reads back); true with exactly the file's rows otherwise (none for an empty array). why, when
-    /// given, is set to the reason of a file that is there and does not read (left as it is otherwise).
-    bool load(const lyr::String& path, lyr::String* why = nullptr);
+    /// Reads the table from a JSON array of rows: the first copy that reads of those at the path's places
+    /// (gameFilePlaces: a relative path in the working folder, then next to the executable). A copy does not read
+    /// when it is not a regular file, holds more than MaxFileSize bytes, is not JSON, is not an array, has a
+    /// malformed row or rows that save would write in more than MaxFileSize bytes (so that what the game writes
+    /// always reads back). True with exactly that copy's rows (none for an empty array); false when none reads, the
+    /// rows unchanged, or the default table when a copy was there but no table. reading, when given, tells the copy
+    /// read and the copies that did not read, with why.
+    bool load(const lyr::String& path, GameFileReading* reading = nullptr);
     /// Why the document is no table: not an array, the first row that is not a name with a valid score, or rows
     /// that save would write in more than MaxFileSize bytes. Empty when it reads.
     static lyr::String whyUnreadable(const picojson::value& document);

@@ -19,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace game
 {
 
@@ -228,14 +230,38 @@ int removeLeftoverTemporaryFiles(const lyr::String& path)
     return removed;
 }
 
-lyr::String findGameFile(const lyr::String& path)
+std::vector<lyr::String> gameFilePlaces(const lyr::String& path)
 {
-    std::error_code error;
-    if (lyr::util::isAbsolutePath(path) ||
-        std::filesystem::is_regular_file(static_cast<const std::string&>(path), error)) {
-        return path;
+    if (lyr::util::isAbsolutePath(path)) {
+        return {path};
     }
-    return lyr::util::concatPaths(lyr::os::executable_folder(), path);
+    const lyr::String folder = lyr::os::executable_folder();
+    const lyr::String beside = lyr::util::concatPaths(folder, path);
+    struct stat working;
+    struct stat executable;
+    const bool oneFolder = beside == path || (::stat(".", &working) == 0 && ::stat(folder.c_str(), &executable) == 0 &&
+                                              working.st_dev == executable.st_dev && working.st_ino == executable.st_ino);
+    if (oneFolder) {
+        return {beside};
+    }
+    return {path, beside};
+}
+
+GameFileReading readFromFirstPlace(const lyr::String& path,
+                                   const std::function<bool(const lyr::String& place, lyr::String* why)>& read)
+{
+    GameFileReading reading;
+    for (const lyr::String& place : gameFilePlaces(path)) {
+        lyr::String why;
+        if (read(place, &why)) {
+            reading.read = place;
+            break;
+        }
+        if (!why.empty()) {
+            reading.unread.push_back({place, why});
+        }
+    }
+    return reading;
 }
 
 GameText readGameText(const lyr::String& path, uintmax_t most, const char* kind)

@@ -5,8 +5,10 @@
 #include "db/json.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game
 {
@@ -40,9 +42,32 @@ void setFileWriter(FileWriter writer);
 /// removed.
 int removeLeftoverTemporaryFiles(const lyr::String& path);
 
-/// Where a file of the player's is read from: a relative path in the working folder when a regular file is there,
-/// else the same name next to the executable; an absolute path as it is.
-lyr::String findGameFile(const lyr::String& path);
+/// Where a file of the player's is read from, in the order tried: a relative path in the working folder, then the
+/// same name next to the executable (only that one when the two folders are one); an absolute path alone.
+std::vector<lyr::String> gameFilePlaces(const lyr::String& path);
+
+/// What reading a file of the player's from its places found.
+struct GameFileReading
+{
+    struct Unread
+    {
+        lyr::String path;
+        lyr::String why;
+    };
+    /// The copy read; empty when none was.
+    lyr::String read;
+    /// The copies found before it that could not be read, in the order tried, each with why.
+    std::vector<Unread> unread;
+
+    /// Why the first copy found could not be read; empty when every copy found was read.
+    lyr::String why() const { return unread.empty() ? lyr::String() : unread.front().why; }
+};
+
+/// Tries the places of path (gameFilePlaces) in order until one is read: read(place, why) reads the copy at exactly
+/// that place and returns true, or returns false with why set when something there cannot be read (why left empty
+/// when nothing is there).
+GameFileReading readFromFirstPlace(const lyr::String& path,
+                                   const std::function<bool(const lyr::String& place, lyr::String* why)>& read);
 
 /// A file of the player's read whole at exactly a path (no other folder is tried).
 struct GameText

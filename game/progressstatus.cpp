@@ -985,20 +985,21 @@ bool ProgressStatus::fromJson(const picojson::value& document, unsigned int book
     return true;
 }
 
-bool ProgressStatus::load(const lyr::String& path, const Book& book, lyr::String* why)
+bool ProgressStatus::load(const lyr::String& path, const Book& book, GameFileReading* reading)
 {
-    // The path from the working folder, else the same name next to the executable.
-    const GameFile file = readSavedFile(findGameFile(path));
-    if (!file.found) {
-        return false;
-    }
-    if (!file.why.empty()) {
-        if (why) {
+    GameFileReading found = readFromFirstPlace(path, [&](const lyr::String& place, lyr::String* why) {
+        const GameFile file = readSavedFile(place);
+        if (!file.found || !file.why.empty()) {
             *why = file.why;
+            return false;
         }
-        return false;
+        return fromJson(file.document, book.levelCount(), why);
+    });
+    const bool read = !found.read.empty();
+    if (reading) {
+        *reading = std::move(found);
     }
-    return fromJson(file.document, book.levelCount(), why);
+    return read;
 }
 
 } // namespace game

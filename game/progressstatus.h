@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/jsonwriter.h"
+
 #include "core/geometry2d.h"
 #include "core/hash.h"
 #include "core/lyrstring.h"
@@ -95,12 +97,12 @@ public:
     /// not finite is written as 0 with a WARNING naming it. False when the file could not be written, or would take
     /// more than MaxFileSize bytes (with a WARNING); the old file then stays as it was.
     bool save(const lyr::String& path) const;
-    /// Reads the file (a relative path from the working folder when a regular file is there, else next to the
-    /// executable). False, the status untouched, when there is no file or it is no saved game (see whyUnreadable;
-    /// not a regular file, larger than MaxFileSize, no JSON): why, when given, then tells the reason (left empty
-    /// without a file). Otherwise every member is read on
-    /// its own with its default and checks, as fromJson does, and true is returned.
-    bool load(const lyr::String& path, const Book& book, lyr::String* why = nullptr);
+    /// Reads the first copy that is a saved game of those at the path's places (gameFilePlaces: a relative path in
+    /// the working folder, then next to the executable): every member on its own with its default and checks, as
+    /// fromJson does, and true is returned. False, the status untouched, when none is (see whyUnreadable; also not
+    /// a regular file, larger than MaxFileSize, no JSON). reading, when given, tells the copy read and the copies
+    /// that were not, with why.
+    bool load(const lyr::String& path, const Book& book, GameFileReading* reading = nullptr);
 
     /// The status as the JSON object save writes (non-finite numbers already 0, each with its WARNING). A list
     /// longer than its bound below is cut to it, with a WARNING, so that the file reads back.

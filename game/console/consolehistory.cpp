@@ -117,6 +117,13 @@ bool ConsoleHistory::save(uintmax_t most) const
         ++kept;
     }
     const size_t first = m_commands.size() - kept;
+    if (kept == 0 && first > 0) {
+        // An empty file would lose what the last one holds for nothing kept.
+        logOf(m_renderer)->warning(fmt::format("{0}: not saved: the newest command alone takes {1} bytes, more than "
+                                               "the {2} the file can hold; the file is left as it is",
+                                               FileName, m_commands.back().size(), most));
+        return false;
+    }
     if (first > 0) {
         logOf(m_renderer)->warning(fmt::format("{0}: the oldest {1} of {2} commands are not saved: the file can hold "
                                                "at most {3} bytes",
@@ -137,29 +144,23 @@ bool ConsoleHistory::save(uintmax_t most) const
     return true;
 }
 
-bool ConsoleHistory::tryLoad(Reading* reading, uintmax_t most)
+bool ConsoleHistory::tryLoad(GameFileReading* reading, uintmax_t most)
 {
-    const lyr::String paths[] = {FileName, lyr::util::concatPaths(lyr::os::executable_folder(), FileName)};
+    std::string content;
+    GameFileReading found = readFromFirstPlace(FileName, [&](const lyr::String& place, lyr::String* why) {
+        GameText file = readGameText(place, most, Kind);
+        *why = file.why;
+        content = std::move(file.text);
+        return file.found && file.why.empty();
+    });
+    const bool read = !found.read.empty();
     if (reading) {
-        *reading = Reading{};
+        *reading = std::move(found);
     }
-    GameText file;
-    for (const lyr::String& path : paths) {
-        file = readGameText(path, most, Kind);
-        // What is told: the first file that cannot be read, else the file read, else the last tried.
-        if (reading && reading->why.empty()) {
-            reading->path = path;
-            reading->why = file.why;
-        }
-        if (file.found && file.why.empty()) {
-            break;
-        }
-    }
-    if (!file.found || !file.why.empty()) {
+    if (!read) {
         logOf(m_renderer)->debug("Unable to load console_history.txt");
         return false;
     }
-    std::string& content = file.text;
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
     m_commands = lyr::String(std::move(content)).split('\n', lyr::String::SkipEmpty);
     trim();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/jsonwriter.h"
+
 #include "core/lyrstring.h"
 #include "core/vector.h"
 #include "io/files.h"
@@ -24,14 +26,6 @@ public:
     /// A larger file is not read.
     static constexpr uintmax_t MaxFileSize = lyr::SlurpLimit;
 
-    /// The first file tryLoad found that cannot be read and why (also when it read the other one), else the file it
-    /// read, else the one it tried last (next to the executable), why then empty.
-    struct Reading
-    {
-        lyr::String path;
-        lyr::String why;
-    };
-
     void setRenderer(lyr::Renderer* renderer) { m_renderer = renderer; }
     /// Stores the maximum and drops the oldest commands beyond it.
     void setMaxCommands(unsigned int count);
@@ -52,13 +46,14 @@ public:
     void pushCommand(const lyr::String& line);
 
     /// Writes the commands joined by line feeds; only the newest that fit in most bytes, what tryLoad reads, with a
-    /// WARNING when older ones are left out. False, logged at DEBUG, when the file cannot be written.
+    /// WARNING when older ones are left out. False, logged at DEBUG, when the file cannot be written; false with a
+    /// WARNING, the file left as it is, when the newest command alone does not fit.
     bool save(uintmax_t most = MaxFileSize) const;
     /// Replaces the commands by the non-empty lines (carriage returns dropped) of the file in the working folder,
     /// else of the one next to the executable, trimmed; false, logged at DEBUG and the commands kept, when neither
     /// can be read (missing, not a regular file, more than most bytes, refused by the system). reading, when given,
-    /// tells which file could not be read and why, or which was read.
-    bool tryLoad(Reading* reading = nullptr, uintmax_t most = MaxFileSize);
+    /// tells the file read and the files that could not be read, with why.
+    bool tryLoad(GameFileReading* reading = nullptr, uintmax_t most = MaxFileSize);
     /// Why the file at exactly this path cannot be read as a history of at most most bytes; empty when it can or is
     /// missing.
     static lyr::String whyUnreadableFile(const lyr::String& path, uintmax_t most = MaxFileSize);

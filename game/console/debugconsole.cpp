@@ -459,7 +459,7 @@ void DebugConsole::updateLog()
     }
 }
 
-bool DebugConsole::tryLoad(ConsoleHistory::Reading* reading)
+bool DebugConsole::tryLoad(GameFileReading* reading)
 {
     return m_history.tryLoad(reading);
 }

@@ -76,8 +76,8 @@ public:
     double computeYOffset(double t, bool opening) const;
 
     /// Reads the history from "console_history.txt"; false when nothing was read. reading, when given, tells
-    /// which file could not be read and why, or which was read (ConsoleHistory::tryLoad).
-    bool tryLoad(ConsoleHistory::Reading* reading = nullptr);
+    /// the file read and the files that could not be read, with why (ConsoleHistory::tryLoad).
+    bool tryLoad(GameFileReading* reading = nullptr);
     /// Writes the history to "console_history.txt"; false when nothing was written.
     bool save() const;
     /// Keeps at most that many commands, dropping the oldest.

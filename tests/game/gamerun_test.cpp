@@ -104,6 +104,12 @@ std::vector<std::string> linesWith(const LogCapture& log, lyr::log::Priority pri
     return found;
 }
 
+/// How a WARNING names a saved file in a folder: "<name> in <folder>".
+std::string named(const std::string& name, const fs::path& folder)
+{
+    return name + " in " + folder.string();
+}
+
 /// The index of the first line holding part; -1 when none.
 int indexOf(const LogCapture& log, const std::string& part)
 {
@@ -361,13 +367,15 @@ TEST_F(GameRun, TheConfigurationIsReadFromTheWorkingFolderFirstThenNextToTheExec
         const char* inWork;
         const char* inBin;
         double musicVolume;
-        size_t warnings;
+        bool readNone;
+        /// The working folder's copy cannot be read: it is not JSON.
+        bool workUnread;
     };
     const Row rows[] = {
-        {"both: the working folder's", R"({"music_volume":0.5})", R"({"music_volume":0.6})", 0.5, 0},
-        {"only next to the executable", nullptr, R"({"music_volume":0.6})", 0.6, 0},
-        {"a malformed one in the working folder", "{", R"({"music_volume":0.6})", 0.6, 0},
-        {"neither: the defaults", nullptr, nullptr, 0.3, 1},
+        {"both: the working folder's", R"({"music_volume":0.5})", R"({"music_volume":0.6})", 0.5, false, false},
+        {"only next to the executable", nullptr, R"({"music_volume":0.6})", 0.6, false, false},
+        {"a malformed one in the working folder", "{", R"({"music_volume":0.6})", 0.6, false, true},
+        {"neither: the defaults", nullptr, nullptr, 0.3, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -382,10 +390,14 @@ TEST_F(GameRun, TheConfigurationIsReadFromTheWorkingFolderFirstThenNextToTheExec
         LogCapture log;
         game->tryLoadConfig();
         EXPECT_DOUBLE_EQ(game->config().m_music_volume, row.musicVolume);
-        EXPECT_EQ(log.atLeast(lyr::log::WARNING).size(), row.warnings);
-        if (row.warnings > 0) {
-            EXPECT_EQ(linesWith(log, lyr::log::WARNING, "config.json"), std::vector<std::string>{"Cannot load config.json"});
+        std::vector<std::string> warnings;
+        if (row.readNone) {
+            warnings.push_back("Cannot load config.json");
         }
+        if (row.workUnread) {
+            warnings.push_back(named("config.json", fs::current_path()) + " cannot be read (it is not JSON)");
+        }
+        EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), warnings);
     }
 }
 
@@ -398,6 +410,7 @@ TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPl
         const char* file;
         /// Reads the file as start-up does; checks what the game then holds.
         std::function<void(Game*)> readAndCheck;
+        /// The WARNINGs, a saved file's name standing for the one that it cannot be read.
         std::vector<std::string> warnings;
     };
     const Row rows[] = {
@@ -406,7 +419,7 @@ TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPl
              game->tryLoadConfig();
              EXPECT_DOUBLE_EQ(game->config().m_music_volume, 0.3);
          },
-         {"Cannot load config.json", "config.json cannot be read (it is not a regular file)"}},
+         {"Cannot load config.json", "config.json"}},
         {"supported_resolutions.txt",
          [](Game* game) {
              const lyr::Vector<lyr::String> list = game->loadListOfResolutions("supported_resolutions.txt");
@@ -418,7 +431,7 @@ TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPl
              game->loadConsoleHistory();
              EXPECT_TRUE(game->debugConsole()->history().commands().empty());
          },
-         {"console_history.txt cannot be read (it is not a regular file)"}},
+         {"console_history.txt"}},
     };
     const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
         {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
@@ -434,7 +447,11 @@ TEST_F(GameRun, AFileReadAtStartThatIsNotARegularFileIsTakenAsMissingAndLeftInPl
             place(file);
             LogCapture log;
             row.readAndCheck(game.get());
-            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), row.warnings);
+            std::vector<std::string> warnings = row.warnings;
+            if (!warnings.empty()) {
+                warnings.back() = named(row.file, bin()) + " cannot be read (it is not a regular file)";
+            }
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), warnings);
             EXPECT_TRUE(fs::is_symlink(file) || fs::is_directory(file));
             EXPECT_FALSE(fs::exists(bin() / (std::string(row.file) + ".corrupt")));
             fs::remove_all(file);
@@ -744,7 +761,7 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
             if (std::string(row.file) == "config.json") {
                 expected.push_back("Cannot load config.json");
             }
-            expected.push_back(std::string(row.file) + " cannot be read (" + row.why + "): kept as " + row.file +
+            expected.push_back(named(row.file, bin()) + " cannot be read (" + row.why + "): kept as " + row.file +
                                row.keptAs);
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), expected);
         } else if (!row.corruptBefore) {
@@ -756,8 +773,9 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideByStartUpBeforeItIsOverwrit
             EXPECT_TRUE(fs::is_directory(aside));
             EXPECT_EQ(linesWith(log, lyr::log::WARNING, "Failed to save ").size(), 1u);
             EXPECT_EQ(linesWith(log, lyr::log::WARNING,
-                                "progressstatus.json cannot be read (it is not JSON) and could not be kept aside "
-                                "(progressstatus.json.corrupt to progressstatus.json.corrupt.99 are all taken)")
+                                named("progressstatus.json", bin()) +
+                                    " cannot be read (it is not JSON) and could not be kept aside "
+                                    "(progressstatus.json.corrupt to progressstatus.json.corrupt.99 are all taken)")
                           .size(),
                       1u);
         }
@@ -871,7 +889,7 @@ TEST_F(GameRun, ASavedFileBehindALinkIsWrittenThroughIt)
                 EXPECT_EQ(readFile(aside), before);
                 const std::vector<std::string> kept = linesWith(
                     log, lyr::log::WARNING,
-                    std::string(row.file) + " cannot be read (it is not JSON): the file it links to is kept as ");
+                    named(row.file, bin()) + " cannot be read (it is not JSON): the file it links to is kept as ");
                 ASSERT_EQ(kept.size(), 1u);
                 EXPECT_TRUE(fs::equivalent(kept[0].substr(kept[0].find(" kept as ") + 9), aside)) << kept[0];
             }
@@ -1005,7 +1023,7 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
                 if (!row.readableInWork) {
                     warnings = saved.warnings;
                 }
-                const std::string cannot = std::string(saved.name) + " cannot be read (" + row.why + ")";
+                const std::string cannot = named(saved.name, bin()) + " cannot be read (" + row.why + ")";
                 if (row.after == After::LeftAsItIs) {
                     warnings.push_back(cannot);
                 } else if (row.linked) {
@@ -1040,6 +1058,142 @@ TEST_F(GameRun, ASavedFileThatCannotBeReadIsKeptAsideOrLeftAsItIsNeverWrittenOve
             fs::remove_all(work() / saved.name);
         }
     }
+}
+
+// Start-up reads each saved file of the player's from the first folder whose copy reads: a copy in the working folder
+// that cannot be read (not what the file holds, a FIFO) is reported with its folder and left as it is, and the copy
+// next to the executable is read, so that the exit writes the player's own data back there. An unreadable copy next to
+// the executable is kept aside as always; without one the exit writes the defaults there.
+TEST_F(GameRun, AnUnreadableCopyInTheWorkingFolderLetsStartUpReadTheOneNextToTheExecutable)
+{
+    using game::console::ConsoleHistory;
+    struct SavedFile
+    {
+        const char* name;
+        /// Reads the file as start-up does.
+        std::function<void(Game*)> read;
+        /// The player's own copy, and what the file the exit writes holds of it.
+        const char* players;
+        const char* playersWritten;
+        /// What the file the exit writes from the defaults holds.
+        const char* defaultsWritten;
+        /// Makes a regular file beginning with "{" that cannot be read, and says why.
+        std::function<void(const fs::path&)> spoil;
+        std::string spoiledWhy;
+    };
+    const auto notJson = [](const fs::path& file) { writeFile(file, "{"); };
+    // Holes: beyond the size read, taking no room.
+    const auto tooLarge = [](const fs::path& file) {
+        writeFile(file, "{");
+        fs::resize_file(file, ConsoleHistory::MaxFileSize + 1);
+    };
+    const std::string tooLargeWhy = "it holds " + std::to_string(ConsoleHistory::MaxFileSize + 1) +
+                                    " bytes, more than the " + std::to_string(ConsoleHistory::MaxFileSize) +
+                                    " a console history can";
+    const SavedFile files[] = {
+        {"config.json", [](Game* game) { game->tryLoadConfig(); }, R"({"music_volume":0.6})",
+         R"("music_volume":0.600000)", R"("music_volume":0.300000)", notJson, "it is not JSON"},
+        {"highscores.json", [](Game* game) { game->loadHighscores(); }, R"([{"name":"Ayame","score":500}])",
+         R"("name": "Ayame")", R"("name": "Unnamed")", notJson, "it is not JSON"},
+        {"progressstatus.json", [](Game* game) { game->loadProgressStatus(); }, R"({"bomb_count":7})",
+         R"("bomb_count":7.000000)", R"("bomb_count":3.000000)", notJson, "it is not JSON"},
+        {"console_history.txt", readHistoryAsAScriptDoes, "mine", "mine\nadded", "added", tooLarge, tooLargeWhy},
+    };
+    enum class Beside
+    {
+        Players,    // the player's own copy, which reads
+        Missing,    // none
+        Unreadable, // one that cannot be read either
+    };
+    struct Row
+    {
+        const char* name;
+        /// A FIFO in the working folder; otherwise a file that cannot be read.
+        bool fifo;
+        Beside beside;
+    };
+    const Row rows[] = {
+        {"spoiled in the working folder, the player's copy beside the executable", false, Beside::Players},
+        {"a FIFO in the working folder, the player's copy beside the executable", true, Beside::Players},
+        {"spoiled in the working folder, none beside the executable", false, Beside::Missing},
+        {"a FIFO in the working folder, none beside the executable", true, Beside::Missing},
+        {"spoiled in both folders", false, Beside::Unreadable},
+        {"a FIFO in the working folder, spoiled beside the executable", true, Beside::Unreadable},
+    };
+    for (const SavedFile& saved : files) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(saved.name) + ": " + row.name);
+            restartGame();
+            const fs::path inWork = work() / saved.name;
+            const fs::path beside = bin() / saved.name;
+            const fs::path aside = beside.string() + ".corrupt";
+            if (row.fifo) {
+                ASSERT_EQ(::mkfifo(inWork.c_str(), 0600), 0);
+            } else {
+                saved.spoil(inWork);
+            }
+            const fs::file_type workKind = fs::symlink_status(inWork).type();
+            const uintmax_t workSize = row.fifo ? 0 : fs::file_size(inWork);
+            if (row.beside == Beside::Players) {
+                writeFile(beside, saved.players);
+            } else if (row.beside == Beside::Unreadable) {
+                saved.spoil(beside);
+            }
+
+            LogCapture log;
+            saved.read(game.get());
+            game->debugConsole()->history().pushCommand("added");
+            runAndClose();
+
+            std::vector<std::string> warnings;
+            if (saved.name == std::string("config.json") && row.beside != Beside::Players) {
+                warnings.push_back("Cannot load config.json");
+            }
+            warnings.push_back(named(saved.name, fs::current_path()) + " cannot be read (" +
+                               (row.fifo ? "it is not a regular file" : saved.spoiledWhy) + ")");
+            if (row.beside == Beside::Unreadable) {
+                warnings.push_back(named(saved.name, bin()) + " cannot be read (" + saved.spoiledWhy + "): kept as " +
+                                   saved.name + ".corrupt");
+            }
+            EXPECT_EQ(linesWith(log, lyr::log::WARNING, ""), warnings);
+
+            // The working folder's copy is left as it is.
+            EXPECT_EQ(fs::symlink_status(inWork).type(), workKind);
+            if (!row.fifo) {
+                EXPECT_EQ(fs::file_size(inWork), workSize);
+                EXPECT_EQ(firstBytes(inWork, 1), "{");
+            }
+            // Next to the executable: the player's data written back, or the defaults.
+            const std::string written = readFile(beside);
+            const char* expected = row.beside == Beside::Players ? saved.playersWritten : saved.defaultsWritten;
+            EXPECT_NE(written.find(expected), std::string::npos) << written;
+            EXPECT_EQ(fs::exists(aside), row.beside == Beside::Unreadable);
+            if (row.beside == Beside::Unreadable) {
+                EXPECT_EQ(firstBytes(aside, 1), "{");
+            }
+            fs::remove_all(inWork);
+            fs::remove_all(beside);
+            fs::remove_all(aside);
+        }
+    }
+}
+
+// A script that saves the console's history before it loaded it leaves the player's file as it is.
+TEST_F(GameRun, AScriptSavesTheConsoleHistoryOnlyOnceItWasRead)
+{
+    writeFile(bin() / "console_history.txt", "mine");
+    ASSERT_TRUE(game::natives::registerNatives(game.get(), game->context(), {"_game_console_debugconsole_save"}));
+    const auto save = [this] {
+        lyr::String error;
+        ASSERT_TRUE(game->context()->eval("_game_console_debugconsole_save();", true, &error)) << error;
+    };
+    save();
+    EXPECT_EQ(readFile(bin() / "console_history.txt"), "mine");
+
+    readHistoryAsAScriptDoes(game.get());
+    game->debugConsole()->history().pushCommand("added");
+    save();
+    EXPECT_EQ(readFile(bin() / "console_history.txt"), "mine\nadded");
 }
 
 // An unreadable saved file is kept aside under a name nothing holds yet, start after start: what holds

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace
@@ -436,7 +437,15 @@ TEST_F(StartupTest, ASavedFileThatCannotBeReadIsKeptAsideWhenStartUpReadsIt)
                 warnings.push_back(line.text);
             }
         }
-        EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
+        std::vector<std::string> expected;
+        if (row.warning) {
+            // The WARNING names the file's folder.
+            const fs::path folder = row.folder == "work" ? fs::current_path() : processRoot() / row.folder;
+            std::string warning = row.warning;
+            warning.insert(std::strlen(row.file), " in " + folder.string());
+            expected.push_back(warning);
+        }
+        EXPECT_EQ(warnings, expected);
         const fs::path aside = processRoot() / row.folder / (std::string(row.file) + ".corrupt");
         EXPECT_EQ(fs::exists(aside), row.keptAside);
         if (row.keptAside) {

@@ -214,8 +214,9 @@ TEST_F(HighscoreFile, WhatIsReadIsWrittenBackWithinTheSizeThatIsRead)
         ASSERT_LE(c.text.size(), most);
         writeTable(c.text);
         HighscoreTable table;
-        lyr::String why;
-        EXPECT_EQ(table.load("highscores.json", &why), c.why.empty());
+        game::GameFileReading reading;
+        EXPECT_EQ(table.load("highscores.json", &reading), c.why.empty());
+        const lyr::String why = reading.why();
         EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
         EXPECT_EQ(std::string(HighscoreTable::whyUnreadable(parseJson(c.text))), std::string(why));
         if (!c.why.empty()) {

@@ -69,6 +69,17 @@ game::Book sixLevels()
     return book;
 }
 
+/// Reads the saved game at path into status; why, when a copy was there that is no saved game, tells the reason.
+bool loadTellingWhy(game::ProgressStatus& status, const std::string& path, lyr::String* why)
+{
+    game::GameFileReading reading;
+    const bool read = status.load(path, sixLevels(), &reading);
+    if (!reading.unread.empty()) {
+        *why = reading.why();
+    }
+    return read;
+}
+
 // Every member away from its default, the actors' pieces of every JSON kind.
 game::ProgressStatus everyMemberSet()
 {
@@ -266,7 +277,7 @@ TEST_F(ProgressStatusFile, AFileThatIsNoSavedGameChangesNothingAndSaysWhy)
         }
         game::ProgressStatus status = everyMemberSet();
         lyr::String why = "unset";
-        EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+        EXPECT_FALSE(loadTellingWhy(status, file(), &why));
         EXPECT_EQ(std::string(why), c.text ? c.why : "unset");
         EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), sixLevels().levelCount())), c.why);
         EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
@@ -285,7 +296,7 @@ TEST_F(ProgressStatusFile, AFileLargerThanAnySavedGameIsNotRead)
     gametesting::writeFile(file(), std::string(most - 1, ' ') + "{}");
     status.m_score = 7;
     lyr::String why;
-    EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+    EXPECT_FALSE(loadTellingWhy(status, file(), &why));
     const std::string expected = "it holds " + std::to_string(most + 1) + " bytes, more than the " +
                                  std::to_string(most) + " a saved game can";
     EXPECT_EQ(std::string(why), expected);
@@ -339,7 +350,7 @@ TEST_F(ProgressStatusFile, WhatIsReadIsWrittenBackWithinTheSizeThatIsRead)
         gametesting::writeFile(file(), row.text);
         S status = everyMemberSet();
         lyr::String why;
-        const bool read = status.load(file(), sixLevels(), &why);
+        const bool read = loadTellingWhy(status, file(), &why);
         if (!row.reads) {
             const std::string whyFile(game::ProgressStatus::whyUnreadableFile(file(), 6));
             EXPECT_FALSE(read);
@@ -383,7 +394,7 @@ TEST_F(ProgressStatusFile, WhatIsNotARegularFileIsNeverRead)
         c.place(file());
         game::ProgressStatus status = everyMemberSet();
         lyr::String why;
-        EXPECT_FALSE(status.load(file(), sixLevels(), &why));
+        EXPECT_FALSE(loadTellingWhy(status, file(), &why));
         EXPECT_EQ(std::string(why), "it is not a regular file");
         EXPECT_EQ(std::string(game::ProgressStatus::whyUnreadableFile(file(), 6)), "it is not a regular file");
         EXPECT_EQ(std::string(game::writeCompactJson(status.toJson())),
@@ -431,7 +442,7 @@ TEST_F(ProgressStatusFile, ARecordBeyondItsBoundsIsSavedWithoutItWithAWarning)
                             "hold: saved as null"}));
     S loaded;
     lyr::String why;
-    ASSERT_TRUE(loaded.load(file(), sixLevels(), &why)) << why;
+    ASSERT_TRUE(loadTellingWhy(loaded, file(), &why)) << why;
     ASSERT_EQ(loaded.m_tasks.get<picojson::array>().size(), 1u);
     EXPECT_TRUE(loaded.m_bullets[2].state.is<picojson::null>());
     EXPECT_EQ(loaded.m_bullets.size(), status.m_bullets.size());
@@ -476,7 +487,7 @@ TEST_F(ProgressStatusFile, RecordsBeyondTheTotalAreSavedWithoutThemWithAWarning)
                                    "holds: saved as null");
     S loaded;
     lyr::String why;
-    ASSERT_TRUE(loaded.load(file(), sixLevels(), &why)) << why;
+    ASSERT_TRUE(loadTellingWhy(loaded, file(), &why)) << why;
     EXPECT_EQ(loaded.m_bosses.get<picojson::array>().size(), S::MaxBosses);
     EXPECT_EQ(loaded.m_tasks.get<picojson::array>().size(), full + 1);
     EXPECT_TRUE(loaded.m_bullets.back().state.is<picojson::null>());
@@ -505,10 +516,10 @@ TEST_F(ProgressStatusFile, BulletsWithoutABehaviourCountAlikeWhenReadAndWritten)
         LogCapture log;
         S read;
         lyr::String why;
-        ASSERT_TRUE(read.load(file(), sixLevels(), &why)) << why;
+        ASSERT_TRUE(loadTellingWhy(read, file(), &why)) << why;
         ASSERT_TRUE(read.save(file()));
         S again;
-        ASSERT_TRUE(again.load(file(), sixLevels(), &why)) << why;
+        ASSERT_TRUE(loadTellingWhy(again, file(), &why)) << why;
         EXPECT_EQ(again.m_ball.active_effects.get<picojson::array>().size(), S::MaxBallEffects);
         EXPECT_EQ(again.m_bullets.size(), S::MaxBullets);
         EXPECT_TRUE(again.m_bullets.back().state.is<picojson::null>());

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -225,38 +226,38 @@ TEST_F(ConsoleHistoryFile, LoadingKeepsOnlyTheNewestUpToTheMaximum)
 }
 
 // The working folder's file is read first, else the one next to the executable; one that cannot be read is not, and
-// the load says the first file it could not read and why (also when it read the other), else the file it read, else
-// the last it tried (the size read is the caller's: the game's is the real one).
-TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
+// the load says the file it read and each file it could not read, with why (the size read is the caller's: the
+// game's is the real one).
+TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadAndWhyOthersCouldNotBe)
 {
     const std::string beside = file().string();
+    const std::string inWork = "console_history.txt";
+    const std::string tooLarge = "it holds 8 bytes, more than the 7 a console history can";
+    using Unread = std::vector<std::pair<std::string, std::string>>;
     const struct
     {
         const char* name;
         const char* inWork; // null: none
         std::function<void(const std::filesystem::path&)> besideExecutable;
-        bool loaded;
-        std::string path;
-        std::string why;
+        std::string read; // empty: none
+        Unread unread;
         std::vector<std::string> commands;
     } rows[] = {
-        {"at the size read", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nd"); }, true, beside,
-         "", {"a", "b", "c", "d"}},
-        {"beyond it", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, false, beside,
-         "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
-        {"a folder", nullptr, [](const auto& f) { std::filesystem::create_directories(f); }, false, beside,
-         "it is not a regular file", {"kept"}},
-        {"none", nullptr, [](const auto&) {}, false, beside, "", {"kept"}},
-        {"the working folder's first", "a\nb\nc", [](const auto& f) { gametesting::writeFile(f, "x"); }, true,
-         "console_history.txt", "", {"a", "b", "c"}},
-        {"the working folder's beyond the size read", "a\nb\nc\nde", [](const auto&) {}, false,
-         "console_history.txt", "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
+        {"at the size read", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nd"); }, beside, {},
+         {"a", "b", "c", "d"}},
+        {"beyond it", nullptr, [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, "",
+         {{beside, tooLarge}}, {"kept"}},
+        {"a folder", nullptr, [](const auto& f) { std::filesystem::create_directories(f); }, "",
+         {{beside, "it is not a regular file"}}, {"kept"}},
+        {"none", nullptr, [](const auto&) {}, "", {}, {"kept"}},
+        {"the working folder's first", "a\nb\nc", [](const auto& f) { gametesting::writeFile(f, "x"); }, inWork, {},
+         {"a", "b", "c"}},
+        {"the working folder's beyond the size read", "a\nb\nc\nde", [](const auto&) {}, "", {{inWork, tooLarge}},
+         {"kept"}},
         {"the working folder's beyond the size read, the other read", "a\nb\nc\nde",
-         [](const auto& f) { gametesting::writeFile(f, "x"); }, true, "console_history.txt",
-         "it holds 8 bytes, more than the 7 a console history can", {"x"}},
-        {"both beyond it: the working folder's told", "a\nb\nc\nde",
-         [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, false, "console_history.txt",
-         "it holds 8 bytes, more than the 7 a console history can", {"kept"}},
+         [](const auto& f) { gametesting::writeFile(f, "x"); }, beside, {{inWork, tooLarge}}, {"x"}},
+        {"both beyond it", "a\nb\nc\nde", [](const auto& f) { gametesting::writeFile(f, "a\nb\nc\nde"); }, "",
+         {{inWork, tooLarge}, {beside, tooLarge}}, {"kept"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -267,43 +268,54 @@ TEST_F(ConsoleHistoryFile, TheLoadSaysWhichFileItReadOrWhyItCouldNot)
         }
         row.besideExecutable(file());
         ConsoleHistory history = withCommands(5, {"kept"});
-        ConsoleHistory::Reading reading;
-        EXPECT_EQ(history.tryLoad(&reading, 7), row.loaded);
-        EXPECT_EQ(std::string(reading.path), row.path);
-        EXPECT_EQ(std::string(reading.why), row.why);
-        EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(row.path, 7)), row.why);
+        game::GameFileReading reading;
+        EXPECT_EQ(history.tryLoad(&reading, 7), !row.read.empty());
+        EXPECT_EQ(std::string(reading.read), row.read);
+        Unread unread;
+        for (const game::GameFileReading::Unread& copy : reading.unread) {
+            unread.emplace_back(copy.path, copy.why);
+            EXPECT_EQ(std::string(ConsoleHistory::whyUnreadableFile(copy.path, 7)), std::string(copy.why));
+        }
+        EXPECT_EQ(unread, row.unread);
         EXPECT_EQ(commands(history), row.commands);
     }
     std::filesystem::remove_all(file());
 }
 
 // What the save writes is what the load takes: only the newest commands that fit in the size read (a WARNING counts
-// the oldest left out), and read back they are the commands kept.
+// the oldest left out), and read back they are the commands kept. When not even the newest fits, nothing is written:
+// the file stays as it was.
 TEST_F(ConsoleHistoryFile, TheSaveKeepsTheNewestCommandsThatFitInTheSizeRead)
 {
+    const std::string before = "older\nlines";
     const struct
     {
         const char* name;
         std::vector<std::string> commands;
         uintmax_t most;
-        std::string written;
+        bool saved;
+        std::string written; // what the file then holds
         const char* warning; // null: none
     } rows[] = {
-        {"at the size", {"a", "b", "c"}, 5, "a\nb\nc", nullptr},
-        {"one byte beyond it", {"a", "b", "c"}, 4, "b\nc",
+        {"at the size", {"a", "b", "c"}, 5, true, "a\nb\nc", nullptr},
+        {"one byte beyond it", {"a", "b", "c"}, 4, true, "b\nc",
          "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 4 bytes"},
-        {"a long old command", {"abcdef", "g", "h"}, 6, "g\nh",
+        {"a long old command", {"abcdef", "g", "h"}, 6, true, "g\nh",
          "console_history.txt: the oldest 1 of 3 commands are not saved: the file can hold at most 6 bytes"},
-        {"the newest alone beyond it", {"a", "bcdef"}, 4, "",
-         "console_history.txt: the oldest 2 of 2 commands are not saved: the file can hold at most 4 bytes"},
-        {"no room", {"a"}, 0, "",
-         "console_history.txt: the oldest 1 of 1 commands are not saved: the file can hold at most 0 bytes"},
+        {"the newest alone beyond it", {"a", "bcdef"}, 4, false, before,
+         "console_history.txt: not saved: the newest command alone takes 5 bytes, more than the 4 the file can "
+         "hold; the file is left as it is"},
+        {"no room", {"a"}, 0, false, before,
+         "console_history.txt: not saved: the newest command alone takes 1 bytes, more than the 0 the file can "
+         "hold; the file is left as it is"},
+        {"no commands", {}, 4, true, "", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        gametesting::writeFile(file(), before);
         log->received.clear();
         ConsoleHistory history = withCommands(10, row.commands);
-        ASSERT_TRUE(history.save(row.most));
+        EXPECT_EQ(history.save(row.most), row.saved);
         EXPECT_EQ(gametesting::readFile(file()), row.written);
         std::vector<std::string> warnings;
         for (const logtesting::Received& r : log->received) {
@@ -313,7 +325,9 @@ TEST_F(ConsoleHistoryFile, TheSaveKeepsTheNewestCommandsThatFitInTheSizeRead)
         }
         EXPECT_EQ(warnings, row.warning ? std::vector<std::string>{row.warning} : std::vector<std::string>());
         EXPECT_EQ(commands(history), row.commands) << "the history itself keeps them";
-
+        if (!row.saved) {
+            continue;
+        }
         ConsoleHistory again = withCommands(10, {"kept"});
         EXPECT_TRUE(again.tryLoad(nullptr, row.most));
         const std::vector<std::string> read = commands(again);

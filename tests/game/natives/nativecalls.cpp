@@ -290,14 +290,14 @@ void __wrap__ZN4game14HighscoreTable16setInnerPaddingsEdddRKN3lyr6StringES4_(gam
     __real__ZN4game14HighscoreTable16setInnerPaddingsEdddRKN3lyr6StringES4_(self, p1, p2, p3, s1, s2);
 }
 
-// game::console::DebugConsole::tryLoad(game::console::ConsoleHistory::Reading*)
-bool __real__ZN4game7console12DebugConsole7tryLoadEPNS0_14ConsoleHistory7ReadingE(
-    game::console::DebugConsole*, game::console::ConsoleHistory::Reading*);
-bool __wrap__ZN4game7console12DebugConsole7tryLoadEPNS0_14ConsoleHistory7ReadingE(
-    game::console::DebugConsole* self, game::console::ConsoleHistory::Reading* reading)
+// game::console::DebugConsole::tryLoad(game::GameFileReading*)
+bool __real__ZN4game7console12DebugConsole7tryLoadEPNS_15GameFileReadingE(
+    game::console::DebugConsole*, game::GameFileReading*);
+bool __wrap__ZN4game7console12DebugConsole7tryLoadEPNS_15GameFileReadingE(
+    game::console::DebugConsole* self, game::GameFileReading* reading)
 {
     note("DebugConsole::tryLoad");
-    return __real__ZN4game7console12DebugConsole7tryLoadEPNS0_14ConsoleHistory7ReadingE(self, reading);
+    return __real__ZN4game7console12DebugConsole7tryLoadEPNS_15GameFileReadingE(self, reading);
 }
 
 // game::console::DebugConsole::save() const

@@ -130,6 +130,9 @@ TEST_F(ScreenNatives, SettersReachTheScreensAndTheConsole)
          [] { EXPECT_EQ(DebugConsole::blinkingTime(), 400.0); }, {}},
         {"console history length", "_game_console_debugconsole_set_history_max_commands(25)",
          [&] { EXPECT_EQ(game->debugConsole()->historyMaxCommands(), 25u); }, {}},
+        // The history's file is written only once it was read.
+        {"console save before the history is read", "_game_console_debugconsole_save()", nullptr, {}},
+        {"console load", "_game_console_debugconsole_try_load()", nullptr, {"DebugConsole::tryLoad"}},
         {"console save", "_game_console_debugconsole_save()", nullptr, {"DebugConsole::save"}},
     };
     for (const Case& c : cases) {
