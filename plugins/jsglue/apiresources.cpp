@@ -155,10 +155,8 @@ void exposeDatabase(Context* context)
     b->addConstructor("LyrDBDatabase", new ::jsglue::PtrConstructor<Database>());
     b->addMethod("save", method<String, Database>([](Database* db) { return db->save(); }));
     // Scripts write only inside the game's folder tree, like the file natives.
-    b->addMethod("saveToFile", method<bool, Database, String>([](Database* db, String path) {
-                     lyr::Maybe<String> file = Context::confinedPath(path, false);
-                     return file.exists() && db->saveToFile(file.value());
-                 }));
+    b->addMethod("saveToFile", method<bool, Database, String>(
+                                   [](Database* db, String path) { return Context::writeInside(path, db->save()); }));
     b->addMethod("load", method<bool, Database, String>([](Database* db, String text) { return db->load(text); }));
     for (const char* name : {"loadFromFile", "tryLoadFrom"}) {
         b->addMethod(name, method<bool, Database, String, lyr::Renderer*>(

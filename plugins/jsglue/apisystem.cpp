@@ -182,8 +182,17 @@ void exposeLogFileTarget(Context* context)
     b->addConstructor(name, new ::jsglue::PtrConstructor<FileTarget, String, int>());
     // Scripts write only inside the game's folder tree, like the file natives.
     b->addMethod("open", method<bool, FileTarget, String>([](FileTarget* target, String path) {
-                     lyr::Maybe<String> file = Context::confinedPath(path, false);
-                     return file.exists() && target->open(file.value());
+                     lyr::Maybe<String> file = Context::writablePath(path);
+                     if (!file.exists()) {
+                         return false;
+                     }
+                     // Never through a link put in the judged place since.
+                     if (target->open(file.value(), false)) {
+                         return true;
+                     }
+                     lyr::log::Log::ref()->warning("Scripts could not open the log file \"" + path +
+                                                   "\": " + target->openFailure());
+                     return false;
                  }));
     addBinding(context, "lyr::log::FileTarget", name, b);
 }

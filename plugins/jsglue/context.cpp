@@ -13,12 +13,16 @@
 #include "io/paths.h"
 #include "log/log.h"
 #include "os/executablepath.h"
+#include "os/regularfile.h"
+#include "os/replacefile.h"
 #include "render/renderer.h"
 #include "scene/label.h"
 #include "scene/sprite2d.h"
 #include "scene/sprite3d.h"
 #include "threads/mutex.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -143,7 +147,7 @@ duk_ret_t slurpNative(duk_context* handle)
         context->throwInvalidTypeError(1, "lyr::String");
         return 0;
     }
-    lyr::Maybe<lyr::String> file = Context::confinedPath(path.value(), true);
+    lyr::Maybe<lyr::String> file = Context::confinedPath(path.value());
     lyr::Maybe<lyr::String> content;
     if (file.exists()) {
         content = lyr::slurp(file.value(), context->renderer());
@@ -169,9 +173,7 @@ duk_ret_t spitNative(duk_context* handle)
         context->throwInvalidTypeError(2, "lyr::String");
         return 0;
     }
-    lyr::Maybe<lyr::String> file = Context::confinedPath(path.value(), false);
-    bool written = file.exists() && lyr::spit(file.value(), text.value(), context->renderer());
-    duk_push_boolean(handle, written);
+    duk_push_boolean(handle, Context::writeInside(path.value(), text.value()));
     return 1;
 }
 
@@ -390,7 +392,7 @@ void Context::setFileRoot(const lyr::String& root)
     custom_root = root.empty() ? lyr::String() : normalisedPath(root);
 }
 
-lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must_exist)
+lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path)
 {
     const lyr::String root = resolvedRoot();
     if (root.empty()) {
@@ -402,10 +404,7 @@ lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must
     if (lyr::util::isAbsolutePath(given)) {
         candidates.push_back(given);
     } else {
-        // Reading tries the working folder first; writing always goes under the executable's folder.
-        if (must_exist) {
-            candidates.push_back(workingFolder() + "/" + given);
-        }
+        candidates.push_back(workingFolder() + "/" + given);
         candidates.push_back(lyr::os::executable_folder() + "/" + given);
     }
     bool any_inside = false;
@@ -416,7 +415,7 @@ lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must
             continue;
         }
         any_inside = true;
-        if (!must_exist || lyr::util::fileExists(real.c_str())) {
+        if (lyr::util::fileExists(real.c_str())) {
             return lyr::Maybe<lyr::String>(real);
         }
     }
@@ -424,6 +423,52 @@ lyr::Maybe<lyr::String> Context::confinedPath(const lyr::String& path, bool must
         refuse(path);
     }
     return lyr::Maybe<lyr::String>();
+}
+
+lyr::Maybe<lyr::String> Context::writablePath(const lyr::String& path)
+{
+    const lyr::String root = resolvedRoot();
+    if (root.empty()) {
+        refuseWithoutRoot(path);
+        return lyr::Maybe<lyr::String>();
+    }
+    const std::string given = slashed(path);
+    // Writing always goes under the executable's folder.
+    const std::string candidate =
+        lyr::util::isAbsolutePath(given) ? given : lyr::os::executable_folder() + "/" + given;
+    // Judged where the write lands: a dangling link's target is where a new file would appear, and the resolving
+    // of a path alone stops at a link to nothing.
+    const lyr::String landing = resolvedPath(lyr::os::written_file(candidate));
+    if (landing.empty() || !isInside(landing, root)) {
+        refuse(path);
+        return lyr::Maybe<lyr::String>();
+    }
+    if (const char* kind = lyr::os::kind_of_irregular_file(landing)) {
+        lyr::log::Log::ref()->warning(
+            ("Scripts may not write the path \"" + path + "\": it is " + kind + ", left as it is").c_str(), __FILE__,
+            __LINE__);
+        return lyr::Maybe<lyr::String>();
+    }
+    return lyr::Maybe<lyr::String>(landing);
+}
+
+bool Context::writeInside(const lyr::String& path, const lyr::String& text)
+{
+    const lyr::Maybe<lyr::String> file = writablePath(path);
+    if (!file.exists()) {
+        return false;
+    }
+    errno = 0;
+    // The landing was judged with its links followed: a link put in its place since is replaced, not followed.
+    if (lyr::os::replace_file(file.value(), text, false)) {
+        return true;
+    }
+    const int error = errno;
+    lyr::log::Log::ref()->warning(("Scripts could not write the path \"" + path + "\": " +
+                                   (error != 0 ? std::strerror(error) : "the file could not be written"))
+                                      .c_str(),
+                                  __FILE__, __LINE__);
+    return false;
 }
 
 bool Context::readsInside(const lyr::String& path, bool fallback)
@@ -459,7 +504,7 @@ bool Context::readsInside(const lyr::String& path, bool fallback)
 
 bool Context::evalFromFile(const lyr::String& path, bool clean_heap, lyr::String* error)
 {
-    lyr::Maybe<lyr::String> file = confinedPath(path, true);
+    lyr::Maybe<lyr::String> file = confinedPath(path);
     if (!file.exists()) {
         if (error) {
             *error = "File \"" + path + "\" does not exist";
@@ -549,7 +594,7 @@ void Context::exposeUtilFS()
     registerCallable("LyrUtilFolder",
                      new ::jsglue::RetFunction1<lyr::String, const lyr::String&>(lyr::util::folder), true);
     registerCallable("LyrUtilFileExists", new ::jsglue::RetLambda1<bool, lyr::String>([](const lyr::String& path) {
-                         return confinedPath(path, true).exists();
+                         return confinedPath(path).exists();
                      }),
                      true);
 }

@@ -71,9 +71,16 @@ public:
     /// Replaces the file root (tests); an empty text restores the default.
     static void setFileRoot(const lyr::String& root);
     /// The first candidate for path (as given from the working folder, then under the executable's folder)
-    /// whose resolved form (symbolic links followed) lies inside the file root and, when must_exist, exists; that
-    /// resolved form. Logs a warning when no candidate is inside.
-    static lyr::Maybe<lyr::String> confinedPath(const lyr::String& path, bool must_exist);
+    /// whose resolved form (symbolic links followed) lies inside the file root and exists; that resolved form.
+    /// Logs a warning when no candidate is inside.
+    static lyr::Maybe<lyr::String> confinedPath(const lyr::String& path);
+    /// Where a script's write of path (a relative one under the executable's folder) lands: the links at its end
+    /// followed as the writers follow them (a dangling one too), its folders resolved. Empty, with a warning naming
+    /// path and why, when that lies outside the file root or holds a FIFO, a device, a socket or a folder.
+    static lyr::Maybe<lyr::String> writablePath(const lyr::String& path);
+    /// Replaces the file at writablePath(path) with text the way the saves are written, never through a link that
+    /// took its place since. False, with a warning, when refused or not written.
+    static bool writeInside(const lyr::String& path, const lyr::String& text);
     /// For natives that hand path to an engine reader resolving it itself (as given from the working folder,
     /// then, with fallback, under the executable's folder): false, with a warning, when any of those that exists
     /// lies outside the file root once its links are followed. True when none exists: the reader then fails.

@@ -144,8 +144,8 @@ public:
     void save(lyr::String& text);
     lyr::String save();
     /// Writes the document the way the saves are written (lyr::os::replace_file): to a temporary file of its own
-    /// beside the target, renamed over it, so a failed write leaves the old file and nothing else. Returns whether it
-    /// was written.
+    /// beside the target, renamed over it, so a failed write leaves the old file and nothing else; a FIFO, a device
+    /// or a folder in its place is left as it is. Returns whether it was written.
     bool saveToFile(const lyr::String& path);
     /// Builds properties from a "properties" object into result; true when every member could be.
     bool loadProperties(const picojson::object& properties, lyr::Hash<lyr::String, lyr::db::Property*>& result);

@@ -69,8 +69,8 @@ bool isTemporaryFileName(const std::string& name, const std::string& targetName)
 
 /// Writes text to a file; a relative name always goes into the executable's folder. The text goes to a
 /// temporary file beside the file written (writtenFile: the file a link names, in its own folder), which then
-/// replaces it, so a failed write never leaves a half-written file and a link stays. False when the file cannot be
-/// written.
+/// replaces it, so a failed write never leaves a half-written file and a link stays. A FIFO, a device or a folder
+/// in the file's place (or a link to one) is left as it is. False when the file cannot be written.
 bool spit(const String& fileName, const String& text, Renderer* renderer = nullptr);
 
 /// Writes a JSON value in picojson's indented form with spit.

@@ -1,5 +1,7 @@
 #include "log/filetarget.h"
 
+#include "os/regularfile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,25 +22,7 @@ FileTarget::~FileTarget()
     close();
 }
 
-namespace
-{
-
-const char* kindOfFile(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
-}
-
-bool FileTarget::open(const String& path)
+bool FileTarget::open(const String& path, bool follow_links)
 {
     close();
     m_open_failure.clear();
@@ -46,11 +30,13 @@ bool FileTarget::open(const String& path)
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     {
-        m_open_failure = std::string("it is ") + kindOfFile(info.st_mode);
+        m_open_failure = std::string("it is ") + os::kind_of_file(info.st_mode);
         return false;
     }
     // Without waiting, should a FIFO have taken the file's place since.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                             (follow_links ? 0 : O_NOFOLLOW),
+                          0666);
     if (fd < 0)
     {
         m_open_failure = std::strerror(errno);
@@ -59,7 +45,7 @@ bool FileTarget::open(const String& path)
     const bool measured = ::fstat(fd, &info) == 0;
     if (!measured || !S_ISREG(info.st_mode))
     {
-        m_open_failure = measured ? std::string("it is ") + kindOfFile(info.st_mode) : std::strerror(errno);
+        m_open_failure = measured ? std::string("it is ") + os::kind_of_file(info.st_mode) : std::strerror(errno);
         ::close(fd);
         return false;
     }

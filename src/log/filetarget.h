@@ -18,8 +18,8 @@ public:
 
     /// Closes an open file, then creates or truncates path; true when the file is open. Only a regular file is
     /// opened (a FIFO, a device or a folder in its place is left alone, without waiting); false otherwise, with
-    /// openFailure telling why.
-    bool open(const String& path);
+    /// openFailure telling why. With follow_links false a link at path is not opened either.
+    bool open(const String& path, bool follow_links = true);
     /// Why the last open failed ("it is a FIFO", the system's error text); empty after a successful one.
     const std::string& openFailure() const { return m_open_failure; }
     virtual void close();

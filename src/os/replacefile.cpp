@@ -60,19 +60,25 @@ std::string written_file(const std::string& path)
     return path;
 }
 
-bool replace_file(const std::string& path, std::string_view text)
+bool replace_file(const std::string& path, std::string_view text, bool follow_links)
 {
     if (path.empty())
         return false;
-    const std::string target = written_file(path);
+    const std::string target = follow_links ? written_file(path) : path;
+    // What is not a regular file is not the file's to replace: a FIFO or a device may be someone's, a folder holds
+    // more than the file.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     std::string pattern = temporary_file_pattern(target);
     // mkstemp makes a new file of its own (never an existing name, never through a link).
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    // Keep the target's permissions, or give a new file the usual ones (a device or a folder in its place, which
-    // the file replaces or cannot replace, lends none).
-    struct stat existing;
+    // Keep the target's permissions, or give a new file the usual ones.
     const bool regular = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     ::fchmod(fd, regular ? (existing.st_mode & 07777) : 0644);
 

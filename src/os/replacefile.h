@@ -19,9 +19,11 @@ bool is_temporary_file_name(const std::string& name, const std::string& target_n
 /// device, a FIFO, a socket or a folder, a loop) the path itself.
 std::string written_file(const std::string& path);
 
-/// Replaces the file that a write of path replaces (written_file) with text: the text goes to a temporary file
-/// made exclusively beside it (temporary_file_pattern), which is then renamed over it, so a failed write leaves the
-/// old file as it was and no temporary file. False when the file cannot be written.
-bool replace_file(const std::string& path, std::string_view text);
+/// Replaces the file that a write of path replaces (written_file; with follow_links false, path itself, so a link
+/// there is replaced and never followed) with text: the text goes to a temporary file made exclusively beside it
+/// (temporary_file_pattern), which is then renamed over it, so a failed write leaves the old file as it was and no
+/// temporary file. A FIFO, a device, a socket or a folder there (or a link to one) is left as it is: false with
+/// errno EISDIR for a folder, EINVAL for the others. False when the file cannot be written.
+bool replace_file(const std::string& path, std::string_view text, bool follow_links = true);
 
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using lyr::db::Database;
@@ -303,6 +304,9 @@ TEST_F(DatabaseFile, SavingToAFileTouchesNothingButItsOwnTemporaryFile)
         {"a link of that name out of the folder",
          [&] { fs::create_symlink(outside, fs::path(target) += ".tmp"); }, true, {"level.json", "level.json.tmp"}},
         {"a folder in the file's place", [&] { fs::create_directory(target); }, false, {"level.json"}},
+        {"a FIFO in the file's place", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, false, {"level.json"}},
+        {"a link to a device in the file's place", [&] { fs::create_symlink("/dev/null", target); }, false,
+         {"level.json"}},
         {"a write that fails", [&] { limitFileSize(16); }, false, {"level.json"}},
         {"nothing in the way", [] {}, true, {"level.json"}},
     };
@@ -313,9 +317,10 @@ TEST_F(DatabaseFile, SavingToAFileTouchesNothingButItsOwnTemporaryFile)
         fs::create_directories(folder);
         write(outside, "outside");
         c.before();
-        if (!fs::exists(target)) {
+        if (!fs::exists(fs::symlink_status(target))) {
             write(target, "old");
         }
+        const fs::file_type kind = fs::symlink_status(target).type();
         const bool saved = db.saveToFile(lyr::String(target.string()));
         limitFileSize(RLIM_INFINITY);
         EXPECT_EQ(saved, c.saved);
@@ -337,8 +342,11 @@ TEST_F(DatabaseFile, SavingToAFileTouchesNothingButItsOwnTemporaryFile)
             registerTestClasses(other);
             EXPECT_TRUE(other.loadFromFile(lyr::String(target.string()), nullptr));
             EXPECT_EQ(other.save(), lyr::String(kGolden));
-        } else if (fs::is_regular_file(target)) {
-            EXPECT_EQ(readAll(target), "old");
+        } else {
+            EXPECT_EQ(fs::symlink_status(target).type(), kind) << "left as it was";
+            if (kind == fs::file_type::regular) {
+                EXPECT_EQ(readAll(target), "old");
+            }
         }
     }
     ::signal(SIGXFSZ, SIG_DFL);

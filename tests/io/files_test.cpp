@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -254,20 +255,55 @@ TEST_F(FilesTest, OnlyARegularFileIsReadAndNeverBeyondTheLimit)
     }
 }
 
-// A save over a link to a device replaces the link with a file of the usual permissions; the device is untouched.
-TEST_F(FilesTest, SpitOverALinkToADeviceWritesAFileOfTheUsualPermissions)
+// A FIFO, a device or a folder in the file's place, or a link to one, is left as it is and the save fails (errno
+// telling a folder from the others); a new file gets the usual permissions.
+TEST_F(FilesTest, SpitLeavesWhatIsNotARegularFileAsItIs)
 {
-    fs::create_symlink("/dev/zero", root / "bin" / "zero.json");
-    ASSERT_TRUE(lyr::spit("zero.json", "{}"));
-    EXPECT_FALSE(fs::is_symlink(root / "bin" / "zero.json"));
-    EXPECT_EQ(read(root / "bin" / "zero.json"), "{}");
-    EXPECT_EQ(fs::status(root / "bin" / "zero.json").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    const fs::path target = root / "bin" / "save.json";
+    const fs::path elsewhere = root / "elsewhere";
+    struct Row
+    {
+        const char* name;
+        std::function<void()> place;
+        int error;
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, EINVAL},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo((elsewhere / "pipe").c_str(), 0600), 0);
+             fs::create_symlink(elsewhere / "pipe", target);
+         },
+         EINVAL},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", target); }, EINVAL},
+        {"a folder", [&] { fs::create_directories(target / "inside"); }, EISDIR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(target);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        row.place();
+        const fs::file_type kind = fs::symlink_status(target).type();
+        errno = 0;
+        EXPECT_FALSE(lyr::spit("save.json", "new"));
+        EXPECT_EQ(errno, row.error);
+        EXPECT_EQ(fs::symlink_status(target).type(), kind) << "left as it was";
+        for (const fs::path& folder : {root / "bin", elsewhere}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                EXPECT_EQ(entry.path().filename().string().find(".json."), std::string::npos) << entry.path();
+            }
+        }
+    }
     EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+    fs::remove_all(target);
+    ASSERT_TRUE(lyr::spit("save.json", "{}"));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 // A save through a link to a regular file, or to none yet, replaces the file the last link names, in its own folder,
-// and every link stays; a link to anything else, or a loop, is replaced as a device's link is.
+// and every link stays; a loop of links is replaced by the file, and a link to a folder is left as it is.
 TEST_F(FilesTest, SpitWritesThroughALinkToARegularFileInItsOwnFolder)
 {
     const fs::path bin = root / "bin";
@@ -307,7 +343,7 @@ TEST_F(FilesTest, SpitWritesThroughALinkToARegularFileInItsOwnFolder)
              fs::create_directories(elsewhere / "folder.json");
              fs::create_symlink(elsewhere / "folder.json", bin / "save.json");
          },
-         true, fs::path(), {}},
+         false, fs::path(), {bin / "save.json"}},
         {"a loop of links", [&] {
              fs::create_symlink("other.json", bin / "save.json");
              fs::create_symlink("save.json", bin / "other.json");

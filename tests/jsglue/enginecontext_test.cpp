@@ -5,11 +5,16 @@
 #include "jsgluetesting.h"
 
 #include "os/executablepath.h"
+#include "tests/support/fiforelease.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
+
+#include <sys/stat.h>
 
 using jsgluetesting::evalText;
 using jsgluetesting::GameFolder;
@@ -360,6 +365,93 @@ TEST_F(GameFolder, SymbolicLinksLeadingOutOfTheGameFolderAreRefused)
     EXPECT_FALSE(context.evalFromFile("secret.js", true, &error));
     EXPECT_FALSE(fs::exists(outside / "planted.txt"));
     EXPECT_EQ(readFile((outside / "secret.js").string()), "'secret'");
+    fs::remove_all(outside);
+}
+
+// Every writer a script reaches is judged where its write lands: the links at the path are followed to their end, a
+// dangling one too, so a link to nothing outside leads nowhere while one inside is written through; a FIFO, a
+// device or a folder at the path is left as it is. Each refusal is named in a warning.
+TEST_F(Library, ScriptWritesLandInsideTheGameFolderOnly)
+{
+    const fs::path bin = root / "bin";
+    const fs::path data = root / "data";
+    const fs::path outside = root.parent_path() / (root.filename().string() + "_outside");
+    const fs::path path = bin / "x.json";
+    struct Writer
+    {
+        const char* name;
+        const char* code; // writes "x.json" and yields whether it did
+    };
+    const Writer writers[] = {
+        {"LyrSpit", "LyrSpit('x.json', 'new')"},
+        {"a database's saveToFile", "new LyrDBDatabase().saveToFile('x.json')"},
+        {"a log file target's open", "new LyrLogFileTarget().open('x.json')"},
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void()> place; // what lies at bin/x.json
+        /// The file written; empty when nothing may be.
+        fs::path written;
+    };
+    const Row rows[] = {
+        {"a dangling link out", [&] { fs::create_symlink(outside / "new.json", path); }, {}},
+        {"a dangling link in", [&] { fs::create_symlink(data / "new.json", path); }, data / "new.json"},
+        {"a chain of links out",
+         [&] {
+             fs::create_symlink("y.json", path);
+             fs::create_symlink(outside / "new.json", bin / "y.json");
+         },
+         {}},
+        {"a chain of links in",
+         [&] {
+             fs::create_symlink("../data/y.json", path);
+             fs::create_symlink("new.json", data / "y.json");
+         },
+         data / "new.json"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, {}},
+        {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", path); }, {}},
+        {"a folder", [&] { fs::create_directories(path / "inside"); }, {}},
+    };
+    for (const Writer& writer : writers) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + row.name);
+            for (const fs::path& folder : {bin, data, outside}) {
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+            }
+            row.place();
+            const fs::file_type kind = fs::symlink_status(path).type();
+            ScopedLogCapture log;
+            std::optional<lyrtest::FifoRelease> release;
+            if (kind == fs::file_type::fifo) {
+                release.emplace(path.string());
+            }
+            const std::string result = evalText(context, writer.code);
+            if (release) {
+                EXPECT_FALSE(release->finish()) << "the write waited on the FIFO";
+            }
+            EXPECT_EQ(result, row.written.empty() ? "false" : "true");
+            EXPECT_EQ(fs::symlink_status(path).type(), kind) << "left as it was";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "new.json")));
+            if (row.written.empty()) {
+                bool named = false;
+                for (const auto& line : log->lines) {
+                    named = named || (line.priority == lyr::log::WARNING &&
+                                      line.text.find("\"x.json\"") != std::string::npos);
+                }
+                EXPECT_TRUE(named) << "a warning names the path";
+            } else {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(row.written)));
+            }
+            for (const fs::path& folder : {bin, data}) {
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                    EXPECT_EQ(entry.path().filename().string().find(".lyr-partial-"), std::string::npos)
+                        << entry.path();
+                }
+            }
+        }
+    }
     fs::remove_all(outside);
 }
 

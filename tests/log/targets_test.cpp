@@ -46,6 +46,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
+    // Removes what an earlier case left in the folder.
+    void emptyDir()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove_all(entry.path());
+    }
+
     // Logs one message of every priority, in rising order, with the priority name as text.
     void logEveryPriority()
     {
@@ -149,8 +156,7 @@ TEST_F(FileTargetTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            std::filesystem::remove_all(entry.path());
+        emptyDir();
         c.make();
         const auto kind = std::filesystem::symlink_status(path).type();
         auto* target = new lyr::log::FileTarget("{4}");
@@ -167,6 +173,53 @@ TEST_F(FileTargetTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
         if (opened)
         {
             EXPECT_EQ(readFile(dir / "real.txt"), "a line\n");
+        }
+    }
+}
+
+// Opened without following links, a link at the path is never opened, nor what it names created; a file is.
+TEST_F(FileTargetTest, WithoutFollowingLinksALinkAtThePathIsNotOpened)
+{
+    const auto path = dir / "log.txt";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        bool opened;
+    } cases[] = {
+        {"a link to a regular file",
+         [&] {
+             std::ofstream(dir / "real.txt") << "old lines\n";
+             std::filesystem::create_symlink(dir / "real.txt", path);
+         },
+         false},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir / "new.txt", path); }, false},
+        {"a regular file", [&] { std::ofstream(path) << "old lines\n"; }, true},
+        {"nothing", [] {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        emptyDir();
+        c.make();
+        const auto kind = std::filesystem::symlink_status(path).type();
+        lyr::log::FileTarget target("{4}");
+        EXPECT_EQ(target.open(path.string(), false), c.opened);
+        EXPECT_EQ(target.isOpen(), c.opened);
+        EXPECT_EQ(target.openFailure().empty(), c.opened);
+        target.close();
+        if (c.opened)
+        {
+            EXPECT_EQ(readFile(path), "");
+        }
+        else
+        {
+            EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << "left as it was";
+            EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+            if (std::filesystem::exists(dir / "real.txt"))
+            {
+                EXPECT_EQ(readFile(dir / "real.txt"), "old lines\n");
+            }
         }
     }
 }
