@@ -99,10 +99,11 @@ public:
         ScopedLock contents(&m_contents_mutex);
         ScopedLock queue(&m_queue_mutex);
         // The length is read again after every command: a "Now" operation may queue more on this thread.
-        for (size_t i = 0; i < m_queue.size(); ++i) {
+        for (size_t i = m_queue_taken; i < m_queue.size(); ++i) {
             apply(std::move(m_queue[i]));
         }
         m_queue.clear();
+        m_queue_taken = 0;
     }
 
     /// Whether changes are currently queued instead of applied.
@@ -116,7 +117,7 @@ public:
     size_t queuedCount() const
     {
         ScopedLock lock(&m_queue_mutex);
-        return m_queue.size();
+        return m_queue.size() - m_queue_taken;
     }
 
 protected:
@@ -155,6 +156,23 @@ protected:
         }
     }
 
+    /// Takes the first waiting command out of the queue, for an owner that applies them one at a time without the
+    /// queue lock; false when none waits. Each take costs the same however long the queue: the taken commands stay
+    /// in front until the last one goes, then the queue is emptied.
+    bool takeQueued(QueuedCommand& command)
+    {
+        ScopedLock lock(&m_queue_mutex);
+        if (m_queue_taken == m_queue.size()) {
+            return false;
+        }
+        command = std::move(m_queue[m_queue_taken++]);
+        if (m_queue_taken == m_queue.size()) {
+            m_queue.clear();
+            m_queue_taken = 0;
+        }
+        return true;
+    }
+
     void enqueue(QueuedCommand command)
     {
         ScopedLock lock(&m_queue_mutex);
@@ -163,6 +181,8 @@ protected:
 
     /// Queued commands; guarded by m_queue_mutex.
     Vector<QueuedCommand> m_queue;
+    /// How many commands at the front of m_queue takeQueued has taken already; guarded by m_queue_mutex.
+    size_t m_queue_taken = 0;
     mutable Mutex m_queue_mutex;
     mutable Mutex m_contents_mutex;
     /// Guarded by m_contents_mutex.

@@ -151,16 +151,10 @@ void Scene::clear()
 void Scene::performQueuedActions()
 {
     // One change at a time, without the locks: the hooks of each run before the next change.
-    for (;;) {
-        QueuedCommand command;
-        {
-            ScopedLock queue(&m_queue_mutex);
-            if (m_queue.empty()) {
-                return;
-            }
-            command = std::move(m_queue.front());
-            m_queue.erase(m_queue.begin());
-        }
+    // A change queued meanwhile (by a hook, or by the change itself) is taken in its turn; after a change that throws,
+    // the rest stay queued for the next drain.
+    QueuedCommand command;
+    while (takeQueued(command)) {
         apply(std::move(command));
     }
 }

@@ -91,11 +91,12 @@ TEST(ClassMetaData, RegistryGetReportsCreation)
 {
     auto* registry = lyr::ClassMetaDataContainer::ref();
     EXPECT_EQ(registry, lyr::ClassMetaDataContainer::ref());
+    const lyr::String fresh = dbtest::unrecordedClassName("dbtest::Fresh");
     bool created = false;
-    lyr::ClassMetaData* first = registry->get("dbtest::Fresh", created);
+    lyr::ClassMetaData* first = registry->get(fresh, created);
     EXPECT_TRUE(created);
-    EXPECT_EQ("dbtest::Fresh", first->name());
-    EXPECT_EQ(first, registry->get("dbtest::Fresh", created, true));
+    EXPECT_EQ(fresh, first->name());
+    EXPECT_EQ(first, registry->get(fresh, created, true));
     EXPECT_FALSE(created);
 
     const size_t ancestors = first->ancestors().size();
@@ -104,7 +105,7 @@ TEST(ClassMetaData, RegistryGetReportsCreation)
 
     first->addAncestor("lyr::Object");
     EXPECT_TRUE(first->canBeCastedTo("lyr::Object"));
-    EXPECT_TRUE(lyr::Object::globalMetaData()->canBeCastedFrom("dbtest::Fresh"));
+    EXPECT_TRUE(lyr::Object::globalMetaData()->canBeCastedFrom(fresh));
     EXPECT_FALSE(first->canBeCastedFrom("lyr::Object"));
 }
 

@@ -184,10 +184,11 @@ TEST(ConversionTable, CastRules)
 TEST(ConversionTable, UnknownObjectClassGetsAnEmptyRecord)
 {
     auto* registry = lyr::ClassMetaDataContainer::ref();
-    EXPECT_FALSE(registry->contains("dbtest::NeverDeclared"));
-    EXPECT_FALSE(lyr::db::can_be_casted_from_to("dbtest::NeverDeclared", true, 1, "lyr::Object", true, 1));
-    EXPECT_TRUE(registry->contains("dbtest::NeverDeclared"));
-    EXPECT_TRUE(lyr::db::can_be_casted_from_to("dbtest::NeverDeclared", true, 1, "lyr::db::Object", true, 1));
+    const lyr::String undeclared = dbtest::unrecordedClassName("dbtest::NeverDeclared");
+    EXPECT_FALSE(registry->contains(undeclared));
+    EXPECT_FALSE(lyr::db::can_be_casted_from_to(undeclared, true, 1, "lyr::Object", true, 1));
+    EXPECT_TRUE(registry->contains(undeclared));
+    EXPECT_TRUE(lyr::db::can_be_casted_from_to(undeclared, true, 1, "lyr::db::Object", true, 1));
 }
 
 } // namespace

@@ -246,7 +246,9 @@ TEST_F(DatabaseFile, InactiveObjectsAreNotSaved)
 
 TEST_F(DatabaseFile, FilesAndTheExecutableFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lyr_db_file_test";
+    // The process's own folder: another test program may run this test at the same time.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lyr_db_file_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     static std::string executableFolder;
     executableFolder = folder.string();

@@ -416,10 +416,16 @@ Renamed lastRename;
 
 TEST(ObjectJson, RenameTellsTheTableFirst)
 {
-    const auto tablesHook = lyr::db::internal::setTableRenameHook(
-        [](lyr::db::Table* table, lyr::db::Object* object, const lyr::String& oldName, const lyr::String& newName) {
-            lastRename = {table, oldName, newName, object->objectName(), object};
-        });
+    lastRename = {};
+    // The tables' own hook goes back for the tests after this one, however this one ends.
+    struct HookSwap
+    {
+        lyr::db::internal::TableRenameHook tables = lyr::db::internal::setTableRenameHook(
+            [](lyr::db::Table* table, lyr::db::Object* object, const lyr::String& oldName, const lyr::String& newName) {
+                lastRename = {table, oldName, newName, object->objectName(), object};
+            });
+        ~HookSwap() { lyr::db::internal::setTableRenameHook(tables); }
+    } hook;
     lyr::db::Object object;
     object.setObjectName("before");
     EXPECT_EQ(nullptr, lastRename.object);
@@ -431,8 +437,6 @@ TEST(ObjectJson, RenameTellsTheTableFirst)
     EXPECT_EQ("before", lastRename.oldName);
     EXPECT_EQ("after", lastRename.newName);
     EXPECT_EQ("before", lastRename.nameDuringCall);
-    // The tables' own hook back for the tests after this one.
-    lyr::db::internal::setTableRenameHook(tablesHook);
 }
 
 } // namespace

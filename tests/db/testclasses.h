@@ -80,6 +80,18 @@ public:
     LYR_CLASS_METADATA("dbtest::Decorated", dbtest::Label)
 };
 
+/// A class name the process-wide registry holds no record of yet. The registry lives as long as the program: a test
+/// that watches a record being made takes a name of its own each time it runs.
+inline lyr::String unrecordedClassName(const char* stem)
+{
+    for (int i = 0;; ++i) {
+        const lyr::String name = lyr::String(stem) + lyr::String::number(i);
+        if (!lyr::ClassMetaDataContainer::ref()->contains(name)) {
+            return name;
+        }
+    }
+}
+
 } // namespace dbtest
 
 LYR_DB_TYPENAME("lyr::SceneNode", true, dbtest::Node);

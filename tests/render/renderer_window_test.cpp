@@ -12,6 +12,7 @@
 #include "input/handlers.h"
 #include "os/sdl/closesignals.h"
 #include "os/sdl/glcontextimpl.h"
+#include "os/sdl/sdlvideo.h"
 #include "os/sdl/systemeventdispatcher.h"
 #include "os/sdl/windowimpl.h"
 #include "pipeline/delegate.h"
@@ -659,6 +660,11 @@ TEST(RendererTearDown, DeleteAndResetWithAnOpenWindow)
 // window and context open, and the process ends cleanly (no crash, no sanitizer report).
 TEST(RendererTearDown, ExitInsideAFrameStepEndsCleanly)
 {
+    // The program connects to the display before its child does, and stays connected: a virtual server that ends with
+    // its last client (tests/support/owndisplay.sh) would end with a child that was its only one, and the windows of
+    // the tests after this one would open on no display.
+    ASSERT_TRUE(lyr::os::acquireVideo());
+    lyr::os::releaseVideo();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -12,6 +12,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using lyr::Scene;
@@ -353,6 +354,80 @@ TEST_F(SceneFixture, AThrowingNodeLeavesTheSceneUnlockedAndTheCameraRestored)
     take();
     scene->render();
     EXPECT_EQ(take(), (Lines{"later rendererChanged", "later added", "a render", "later render"}));
+}
+
+struct DrainRow
+{
+    const char* name;
+    // Run by the drawn node a: asks for changes of the scene while it draws.
+    std::function<void(Scene*, Node* x, Node* y)> draw;
+    bool throws;
+    Lines firstFrame;
+    size_t leftQueued;
+    Lines secondFrame;
+};
+
+// The queued changes are taken one at a time, in the order asked for, until none is left: a change queued while they
+// apply comes in its turn, and those after one that throws wait for the next drain.
+TEST_F(SceneFixture, QueuedChangesApplyOnceEachInTheirOrder)
+{
+    const DrainRow rows[] = {
+        {"a hook that throws",
+         [](Scene* s, Node* x, Node* y) {
+             x->on_hook = [once = true]() mutable {
+                 if (std::exchange(once, false)) {
+                     throw std::runtime_error("hook failed");
+                 }
+             };
+             s->add(x);
+             s->add(y);
+             s->remove(x);
+         },
+         true,
+         {"a render", "x rendererChanged", "x added"},
+         2,
+         {"y rendererChanged", "y added", "x removed", "a render", "y render"}},
+        {"a change queued by a change being applied",
+         [](Scene* s, Node* x, Node* y) {
+             x->on_hook = [s, y, once = true]() mutable {
+                 if (std::exchange(once, false)) {
+                     s->add(y);
+                 }
+             };
+             s->add(x);
+             s->remove(x);
+             // The scene is drawing: y is queued behind the removal, and applied by the same drain.
+             s->performQueuedActions();
+         },
+         false,
+         {"a render", "x rendererChanged", "x added", "x removed", "y rendererChanged", "y added", "y render"},
+         0,
+         {"a render", "y render"}},
+    };
+    for (const DrainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Node* a = node("a");
+        Node* x = node("x");
+        Node* y = node("y");
+        scene->add(a);
+        a->on_render = [&, once = true](Node*) mutable {
+            if (std::exchange(once, false)) {
+                row.draw(scene, x, y);
+            }
+        };
+        take();
+        if (row.throws) {
+            EXPECT_THROW(scene->render(), std::runtime_error);
+        } else {
+            scene->render();
+        }
+        EXPECT_EQ(take(), row.firstFrame);
+        EXPECT_EQ(scene->queuedCount(), row.leftQueued);
+        scene->render();
+        EXPECT_EQ(take(), row.secondFrame);
+        EXPECT_EQ(scene->queuedCount(), 0u);
+        scene->clearNow();
+    }
 }
 
 TEST_F(SceneFixture, DestroyingASceneReleasesItsNodesWithoutHooks)
