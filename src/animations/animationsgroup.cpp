@@ -45,6 +45,7 @@ Group::~Group()
     // destroying thread holds (the script heap's lock, when a script let the group go).
     clearRunning();
     releaseAll(m_finished);
+    releaseAll(m_kept);
     lyr::Vector<Link*> links;
     std::swap(links, m_instance_links);
     for (Link* link : links) {
@@ -61,6 +62,7 @@ void Group::copyState(const Group& other)
     m_current = other.m_current;
     clearRunning();
     releaseAll(m_finished);
+    releaseAll(m_kept);
     m_callbacks_on_end.clear();
     m_callbacks_on_end.appendClonesOf(other.m_callbacks_on_end);
     m_callbacks_on_start.clear();
@@ -323,6 +325,9 @@ void Group::clearLinks()
 void Group::clear()
 {
     lyr::ScopedLock guard(&m_lock);
+    endRunByOperation();
+    keepEndingStep();
+    restoreSteps(m_animations);
     for (Instance* instance : m_running) {
         instance->cancel(m_animations);
     }
@@ -393,7 +398,45 @@ void Group::fireOnStartCallbacks()
 bool Group::finished() const
 {
     lyr::ScopedLock guard(&m_lock);
-    return m_running.empty();
+    return m_running.empty() && !m_run_owed;
+}
+
+void Group::endRunByOperation()
+{
+    ++m_operations;
+    if (m_pipelines > 0 && !m_running.empty()) {
+        m_run_owed = true;
+    }
+}
+
+// The instance whose frame runs now, when it is in its end callbacks. Sequential: it counts as a finished step of the
+// run (its states stay held until the steps give theirs back), as it would once its frame was done.
+Instance* Group::keepEndingStep()
+{
+    Instance* ending = m_playing && m_playing->finished() ? m_playing : nullptr;
+    if (ending && m_sequential && std::find(m_finished.begin(), m_finished.end(), ending) == m_finished.end()) {
+        ending->addRef();
+        m_finished.push_back(ending);
+    }
+    return ending;
+}
+
+// The finished steps give their states back, in the order they finished, then those an earlier run kept (a step that
+// played again has given them already).
+void Group::restoreSteps(Animations* animations)
+{
+    lyr::Vector<Instance*> finishedSteps;
+    lyr::Vector<Instance*> kept;
+    std::swap(finishedSteps, m_finished);
+    std::swap(kept, m_kept);
+    for (Instance* instance : finishedSteps) {
+        instance->restoreObjectState(animations);
+    }
+    for (Instance* instance : kept) {
+        instance->restoreObjectState(animations);
+    }
+    releaseAll(finishedSteps);
+    releaseAll(kept);
 }
 
 void Group::clearFinished()
@@ -407,7 +450,15 @@ void Group::clearFinished()
         if (!m_running.empty()) {
             m_running[0]->clearFinished();
         }
-        releaseAll(m_finished);
+        // Steps a restart left holding their states keep them for this run: they give them back with its steps.
+        for (Instance* instance : m_finished) {
+            if (std::find(m_kept.begin(), m_kept.end(), instance) == m_kept.end()) {
+                m_kept.push_back(instance);
+            } else {
+                instance->delRef();
+            }
+        }
+        m_finished.clear();
     } else {
         for (Instance* instance : m_running) {
             instance->clearFinished();
@@ -417,36 +468,63 @@ void Group::clearFinished()
 
 void Group::addedToPipeline()
 {
+    {
+        lyr::ScopedLock guard(&m_lock);
+        ++m_pipelines;
+        m_run_owed = false;
+    }
     clearFinished();
 }
 
 void Group::removedFromPipeline()
 {
+    lyr::ScopedLock guard(&m_lock);
+    if (m_pipelines > 0) {
+        --m_pipelines;
+    }
+    if (m_pipelines == 0) {
+        m_run_owed = false;
+    }
 }
 
 void Group::process(Animations* animations)
 {
     // The lock is held in steps, each taking it once, and let go while a callback runs: the group's own, or an
     // instance's (an instance plays under the lock, named for its callbacks: the one hold taken here is let go around
-    // them). What changes the group meanwhile, on this thread or another, is seen when the lock is taken again.
+    // them). What changes the group meanwhile, on this thread or another, is seen when the lock is taken again: a
+    // restart, cancel or clear has ended the run then, and the frame stops.
+    struct Playing
+    {
+        Group* group;
+        ~Playing()
+        {
+            lyr::ScopedLock guard(&group->m_lock);
+            group->m_playing = nullptr;
+        }
+    } const playing{this};
     bool idle = false;
     bool looped = false;
     {
         lyr::ScopedLock guard(&m_lock);
         m_animations = animations;
-        idle = finished();
+        m_run_owed = false;
+        idle = m_running.empty();
         looped = m_looped;
     }
     if (idle && !looped) {
         fireOnStartCallbacks();
     }
     size_t before = 0;
+    uint64_t operations = 0;
     {
         lyr::ScopedLock guard(&m_lock);
         if (idle && (looped || m_start_pending)) {
             clearFinished();
             m_start_pending = false;
         }
+        // What the start callbacks did found the group idle: this run starts from it.
+        m_run_owed = false;
+        operations = m_operations;
         before = m_running.size();
     }
     if (m_sequential) {
@@ -454,19 +532,27 @@ void Group::process(Animations* animations)
         // clear the group.
         lyr::Ref<Instance> current;
         lyr::ScopedLock guard(&m_lock);
-        if (m_current >= m_running.size()) {
+        if (m_operations != operations || m_current >= m_running.size()) {
             return;
         }
         current = lyr::Ref<Instance>(m_running[m_current]);
+        m_playing = current.get();
         {
             const CallbacksOutside outside(&m_lock);
             current->process(animations, false);
         }
-        const auto at = std::find(m_running.begin(), m_running.end(), current.get());
-        if (current->finished() && at != m_running.end()) {
+        m_playing = nullptr;
+        if (m_operations != operations) {
+            return;
+        }
+        if (current->finished()) {
+            // A finished step holds its states until the run ends, also when a callback took it out of the group.
             current->addRef();
             m_finished.push_back(current.get());
-            dropRunningAt(static_cast<size_t>(at - m_running.begin()));
+            const auto at = std::find(m_running.begin(), m_running.end(), current.get());
+            if (at != m_running.end()) {
+                dropRunningAt(static_cast<size_t>(at - m_running.begin()));
+            }
             if (m_current < m_running.size()) {
                 m_running[m_current]->clearFinished();
             }
@@ -480,13 +566,21 @@ void Group::process(Animations* animations)
             // running list.
             lyr::Ref<Instance> instance;
             lyr::ScopedLock guard(&m_lock);
+            if (m_operations != operations) {
+                return;
+            }
             if (i >= m_running.size()) {
                 break;
             }
             instance = lyr::Ref<Instance>(m_running[i]);
+            m_playing = instance.get();
             {
                 const CallbacksOutside outside(&m_lock);
                 instance->process(animations);
+            }
+            m_playing = nullptr;
+            if (m_operations != operations) {
+                return;
             }
             const auto at = std::find(m_running.begin(), m_running.end(), instance.get());
             if (at == m_running.end()) {
@@ -500,12 +594,9 @@ void Group::process(Animations* animations)
         }
     }
     lyr::ScopedLock guard(&m_lock);
-    if (m_running.empty() && m_running.size() != before) {
+    if (m_operations == operations && m_running.empty() && m_running.size() != before) {
         if (m_sequential) {
-            lyr::Vector<Instance*> finishedSteps = m_finished;
-            for (Instance* instance : finishedSteps) {
-                instance->restoreObjectState(animations);
-            }
+            restoreSteps(animations);
         }
         if (m_looped) {
             clearFinished();
@@ -518,8 +609,11 @@ void Group::process(Animations* animations)
 void Group::restart(Animations* animations)
 {
     lyr::ScopedLock guard(&m_lock);
+    endRunByOperation();
+    // An instance in its end callbacks has ended: it is neither cancelled nor restarted (the run after plays it anew).
+    Instance* ending = keepEndingStep();
     if (m_sequential) {
-        if (m_current < m_running.size()) {
+        if (m_current < m_running.size() && m_running[m_current] != ending) {
             m_running[m_current]->cancel(animations);
             m_running[m_current]->restart(animations);
         }
@@ -528,7 +622,9 @@ void Group::restart(Animations* animations)
             instance->cancel(animations);
         }
         for (Instance* instance : m_running) {
-            instance->restart(animations);
+            if (instance != ending) {
+                instance->restart(animations);
+            }
         }
     }
     clearRunning();
@@ -538,13 +634,10 @@ void Group::restart(Animations* animations)
 void Group::cancel(Animations* animations)
 {
     lyr::ScopedLock guard(&m_lock);
+    endRunByOperation();
+    keepEndingStep();
+    restoreSteps(animations);
     if (m_sequential) {
-        lyr::Vector<Instance*> finishedSteps;
-        std::swap(finishedSteps, m_finished);
-        for (Instance* instance : finishedSteps) {
-            instance->restoreObjectState(animations);
-        }
-        releaseAll(finishedSteps);
         if (m_current < m_running.size()) {
             m_running[m_current]->cancel(animations);
         }

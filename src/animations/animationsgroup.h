@@ -7,6 +7,8 @@
 #include "db/dblink.h"
 #include "threads/mutex.h"
 
+#include <cstdint>
+
 namespace lyr::animations
 {
 
@@ -17,6 +19,12 @@ namespace lyr::animations
 /// plays (another thread's operation waits for the play), and lets it go while a callback runs,
 /// the group's own or an instance's (the rule stated at Animations): what changes the group
 /// meanwhile is seen when the frame takes it again.
+///
+/// Restart, cancel and clear end the run in progress at once, whenever and from whichever thread
+/// they come, also from a callback of the run's own frame: that frame then stops where it is and
+/// does not end the run (no end callbacks), and a group in the animations process stays there
+/// (not finished) until its next frame, which starts a new run as after the same call between
+/// frames. A run ends by itself only when its instances finish.
 class Group : public Process
 {
 public:
@@ -98,10 +106,15 @@ private:
     void dropRunningAt(size_t index);
     void clearRunning();
     void stopMatching(const std::function<bool(Instance*)>& related, Animations* animations);
+    void endRunByOperation();
+    Instance* keepEndingStep();
+    void restoreSteps(Animations* animations);
 
     lyr::Vector<Link*> m_instance_links;
     lyr::Vector<Instance*> m_running;   // one reference each
     lyr::Vector<Instance*> m_finished;  // one reference each
+    // Sequential: steps of an earlier run that a restart left holding their states, given back with this run's.
+    lyr::Vector<Instance*> m_kept;  // one reference each
     bool m_looped = false;
     bool m_start_pending = true;
     Animations* m_animations = nullptr;  // the process that last ran the group
@@ -109,6 +122,10 @@ private:
     CallbackList m_callbacks_on_end;
     bool m_sequential = false;
     unsigned int m_current = 0;
+    Instance* m_playing = nullptr;  // whose frame (and callbacks) runs now; the frame holds it
+    uint64_t m_operations = 0;      // restarts, cancels and clears: a frame that sees it change stops
+    bool m_run_owed = false;        // one ended a run in the animations process: not finished till the next frame
+    int m_pipelines = 0;            // animations processes the group is in
     mutable lyr::Mutex m_lock;
 };
 

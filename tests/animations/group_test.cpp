@@ -384,7 +384,7 @@ TEST(Group, AnotherThreadsOperationWaitsWhileAnInstancePlays)
         ASSERT_TRUE(operation.valid());
         EXPECT_FALSE(doneMeanwhile) << "the operation ran while the instance played";
         ASSERT_EQ(std::future_status::ready, operation.wait_for(std::chrono::seconds(5)));
-        EXPECT_TRUE(group->finished());
+        EXPECT_TRUE(group->running().empty());
         EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
     }
 }
@@ -399,7 +399,7 @@ TEST(Group, AnInstancesRunCopesWithAGroupOperationMadeDuringItsCallback)
         bool sequential;
         bool atStart;  // else at the end
         std::function<void(Group&, Instance&, Animations&)> operate;
-        bool ended;
+        bool givenBack;  // else kept, as a finished step's, for the run after
     };
     const Row rows[] = {
         {"cancel at the start", false, true, [](Group& g, Instance&, Animations& a) { g.cancel(&a); }, true},
@@ -437,12 +437,161 @@ TEST(Group, AnInstancesRunCopesWithAGroupOperationMadeDuringItsCallback)
         }
         ASSERT_TRUE(operation.valid());
         EXPECT_TRUE(done) << "the operation waited for the frame";
-        EXPECT_TRUE(group->finished());
-        EXPECT_EQ(row.ended, played->finished());
+        EXPECT_TRUE(group->running().empty());
+        EXPECT_TRUE(played->finished());
         EXPECT_FALSE(played->started());
-        if (row.ended) {
-            EXPECT_DOUBLE_EQ(5, w.node->center().x());  // the state given back
+        if (row.givenBack) {
+            EXPECT_DOUBLE_EQ(5, w.node->center().x());
+        } else {
+            EXPECT_NE(5, w.node->center().x());
         }
     }
 }
+} // namespace
+
+namespace
+{
+
+// Restart, cancel and clear made during an instance's end callback, by the callback itself or by another thread it
+// waits for, have the effect they have after that frame: the run does not end (no end callbacks) and the group stays in
+// the list; its next frame starts a new run (the group's start callbacks, the instances from the beginning), or, for a
+// cleared group, finds nothing to play and leaves. Every saved state is given back by the end, also after a removal.
+TEST(Group, AnOperationDuringAnInstancesEndCallbackHasItsEffectBetweenFrames)
+{
+    enum class Op
+    {
+        Cancel,
+        Restart,
+        Clear
+    };
+    enum By
+    {
+        TheCallback,
+        AnotherThread,  // which the callback waits for
+        AfterTheFrame,
+    };
+    struct Row
+    {
+        const char* name;
+        bool sequential;
+        bool fromLast;  // the last instance's end callback, else the first's
+        Op op;
+        By by;
+        bool removedInTheNewRun;  // while its first instance plays; else it plays to its end
+    };
+    const Row rows[] = {
+        {"cancel, parallel", false, false, Op::Cancel, TheCallback, false},
+        {"restart, parallel", false, false, Op::Restart, TheCallback, false},
+        {"clear, parallel", false, false, Op::Clear, TheCallback, false},
+        {"cancel, parallel, another thread", false, false, Op::Cancel, AnotherThread, false},
+        {"restart, parallel, another thread", false, false, Op::Restart, AnotherThread, false},
+        {"clear, parallel, another thread", false, false, Op::Clear, AnotherThread, false},
+        {"cancel, sequential", true, false, Op::Cancel, TheCallback, false},
+        {"restart, sequential", true, false, Op::Restart, TheCallback, false},
+        {"clear, sequential", true, false, Op::Clear, TheCallback, false},
+        {"cancel, sequential, another thread", true, false, Op::Cancel, AnotherThread, false},
+        {"restart, sequential, another thread", true, false, Op::Restart, AnotherThread, false},
+        {"clear, sequential, another thread", true, false, Op::Clear, AnotherThread, false},
+        {"restart from the last, sequential", true, true, Op::Restart, TheCallback, false},
+        {"restart from the last, sequential, another thread", true, true, Op::Restart, AnotherThread, false},
+        {"restart from the last, sequential, removed in the new run", true, true, Op::Restart, TheCallback, true},
+        {"restart from the last, sequential, another thread, removed in the new run", true, true, Op::Restart,
+         AnotherThread, true},
+        {"cancel from the last, sequential", true, true, Op::Cancel, TheCallback, false},
+        {"restart, parallel, removed in the new run", false, false, Op::Restart, TheCallback, true},
+        {"cancel, sequential, after the frame", true, false, Op::Cancel, AfterTheFrame, false},
+        {"restart, sequential, after the frame", true, false, Op::Restart, AfterTheFrame, false},
+        {"clear, sequential, after the frame", true, false, Op::Clear, AfterTheFrame, false},
+        {"clear, parallel, after the frame", false, false, Op::Clear, AfterTheFrame, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GroupWorld w;
+        auto quick = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 20);
+        auto slow = lyr::makeRef<animtest::Move>(lyr::Point2D(0, 0), lyr::Point2D(100, 0), 1000);
+        auto first = w.instance(w.node.get(), quick.get(), "first");
+        auto last = w.instance(w.other.get(), slow.get(), "last");
+        auto group = lyr::makeRef<Group>();
+        group->toggleIsSequential(row.sequential);
+        group->add(first.get());
+        group->add(last.get());
+        int started = 0;
+        int ended = 0;
+        group->addCallbackOnStart(makeFunctionCall([&] { ++started; }));
+        group->addCallbackOnEnd(makeFunctionCall([&] { ++ended; }));
+        auto operate = [&] {
+            switch (row.op) {
+            case Op::Cancel:
+                group->cancel(&w.animations);
+                break;
+            case Op::Restart:
+                group->restart(&w.animations);
+                break;
+            case Op::Clear:
+                group->clear();
+                break;
+            }
+        };
+        // Outlives the frames: were the lock held around the callback, the operation would wait until they end.
+        std::future<void> operation;
+        bool asked = false;
+        bool done = false;
+        (row.fromLast ? last : first)->addCallbackOnEnd(makeFunctionCall([&] {
+            if (std::exchange(asked, true)) {
+                return;
+            }
+            if (row.by == AnotherThread) {
+                operation = std::async(std::launch::async, operate);
+                done = operation.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            } else if (row.by == TheCallback) {
+                operate();
+                done = true;
+            }
+        }));
+        auto starts = [&w](const char* what) { return std::count(w.log.begin(), w.log.end(), what); };
+        w.animations.add(group.get());
+        w.frame(0);
+        for (int frame = 0; frame < 100 && !asked; ++frame) {
+            w.frame(25);
+        }
+        ASSERT_TRUE(asked);
+        if (row.by == AfterTheFrame) {
+            operate();
+            done = true;
+        }
+        EXPECT_TRUE(done) << "the operation waited for the frame";
+        EXPECT_EQ(0, ended) << "the operation ended the run";
+        EXPECT_GE(w.animations.find(group.get()), 0) << "the group left the list in the operation's frame";
+        EXPECT_TRUE(group->running().empty());
+        if (row.op != Op::Restart || !row.sequential) {
+            // Given back at once; a sequential restart keeps the finished steps' for the new run.
+            EXPECT_EQ(0u, w.animations.cache()->objectCount()) << "a saved state was kept by the operation";
+            EXPECT_DOUBLE_EQ(5, w.node->center().x());
+            EXPECT_DOUBLE_EQ(5, w.other->center().x());
+        }
+        const auto firstStarts = starts("first start");
+        w.frame(1);
+        EXPECT_EQ(1, started) << "the next frame starts a new run";
+        if (row.op == Op::Clear) {
+            EXPECT_EQ(-1, w.animations.find(group.get())) << "a cleared group has nothing to play";
+        } else {
+            EXPECT_EQ(firstStarts + 1, starts("first start")) << "the new run plays from the beginning";
+            if (row.removedInTheNewRun) {
+                w.frame(5);
+                w.animations.remove(group.get());
+            } else {
+                for (int frame = 0; frame < 100 && w.animations.find(group.get()) >= 0; ++frame) {
+                    w.frame(25);
+                }
+            }
+            EXPECT_EQ(-1, w.animations.find(group.get()));
+            EXPECT_EQ(row.removedInTheNewRun ? 0 : 1, ended);
+        }
+        EXPECT_EQ(1, started);
+        EXPECT_EQ(0u, w.animations.cache()->objectCount()) << "a saved state was left in the cache";
+        EXPECT_DOUBLE_EQ(5, w.node->center().x());
+        EXPECT_DOUBLE_EQ(5, w.other->center().x());
+    }
+}
+
 } // namespace

@@ -399,7 +399,8 @@ TEST_F(Animations, StopsFromCallbacksDuringTheWalk)
 }
 
 // A member's callback that clears or empties its running group (nothing else holds the members) ends the
-// member's frame safely, and the group then ends.
+// member's frame safely. A clear does not end the group's run (no end callbacks): the group finds nothing to play on
+// its next frame and leaves.
 TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
 {
     ASSERT_EQ(run("var log = [];"
@@ -423,7 +424,7 @@ TEST_F(Animations, CallbacksEmptyingTheirRunningGroup)
     frames(1, 0);
     frames(4, 10);
     EXPECT_EQ(run("[log.join(), seq.count(), par.count(), both.count(), anims.count()].join(';')"),
-              "a,par,first,seq,removed;0;0;0;0");
+              "a,first,removed;0;0;0;0");
 }
 
 // Instances and texture lists keep a renderer scripts made alive while they name it, and a texture list holds
