@@ -28,6 +28,7 @@
 #include "texture/texture.h"
 #include "textureatlas/textureatlasfile.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/stagegame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,20 +69,7 @@ fs::path stage()
     const fs::path root = fs::temp_directory_path() / ("zelt_startup_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "bin");
-    const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
-    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
-        if (entry.path().filename() != "bin") {
-            fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
-        }
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
-        const std::string name = entry.path().filename().string();
-        const bool ofARun = name == "zelt" || name == "log.txt" || name == "config.json" || name == "highscores.json" ||
-                            name == "progressstatus.json" || name == "console_history.txt";
-        if (!ofARun) {
-            fs::copy(entry.path(), root / "bin" / name, fs::copy_options::recursive);
-        }
-    }
+    lyrtest::stageGame(root, root / "bin");
     lyr::os::set_executable_folder((root / "bin").string());
     fs::current_path(root / "bin");
     return root;

@@ -4,6 +4,7 @@
 #include "gametesting.h"
 #include "gamewindowtesting.h"
 #include "tests/support/buildpaths.h"
+#include "tests/support/stagegame.h"
 
 #include "game/game.h"
 #include "game/story/disclaimerscreen.h"
@@ -156,20 +157,7 @@ public:
         }
         fs::remove_all(root);
         fs::create_directories(bin());
-        const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
-        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
-            if (entry.path().filename() != "bin") {
-                fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
-            }
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
-            const std::string name = entry.path().filename().string();
-            const bool ofARun = name == "zelt" || name == "log.txt" || name == "console_history.txt" ||
-                                std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
-            if (!ofARun) {
-                fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
-            }
-        }
+        lyrtest::stageGame(root, bin());
         lyr::os::set_executable_folder(bin().string());
         fs::current_path(bin());
     }

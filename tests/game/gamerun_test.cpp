@@ -18,6 +18,7 @@
 #include "tests/support/buildpaths.h"
 #include "tests/support/deaddisplay.h"
 #include "tests/support/fiforelease.h"
+#include "tests/support/stagegame.h"
 #include "utils/resourcetransferprocess.h"
 
 #include "imageformats/decoders.h"
@@ -220,20 +221,7 @@ protected:
     /// The staged game, with no file of an earlier run, as the working folder and the executable's folder.
     void stageGame()
     {
-        const fs::path staged(lyrtest::paths::zeltRuntimeFolder);
-        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
-            if (entry.path().filename() != "bin") {
-                fs::copy(entry.path(), root / entry.path().filename(), fs::copy_options::recursive);
-            }
-        }
-        for (const fs::directory_entry& entry : fs::directory_iterator(staged / "bin")) {
-            const std::string name = entry.path().filename().string();
-            const bool ofARun = name == "zelt" || name == "log.txt" ||
-                                std::find(std::begin(SaveNames), std::end(SaveNames), name) != std::end(SaveNames);
-            if (!ofARun) {
-                fs::copy(entry.path(), bin() / name, fs::copy_options::recursive);
-            }
-        }
+        lyrtest::stageGame(root, bin());
         fs::current_path(bin());
     }
 
