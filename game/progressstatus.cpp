@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace game
@@ -108,7 +109,11 @@ public:
     explicit Place(size_t index)
     {
         if (t_replacements) {
-            t_replacements->place.push_back("[" + std::to_string(index) + "]");
+            // Built in place, as below.
+            std::string text = "[";
+            text += std::to_string(index);
+            text += ']';
+            t_replacements->place.push_back(std::move(text));
         }
     }
     Place(const Place&) = delete;
@@ -132,11 +137,18 @@ void noteReplaced(const char* key = nullptr)
         return;
     }
     std::string field;
+    // Appended piece by piece: a literal + string temporary trips a false -Wrestrict of g++ 12 in optimised builds.
     for (const std::string& part : replaced->place) {
-        field += (field.empty() || part.front() == '[' ? "" : ".") + part;
+        if (!field.empty() && part.front() != '[') {
+            field += '.';
+        }
+        field += part;
     }
     if (key) {
-        field += (field.empty() ? "" : ".") + std::string(key);
+        if (!field.empty()) {
+            field += '.';
+        }
+        field += key;
     }
     replaced->fields.push_back(field);
 }
